@@ -1,0 +1,55 @@
+#include "qvcode2/base/QvLine.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "qvcode2/base/QvErrorCode.h"
+
+void QvLine::Reset(i32 x0, i32 y0, i32 x1, i32 y1) {
+  mDX = std::abs(x0 - x1);
+  mDY = std::abs(y0 - y1);
+  mOctant = 0;
+  if (mDY > mDX) {
+    mOctant |= kSwappedAxes;
+    std::swap(x0, y0);
+    std::swap(x1, y1);
+    std::swap(mDX, mDY);
+  }
+  if (x0 > x1) {
+    mOctant |= kNegatedX;
+    x0 = -x0;
+    x1 = -x1;
+  }
+  mX0 = x0;
+  mY0 = y0;
+  mX1 = x1;
+  mY1 = y1;
+  mCurX = x0;
+  mCurY = y0;
+  mActive = 1;
+  mEastStep = 2 * mDY;
+  mNorthEastStep = 2 * (mDY - mDX);
+  mDecision = 2 * mDY - mDX;
+}
+
+bool QvLine::GetPoint(i32* x, i32* y) {
+  if (!mActive) QV_THROW(kQvErrUnhandled);
+  switch (mOctant) {
+    case 0: *x = mCurX, *y = mCurY; break;
+    case kNegatedX: *x = -mCurX, *y = mCurY; break;
+    case kSwappedAxes: *x = mCurY, *y = mCurX; break;
+    default: *x = mCurY, *y = -mCurX; break;
+  }
+  if (mCurX >= mX1) {
+    mActive = 0;
+    return false;
+  }
+  ++mCurX;
+  if (mDecision >= 0) {
+    mCurY += (mY0 >= mY1) ? -1 : 1;
+    mDecision += mNorthEastStep;
+  } else {
+    mDecision += mEastStep;
+  }
+  return true;
+}
