@@ -1,0 +1,69 @@
+#pragma once
+// The application's resource file: its container and the binary layout of every resource type it
+// holds. The resource compiler (tools/rescomp) writes from these declarations and the Resource
+// Manager reads by them, so the two cannot drift apart. To support a new type, add its field list
+// and one row to kResourceLayouts; a new kind of field also needs its case in the compiler.
+//
+// Container, all numbers big-endian, nothing between the parts:
+//   header  magic 'KRsc' (u32), format version (u16), entry count (u32)
+//   entry   type (u32), id (i16), name (length byte, then that many bytes; length 0 = no name),
+//           data length (u32), data bytes
+// Entries are sorted by type, then id; a type and id occur at most once. Nothing follows the last
+// entry.
+
+#include <cstddef>
+#include <span>
+
+#include "platform/toolbox/MacTypes.h"
+
+inline constexpr UInt32 kResFileMagic = FourCC("KRsc");
+inline constexpr UInt16 kResFileVersion = 1;
+inline constexpr std::size_t kResFileHeaderSize = 4 + 2 + 4;
+// type, id, name length byte, data length: the smallest entry.
+inline constexpr std::size_t kResEntryMinSize = 4 + 2 + 1 + 4;
+// The resource file is read whole into memory; anything larger than this is not one of ours.
+inline constexpr std::size_t kResFileMaxSize = std::size_t(64) << 20;
+
+enum class ResFieldKind : UInt8 {
+  // Length byte and that many bytes of UTF-8 text (at most 255 bytes).
+  kPString,
+  // u16 item count, then the items back to back, each laid out by the field's item fields.
+  kCountedList16,
+};
+
+struct ResField {
+  // Key of the field in a resource's source; an item layout of one field with an empty name is
+  // written as a plain list of values.
+  const char* name;
+  ResFieldKind kind;
+  std::span<const ResField> item = {};
+};
+
+struct ResTypeLayout {
+  ResType type;
+  std::span<const ResField> fields;
+};
+
+namespace res_layout {
+
+inline constexpr ResField kPStringItem[] = {{"", ResFieldKind::kPString}};
+
+// 'STR#': a list of strings, addressed by 1-based index.
+inline constexpr ResField kStringList[] = {{"strings", ResFieldKind::kCountedList16, kPStringItem}};
+
+// 'STR ': one string.
+inline constexpr ResField kString[] = {{"text", ResFieldKind::kPString}};
+
+}  // namespace res_layout
+
+inline constexpr ResTypeLayout kResourceLayouts[] = {
+    {FourCC("STR#"), res_layout::kStringList},
+    {FourCC("STR "), res_layout::kString},
+};
+
+constexpr const ResTypeLayout* FindResourceLayout(ResType type) {
+  for (const ResTypeLayout& layout : kResourceLayouts) {
+    if (layout.type == type) return &layout;
+  }
+  return nullptr;
+}

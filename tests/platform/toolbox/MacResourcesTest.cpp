@@ -1,0 +1,467 @@
+#include "platform/toolbox/MacResources.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/toolbox/ResourceFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<UInt8>;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+std::string HandleText(Handle h) { return std::string(*h, std::size_t(GetHandleSize(h))); }
+
+// A length-prefixed copy of a C string, for the calls that take one.
+struct PStr {
+  explicit PStr(const char* s) {
+    bytes[0] = UInt8(std::strlen(s));
+    std::memcpy(bytes + 1, s, bytes[0]);
+  }
+  operator ConstStr255Param() const { return bytes; }
+  Str255 bytes;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "kinoloop-res-XXXXXX").string();
+    mPath = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(mPath); }
+  fs::path operator/(const char* name) const { return mPath / name; }
+
+ private:
+  fs::path mPath;
+};
+
+// Closes the file when the test ends, however it ends.
+struct OpenFile {
+  explicit OpenFile(const std::string& path) : refNum(OpenResFileAtPath(path.c_str())) {}
+  ~OpenFile() {
+    if (refNum > 0) CloseResFile(refNum);
+  }
+  SInt16 refNum;
+};
+
+// Big-endian container bytes, built field by field.
+struct Container {
+  Container& U8(UInt8 v) { return bytes.push_back(v), *this; }
+  Container& U16(UInt16 v) { return U8(UInt8(v >> 8)).U8(UInt8(v)); }
+  Container& U32(UInt32 v) { return U16(UInt16(v >> 16)).U16(UInt16(v)); }
+  Container& Str(const char* s) {
+    U8(UInt8(std::strlen(s)));
+    bytes.insert(bytes.end(), s, s + std::strlen(s));
+    return *this;
+  }
+  Container& Header(UInt32 count) { return U32(kResFileMagic).U16(kResFileVersion).U32(count); }
+  Container& Entry(const char (&type)[5], SInt16 id, const char* name, const char* data) {
+    return U32(FourCC(type)).U16(UInt16(id)).Str(name).U32(UInt32(std::strlen(data))).Raw(data);
+  }
+  Container& Raw(const char* s) {
+    bytes.insert(bytes.end(), s, s + std::strlen(s));
+    return *this;
+  }
+  Bytes bytes;
+};
+
+}  // namespace
+
+TEST(MacResources, CompiledFixtureLoadsWithTheLayoutsBytes) {
+  OpenFile file(KINO_TEST_RSRC);
+  ASSERT_GT(file.refNum, 0) << "ResError " << ResError();
+  EXPECT_EQ(CurResFile(), file.refNum);
+
+  Handle list = GetResource(FourCC("STR#"), 128);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ResError(), noErr);
+  // u16 count, then each string as a length byte and its UTF-8 bytes.
+  const std::string expected = std::string("\x00\x04", 2) + "\x03one" + std::string(1, '\0') + "\x05tr\xC3\xA8s" +
+                               "\xFF" + std::string(255, 'x');
+  EXPECT_EQ(HandleText(list), expected);
+
+  Handle single = GetResource(FourCC("STR "), -5);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(HandleText(single), "\x05Hello");
+
+  Handle empty = GetResource(FourCC("STR#"), 129);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(HandleText(empty), std::string(2, '\0'));
+
+  SInt16 id = 0;
+  ResType type = 0;
+  Str255 name;
+  GetResInfo(list, &id, &type, name);
+  EXPECT_EQ(ResError(), noErr);
+  EXPECT_EQ(id, 128);
+  EXPECT_EQ(type, FourCC("STR#"));
+  EXPECT_EQ(Text(name), "Greetings");
+  GetResInfo(empty, nullptr, nullptr, name);
+  EXPECT_EQ(Text(name), "");
+
+  EXPECT_EQ(GetNamedResource(FourCC("STR "), PStr("Lone")), single);
+  EXPECT_EQ(Get1NamedResource(FourCC("STR#"), PStr("Greetings")), list);
+  EXPECT_EQ(CountResources(FourCC("STR#")), 2);
+  EXPECT_EQ(CountResources(FourCC("STR ")), 1);
+}
+
+TEST(MacResources, MissingResourcesAnswerNullAndResNotFound) {
+  OpenFile file(KINO_TEST_RSRC);
+  ASSERT_GT(file.refNum, 0);
+  struct Case {
+    const char* what;
+    Handle (*get)();
+  };
+  const Case cases[] = {
+      {"unknown id", [] { return GetResource(FourCC("STR#"), 130); }},
+      {"unknown type", [] { return GetResource(FourCC("MENU"), 128); }},
+      {"id of another type", [] { return Get1Resource(FourCC("STR "), 128); }},
+      {"unknown name", [] { return GetNamedResource(FourCC("STR#"), PStr("greetings")); }},
+      {"name of another type", [] { return Get1NamedResource(FourCC("STR#"), PStr("Lone")); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(GetResource(FourCC("STR#"), 128), nullptr);  // ResError is 0 before each case
+    EXPECT_EQ(c.get(), nullptr) << c.what;
+    EXPECT_EQ(ResError(), resNotFound) << c.what;
+  }
+  EXPECT_EQ(CountResources(FourCC("MENU")), 0);
+
+  // Calls on a handle that is not a resource leave it alone.
+  Handle plain = NewHandle(4);
+  ReleaseResource(plain);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_EQ(GetHandleSize(plain), 4);
+  SInt16 id = 77;
+  GetResInfo(plain, &id, nullptr, nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_EQ(id, 77);
+  LoadResource(plain);
+  EXPECT_EQ(ResError(), resNotFound);
+  LoadResource(nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  DisposeHandle(plain);
+}
+
+TEST(MacResources, HandlesAreSharedUntilReleasedOrDetached) {
+  OpenFile file(KINO_TEST_RSRC);
+  ASSERT_GT(file.refNum, 0);
+  const ResType str = FourCC("STR ");
+
+  Handle first = GetResource(str, -5);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Get1Resource(str, -5), first);
+  LoadResource(first);
+  EXPECT_EQ(ResError(), noErr);
+
+  // A change that is not written goes with the released handle.
+  (*first)[1] = 'J';
+  ReleaseResource(first);
+  EXPECT_EQ(ResError(), noErr);
+  Handle second = GetResource(str, -5);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(HandleText(second), "\x05Hello");
+
+  DetachResource(second);
+  EXPECT_EQ(ResError(), noErr);
+  GetResInfo(second, nullptr, nullptr, nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  Handle third = GetResource(str, -5);
+  EXPECT_NE(third, second);
+  EXPECT_EQ(HandleText(second), HandleText(third));
+  DisposeHandle(second);  // the caller's now
+}
+
+TEST(MacResources, SearchChainAndCurrentFile) {
+  OpenFile app(KINO_APP_RSRC);
+  ASSERT_GT(app.refNum, 0) << "ResError " << ResError();
+  Str255 text;
+  GetIndString(text, 150, 1);
+  EXPECT_EQ(ResError(), noErr);
+  EXPECT_EQ(Text(text), "Can't Undo");
+
+  {
+    OpenFile fixture(KINO_TEST_RSRC);
+    ASSERT_GT(fixture.refNum, 0);
+    EXPECT_NE(fixture.refNum, app.refNum);
+    EXPECT_EQ(CurResFile(), fixture.refNum);
+    // The newer file is searched first, then the one opened before it.
+    EXPECT_EQ(Get1Resource(FourCC("STR#"), 150), nullptr);
+    EXPECT_NE(GetResource(FourCC("STR#"), 150), nullptr);
+    const SInt16 bothFiles = CountResources(FourCC("STR#"));
+
+    UseResFile(app.refNum);
+    EXPECT_EQ(ResError(), noErr);
+    EXPECT_EQ(CurResFile(), app.refNum);
+    EXPECT_EQ(GetResource(FourCC("STR#"), 128), nullptr);  // the fixture is newer: not searched
+    EXPECT_EQ(CountResources(FourCC("STR#")), bothFiles - 2);
+
+    UseResFile(12345);
+    EXPECT_EQ(ResError(), resFNotFound);
+    EXPECT_EQ(CurResFile(), app.refNum);
+    UseResFile(fixture.refNum);
+  }
+  // Closing the current file makes the one opened before it current.
+  EXPECT_EQ(CurResFile(), app.refNum);
+  CloseResFile(app.refNum);
+  app.refNum = 0;
+  EXPECT_EQ(CurResFile(), 0);
+  EXPECT_EQ(GetResource(FourCC("STR#"), 150), nullptr);
+  EXPECT_EQ(ResError(), resNotFound);
+  CloseResFile(999);
+  EXPECT_EQ(ResError(), resFNotFound);
+}
+
+TEST(MacResources, GetIndStringEdges) {
+  OpenFile file(KINO_TEST_RSRC);
+  ASSERT_GT(file.refNum, 0);
+  struct Case {
+    SInt16 list, index;
+    std::string text;
+    OSErr err;
+  };
+  const Case cases[] = {
+      {128, 1, "one", noErr},
+      {128, 2, "", noErr},  // an empty item is still an item
+      {128, 3, "tr\xC3\xA8s", noErr},
+      {128, 4, std::string(255, 'x'), noErr},
+      {128, 0, "", resNotFound},
+      {128, 5, "", resNotFound},
+      {128, -1, "", resNotFound},
+      {128, 32767, "", resNotFound},
+      {129, 1, "", resNotFound},  // an empty list
+      {131, 1, "", resNotFound},  // no such list
+  };
+  for (const Case& c : cases) {
+    Str255 out;
+    std::memset(out, 0x55, sizeof out);
+    GetIndString(out, c.list, c.index);
+    EXPECT_EQ(ResError(), c.err) << c.list << "/" << c.index;
+    EXPECT_EQ(Text(out), c.text) << c.list << "/" << c.index;
+  }
+}
+
+TEST(MacResources, WritableOverlayLeavesTheFileAlone) {
+  TempDir dir;
+  const fs::path copy = dir / "Copy.rsrc";
+  fs::copy_file(KINO_TEST_RSRC, copy);
+  const Bytes onDisk = ReadFile(copy);
+  const ResType lutt = FourCC("LUTT");
+  {
+    OpenFile file(copy.string());
+    ASSERT_GT(file.refNum, 0);
+
+    Handle table = NewHandleClear(768);
+    AddResource(table, lutt, 1, PStr("Mine"));
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(Get1NamedResource(lutt, PStr("Mine")), table);
+    EXPECT_EQ(Get1Resource(lutt, 1), table);
+
+    // Refused: the same handle again, the same type and id, no handle at all.
+    Handle other = NewHandle(3);
+    AddResource(table, lutt, 2, nullptr);
+    EXPECT_EQ(ResError(), addResFailed);
+    AddResource(other, lutt, 1, nullptr);
+    EXPECT_EQ(ResError(), addResFailed);
+    AddResource(nullptr, lutt, 3, nullptr);
+    EXPECT_EQ(ResError(), addResFailed);
+    DisposeHandle(other);
+
+    (*table)[0] = 'A';
+    ChangedResource(table);
+    EXPECT_EQ(ResError(), noErr);
+    WriteResource(table);
+    EXPECT_EQ(ResError(), noErr);
+    SetResInfo(table, 1, PStr("Renamed"));
+    EXPECT_EQ(ResError(), noErr);
+    ReleaseResource(table);
+
+    Handle again = Get1NamedResource(lutt, PStr("Renamed"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ((*again)[0], 'A');
+    EXPECT_EQ(GetHandleSize(again), 768);
+    EXPECT_EQ(Get1NamedResource(lutt, PStr("Mine")), nullptr);
+
+    // A null name keeps the name; an id that another resource has is refused.
+    SetResInfo(again, 7, nullptr);
+    EXPECT_EQ(ResError(), noErr);
+    SInt16 id = 0;
+    Str255 name;
+    GetResInfo(again, &id, nullptr, name);
+    EXPECT_EQ(id, 7);
+    EXPECT_EQ(Text(name), "Renamed");
+    Handle second = NewHandle(1);
+    AddResource(second, lutt, 8, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    SetResInfo(second, 7, nullptr);
+    EXPECT_EQ(ResError(), paramErr);
+    EXPECT_EQ(Get1Resource(lutt, 7), again);
+  }
+  EXPECT_EQ(ReadFile(copy), onDisk);
+  OpenFile reopened(copy.string());
+  ASSERT_GT(reopened.refNum, 0);
+  EXPECT_EQ(GetResource(lutt, 7), nullptr);
+}
+
+TEST(MacResources, AddResourceNeedsAnOpenFile) {
+  ASSERT_EQ(CurResFile(), 0);
+  Handle h = NewHandle(1);
+  AddResource(h, FourCC("LUTT"), 1, nullptr);
+  EXPECT_EQ(ResError(), resFNotFound);
+  DisposeHandle(h);
+}
+
+TEST(MacResources, GetIndStringChecksAListThatLiesAboutItsCount) {
+  TempDir dir;
+  const fs::path path = dir / "Lying.rsrc";
+  // The list claims three strings but holds one, and its one string claims more bytes than follow.
+  Container c;
+  c.Header(2).U32(FourCC("STR#")).U16(1).Str("").U32(5).U16(3).Str("hi");
+  c.U32(FourCC("STR#")).U16(2).Str("").U32(4).U16(1).U8(200).U8('a');
+  WriteFile(path, c.bytes);
+  OpenFile file(path.string());
+  ASSERT_GT(file.refNum, 0) << "ResError " << ResError();
+
+  Str255 out;
+  GetIndString(out, 1, 1);
+  EXPECT_EQ(ResError(), noErr);
+  EXPECT_EQ(Text(out), "hi");
+  GetIndString(out, 1, 2);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_EQ(Text(out), "");
+  GetIndString(out, 2, 1);
+  EXPECT_EQ(ResError(), resNotFound);
+  EXPECT_EQ(Text(out), "");
+}
+
+TEST(MacResources, BrokenContainersAreRefused) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"empty file", {}},
+      {"wrong magic", Container().U32(FourCC("KRsd")).U16(kResFileVersion).U32(0).bytes},
+      {"unknown version", Container().U32(kResFileMagic).U16(kResFileVersion + 1).U32(0).bytes},
+      {"count larger than the file", Container().Header(0xFFFFFFFF).Entry("STR ", 1, "", "\x01x").bytes},
+      {"data length past the end", Container().Header(1).U32(FourCC("STR ")).U16(1).Str("").U32(0xFFFFFFFF).bytes},
+      {"name past the end", Container().Header(1).U32(FourCC("STR ")).U16(1).U8(9).Raw("ab").bytes},
+      {"trailing bytes", Container().Header(1).Entry("STR ", 1, "", "\x01x").U8(0).bytes},
+      {"duplicate id", Container().Header(2).Entry("STR ", 1, "", "").Entry("STR ", 1, "", "").bytes},
+      {"unsorted", Container().Header(2).Entry("STR ", 2, "", "").Entry("STR ", 1, "", "").bytes},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir / "Broken.rsrc";
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(OpenResFileAtPath(path.c_str()), -1) << c.what;
+    EXPECT_EQ(ResError(), mapReadErr) << c.what;
+  }
+  EXPECT_EQ(OpenResFileAtPath((dir / "Missing.rsrc").c_str()), -1);
+  EXPECT_EQ(ResError(), fnfErr);
+  EXPECT_EQ(OpenResFileAtPath(fs::temp_directory_path().c_str()), -1);
+  EXPECT_EQ(ResError(), ioErr);
+  EXPECT_EQ(CurResFile(), 0);
+
+  // The smallest valid file: no resources at all.
+  WriteFile(dir / "Empty.rsrc", Container().Header(0).bytes);
+  OpenFile empty((dir / "Empty.rsrc").string());
+  EXPECT_GT(empty.refNum, 0);
+}
+
+// Every truncation of a valid file is refused; every single-byte corruption is either refused or
+// opens into something every reading call can walk without reading outside the data.
+TEST(MacResources, TruncatedAndCorruptedFilesNeverCrash) {
+  TempDir dir;
+  const fs::path path = dir / "Damaged.rsrc";
+  const Bytes valid = ReadFile(KINO_TEST_RSRC);
+  ASSERT_GT(valid.size(), kResFileHeaderSize);
+
+  for (std::size_t n = 0; n < valid.size(); ++n) {
+    WriteFile(path, Bytes(valid.begin(), valid.begin() + std::ptrdiff_t(n)));
+    ASSERT_EQ(OpenResFileAtPath(path.c_str()), -1) << "cut at " << n;
+    ASSERT_EQ(ResError(), mapReadErr) << "cut at " << n;
+  }
+
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    for (UInt8 flip : {UInt8(0x01), UInt8(0x80), UInt8(0xFF)}) {
+      Bytes damaged = valid;
+      damaged[i] ^= flip;
+      WriteFile(path, damaged);
+      OpenFile file(path.string());
+      if (file.refNum < 0) {
+        ASSERT_EQ(ResError(), mapReadErr);
+        continue;
+      }
+      Str255 out;
+      for (SInt16 list : {SInt16(128), SInt16(129)}) {
+        for (SInt16 index = 0; index < 6; ++index) GetIndString(out, list, index);
+      }
+      GetResource(FourCC("STR "), -5);
+      CountResources(FourCC("STR#"));
+    }
+  }
+}
+
+TEST(MacResources, CompilerRefusesBrokenSources) {
+  TempDir dir;
+  const fs::path output = dir / "Out.rsrc";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"string of 256 bytes", "- {type: 'STR ', id: 1, text: \"" + std::string(256, 'y') + "\"}", "at most 255"},
+      {"id out of range", "- {type: 'STR ', id: 32768, text: a}", "id"},
+      {"id not a number", "- {type: 'STR ', id: one, text: a}", "id"},
+      {"type of three characters", "- {type: STR, id: 1, text: a}", "four"},
+      {"type without layout", "- {type: 'ZZZZ', id: 1, text: a}", "no layout"},
+      {"missing field", "- {type: 'STR#', id: 1}", "strings"},
+      {"unknown field", "- {type: 'STR ', id: 1, text: a, txet: b}", "txet"},
+      {"list where text belongs", "- {type: 'STR ', id: 1, text: [a]}", "text"},
+      {"text where a list belongs", "- {type: 'STR#', id: 1, strings: a}", "list"},
+      {"missing item", "- {type: 'STR#', id: 1, strings: [a, ~]}", "strings[2]"},
+      {"same type and id twice", "- {type: 'STR ', id: 1, text: a}\n- {type: 'STR ', id: 1, text: b}", "twice"},
+      {"same name twice", "- {type: 'STR ', id: 1, name: n, text: a}\n- {type: 'STR ', id: 2, name: n, text: b}",
+       "twice"},
+      {"not a list", "type: 'STR '\n", "list of resources"},
+      {"syntax error", "- {type: 'STR ', id: 1, text: [\n", ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path source = dir / "broken.yaml";
+    std::ofstream(source) << c.source << "\n";
+    WriteFile(output, Bytes{1, 2, 3});  // a stale output must not survive a failed compile
+    const fs::path errors = dir / "errors.txt";
+    const std::string command =
+        std::string("'") + KINO_RESCOMP + "' -o '" + output.string() + "' '" + source.string() + "' 2>'" +
+        errors.string() + "'";
+    EXPECT_NE(std::system(command.c_str()), 0) << c.what;
+    EXPECT_FALSE(fs::exists(output)) << c.what;
+    const Bytes message = ReadFile(errors);
+    const std::string text(message.begin(), message.end());
+    EXPECT_NE(text.find("broken.yaml:"), std::string::npos) << c.what << ": " << text;
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+  }
+}

@@ -1,0 +1,284 @@
+// rescomp: compiles resource sources (YAML) into the application's resource file.
+//
+//   rescomp -o <output> <source.yaml>...
+//
+// A source is a list of resources; each is a map with `type` (four characters), `id` (-32768 to
+// 32767), an optional `name`, and the fields its type's layout declares (ResourceFormat.h), e.g.
+//
+//   - type: 'STR#'
+//     id: 150
+//     strings: ["Can't Undo"]
+//
+// Any error names the source, line and column and leaves no output behind, so a broken source can
+// never produce a resource file that the build then installs.
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/toolbox/ResourceFormat.h"
+
+namespace {
+
+struct CompileError {
+  YAML::Mark mark;
+  std::string message;
+};
+
+struct CompiledResource {
+  ResType type = 0;
+  SInt16 id = 0;
+  std::string name;
+  std::vector<UInt8> data;
+  std::string source;
+  YAML::Mark mark;
+};
+
+class ByteWriter {
+ public:
+  void PutU8(UInt8 v) { mBytes.push_back(v); }
+  void PutU16(UInt16 v) {
+    PutU8(UInt8(v >> 8));
+    PutU8(UInt8(v));
+  }
+  void PutU32(UInt32 v) {
+    PutU16(UInt16(v >> 16));
+    PutU16(UInt16(v));
+  }
+  void PutBytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const UInt8*>(p);
+    mBytes.insert(mBytes.end(), b, b + n);
+  }
+  void PutPString(const std::string& text) {
+    PutU8(UInt8(text.size()));
+    PutBytes(text.data(), text.size());
+  }
+  std::vector<UInt8>& Bytes() { return mBytes; }
+
+ private:
+  std::vector<UInt8> mBytes;
+};
+
+std::string TypeText(ResType type) {
+  std::string s(4, ' ');
+  for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((type >> (24 - 8 * i)) & 0xFF);
+  return s;
+}
+
+std::string Scalar(const YAML::Node& node, const std::string& what) {
+  if (!node.IsScalar()) throw CompileError{node.Mark(), what + ": expected a text value"};
+  return node.Scalar();
+}
+
+std::string PString(const YAML::Node& node, const std::string& what) {
+  std::string text = Scalar(node, what);
+  if (text.size() > 255) {
+    throw CompileError{node.Mark(), what + ": text of " + std::to_string(text.size()) +
+                                        " bytes does not fit a length byte (at most 255)"};
+  }
+  return text;
+}
+
+long long Integer(const YAML::Node& node, const std::string& what, long long low, long long high) {
+  std::string text = Scalar(node, what);
+  errno = 0;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
+    throw CompileError{node.Mark(), what + ": '" + text + "' is not a whole number from " + std::to_string(low) +
+                                        " to " + std::to_string(high)};
+  }
+  return value;
+}
+
+ResType ParseType(const YAML::Node& node) {
+  std::string text = Scalar(node, "type");
+  if (text.size() != 4 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    throw CompileError{node.Mark(), "type: '" + text + "' is not four printable characters (quote types with spaces)"};
+  }
+  return (ResType(UInt8(text[0])) << 24) | (ResType(UInt8(text[1])) << 16) | (ResType(UInt8(text[2])) << 8) |
+         ResType(UInt8(text[3]));
+}
+
+void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out);
+
+void WriteField(const ResField& field, const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  switch (field.kind) {
+    case ResFieldKind::kPString:
+      out.PutPString(PString(value, what));
+      return;
+    case ResFieldKind::kCountedList16: {
+      if (!value.IsSequence()) throw CompileError{value.Mark(), what + ": expected a list"};
+      if (value.size() > 0xFFFF) throw CompileError{value.Mark(), what + ": more than 65535 items"};
+      out.PutU16(UInt16(value.size()));
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        WriteFields(field.item, value[i], what + "[" + std::to_string(i + 1) + "]", out);
+      }
+      return;
+    }
+  }
+  throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
+}
+
+void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out) {
+  if (fields.size() == 1 && fields[0].name[0] == '\0') {
+    WriteField(fields[0], node, where, out);
+    return;
+  }
+  if (!node.IsMap()) throw CompileError{node.Mark(), where + ": expected a map of fields"};
+  for (const ResField& field : fields) {
+    YAML::Node value = node[field.name];
+    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
+    WriteField(field, value, where.empty() ? field.name : where + "." + field.name, out);
+  }
+}
+
+CompiledResource CompileResource(const YAML::Node& node, const std::string& source) {
+  if (!node.IsMap()) throw CompileError{node.Mark(), "a resource must be a map with type, id and its fields"};
+  CompiledResource res;
+  res.source = source;
+  res.mark = node.Mark();
+  if (!node["type"]) throw CompileError{node.Mark(), "missing 'type'"};
+  if (!node["id"]) throw CompileError{node.Mark(), "missing 'id'"};
+  res.type = ParseType(node["type"]);
+  res.id = SInt16(Integer(node["id"], "id", -32768, 32767));
+  if (node["name"]) res.name = PString(node["name"], "name");
+
+  const ResTypeLayout* layout = FindResourceLayout(res.type);
+  if (!layout) throw CompileError{node["type"].Mark(), "type '" + TypeText(res.type) + "' has no layout"};
+
+  // An unknown key is a typo or a field of another type; either way its value would be lost.
+  for (const auto& pair : node) {
+    const std::string key = pair.first.Scalar();
+    bool known = key == "type" || key == "id" || key == "name";
+    for (const ResField& field : layout->fields) known = known || key == field.name;
+    if (!known) {
+      throw CompileError{pair.first.Mark(), "'" + key + "' is not a field of type '" + TypeText(res.type) + "'"};
+    }
+  }
+
+  ByteWriter data;
+  WriteFields(layout->fields, node, "", data);
+  res.data = std::move(data.Bytes());
+  return res;
+}
+
+void Report(const std::string& source, const YAML::Mark& mark, const std::string& message) {
+  if (mark.is_null()) {
+    std::fprintf(stderr, "%s: error: %s\n", source.c_str(), message.c_str());
+  } else {
+    std::fprintf(stderr, "%s:%d:%d: error: %s\n", source.c_str(), mark.line + 1, mark.column + 1, message.c_str());
+  }
+}
+
+bool CompileSource(const std::string& source, std::vector<CompiledResource>& out) {
+  try {
+    YAML::Node root = YAML::LoadFile(source);
+    if (root.IsNull()) return true;
+    if (!root.IsSequence()) throw CompileError{root.Mark(), "a source must be a list of resources"};
+    for (const YAML::Node& node : root) out.push_back(CompileResource(node, source));
+    return true;
+  } catch (const CompileError& e) {
+    Report(source, e.mark, e.message);
+  } catch (const YAML::Exception& e) {
+    Report(source, e.mark, e.msg);
+  }
+  return false;
+}
+
+bool CheckUnique(std::vector<CompiledResource>& resources) {
+  std::sort(resources.begin(), resources.end(), [](const CompiledResource& a, const CompiledResource& b) {
+    return a.type != b.type ? a.type < b.type : a.id < b.id;
+  });
+  bool ok = true;
+  std::map<std::pair<ResType, std::string>, const CompiledResource*> names;
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    const CompiledResource& r = resources[i];
+    if (i > 0 && resources[i - 1].type == r.type && resources[i - 1].id == r.id) {
+      Report(r.source, r.mark, "'" + TypeText(r.type) + "' " + std::to_string(r.id) + " is defined twice");
+      ok = false;
+    }
+    if (!r.name.empty() && !names.emplace(std::make_pair(r.type, r.name), &r).second) {
+      Report(r.source, r.mark, "'" + TypeText(r.type) + "' named \"" + r.name + "\" is defined twice");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+std::vector<UInt8> Container(const std::vector<CompiledResource>& resources) {
+  ByteWriter out;
+  out.PutU32(kResFileMagic);
+  out.PutU16(kResFileVersion);
+  out.PutU32(UInt32(resources.size()));
+  for (const CompiledResource& r : resources) {
+    out.PutU32(r.type);
+    out.PutU16(UInt16(r.id));
+    out.PutPString(r.name);
+    out.PutU32(UInt32(r.data.size()));
+    out.PutBytes(r.data.data(), r.data.size());
+  }
+  return std::move(out.Bytes());
+}
+
+// Written beside the output and renamed over it, so the output is either the old file or a whole
+// new one.
+bool WriteOutput(const std::string& path, const std::vector<UInt8>& bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file) {
+      std::fprintf(stderr, "%s: error: cannot write\n", temporary.c_str());
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: error: %s\n", path.c_str(), ec.message().c_str());
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string output;
+  std::vector<std::string> sources;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+      output = argv[++i];
+    } else {
+      sources.push_back(argv[i]);
+    }
+  }
+  if (output.empty()) {
+    std::fputs("usage: rescomp -o <output> <source.yaml>...\n", stderr);
+    return 2;
+  }
+
+  std::vector<CompiledResource> resources;
+  bool ok = true;
+  for (const std::string& source : sources) ok = CompileSource(source, resources) && ok;
+  ok = ok && CheckUnique(resources);
+  if (!ok) {
+    std::remove(output.c_str());
+    return 1;
+  }
+  return WriteOutput(output, Container(resources)) ? 0 : 1;
+}
