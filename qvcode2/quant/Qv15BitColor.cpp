@@ -1,0 +1,50 @@
+#include "qvcode2/quant/Qv15BitColor.h"
+
+#include <cstring>
+
+#include "qvcode2/image/QvColorTable.h"
+
+void QvMakeInvColorMap(const QvColorTable* table, u8* map) {
+  const u32 count = table ? table->GetTableSize() : 0;
+  if (count == 0) {
+    std::memset(map, 0, kQv15BitColors);
+    return;
+  }
+  const u8* entries = table->GetTablePtr();
+  for (u32 code = 0; code < kQv15BitColors; ++code) {
+    const QvRGBColor c = Qv15BitToRGB(u16(code));
+    u32 best = 0;
+    i32 bestDistance = QvLeastSqColorDist(c.red, c.green, c.blue, entries[0], entries[1], entries[2]);
+    for (u32 i = 1; i < count && bestDistance != 0; ++i) {
+      const u8* e = entries + u64(i) * 3;
+      const i32 d = QvLeastSqColorDist(c.red, c.green, c.blue, e[0], e[1], e[2]);
+      if (d < bestDistance) {
+        best = i;
+        bestDistance = d;
+      }
+    }
+    map[code] = u8(best);
+  }
+}
+
+void QvMake15BitHist(const u8* pixels, i32 rowBytes, u32 width, u32 height, u16 redOffset, u16 greenOffset,
+                     u16 blueOffset, u16 pixelBytes, u32* histogram) {
+  std::memset(histogram, 0, kQv15BitColors * sizeof(u32));
+  for (u32 y = 0; y < height; ++y) {
+    const u8* p = pixels + i64(y) * rowBytes;
+    for (u32 x = 0; x < width; ++x, p += pixelBytes) ++histogram[Qv15BitColor(p[redOffset], p[greenOffset], p[blueOffset])];
+  }
+}
+
+u32 QvCount15BitUsed(const u32* histogram) {
+  u32 used = 0;
+  for (u32 code = 0; code < kQv15BitColors; ++code) used += histogram[code] != 0;
+  return used;
+}
+
+void QvMake15BitUsedTable(QvColorTable* table, const u32* histogram) {
+  table->SetTableSize(QvCount15BitUsed(histogram));
+  u32 index = 0;
+  for (u32 code = 0; code < kQv15BitColors; ++code)
+    if (histogram[code]) table->SetTableColor(index++, Qv15BitToRGB(u16(code)));
+}
