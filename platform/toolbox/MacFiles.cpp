@@ -1,0 +1,620 @@
+#include "platform/toolbox/MacFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/toolbox/MacDirectories.h"
+#include "platform/toolbox/MacErrno.h"
+
+using macfs::Resolved;
+
+namespace {
+
+constexpr const char* kFinfoAttribute = "user.kinoloop.finfo";
+constexpr SInt16 kMaxRefNum = 32767;
+constexpr SInt16 kFCBWriteFlag = 0x0100;
+
+struct OpenFile {
+  int fd;
+  bool canRead;
+  bool canWrite;
+  SInt64 mark;
+  SInt32 dirID;
+  std::string macName;
+  dev_t device;
+  ino_t inode;
+};
+
+struct RefTable {
+  std::map<SInt16, OpenFile> files;
+  SInt16 lastHandedOut = 0;
+};
+
+RefTable& TheRefTable() {
+  static RefTable table;
+  return table;
+}
+
+MovieFileProbe sMovieProbe = nullptr;
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+OpenFile* Find(SInt16 refNum) {
+  if (refNum == 0) return nullptr;
+  auto& files = TheRefTable().files;
+  auto it = files.find(refNum);
+  return it == files.end() ? nullptr : &it->second;
+}
+
+// Numbers go up and wrap, so a stale number a caller forgot to clear does not at once name the next
+// file opened. 0 is never handed out.
+SInt16 NextRefNum() {
+  RefTable& table = TheRefTable();
+  SInt16 candidate = table.lastHandedOut;
+  for (SInt32 tries = 0; tries < kMaxRefNum; ++tries) {
+    candidate = candidate >= kMaxRefNum ? 1 : SInt16(candidate + 1);
+    if (!table.files.count(candidate)) {
+      table.lastHandedOut = candidate;
+      return candidate;
+    }
+  }
+  return 0;
+}
+
+bool IsOpenHere(dev_t device, ino_t inode) {
+  for (const auto& [ref, file] : TheRefTable().files) {
+    if (file.device == device && file.inode == inode) return true;
+  }
+  return false;
+}
+
+SInt32 Saturate(SInt64 value) { return value > INT32_MAX ? INT32_MAX : SInt32(value); }
+
+OSErr LogicalEOF(const OpenFile& file, SInt64* eof) {
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  *eof = info.st_size;
+  return noErr;
+}
+
+// The position a mode and offset name: before the start posErr (mark unchanged), past the logical
+// end eofErr with the mark at the end.
+OSErr Position(OpenFile& file, SInt16 mode, SInt32 offset) {
+  SInt64 eof = 0;
+  if (OSErr err = LogicalEOF(file, &eof)) return err;
+  SInt64 target = 0;
+  switch (mode & 3) {
+    case fsAtMark:
+      // The file may have been shortened behind this reference number's back.
+      if (file.mark <= eof) return noErr;
+      file.mark = eof;
+      return eofErr;
+    case fsFromStart: target = offset; break;
+    case fsFromLEOF: target = eof + offset; break;
+    case fsFromMark: target = file.mark + offset; break;
+  }
+  if (target < 0) return posErr;
+  if (target > eof) {
+    file.mark = eof;
+    return eofErr;
+  }
+  file.mark = target;
+  return noErr;
+}
+
+OSErr ReadFinfoAttribute(const std::string& path, OSType* type, OSType* creator) {
+  unsigned char bytes[8];
+  if (::getxattr(path.c_str(), kFinfoAttribute, bytes, sizeof bytes) != ssize_t(sizeof bytes)) return fnfErr;
+  *type = (OSType(bytes[0]) << 24) | (OSType(bytes[1]) << 16) | (OSType(bytes[2]) << 8) | bytes[3];
+  *creator = (OSType(bytes[4]) << 24) | (OSType(bytes[5]) << 16) | (OSType(bytes[6]) << 8) | bytes[7];
+  return noErr;
+}
+
+OSErr WriteFinfoAttribute(const std::string& path, OSType type, OSType creator) {
+  const unsigned char bytes[8] = {UInt8(type >> 24),    UInt8(type >> 16),    UInt8(type >> 8),    UInt8(type),
+                                  UInt8(creator >> 24), UInt8(creator >> 16), UInt8(creator >> 8), UInt8(creator)};
+  if (::setxattr(path.c_str(), kFinfoAttribute, bytes, sizeof bytes, 0) == 0) return noErr;
+  // A file system without extended attributes: the type is derived from the content instead.
+  if (errno == ENOTSUP) return noErr;
+  return OSErrFromErrno(errno, FileErrContext::kOther);
+}
+
+bool EndsWithIgnoringCase(const std::string& name, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  return name.size() >= length && ::strncasecmp(name.c_str() + name.size() - length, suffix, length) == 0;
+}
+
+// A file without stored finder information is typed by what it holds, so the program's choosers find
+// on Linux the files they would find on the platform it was written for.
+OSType DeriveType(const std::string& path, SInt64 size) {
+  unsigned char head[6] = {};
+  ssize_t got = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+  }
+  if (got == 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return FourCC("GIFf");
+  if (got >= 4 && std::memcmp(head, "8BPS", 4) == 0) return FourCC("8BPS");
+  const std::string name = macfs::LeafName(path);
+  if (EndsWithIgnoringCase(name, ".act") || EndsWithIgnoringCase(name, ".lut")) return FourCC("8BCT");
+  if (sMovieProbe != nullptr && got > 0 && sMovieProbe(path.c_str())) return FourCC("MooV");
+  if (size == 768) return FourCC("8BCT");
+  return FourCC("????");
+}
+
+OSErr GetFinderInfo(const std::string& path, const struct stat& info, FInfo* fndrInfo) {
+  std::memset(fndrInfo, 0, sizeof *fndrInfo);
+  if (ReadFinfoAttribute(path, &fndrInfo->fdType, &fndrInfo->fdCreator) == noErr) return noErr;
+  fndrInfo->fdType = DeriveType(path, info.st_size);
+  fndrInfo->fdCreator = FourCC("????");
+  return noErr;
+}
+
+// stat() of an existing regular file or folder at a resolved path; fnfErr when missing.
+OSErr StatPath(const std::string& path, struct stat* info) {
+  if (::stat(path.c_str(), info) != 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
+  return noErr;
+}
+
+OSErr Done(OSErr err, OSErr* result) {
+  *result = err;
+  return err;
+}
+
+}  // namespace
+
+OSErr PBHOpenDFSync(HParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  io.ioRefNum = 0;
+  Resolved where;
+  if (OSErr err = macfs::Resolve(io.ioVRefNum, io.ioDirID, io.ioNamePtr, &where)) return Done(err, &io.ioResult);
+
+  int flags = 0;
+  switch (io.ioPermssn) {
+    case fsRdPerm: flags = O_RDONLY; break;
+    case fsWrPerm: flags = O_WRONLY; break;
+    case fsCurPerm:
+    case fsRdWrPerm: flags = O_RDWR; break;
+    default: return Done(paramErr, &io.ioResult);
+  }
+  // Non-blocking so that a named pipe cannot stall the open; anything but a regular file is refused.
+  int fd = ::open(where.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && io.ioPermssn == fsCurPerm && (errno == EACCES || errno == EROFS)) {
+    flags = O_RDONLY;
+    fd = ::open(where.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  }
+  if (fd < 0) {
+    return Done(errno == EISDIR ? OSErr(fnfErr) : OSErrFromErrno(errno, FileErrContext::kOpen), &io.ioResult);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Done(fnfErr, &io.ioResult);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+  const bool canWrite = (flags & O_ACCMODE) != O_RDONLY;
+  Lock lock(macfs::TableMutex());
+  if (canWrite) {
+    for (const auto& [ref, file] : TheRefTable().files) {
+      if (file.canWrite && file.device == info.st_dev && file.inode == info.st_ino) {
+        ::close(fd);
+        return Done(opWrErr, &io.ioResult);
+      }
+    }
+  }
+  const SInt16 refNum = NextRefNum();
+  if (refNum == 0) {
+    ::close(fd);
+    return Done(tmfoErr, &io.ioResult);
+  }
+  TheRefTable().files[refNum] = OpenFile{fd,
+                                         (flags & O_ACCMODE) != O_WRONLY,
+                                         canWrite,
+                                         0,
+                                         io.ioDirID,
+                                         macfs::FromPascal(io.ioNamePtr),
+                                         info.st_dev,
+                                         info.st_ino};
+  io.ioRefNum = refNum;
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBReadSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  io.ioActCount = 0;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  if (!file->canRead) return Done(permErr, &io.ioResult);
+  if (io.ioReqCount < 0 || (io.ioBuffer == nullptr && io.ioReqCount > 0)) return Done(paramErr, &io.ioResult);
+  OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
+  if (err == noErr) {
+    SInt64 done = 0;
+    while (done < io.ioReqCount) {
+      const ssize_t got = ::pread(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        err = OSErrFromErrno(errno, FileErrContext::kOther);
+        break;
+      }
+      if (got == 0) {
+        err = eofErr;
+        break;
+      }
+      done += got;
+    }
+    file->mark += done;
+    io.ioActCount = SInt32(done);
+  }
+  io.ioPosOffset = Saturate(file->mark);
+  return Done(err, &io.ioResult);
+}
+
+OSErr PBWriteSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  io.ioActCount = 0;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  if (!file->canWrite) return Done(wrPermErr, &io.ioResult);
+  if (io.ioReqCount < 0 || (io.ioBuffer == nullptr && io.ioReqCount > 0)) return Done(paramErr, &io.ioResult);
+  OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
+  if (err == noErr) {
+    SInt64 done = 0;
+    while (done < io.ioReqCount) {
+      const ssize_t put = ::pwrite(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) {
+        err = OSErrFromErrno(errno, FileErrContext::kWrite);
+        break;
+      }
+      if (put == 0) {
+        err = dskFulErr;
+        break;
+      }
+      done += put;
+    }
+    file->mark += done;
+    io.ioActCount = SInt32(done);
+  }
+  io.ioPosOffset = Saturate(file->mark);
+  return Done(err, &io.ioResult);
+}
+
+OSErr PBGetFPosSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  // Positions are 32-bit in this interface; a mark beyond them cannot be told truthfully.
+  if (file->mark > INT32_MAX) return Done(paramErr, &io.ioResult);
+  io.ioPosMode = fsAtMark;
+  io.ioPosOffset = SInt32(file->mark);
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBSetFPosSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  const OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
+  io.ioPosOffset = Saturate(file->mark);
+  return Done(err, &io.ioResult);
+}
+
+OSErr PBGetEOFSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  SInt64 eof = 0;
+  if (OSErr err = LogicalEOF(*file, &eof)) return Done(err, &io.ioResult);
+  if (eof > INT32_MAX) return Done(paramErr, &io.ioResult);
+  io.ioMisc = SInt32(eof);
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBSetEOFSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  if (!file->canWrite) return Done(wrPermErr, &io.ioResult);
+  if (io.ioMisc < 0) return Done(paramErr, &io.ioResult);
+  int result;
+  do {
+    result = ::ftruncate(file->fd, io.ioMisc);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return Done(OSErrFromErrno(errno, FileErrContext::kWrite), &io.ioResult);
+  if (file->mark > io.ioMisc) file->mark = io.ioMisc;
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBFlushFileSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  if (::fdatasync(file->fd) != 0) return Done(OSErrFromErrno(errno, FileErrContext::kWrite), &io.ioResult);
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBCloseSync(ParmBlkPtr pb) {
+  IOParam& io = pb->ioParam;
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(io.ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
+  const int fd = file->fd;
+  TheRefTable().files.erase(io.ioRefNum);
+  // Linux releases the descriptor even when close reports an error, so EINTR is no failure.
+  if (::close(fd) != 0 && errno != EINTR) return Done(OSErrFromErrno(errno, FileErrContext::kWrite), &io.ioResult);
+  return Done(noErr, &io.ioResult);
+}
+
+OSErr PBGetFCBInfoSync(FCBPBPtr pb) {
+  if (pb->ioFCBIndx != 0) return Done(paramErr, &pb->ioResult);
+  Lock lock(macfs::TableMutex());
+  OpenFile* file = Find(pb->ioRefNum);
+  if (file == nullptr) return Done(rfNumErr, &pb->ioResult);
+  SInt64 eof = 0;
+  if (OSErr err = LogicalEOF(*file, &eof)) return Done(err, &pb->ioResult);
+  pb->ioVRefNum = kRootVolume;
+  pb->ioFCBVRefNum = kRootVolume;
+  pb->ioFCBParID = file->dirID;
+  pb->ioFCBFlags = file->canWrite ? kFCBWriteFlag : 0;
+  pb->ioFCBEOF = Saturate(eof);
+  pb->ioFCBCrPs = Saturate(file->mark);
+  if (pb->ioNamePtr != nullptr) macfs::CopyToPascal(file->macName, pb->ioNamePtr);
+  return Done(noErr, &pb->ioResult);
+}
+
+OSErr PBGetCatInfoSync(CInfoPBPtr pb) {
+  CatInfo& cat = pb->hFileInfo;
+  if (OSErr err = macfs::CheckVolume(cat.ioVRefNum)) return Done(err, &cat.ioResult);
+  if (cat.ioFDirIndex < 0) {
+    std::string path;
+    if (OSErr err = macfs::DirPath(cat.ioDirID, &path)) return Done(err, &cat.ioResult);
+    cat.ioFlAttrib = kioFlAttribDirMask;
+    if (path == "/") {
+      cat.ioDrParID = fsRtParID;
+      if (cat.ioNamePtr != nullptr) cat.ioNamePtr[0] = 0;
+    } else {
+      cat.ioDrParID = macfs::DirIDForPath(macfs::ParentPath(path));
+      if (cat.ioNamePtr != nullptr) {
+        macfs::CopyToPascal(macfs::MacNameFor(cat.ioDrParID, macfs::LeafName(path)), cat.ioNamePtr);
+      }
+    }
+    return Done(noErr, &cat.ioResult);
+  }
+  // Listing a folder by index is not offered.
+  if (cat.ioFDirIndex > 0) return Done(paramErr, &cat.ioResult);
+
+  Resolved where;
+  if (OSErr err = macfs::Resolve(cat.ioVRefNum, cat.ioDirID, cat.ioNamePtr, &where)) return Done(err, &cat.ioResult);
+  struct stat info;
+  if (OSErr err = StatPath(where.path, &info)) return Done(err, &cat.ioResult);
+  cat.ioFlParID = cat.ioDirID;
+  if (S_ISDIR(info.st_mode)) {
+    cat.ioFlAttrib = kioFlAttribDirMask;
+    cat.ioDrDirID = macfs::DirIDForPath(where.path);
+  } else {
+    cat.ioFlAttrib = 0;
+    cat.ioFlLgLen = Saturate(info.st_size);
+    GetFinderInfo(where.path, info, &cat.ioFlFndrInfo);
+  }
+  return Done(noErr, &cat.ioResult);
+}
+
+OSErr HCreate(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, OSType creator, OSType fileType) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, fileName, &where)) return err;
+  // O_EXCL also refuses a dangling link, so creating never writes through a link to elsewhere.
+  const int fd = ::open(where.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
+  ::close(fd);
+  WriteFinfoAttribute(where.path, fileType, creator);
+  return noErr;
+}
+
+OSErr HDelete(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, fileName, &where)) return err;
+  struct stat info;
+  if (::lstat(where.path.c_str(), &info) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  if (S_ISDIR(info.st_mode)) {
+    if (::rmdir(where.path.c_str()) == 0) return noErr;
+    return (errno == ENOTEMPTY || errno == EEXIST) ? OSErr(fBsyErr) : OSErrFromErrno(errno, FileErrContext::kOther);
+  }
+  Lock lock(macfs::TableMutex());
+  if (IsOpenHere(info.st_dev, info.st_ino)) return fBsyErr;
+  if (::unlink(where.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  return noErr;
+}
+
+OSErr HGetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FInfo* fndrInfo) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, fileName, &where)) return err;
+  struct stat info;
+  if (OSErr err = StatPath(where.path, &info)) return err;
+  if (S_ISDIR(info.st_mode)) return fnfErr;
+  return GetFinderInfo(where.path, info, fndrInfo);
+}
+
+OSErr HSetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, const FInfo* fndrInfo) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, fileName, &where)) return err;
+  struct stat info;
+  if (OSErr err = StatPath(where.path, &info)) return err;
+  if (S_ISDIR(info.st_mode)) return fnfErr;
+  return WriteFinfoAttribute(where.path, fndrInfo->fdType, fndrInfo->fdCreator);
+}
+
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
+  if (OSErr err = macfs::CheckVolume(vRefNum)) return err;
+  if (fileName == nullptr || fileName[0] == 0) {
+    std::string path;
+    if (OSErr err = macfs::DirPath(dirID, &path)) return err;
+    spec->vRefNum = kRootVolume;
+    if (path == "/") {
+      spec->parID = fsRtParID;
+      spec->name[0] = 0;
+    } else {
+      const SInt32 parent = macfs::DirIDForPath(macfs::ParentPath(path));
+      spec->parID = parent;
+      macfs::CopyToPascal(macfs::MacNameFor(parent, macfs::LeafName(path)), spec->name);
+    }
+    return noErr;
+  }
+  Resolved where;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, fileName, &where)) return err;
+  spec->vRefNum = kRootVolume;
+  spec->parID = dirID;
+  std::memcpy(spec->name, fileName, size_t(fileName[0]) + 1);
+  struct stat info;
+  return ::lstat(where.path.c_str(), &info) == 0 ? noErr : fnfErr;
+}
+
+OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum) {
+  HParamBlockRec pb{};
+  pb.ioParam.ioVRefNum = spec->vRefNum;
+  pb.ioParam.ioDirID = spec->parID;
+  pb.ioParam.ioNamePtr = const_cast<StringPtr>(spec->name);
+  pb.ioParam.ioPermssn = permission;
+  const OSErr err = PBHOpenDFSync(&pb);
+  *refNum = pb.ioParam.ioRefNum;
+  return err;
+}
+
+OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 /*scriptTag*/) {
+  return HCreate(spec->vRefNum, spec->parID, spec->name, creator, fileType);
+}
+
+OSErr FSpDelete(const FSSpec* spec) { return HDelete(spec->vRefNum, spec->parID, spec->name); }
+
+OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo) {
+  return HGetFInfo(spec->vRefNum, spec->parID, spec->name, fndrInfo);
+}
+
+OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
+  ParamBlockRec pb{};
+  pb.ioParam.ioRefNum = refNum;
+  pb.ioParam.ioBuffer = static_cast<Ptr>(buffer);
+  pb.ioParam.ioReqCount = *count;
+  pb.ioParam.ioPosMode = fsAtMark;
+  const OSErr err = PBReadSync(&pb);
+  *count = pb.ioParam.ioActCount;
+  return err;
+}
+
+OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
+  ParamBlockRec pb{};
+  pb.ioParam.ioRefNum = refNum;
+  pb.ioParam.ioBuffer = static_cast<Ptr>(const_cast<void*>(buffer));
+  pb.ioParam.ioReqCount = *count;
+  pb.ioParam.ioPosMode = fsAtMark;
+  const OSErr err = PBWriteSync(&pb);
+  *count = pb.ioParam.ioActCount;
+  return err;
+}
+
+OSErr FSClose(SInt16 refNum) {
+  ParamBlockRec pb{};
+  pb.ioParam.ioRefNum = refNum;
+  return PBCloseSync(&pb);
+}
+
+OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
+  ParamBlockRec pb{};
+  pb.ioParam.ioRefNum = refNum;
+  pb.ioParam.ioMisc = logEOF;
+  return PBSetEOFSync(&pb);
+}
+
+OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target) {
+  Resolved from;
+  Resolved to;
+  if (OSErr err = macfs::Resolve(source->vRefNum, source->parID, source->name, &from)) return err;
+  if (OSErr err = macfs::Resolve(target->vRefNum, target->parID, target->name, &to)) return err;
+  struct stat fromInfo;
+  struct stat toInfo;
+  if (OSErr err = StatPath(from.path, &fromInfo)) return err;
+  if (OSErr err = StatPath(to.path, &toInfo)) return err;
+  if (!S_ISREG(fromInfo.st_mode) || !S_ISREG(toInfo.st_mode)) return fnfErr;
+  if (fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino) return paramErr;
+  Lock lock(macfs::TableMutex());
+  if (IsOpenHere(fromInfo.st_dev, fromInfo.st_ino) || IsOpenHere(toInfo.st_dev, toInfo.st_ino)) return fBsyErr;
+
+  // The name keeps its catalogue information, as an exchange of contents would: the replacement takes
+  // the old file's permissions and creator and type before it takes the name.
+  ::chmod(from.path.c_str(), toInfo.st_mode & 07777);
+  OSType type = 0;
+  OSType creator = 0;
+  if (ReadFinfoAttribute(to.path, &type, &creator) == noErr) {
+    WriteFinfoAttribute(from.path, type, creator);
+  } else {
+    ::removexattr(from.path.c_str(), kFinfoAttribute);
+  }
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  return noErr;
+}
+
+void SetMovieFileProbe(MovieFileProbe probe) { sMovieProbe = probe; }
+
+OSErr FSSpecFromPath(const char* path, FSSpec* spec) {
+  if (path == nullptr || path[0] == 0) return bdNamErr;
+  std::string text = path;
+  std::string folder;
+  std::string leaf;
+  const size_t slash = text.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    leaf = text;
+  } else {
+    folder = slash == 0 ? "/" : text.substr(0, slash);
+    leaf = text.substr(slash + 1);
+  }
+  if (leaf.empty() || leaf == "." || leaf == "..") {
+    // A folder named by its path: its own specification.
+    char* real = ::realpath(text.c_str(), nullptr);
+    if (real == nullptr) return dirNFErr;
+    const SInt32 dirID = macfs::DirIDForPath(real);
+    std::free(real);
+    return FSMakeFSSpec(kRootVolume, dirID, nullptr, spec);
+  }
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return dirNFErr;
+  const SInt32 dirID = macfs::DirIDForPath(real);
+  std::free(real);
+  Str255 name;
+  macfs::CopyToPascal(macfs::MacNameFor(dirID, leaf), name);
+  return FSMakeFSSpec(kRootVolume, dirID, name, spec);
+}
+
+OSErr FSSpecToPath(const FSSpec* spec, std::string* path) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(spec->vRefNum, spec->parID, spec->name, &where)) return err;
+  *path = where.path;
+  return noErr;
+}
+
+OSErr DirIDFromPath(const char* path, SInt32* dirID) {
+  if (path == nullptr || path[0] != '/') return bdNamErr;
+  struct stat info;
+  if (::stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return dirNFErr;
+  char* real = ::realpath(path, nullptr);
+  if (real == nullptr) return dirNFErr;
+  *dirID = macfs::DirIDForPath(real);
+  std::free(real);
+  return noErr;
+}
