@@ -27,7 +27,8 @@ enum : SInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 inline constexpr SInt8 kioFlAttribDirMask = 0x10;
 
 #pragma pack(push, 2)
-// Exactly 70 bytes with no padding after vRefNum: lists of these are stored as 70-byte items.
+// Exactly 70 bytes with no padding after vRefNum: lists of these are stored as 70-byte items. So
+// parID sits at offset 2; read it by value (SInt32(spec.parID)), never bind a reference to it.
 struct FSSpec {
   SInt16 vRefNum;
   SInt32 parID;

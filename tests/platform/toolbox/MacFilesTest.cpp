@@ -331,7 +331,7 @@ TEST_F(MacFiles, MakeFSSpecFillsTheSpecificationEvenForAMissingFile) {
   FSSpec spec{};
   PName name("later.gif");
   EXPECT_EQ(FSMakeFSSpec(kRootVolume, mDirID, name, &spec), fnfErr);
-  EXPECT_EQ(spec.parID, mDirID);
+  EXPECT_EQ(SInt32(spec.parID), mDirID);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "later.gif");
   EXPECT_EQ(FSpCreate(&spec, FourCC("vUda"), FourCC("GIFf"), 0), noErr);
   EXPECT_EQ(FSMakeFSSpec(kRootVolume, mDirID, name, &spec), noErr);
@@ -460,7 +460,7 @@ TEST_F(MacFiles, LongNamesGetStandInsThatLeadBackToTheFile) {
     SCOPED_TRACE(*linuxName);
     FSSpec spec{};
     ASSERT_EQ(FSSpecFromPath(PathOf(*linuxName).c_str(), &spec), noErr);
-    EXPECT_EQ(spec.parID, mDirID);
+    EXPECT_EQ(SInt32(spec.parID), mDirID);
     const std::string name(reinterpret_cast<char*>(spec.name + 1), spec.name[0]);
     EXPECT_LE(name.size(), 63u);
     EXPECT_NE(name.find('#'), std::string::npos);
@@ -527,14 +527,14 @@ TEST_F(MacFiles, PathsBridgeToSpecifications) {
   FSSpec spec{};
   ASSERT_EQ(FSSpecFromPath(PathOf("a.gif").c_str(), &spec), noErr);
   EXPECT_EQ(spec.vRefNum, kRootVolume);
-  EXPECT_EQ(spec.parID, mDirID);
+  EXPECT_EQ(SInt32(spec.parID), mDirID);
   EXPECT_EQ(FSSpecFromPath(PathOf("b.gif").c_str(), &spec), fnfErr);
-  EXPECT_EQ(spec.parID, mDirID);
+  EXPECT_EQ(SInt32(spec.parID), mDirID);
   EXPECT_EQ(FSSpecFromPath(PathOf("nofolder/b.gif").c_str(), &spec), dirNFErr);
   // A path through ".." is resolved by the system once, to the real folder.
   std::filesystem::create_directory(PathOf("sub"));
   ASSERT_EQ(FSSpecFromPath(PathOf("sub/../a.gif").c_str(), &spec), noErr);
-  EXPECT_EQ(spec.parID, mDirID);
+  EXPECT_EQ(SInt32(spec.parID), mDirID);
 }
 
 }  // namespace
