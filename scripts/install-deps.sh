@@ -15,6 +15,8 @@ packages=(
   libyaml-cpp-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # reference decoder and encoder for the GIF benchmarks (bench/ only)
+  libgif-dev
   # the display smoke test
   xvfb xauth
 )
