@@ -1,0 +1,67 @@
+#pragma once
+// A file opened by location or adopted by reference number, read and written at the current mark
+// with no buffering of its own. In counting mode (permission 6) nothing is opened and writes only add
+// up their sizes, to measure how large a file would be.
+//
+// Destroying an open QvFile leaves the file open: owners close explicitly, on error paths too.
+
+#include "qvcode2/files/QvFileLocator.h"
+
+class QvFile : public QvFileLocator {
+ public:
+  // Permissions given to Open.
+  static constexpr u16 kRead = 1;
+  static constexpr u16 kWrite = 2;
+  static constexpr u16 kReadWrite = 3;
+  static constexpr u16 kCount = 6;
+
+  QvFile() = default;
+  explicit QvFile(const QvFileLocation& location) : QvFileLocator(location) {}
+
+  // referenceNumber 0 opens the location's data fork; any other adopts that open file, which its
+  // owner closes unless closeOnClose is set.
+  void Open(u16 permission, u8 closeOnClose, i16 referenceNumber);
+  // A failed flush is still raised, but once the close itself succeeded the object is closed.
+  void Close();
+
+  void Read(void* buffer, u32 count) { ReadData(buffer, count); }
+  void Write(const void* buffer, u32 count) { WriteData(buffer, count); }
+  void ReadData(void* buffer, u32 count);
+  void WriteData(const void* buffer, u32 count);
+
+  i32 GetPosition() const;
+  // mode 0 from the start, 1 from the mark, 2 from the logical end.
+  void SetPosition(i16 mode, i32 offset);
+  // The logical end when open for real, else the bytes written in the last (or current) run.
+  u32 GetLength() const;
+  void SetLength(u32 length);
+
+  void Create();
+  void Delete();
+
+  bool IsOpen() const { return mOpen != 0; }
+  i16 GetFileRef() const { return mFileRef; }
+
+  u8 ReadByte();
+  u16 ReadWordBE();
+  u16 ReadWordLE();
+  u32 ReadLongBE();
+  u32 ReadLongLE();
+  void WriteByte(u8 value);
+  void WriteWordBE(u16 value);
+  void WriteWordLE(u16 value);
+  void WriteLongBE(u32 value);
+  void WriteLongLE(u32 value);
+
+  // The file object's own table: file-system errors only.
+  static u32 TranslateMacErr(OSErr err);
+
+ private:
+  bool IsCounting() const { return (mPermission & kCount) == kCount; }
+
+  u8 mOpen = 0;
+  u16 mPermission = 0;
+  u32 mByteCount = 0;
+  i16 mFileRef = 0;
+  u8 mCloseOnClose = 0;
+};
