@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -248,20 +249,26 @@ SInt16 OpenResFileAtPath(const char* path) {
     SetError(fnfErr);
     return -1;
   }
-  std::vector<UInt8> bytes;
-  auto file = std::make_unique<ResFile>();
-  OSErr err = ReadWholeFile(path, bytes);
-  if (err == noErr) err = ParseContainer(bytes, *file);
-  if (err != noErr) {
-    SetError(err);
+  // The toolbox answers with error numbers, never with exceptions.
+  try {
+    std::vector<UInt8> bytes;
+    auto file = std::make_unique<ResFile>();
+    OSErr err = ReadWholeFile(path, bytes);
+    if (err == noErr) err = ParseContainer(bytes, *file);
+    if (err != noErr) {
+      SetError(err);
+      return -1;
+    }
+    ResourceManager& m = Manager();
+    file->refNum = NextRefNum();
+    m.files.push_back(std::move(file));
+    m.current = m.files.back()->refNum;
+    SetError(noErr);
+    return m.current;
+  } catch (const std::bad_alloc&) {
+    SetError(memFullErr);
     return -1;
   }
-  ResourceManager& m = Manager();
-  file->refNum = NextRefNum();
-  m.current = file->refNum;
-  m.files.push_back(std::move(file));
-  SetError(noErr);
-  return m.current;
 }
 
 SInt16 OpenApplicationResFile() {
@@ -406,16 +413,22 @@ void AddResource(Handle data, ResType type, SInt16 id, ConstStr255Param name) {
     SetError(addResFailed);
     return;
   }
-  auto entry = std::make_unique<ResEntry>();
-  entry->type = type;
-  entry->id = id;
-  if (name) entry->name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
-  entry->data.assign(reinterpret_cast<const UInt8*>(*data), reinterpret_cast<const UInt8*>(*data) + GetHandleSize(data));
-  entry->loaded = data;
-  entry->changed = true;
-  m.byHandle[data] = entry.get();
-  file->entries.push_back(std::move(entry));
-  SetError(noErr);
+  try {
+    auto entry = std::make_unique<ResEntry>();
+    entry->type = type;
+    entry->id = id;
+    if (name) entry->name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    const auto* bytes = reinterpret_cast<const UInt8*>(*data);
+    entry->data.assign(bytes, bytes + GetHandleSize(data));
+    entry->loaded = data;
+    entry->changed = true;
+    file->entries.push_back(std::move(entry));
+    m.byHandle[data] = file->entries.back().get();
+    SetError(noErr);
+  } catch (const std::bad_alloc&) {
+    if (!file->entries.empty() && file->entries.back()->loaded == data) file->entries.pop_back();
+    SetError(memFullErr);
+  }
 }
 
 void SetResInfo(Handle resource, SInt16 id, ConstStr255Param name) {
@@ -442,6 +455,10 @@ void WriteResource(Handle resource) {
   ResEntry* entry = EntryOf(resource);
   if (!entry || !entry->changed) return;
   const auto* bytes = reinterpret_cast<const UInt8*>(*resource);
-  entry->data.assign(bytes, bytes + GetHandleSize(resource));
-  entry->changed = false;
+  try {
+    entry->data.assign(bytes, bytes + GetHandleSize(resource));
+    entry->changed = false;
+  } catch (const std::bad_alloc&) {
+    SetError(memFullErr);
+  }
 }

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,9 +158,11 @@ CompiledResource CompileResource(const YAML::Node& node, const std::string& sour
   const ResTypeLayout* layout = FindResourceLayout(res.type);
   if (!layout) throw CompileError{node["type"].Mark(), "type '" + TypeText(res.type) + "' has no layout"};
 
-  // An unknown key is a typo or a field of another type; either way its value would be lost.
+  // An unknown or repeated key is a typo or a field of another type; either way a value would be lost.
+  std::set<std::string> seen;
   for (const auto& pair : node) {
     const std::string key = pair.first.Scalar();
+    if (!seen.insert(key).second) throw CompileError{pair.first.Mark(), "'" + key + "' is given twice"};
     bool known = key == "type" || key == "id" || key == "name";
     for (const ResField& field : layout->fields) known = known || key == field.name;
     if (!known) {

@@ -440,6 +440,7 @@ TEST(MacResources, CompilerRefusesBrokenSources) {
       {"type without layout", "- {type: 'ZZZZ', id: 1, text: a}", "no layout"},
       {"missing field", "- {type: 'STR#', id: 1}", "strings"},
       {"unknown field", "- {type: 'STR ', id: 1, text: a, txet: b}", "txet"},
+      {"field given twice", "- {type: 'STR ', id: 1, text: a, text: b}", "twice"},
       {"list where text belongs", "- {type: 'STR ', id: 1, text: [a]}", "text"},
       {"text where a list belongs", "- {type: 'STR#', id: 1, strings: a}", "list"},
       {"missing item", "- {type: 'STR#', id: 1, strings: [a, ~]}", "strings[2]"},
