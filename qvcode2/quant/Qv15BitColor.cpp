@@ -1,8 +1,11 @@
 #include "qvcode2/quant/Qv15BitColor.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/progress/QvProgressTask.h"
 
 void QvMakeInvColorMap(const QvColorTable* table, u8* map) {
   const u32 count = table ? table->GetTableSize() : 0;
@@ -25,6 +28,26 @@ void QvMakeInvColorMap(const QvColorTable* table, u8* map) {
     }
     map[code] = u8(best);
   }
+}
+
+void QvInvMapImage(const u8* map, const u8* source, u8* destination, i32 sourceRowBytes, i32 destinationRowBytes,
+                   u32 width, u32 height, u16 redOffset, u16 greenOffset, u16 blueOffset, u16 destinationOffset,
+                   u16 sourcePixelBytes, u16 destinationPixelBytes, QvProgressIndicator* indicator) {
+  // Progress counts are 32-bit; an image of more pixels than that reports a saturated count.
+  auto amount = [](u64 pixels) { return u32(std::min<u64>(pixels, 0xFFFFFFFFu)); };
+  QvProgressTask task(indicator);
+  task.StartProgress(kQvProgressDeterminate, amount(u64(width) * height), "Remapping");
+  for (u32 y = 0; y < height; ++y) {
+    const u8* s = source + i64(y) * sourceRowBytes;
+    u8* d = destination + i64(y) * destinationRowBytes + destinationOffset;
+    for (u32 x = 0; x < width; ++x, s += sourcePixelBytes, d += destinationPixelBytes)
+      *d = map[Qv15BitColor(s[redOffset], s[greenOffset], s[blueOffset])];
+    if (task.UpdateProgress(amount(u64(y + 1) * width))) {
+      task.AbortProgress(QvErrorCode(kQvErrCancelled, __FILE__, __LINE__));
+      QV_THROW(kQvErrCancelled);
+    }
+  }
+  task.EndProgress();
 }
 
 void QvMake15BitHist(const u8* pixels, i32 rowBytes, u32 width, u32 height, u16 redOffset, u16 greenOffset,

@@ -6,6 +6,7 @@
 #include "qvcode2/base/QvTypes.h"
 
 class QvColorTable;
+class QvProgressIndicator;
 
 // Entries of an inverse colour map and of a 15-bit histogram.
 inline constexpr u32 kQv15BitColors = 32768;
@@ -30,6 +31,13 @@ constexpr i32 QvLeastSqColorDist(i32 r1, i32 g1, i32 b1, i32 r2, i32 g2, i32 b2)
 // map (kQv15BitColors bytes) receives for every code the index of the nearest entry, the lowest
 // index on ties. An empty table gives a map of zeros.
 void QvMakeInvColorMap(const QvColorTable* table, u8* map);
+
+// destination[destinationOffset] of every pixel := map[code of the source pixel's R, G, B]. Reports
+// "Remapping" through a task of its own bound to the indicator (which may be null), row by row; a
+// cancel aborts the run and raises code 3.
+void QvInvMapImage(const u8* map, const u8* source, u8* destination, i32 sourceRowBytes, i32 destinationRowBytes,
+                   u32 width, u32 height, u16 redOffset, u16 greenOffset, u16 blueOffset, u16 destinationOffset,
+                   u16 sourcePixelBytes, u16 destinationPixelBytes, QvProgressIndicator* indicator);
 
 // histogram (kQv15BitColors counts) is cleared, then counts the code of every pixel.
 void QvMake15BitHist(const u8* pixels, i32 rowBytes, u32 width, u32 height, u16 redOffset, u16 greenOffset,

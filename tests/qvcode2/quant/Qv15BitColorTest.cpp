@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/progress/QvProgressTask.h"
 
 TEST(Qv15BitColor, CodeAndWidening) {
   struct Case {
@@ -103,4 +106,63 @@ TEST(Qv15BitColor, HistogramAndUsedTable) {
   EXPECT_EQ(QvCount15BitUsed(hist.data()), 0u);
   QvMake15BitUsedTable(&used, hist.data());
   EXPECT_EQ(used.GetTableSize(), 0u);
+}
+
+namespace {
+
+// Records the events of a run and answers cancel once the amount reaches cancelAt.
+struct Indicator : QvProgressIndicator {
+  std::vector<std::string> events;
+  u32 cancelAt = 0xFFFFFFFF;
+  void TaskStart(QvProgressTask* t) override {
+    events.push_back("start " + std::to_string(t->GetTotalAmount()) + " " + t->GetDescStr());
+  }
+  void TaskReset(QvProgressTask*) override { events.push_back("reset"); }
+  void TaskDone(QvProgressTask*) override { events.push_back("done"); }
+  bool TaskUpdate(QvProgressTask* t) override {
+    events.push_back("update " + std::to_string(t->GetAmountCompleted()));
+    return t->GetAmountCompleted() >= cancelAt;
+  }
+  void TaskAbort(QvProgressTask*, QvErrorCode e) override { events.push_back("abort " + std::to_string(e.GetErrorCode())); }
+};
+
+}  // namespace
+
+TEST(Qv15BitColor, InvMapImage) {
+  QvColorTable rgb(3);
+  rgb.SetTableColor(0, 255, 0, 0);
+  rgb.SetTableColor(1, 0, 255, 0);
+  rgb.SetTableColor(2, 0, 0, 255);
+  std::vector<u8> map(kQv15BitColors);
+  QvMakeInvColorMap(&rgb, map.data());
+
+  // 2 x 3 pixels of B, G, R bytes in rows of 7; indexes go to byte 1 of 2-byte pixels.
+  const u8 source[] = {
+      0,   0, 250, 0,   240, 0, 9,  //
+      230, 0, 0,   200, 10,  0, 9,  //
+      0,   0, 0,   0,   0,   1, 9,  //
+  };
+  std::vector<u8> dst(3 * 5, 0xEE);
+  Indicator indicator;
+  QvInvMapImage(map.data(), source, dst.data(), 7, 5, 2, 3, 2, 1, 0, 1, 3, 2, &indicator);
+  EXPECT_EQ(dst, (std::vector<u8>{0xEE, 0, 0xEE, 1, 0xEE,  //
+                                  0xEE, 2, 0xEE, 2, 0xEE,  //
+                                  0xEE, 0, 0xEE, 0, 0xEE}));
+  EXPECT_EQ(indicator.events,
+            (std::vector<std::string>{"start 6 Remapping", "update 2", "update 4", "update 6", "done"}));
+
+  Indicator cancelling;
+  cancelling.cancelAt = 4;
+  try {
+    QvInvMapImage(map.data(), source, dst.data(), 7, 5, 2, 3, 2, 1, 0, 1, 3, 2, &cancelling);
+    FAIL() << "a cancel raises";
+  } catch (const QvErrorCode& e) {
+    EXPECT_EQ(e.GetErrorCode(), kQvErrCancelled);
+  }
+  EXPECT_EQ(cancelling.events, (std::vector<std::string>{"start 6 Remapping", "update 2", "update 4", "abort 3"}));
+
+  // Without an indicator the whole buffer is mapped.
+  std::fill(dst.begin(), dst.end(), 0xEE);
+  QvInvMapImage(map.data(), source, dst.data(), 7, 5, 2, 3, 2, 1, 0, 1, 3, 2, nullptr);
+  EXPECT_EQ(dst[11], 0);
 }
