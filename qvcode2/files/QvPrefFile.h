@@ -1,0 +1,41 @@
+#pragma once
+// The preference file, "Kinoloop Preferences" in the Preferences folder: records back to back, each
+// a key (four characters, big-endian), a value length (u32, big-endian) and the value's bytes as they
+// lie in memory. Read whole at construction, kept in memory, written whole by an explicit Write.
+
+#include <memory>
+
+#include "qvcode2/files/QvFile.h"
+
+class QvPrefFile : public QvFile {
+ public:
+  // Finds the Preferences folder (creating it when missing) and reads the file; a missing file is
+  // created empty. A folder that cannot be found raises its mapped error.
+  QvPrefFile();
+  // Frees the records; never writes and never throws. Whoever wants the settings kept calls Write.
+  ~QvPrefFile();
+  QvPrefFile(const QvPrefFile&) = delete;
+  QvPrefFile& operator=(const QvPrefFile&) = delete;
+
+  // A file that ends inside a record keeps the records before it and logs a warning; the rest reads
+  // as absent.
+  void Read();
+  // Writes every record and cuts the file to them. Nothing to do without records.
+  void Write();
+  void UseDefaultPrefs() {}
+  bool Empty() const { return mBuffer == nullptr || mBufferSize == 0; }
+
+  // The value bytes of the key's record, or null.
+  u8* FindPrefKey(u32 key) const;
+  // Copies min(stored length, size) bytes and answers true; a missing key fills size bytes with zeros
+  // and answers false.
+  bool GetPref(u32 key, void* buffer, u32 size) const;
+  bool GetPrefSize(u32 key, u32* size) const;
+  // A new key appends a record; an existing one keeps its stored length, so only its first
+  // min(stored length, size) bytes change.
+  void SetPref(u32 key, const void* data, u32 size);
+
+ private:
+  std::unique_ptr<u8[]> mBuffer;
+  u32 mBufferSize = 0;
+};
