@@ -7,6 +7,7 @@
 
 #include "platform/toolbox/MacResources.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFile.h"
 #include "qvcode2/image/QvColorTable.h"
 
 namespace {
@@ -30,6 +31,34 @@ void ThrowIfResError() {
 }
 
 }  // namespace
+
+QvColorTable* QvLUTTUtil::LoadFile(const QvFileLocation& location) {
+  std::unique_ptr<QvColorTable> table(new (std::nothrow) QvColorTable);
+  QV_THROW_IF_NULL(table, kQvErrInternal);
+  try {
+    table->SetTableSize(kEntries);
+  } catch (const QvErrorCode&) {
+    QV_THROW(kQvErrInternal);
+  }
+  QvFile file(location);
+  try {
+    file.Open(QvFile::kRead, 1, 0);
+    file.Read(table->GetTablePtr(), kLUTTSize);
+    file.Close();
+  } catch (...) {
+    if (file.IsOpen()) {
+      try {
+        file.Close();
+      } catch (const QvErrorCode&) {
+        // The read's error is the one to report.
+      }
+    }
+    throw;
+  }
+  return table.release();
+}
+
+void QvLUTTUtil::WriteFile(const QvColorTable*, const QvFileLocation&) { QV_THROW(kQvErrNotSupported); }
 
 QvColorTable* QvLUTTUtil::QvLUTTToColorTable(Handle data) {
   if (!data || !*data) QV_THROW(kQvErrInternal);

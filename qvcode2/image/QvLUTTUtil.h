@@ -7,6 +7,7 @@
 #include "qvcode2/base/QvTypes.h"
 
 class QvColorTable;
+class QvFileLocation;
 
 class QvLUTTUtil {
  public:
@@ -14,6 +15,12 @@ class QvLUTTUtil {
   static constexpr u32 kEntries = 256;
   static constexpr u32 kLUTTSize = kEntries * 3;
   static constexpr ResType kResourceType = FourCC("LUTT");
+
+  // Reads the file's first 768 bytes into a new 256-entry table that the caller owns; a shorter
+  // file raises the end-of-file code 18. The contents are not checked otherwise.
+  static QvColorTable* LoadFile(const QvFileLocation& location);
+  // Writing LUTT files is not supported: raises 37.
+  static void WriteFile(const QvColorTable* table, const QvFileLocation& location);
 
   // New 256-entry table from the first 768 bytes of the handle; the caller owns it. A null handle
   // raises 27, one shorter than 768 bytes 18.

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolbox/FileTestFolder.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFile.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvColorTable.h"
 
 namespace {
@@ -196,4 +199,46 @@ TEST_F(LUTTResources, Write) {
     EXPECT_EQ(e.GetErrorCode(), kQvErrResource);
     EXPECT_NE(e.GetPlatformCode(), 0);
   }
+}
+
+namespace {
+
+class LUTTFiles : public FileTestFolder {
+ protected:
+  QvFileLocation LocationOf(const std::string& name) {
+    FSSpec spec{};
+    PName pname(name);
+    const OSErr err = FSMakeFSSpec(kRootVolume, mDirID, pname, &spec);
+    EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+    return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+  }
+  void WriteBytes(const std::string& name, const Bytes& bytes) {
+    WriteFile(name, std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+}  // namespace
+
+TEST_F(LUTTFiles, Load) {
+  struct Case {
+    size_t size;
+    u32 code;
+  };
+  for (const Case c : {Case{768, 0}, Case{1000, 0}, Case{767, kQvErrEndOfFile}, Case{0, kQvErrEndOfFile}}) {
+    const std::string name = "palette" + std::to_string(c.size) + ".lut";
+    WriteBytes(name, Pattern(c.size, 3));
+    std::unique_ptr<QvColorTable> table;
+    EXPECT_EQ(CodeOf([&] { table.reset(QvLUTTUtil::LoadFile(LocationOf(name))); }), c.code) << c.size;
+    if (c.code) {
+      EXPECT_EQ(table, nullptr);
+      continue;
+    }
+    ASSERT_EQ(table->GetTableSize(), 256u);
+    EXPECT_EQ(TableBytes(*table), Pattern(768, 3)) << c.size;
+  }
+  // The file is closed again on both paths: an open file could not be deleted.
+  for (const char* name : {"palette768.lut", "palette767.lut"}) QvFile(LocationOf(name)).Delete();
+  EXPECT_EQ(CodeOf([&] { QvLUTTUtil::LoadFile(LocationOf("missing.lut")); }), kQvErrFileNotFound);
+  EXPECT_EQ(CodeOf([&] { QvLUTTUtil::WriteFile(nullptr, LocationOf("out.lut")); }), kQvErrNotSupported);
+  EXPECT_FALSE(std::filesystem::exists(PathOf("out.lut")));
 }
