@@ -25,6 +25,7 @@ function(kino_tests target dir)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(${target} PRIVATE KINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  target_compile_definitions(${target} PRIVATE KINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+                                                KINO_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

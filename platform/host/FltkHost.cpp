@@ -1,0 +1,435 @@
+// The desktop as one real window. FLTK is used here and nowhere else.
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Shared_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+// X's headers, pulled in by FLTK's, name two of the host's event kinds as macros.
+#undef FocusIn
+#undef FocusOut
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+
+#include "platform/host/Host.h"
+#include "platform/host/HostInput.h"
+
+namespace host {
+
+bool DisplayAvailable();
+
+namespace {
+
+// Reads of the clipboard wait for the owning program at most this long.
+constexpr double kClipboardTimeoutSeconds = 1.0;
+
+class FltkHost;
+
+class DesktopWindow : public Fl_Window {
+ public:
+  DesktopWindow(FltkHost& owner, int w, int h, const char* title) : Fl_Window(w, h, title), mOwner(owner) {}
+  void draw() override;
+  int handle(int event) override;
+  void resize(int x, int y, int w, int h) override;
+
+ private:
+  FltkHost& mOwner;
+};
+
+uint32_t CurrentModifiers() {
+  const int state = Fl::event_state();
+  uint32_t m = 0;
+  if (state & FL_SHIFT) m |= kModShift;
+  if (state & FL_CTRL) m |= kModControl;
+  if (state & FL_ALT) m |= kModAlt;
+  if (state & FL_CAPS_LOCK) m |= kModCapsLock;
+  if (state & FL_META) m |= kModMeta;
+  return m;
+}
+
+class FltkHost : public Host {
+ public:
+  explicit FltkHost(const char* title) : mStart(std::chrono::steady_clock::now()) {
+    fl_register_images();
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh);
+    const int w = std::max(1, std::min(kDefaultDesktopWidth, sw));
+    const int h = std::max(1, std::min(kDefaultDesktopHeight, sh));
+    AllocateFrame(w, h);
+    mWindow = std::make_unique<DesktopWindow>(*this, w, h, title);
+    mWindow->size_range(64, 64, sw, sh);
+    mWindow->resizable(mWindow.get());
+    mWindow->callback(&FltkHost::WindowCallback, this);
+    mWindow->end();
+    mWindow->show();
+    Fl::check();
+  }
+
+  ~FltkHost() override {
+    mWindow->hide();
+    Fl::check();
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  Framebuffer Screen() override { return {mFrame.data(), mWidth, mHeight, mWidth * 4}; }
+
+  void Present() override {
+    mWindow->redraw();
+    Fl::flush();
+  }
+
+  bool NextEvent(Event& event, double waitSeconds) override {
+    if (mQueue.empty()) Fl::check();
+    if (mQueue.empty() && waitSeconds > 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
+      while (mQueue.empty()) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        Fl::wait(left);
+      }
+    }
+    if (mQueue.empty()) return false;
+    event = std::move(mQueue.front());
+    mQueue.pop_front();
+    NoteDelivered(event);
+    return true;
+  }
+
+  uint64_t Nanoseconds() override {
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mStart)
+                        .count());
+  }
+
+  void SetCursor(const CursorImage* cursor) override {
+    if (!cursor) {
+      mCursorImage.reset();
+      ApplyCursor();
+      return;
+    }
+    // 16 × 16 RGBA: black or white where the mask is set, transparent elsewhere.
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const uint16_t bit = uint16_t(0x8000u >> x);
+        uint8_t* p = &mCursorPixels[size_t(y * 16 + x) * 4];
+        const bool opaque = (cursor->mask[y] & bit) || (cursor->data[y] & bit);
+        const uint8_t v = (cursor->data[y] & bit) ? 0 : 255;
+        p[0] = p[1] = p[2] = v;
+        p[3] = opaque ? 255 : 0;
+      }
+    }
+    mCursorImage = std::make_unique<Fl_RGB_Image>(mCursorPixels, 16, 16, 4);
+    mHotH = std::clamp<int>(cursor->hotH, 0, 15);
+    mHotV = std::clamp<int>(cursor->hotV, 0, 15);
+    ApplyCursor();
+  }
+
+  void SetCursorVisible(bool visible) override {
+    mCursorVisible = visible;
+    ApplyCursor();
+  }
+
+  void SetClipboardText(const std::string& text) override {
+    Fl::copy(text.data(), int(std::min<size_t>(text.size(), size_t(INT32_MAX))), 1);
+  }
+
+  bool GetClipboardText(std::string& text) override {
+    if (!Fl::clipboard_contains(Fl::clipboard_plain_text)) return false;
+    if (!RequestPaste(Fl::clipboard_plain_text)) return false;
+    text = mPastedText;
+    return true;
+  }
+
+  void SetClipboardImage(const Image& image) override {
+    if (image.width <= 0 || image.height <= 0) return;
+    std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
+    for (size_t i = 0, n = size_t(image.width) * size_t(image.height); i < n; ++i) {
+      std::memcpy(&rgb[i * 3], &image.pixels[i * 4 + 1], 3);
+    }
+    Fl::copy_image(rgb.data(), image.width, image.height, 1);
+  }
+
+  bool GetClipboardImage(Image& image) override {
+    if (!Fl::clipboard_contains(Fl::clipboard_image)) return false;
+    if (!RequestPaste(Fl::clipboard_image)) return false;
+    image = std::move(mPastedImage);
+    return image.width > 0 && image.height > 0;
+  }
+
+  // --- called by the window ---
+
+  void Draw() { fl_draw_image(mFrame.data() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4); }
+
+  int Handle(int fltkEvent) {
+    switch (fltkEvent) {
+      case FL_PUSH:
+      case FL_RELEASE:
+      case FL_MOVE:
+      case FL_DRAG: {
+        Event e;
+        e.kind = fltkEvent == FL_PUSH      ? EventKind::MouseDown
+                 : fltkEvent == FL_RELEASE ? EventKind::MouseUp
+                                           : EventKind::MouseMove;
+        e.x = Fl::event_x();
+        e.y = Fl::event_y();
+        e.modifiers = CurrentModifiers();
+        Queue(std::move(e));
+        return 1;
+      }
+      case FL_ENTER:
+      case FL_LEAVE:
+        return 1;
+      case FL_FOCUS:
+      case FL_UNFOCUS: {
+        Event e;
+        e.kind = fltkEvent == FL_FOCUS ? EventKind::FocusIn : EventKind::FocusOut;
+        Queue(std::move(e));
+        return 1;
+      }
+      case FL_KEYDOWN:
+      case FL_KEYUP: {
+        Event e;
+        e.kind = fltkEvent == FL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        e.x = Fl::event_x();
+        e.y = Fl::event_y();
+        e.modifiers = CurrentModifiers();
+        TranslateKey(e);
+        if (fltkEvent == FL_KEYDOWN) {
+          e.autoRepeat = mLastKeyDown == Fl::event_key();
+          mLastKeyDown = Fl::event_key();
+        } else {
+          mLastKeyDown = 0;
+        }
+        Queue(std::move(e));
+        return 1;
+      }
+      case FL_DND_ENTER:
+      case FL_DND_DRAG:
+      case FL_DND_LEAVE:
+        return 1;
+      case FL_DND_RELEASE:
+        mDropPending = true;
+        return 1;
+      case FL_PASTE:
+        return Pasted();
+      default:
+        return 0;
+    }
+  }
+
+  void Resized(int w, int h) {
+    if (w == mWidth && h == mHeight) return;
+    AllocateFrame(w, h);
+    Event e;
+    e.kind = EventKind::Resize;
+    e.x = mWidth;
+    e.y = mHeight;
+    Queue(std::move(e));
+    NotifyScreenChanged();
+  }
+
+ private:
+  static void WindowCallback(Fl_Widget*, void* data) {
+    // FLTK calls this for the close box and for Escape; Escape is a key like any other here.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    Event e;
+    e.kind = EventKind::CloseRequest;
+    static_cast<FltkHost*>(data)->Queue(std::move(e));
+  }
+
+  void Queue(Event e) {
+    e.time = Nanoseconds();
+    mQueue.push_back(std::move(e));
+  }
+
+  void AllocateFrame(int w, int h) {
+    std::vector<uint8_t> next(size_t(w) * size_t(h) * 4 + 4);
+    for (size_t i = 0; i + 3 < next.size(); i += 4) {
+      next[i] = 0;
+      next[i + 1] = next[i + 2] = next[i + 3] = 0xFF;
+    }
+    const int cw = std::min(w, mWidth), ch = std::min(h, mHeight);
+    for (int y = 0; y < ch; ++y) {
+      std::memcpy(&next[size_t(y) * size_t(w) * 4], &mFrame[size_t(y) * size_t(mWidth) * 4], size_t(cw) * 4);
+    }
+    // The extra 4 bytes let the window read the last pixel as 4 bytes starting at its R byte.
+    mFrame = std::move(next);
+    mWidth = w;
+    mHeight = h;
+  }
+
+  void ApplyCursor() {
+    if (!mCursorVisible) {
+      mWindow->cursor(FL_CURSOR_NONE);
+    } else if (mCursorImage) {
+      mWindow->cursor(mCursorImage.get(), mHotH, mHotV);
+    } else {
+      mWindow->cursor(FL_CURSOR_DEFAULT);
+    }
+  }
+
+  void TranslateKey(Event& e) {
+    const int key = Fl::event_key();
+    const SpecialKey special = SpecialKeyFor(key);
+    if (special.charCode || special.keyCode) {
+      e.charCode = special.charCode;
+      e.keyCode = special.keyCode;
+      return;
+    }
+    const bool commandLike = (e.modifiers & (kModControl | kModAlt | kModMeta)) != 0;
+    if (commandLike && key > 32 && key < 127) {
+      // With Ctrl or Alt held the text is a control character; what matters is the key.
+      char c = char(key);
+      if ((e.modifiers & kModShift) && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      e.charCode = uint8_t(c);
+      e.text = std::string(1, c);
+    } else {
+      e.text.assign(Fl::event_text(), size_t(std::max(Fl::event_length(), 0)));
+      e.charCode = (!e.text.empty() && uint8_t(e.text[0]) < 0x80) ? uint8_t(e.text[0]) : 0;
+      if (key == ' ') e.charCode = ' ';
+    }
+    e.keyCode = VirtualKeyForChar(key > 0 && key < 127 ? char(key) : char(e.charCode));
+  }
+
+  struct SpecialKey {
+    uint8_t charCode;
+    uint8_t keyCode;
+  };
+
+  static SpecialKey SpecialKeyFor(int key) {
+    switch (key) {
+      case FL_Enter: return {kCharReturn, 36};
+      case FL_KP_Enter: return {kCharEnter, 76};
+      case FL_Escape: return {kCharEscape, 53};
+      case FL_BackSpace: return {kCharBackspace, 51};
+      case FL_Tab: return {kCharTab, 48};
+      case FL_Delete: return {kCharDelete, 117};
+      case FL_Left: return {kCharLeft, 123};
+      case FL_Right: return {kCharRight, 124};
+      case FL_Down: return {kCharDown, 125};
+      case FL_Up: return {kCharUp, 126};
+      case FL_Home: return {kCharHome, 115};
+      case FL_End: return {kCharEnd, 119};
+      case FL_Page_Up: return {kCharPageUp, 116};
+      case FL_Page_Down: return {kCharPageDown, 121};
+      // Modifier keys alone: no character, so that a change of modifiers reaches the toolbox.
+      case FL_Control_L:
+      case FL_Control_R: return {0, kKeyCodeCommand};
+      case FL_Shift_L:
+      case FL_Shift_R: return {0, kKeyCodeShift};
+      case FL_Caps_Lock: return {0, kKeyCodeCapsLock};
+      case FL_Alt_L:
+      case FL_Alt_R: return {0, kKeyCodeOption};
+      case FL_Meta_L:
+      case FL_Meta_R: return {0, kKeyCodeControl};
+      default: return {0, 0};
+    }
+  }
+
+  bool RequestPaste(const char* type) {
+    mPasteType = type;
+    mPasteArrived = false;
+    mPastedText.clear();
+    mPastedImage = Image();
+    Fl::paste(*mWindow, 1, type);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kClipboardTimeoutSeconds);
+    while (!mPasteArrived) {
+      const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      Fl::wait(left);
+    }
+    mPasteType = nullptr;
+    return mPasteArrived;
+  }
+
+  int Pasted() {
+    if (mDropPending) {
+      mDropPending = false;
+      Event e;
+      e.kind = EventKind::FileDrop;
+      e.x = Fl::event_x();
+      e.y = Fl::event_y();
+      e.modifiers = CurrentModifiers();
+      e.paths = PathsFromDropText(std::string(Fl::event_text() ? Fl::event_text() : "", size_t(std::max(Fl::event_length(), 0))));
+      if (!e.paths.empty()) Queue(std::move(e));
+      return 1;
+    }
+    if (!mPasteType) return 0;
+    if (std::strcmp(Fl::event_clipboard_type(), Fl::clipboard_image) == 0) {
+      // We accept the image, so it is ours to delete.
+      std::unique_ptr<Fl_RGB_Image> pasted(static_cast<Fl_RGB_Image*>(Fl::event_clipboard()));
+      if (pasted) CopyPastedImage(*pasted);
+    } else {
+      mPastedText.assign(Fl::event_text() ? Fl::event_text() : "", size_t(std::max(Fl::event_length(), 0)));
+    }
+    mPasteArrived = true;
+    return 1;
+  }
+
+  void CopyPastedImage(const Fl_RGB_Image& pasted) {
+    const int w = pasted.w(), h = pasted.h(), d = pasted.d();
+    if (pasted.count() < 1 || !pasted.data() || d < 1 || d > 4 || !mPastedImage.Allocate(w, h)) return;
+    const auto* src = reinterpret_cast<const uint8_t*>(pasted.data()[0]);
+    const size_t line = pasted.ld() ? size_t(pasted.ld()) : size_t(w) * size_t(d);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* s = src + size_t(y) * line;
+      uint8_t* o = mPastedImage.Row(y);
+      for (int x = 0; x < w; ++x, s += d, o += 4) {
+        uint8_t r, g, b, a = 255;
+        if (d <= 2) {
+          r = g = b = s[0];
+          if (d == 2) a = s[1];
+        } else {
+          r = s[0], g = s[1], b = s[2];
+          if (d == 4) a = s[3];
+        }
+        // Transparent parts become white, the colour of an empty canvas.
+        o[0] = 0;
+        o[1] = uint8_t((r * a + 255 * (255 - a) + 127) / 255);
+        o[2] = uint8_t((g * a + 255 * (255 - a) + 127) / 255);
+        o[3] = uint8_t((b * a + 255 * (255 - a) + 127) / 255);
+      }
+    }
+  }
+
+  std::chrono::steady_clock::time_point mStart;
+  std::vector<uint8_t> mFrame;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  std::unique_ptr<DesktopWindow> mWindow;
+  std::deque<Event> mQueue;
+  int mLastKeyDown = 0;
+  bool mDropPending = false;
+  const char* mPasteType = nullptr;
+  bool mPasteArrived = false;
+  std::string mPastedText;
+  Image mPastedImage;
+  uint8_t mCursorPixels[16 * 16 * 4] = {};
+  std::unique_ptr<Fl_RGB_Image> mCursorImage;
+  int mHotH = 0;
+  int mHotV = 0;
+  bool mCursorVisible = true;
+};
+
+void DesktopWindow::draw() { mOwner.Draw(); }
+
+int DesktopWindow::handle(int event) {
+  const int used = mOwner.Handle(event);
+  return used ? used : Fl_Window::handle(event);
+}
+
+void DesktopWindow::resize(int x, int y, int w, int h) {
+  Fl_Window::resize(x, y, w, h);
+  mOwner.Resized(w, h);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowedHost(const char* title) {
+  if (!DisplayAvailable()) return nullptr;
+  return std::make_unique<FltkHost>(title);
+}
+
+}  // namespace host

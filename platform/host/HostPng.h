@@ -1,0 +1,17 @@
+#pragma once
+// PNG files of host images (pad, R, G, B pixels): screenshots of tests and their golden images.
+
+#include <string>
+
+#include "platform/host/Host.h"
+
+namespace host {
+
+// Writes an opaque RGB PNG. Answers false (and leaves no partial file behind) on any failure.
+bool WritePng(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes);
+bool WritePng(const std::string& path, const Image& image);
+bool WritePng(const std::string& path, const Framebuffer& frame);
+// Reads any PNG as opaque pixels (alpha is composed over white). False for a missing or broken file.
+bool ReadPng(const std::string& path, Image& image);
+
+}  // namespace host
