@@ -8,6 +8,7 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/base/QvList.h"
+#include "qvcode2/image/QvTileWalk.h"
 
 namespace {
 
@@ -210,27 +211,10 @@ QvUnsPoint32 QvImage::TileSize(QvIntPoint32 opBufSize, u32 w, u32 h) {
 
 void QvImage::FillMasked(const QvRGBColor& colour, QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes,
                          u16 pixelBytes, u16 rIndex, u16 gIndex, u16 bIndex, void* dst) {
-  const u32 w = srcRect.right > srcRect.left ? srcRect.right - srcRect.left : 0;
-  const u32 h = srcRect.bottom > srcRect.top ? srcRect.bottom - srcRect.top : 0;
-  const QvUnsPoint32 tile = TileSize(mOpBufSize, w, h);
-  const u64 tileRowBytes = u64(tile.h) * 3;
-  const u64 bufferBytes = tileRowBytes * tile.v;
-  if (tileRowBytes > 0xFFFFFFFFu) QV_THROW(kQvErrMemory);
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[bufferBytes ? bufferBytes : 1]);
-  QV_THROW_IF_NULL(buffer, kQvErrMemory);
-
-  u64 y = 0;
-  do {
-    u64 x = 0;
-    do {
-      const QvUnsRect32 part{u32(srcRect.left + x), u32(srcRect.top + y),
-                             u32(std::min<u64>(srcRect.top + y + tile.v, srcRect.bottom)),
-                             u32(std::min<u64>(srcRect.left + x + tile.h, srcRect.right))};
-      SetRGBPixelData(colour, QvUnsRect32{0, 0, tile.v, tile.h}, u32(tileRowBytes), 3, 0, 1, 2, buffer.get());
-      MaskRGB(part, QvUnsPoint32{u32(dstPt.h + x), u32(dstPt.v + y)}, dstRowBytes, pixelBytes, rIndex, gIndex, bIndex,
-              dst, u32(tileRowBytes), buffer.get());
-      x += tile.h;
-    } while (x < w);
-    y += tile.v;
-  } while (y < h);
+  QvWalkRGBTiles(srcRect, mOpBufSize,
+                 [&](QvUnsRect32 part, QvUnsPoint32 offset, QvUnsPoint32 tile, u32 tileRowBytes, u8* buffer) {
+                   SetRGBPixelData(colour, QvUnsRect32{0, 0, tile.v, tile.h}, tileRowBytes, 3, 0, 1, 2, buffer);
+                   MaskRGB(part, QvUnsPoint32{dstPt.h + offset.h, dstPt.v + offset.v}, dstRowBytes, pixelBytes,
+                           rIndex, gIndex, bIndex, dst, tileRowBytes, buffer);
+                 });
 }
