@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference decoder and encoder for the GIF benchmarks (bench/ only)
   libgif-dev
+  # fuzzing (make fuzz): clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
   # the display smoke test
   xvfb xauth
 )

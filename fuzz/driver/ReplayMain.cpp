@@ -1,0 +1,49 @@
+// Runs a fuzz entry point over files and folders named on the command line, once each, so that the
+// entry points build with any compiler and every seed and every kept crash runs in the ordinary
+// test suite (and under the sanitizers in the sanitizer build).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+int RunFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int failures = 0;
+  int runs = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::filesystem::path arg(argv[i]);
+    if (std::filesystem::is_directory(arg)) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
+        if (entry.is_regular_file()) {
+          failures += RunFile(entry.path());
+          ++runs;
+        }
+      }
+    } else {
+      failures += RunFile(arg);
+      ++runs;
+    }
+  }
+  // The empty input is always worth a run.
+  LLVMFuzzerTestOneInput(nullptr, 0);
+  std::printf("%d inputs replayed\n", runs + 1);
+  return failures ? 1 : 0;
+}
