@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "GIFCoderFile.h"
+#include "qvcode2/base/QvErrorCode.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+struct Code {
+  u16 value;
+  u8 width;
+};
+
+// Codes packed least significant bit first, as sub-blocks of at most 255 bytes and the terminator,
+// after the code size byte.
+Bytes Stream(u8 codeSize, const std::vector<Code>& codes) {
+  Bytes data;
+  u64 acc = 0;
+  u32 n = 0;
+  for (const Code& c : codes) {
+    acc |= u64(c.value) << n;
+    n += c.width;
+    while (n >= 8) {
+      data.push_back(u8(acc));
+      acc >>= 8;
+      n -= 8;
+    }
+  }
+  if (n) data.push_back(u8(acc));
+  Bytes out{codeSize};
+  for (size_t i = 0; i < data.size(); i += 255) {
+    const size_t size = std::min<size_t>(255, data.size() - i);
+    out.push_back(u8(size));
+    out.insert(out.end(), data.begin() + i, data.begin() + i + size);
+  }
+  out.push_back(0);
+  return out;
+}
+
+// Row order of the four interlace passes: start row, row count and step between rows.
+struct Pass {
+  u32 start, count, step;
+};
+std::vector<Pass> Passes(u32 height, bool interlaced) {
+  if (!interlaced) return {{0, height, 1}};
+  std::vector<Pass> passes{{0, (height + 7) / 8, 8}};
+  if (height > 4) passes.push_back({4, (height - 4 + 7) / 8, 8});
+  if (height > 2) passes.push_back({2, (height - 2 + 3) / 4, 4});
+  if (height > 1) passes.push_back({1, height / 2, 2});
+  return passes;
+}
+
+// The two-colour fixture whose codes widen from 3 to 4 bits: clear, 0, 1, 6 at 3 bits, then
+// 7, 8, 9 and end at 4 bits, giving the twelve pixels below.
+const Bytes kGrowthStream = {0x02, 0x04, 0x44, 0x7C, 0x98, 0x05, 0x00};
+const Bytes kGrowthPixels = {0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0};
+
+class QvGIFLZW : public GIFFileTest {
+ protected:
+  // Decodes a w x h frame from bytes (the code size byte first); unreached pixels are 0xAA.
+  Bytes Decode(const Bytes& stream, u32 w, u32 h, bool interlaced = false) {
+    WriteBytes("in", stream);
+    GIFCoderFile file(LocationOf("in"));
+    file.QvFile::Open(QvFile::kRead, 1, 0);
+    Bytes pixels(size_t(w) * h, 0xAA);
+    QvGIFDecode d;
+    try {
+      file.DecodeInit(&d);
+      for (const Pass& p : Passes(h, interlaced))
+        file.Decode(&d, pixels.data() + size_t(p.start) * w, w, p.count, p.step * w);
+    } catch (...) {
+      file.DecodeEnd(&d);
+      file.Close();
+      throw;
+    }
+    file.DecodeEnd(&d);
+    file.Close();
+    return pixels;
+  }
+
+  // The image data the encoder writes for a w x h frame: code size byte, sub-blocks, terminator.
+  Bytes Encode(const Bytes& pixels, u32 w, u32 h, u8 bits, bool interlaced = false) {
+    GIFCoderFile file(LocationOf("out"));
+    file.Create();
+    file.QvFile::Open(QvFile::kWrite, 1, 0);
+    QvGIFEncode e;
+    try {
+      file.EncodeInit(&e, bits);
+      for (const Pass& p : Passes(h, interlaced))
+        file.Encode(&e, pixels.data() + size_t(p.start) * w, w, p.count, p.step * w);
+      file.EncodeEnd(&e);
+    } catch (...) {
+      file.FreeEncoderMemory(&e);
+      file.Close();
+      throw;
+    }
+    file.Close();
+    const Bytes out = ReadBytes("out");
+    file.Delete();
+    return out;
+  }
+
+  u32 DecodeError(const Bytes& stream, u32 w, u32 h) {
+    try {
+      Decode(stream, w, h);
+    } catch (const QvErrorCode& error) {
+      return error.GetErrorCode();
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(QvGIFLZW, DecodesPlainStreams) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    u32 w, h;
+    Bytes pixels;
+  };
+  const Case cases[] = {
+      {"clear 1 2 end", Stream(2, {{4, 3}, {1, 3}, {2, 3}, {5, 3}}), 2, 1, {1, 2}},
+      // The code being defined: the previous string and its own first pixel.
+      {"code being defined", Stream(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}), 3, 1, {1, 1, 1}},
+      {"no clear at the start", Stream(2, {{1, 3}, {2, 3}, {6, 3}, {5, 3}}), 4, 1, {1, 2, 1, 2}},
+      {"clears in a row", Stream(2, {{4, 3}, {4, 3}, {3, 3}, {5, 3}}), 1, 1, {3}},
+      // Nothing is written: the frame ends at once.
+      {"end right after clear", Stream(2, {{4, 3}, {5, 3}}), 2, 1, {0xAA, 0xAA}},
+      {"codes after a second clear start afresh",
+       Stream(2, {{4, 3}, {1, 3}, {2, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}}), 5, 1, {1, 2, 3, 3, 3}},
+      // A terminator before the end code ends the frame quietly; the rest stays as it was.
+      {"cut short", Bytes{0x02, 0x01, 0x0C, 0x00}, 2, 2, {1, 0xAA, 0xAA, 0xAA}},
+      {"widening at next code 8", kGrowthStream, 12, 1, kGrowthPixels},
+      // Sub-blocks split anywhere: the growth fixture's four bytes as blocks of 1 and 3.
+      {"split sub-blocks", Bytes{0x02, 0x01, 0x44, 0x03, 0x7C, 0x98, 0x05, 0x00}, 12, 1, kGrowthPixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Decode(c.stream, c.w, c.h), c.pixels);
+  }
+}
+
+TEST_F(QvGIFLZW, WideningFollowsTheTableUpToTwelveBits) {
+  // The growth fixture's codes all sent at 3 bits make another picture: the decoder must widen
+  // exactly when its next code reaches 8.
+  const Bytes narrow = Stream(2, {{4, 3}, {0, 3}, {1, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}, {5, 3}});
+  EXPECT_NE(Decode(narrow, 12, 1), kGrowthPixels);
+  EXPECT_EQ(Decode(kGrowthStream, 12, 1), kGrowthPixels);
+
+  // Minimum code size 11 starts at 12 bits and stays there.
+  const Bytes wide = Stream(11, {{2048, 12}, {7, 12}, {2050, 12}, {2049, 12}});
+  EXPECT_EQ(Decode(wide, 3, 1), (Bytes{7, 7, 7}));
+}
+
+TEST_F(QvGIFLZW, FullTableWithoutClearDecodesLiterally) {
+  // A 1000 x 1000 frame of four colours sent as one literal code per pixel, never clearing: the
+  // table fills after 4090 codes and stays as it is for the other 995,910, however many there are.
+  const u32 w = 1000, h = 1000;
+  std::mt19937 random(7);
+  Bytes pixels(size_t(w) * h);
+  for (u8& p : pixels) p = u8(random() & 3);
+  std::vector<Code> codes{{4, 3}};
+  u32 next = 6;  // the decoder's next code, one behind the codes sent
+  u8 width = 3;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    codes.push_back({pixels[i], width});
+    if (i > 0 && next < 4096) ++next;
+    if (next >= (1u << width) && width < 12) ++width;
+  }
+  // Two strings from the table as it was when it filled: code 6 is pixels 0 and 1, code 4095 the
+  // pixels 4089 and 4090.
+  codes.push_back({6, 12});
+  codes.push_back({4095, 12});
+  codes.push_back({5, 12});
+  Bytes expected = pixels;
+  expected.insert(expected.end(), {pixels[0], pixels[1], pixels[4089], pixels[4090]});
+  EXPECT_EQ(Decode(Stream(2, codes), u32(expected.size()), 1), expected);
+}
+
+TEST_F(QvGIFLZW, BadStreamsRaiseDataErrors) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+  };
+  const Case cases[] = {
+      // 7 after a clear passes as a pixel; the entry made next has 7 as its prefix, undefined when
+      // code 6 is expanded.
+      {"chain meets an undefined code", Stream(2, {{4, 3}, {7, 3}, {1, 3}, {6, 3}, {5, 3}})},
+      // 7 read as the code being defined leaves 7 the previous code, so entry 7 becomes its own
+      // prefix: expanding it would loop for ever.
+      {"string loops", Stream(2, {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {7, 4}, {5, 4}})},
+      {"code size 12", Stream(12, {{4096, 13}, {1, 13}, {4097, 13}})},
+      {"code size 255", Bytes{0xFF, 0x01, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DecodeError(c.stream, 64, 64), kQvErrData);
+  }
+  // Image data that stops without its terminator is an end of file.
+  EXPECT_EQ(DecodeError(Bytes{0x02, 0x05, 0x44}, 4, 1), kQvErrEndOfFile);
+}
+
+TEST_F(QvGIFLZW, ZeroWidthOrRowsWriteNothing) {
+  WriteBytes("in", kGrowthStream);
+  GIFCoderFile file(LocationOf("in"));
+  file.QvFile::Open(QvFile::kRead, 1, 0);
+  QvGIFDecode d;
+  file.DecodeInit(&d);
+  Bytes pixels(12, 0xAA);
+  file.Decode(&d, pixels.data(), 0, 3, 4);
+  file.Decode(&d, pixels.data(), 4, 0, 4);
+  EXPECT_EQ(pixels, Bytes(12, 0xAA));
+  // Nothing was taken from the stream either.
+  file.Decode(&d, pixels.data(), 4, 3, 4);
+  file.DecodeEnd(&d);
+  file.Close();
+  EXPECT_EQ(pixels, kGrowthPixels);
+}
+
+TEST_F(QvGIFLZW, InterlacedPassesShareOneStream) {
+  // Width 3, height 4: the stream fills rows 0, 2, 1, 3 in that order; its fourth code (pixels 0, 1)
+  // starts at the end of row 0 and finishes in row 2, a pass later.
+  const Bytes rows0213 = {0, 1, 0, 0, 1, 1, 1, 1, 0, 1, 0, 0};
+  EXPECT_EQ(Decode(kGrowthStream, 3, 4, true), rows0213);
+  // Height 1: one pass of one row. Height 5, width 2: passes of 1, 1, 1 and 2 rows take rows 0, 4,
+  // 2, 1, 3; the last two pixels of the stream are left over.
+  EXPECT_EQ(Decode(kGrowthStream, 12, 1, true), kGrowthPixels);
+  EXPECT_EQ(Decode(kGrowthStream, 2, 5, true), (Bytes{0, 1, 0, 1, 1, 0, 1, 1, 0, 1}));
+}
+
+TEST_F(QvGIFLZW, EncoderWritesExactBytes) {
+  struct Case {
+    const char* what;
+    Bytes pixels;
+    u32 w, h;
+    u8 bits;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      // Clear 4, pixel 0, end 5 at 3 bits; the end code flushes the partial byte. A one-bit table
+      // still writes code size 2.
+      {"1 x 1, two colours", {0}, 1, 1, 1, {0x02, 0x02, 0x44, 0x01, 0x00}},
+      // Clear 256, the pixel, end 257, 9 bits each.
+      {"1 x 1, code size 8", {0}, 1, 1, 8, {0x08, 0x04, 0x00, 0x01, 0x04, 0x04, 0x00}},
+      {"empty frame", {}, 0, 0, 2, {0x02, 0x01, 0x2C, 0x00}},
+      // The code after the one that fills the 3-bit table is still 3 bits wide.
+      {"widening", kGrowthPixels, 12, 1, 2, kGrowthStream},
+      {"widening over rows", kGrowthPixels, 3, 4, 2, kGrowthStream},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Encode(c.pixels, c.w, c.h, c.bits), c.expected);
+  }
+  // Interlaced, the rows go out in pass order: rows 0, 2, 1, 3 of this frame are the fixture.
+  const Bytes rows0213 = {0, 1, 0, 0, 1, 1, 1, 1, 0, 1, 0, 0};
+  EXPECT_EQ(Encode(rows0213, 3, 4, 2, true), kGrowthStream);
+}
+
+TEST_F(QvGIFLZW, EncoderFillsWholeSubBlocks) {
+  // 224 pixels that never repeat a pair are 224 codes of 9 bits; with clear and end that is 2034
+  // bits, 255 bytes: one full sub-block and then the terminator, no empty block between.
+  Bytes pixels(224);
+  for (u32 i = 0; i < 224; ++i) pixels[i] = u8(i);
+  const Bytes out = Encode(pixels, 224, 1, 8);
+  ASSERT_EQ(out.size(), 1u + 256 + 1);
+  EXPECT_EQ(out[0], 8);
+  EXPECT_EQ(out[1], 255);
+  EXPECT_EQ(out.back(), 0);
+  EXPECT_EQ(Decode(out, 224, 1), pixels);
+  // One code more (2043 bits) spills one byte into a second block.
+  pixels.push_back(224);
+  const Bytes longer = Encode(pixels, 225, 1, 8);
+  ASSERT_EQ(longer.size(), 1u + 256 + 2 + 1);
+  EXPECT_EQ(longer[257], 1);
+  EXPECT_EQ(Decode(longer, 225, 1), pixels);
+}
+
+TEST_F(QvGIFLZW, EncoderRunsOfOneColourNeedNoClear) {
+  // Ever longer runs: a million pixels take about 1,400 codes, far from a full table.
+  const u32 w = 1000, h = 1000;
+  const Bytes pixels(size_t(w) * h, 3);
+  const Bytes out = Encode(pixels, w, h, 2);
+  EXPECT_LT(out.size(), 3000u);
+  EXPECT_EQ(Decode(out, w, h), pixels);
+}
+
+TEST_F(QvGIFLZW, RandomRoundTrips) {
+  std::mt19937 random(11);
+  for (u8 bits = 1; bits <= 8; ++bits) {
+    for (bool interlaced : {false, true}) {
+      // Sizes with odd heights for the passes; the larger ones clear the table several times.
+      for (auto [w, h] : {std::pair<u32, u32>{1, 1}, {7, 5}, {13, 9}, {250, 3}, {301, 203}}) {
+        SCOPED_TRACE(testing::Message() << "bits " << int(bits) << (interlaced ? " interlaced " : " plain ") << w
+                                        << " x " << h);
+        Bytes pixels(size_t(w) * h);
+        // Runs mixed with noise, so that both long strings and fresh codes occur.
+        u8 run = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+          if (random() % 4 == 0) run = u8(random() % (1u << bits));
+          pixels[i] = (random() % 3 == 0) ? u8(random() % (1u << bits)) : run;
+        }
+        const Bytes out = Encode(pixels, w, h, bits, interlaced);
+        ASSERT_EQ(out[0], bits == 1 ? 2 : bits);
+        ASSERT_EQ(Decode(out, w, h, interlaced), pixels);
+      }
+    }
+  }
+}
+
+TEST_F(QvGIFLZW, EncoderRefusesCodeSizesPastTwelveBits) {
+  GIFCoderFile file;
+  file.QvFile::Open(QvFile::kCount, 1, 0);
+  QvGIFEncode e;
+  u32 code = 0;
+  try {
+    file.EncodeInit(&e, 12);
+  } catch (const QvErrorCode& error) {
+    code = error.GetErrorCode();
+  }
+  EXPECT_EQ(code, kQvErrParam);
+  EXPECT_EQ(e.mTable, nullptr);
+  EXPECT_EQ(file.GetLength(), 0u);
+  file.Close();
+}
