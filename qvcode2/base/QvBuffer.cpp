@@ -11,6 +11,9 @@ void QvBaseBuffer::Alloc(u32 size) {
   AllocSelf(size);
   mSize = size;
   mAllocated = 1;
+  // Allocating over a held block releases it; a buffer still locked must hand out the new block
+  // from its next Lock, never the released one.
+  if (mLockCount != 0) mData = LockSelf();
 }
 
 void QvBaseBuffer::Free() {

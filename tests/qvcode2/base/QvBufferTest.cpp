@@ -105,6 +105,29 @@ TEST(QvBuffer, HandleBufferLifecycle) {
   EXPECT_EQ(buffer.GetHandle(), nullptr);
 }
 
+// An image may give its buffer new storage while a caller still holds a lock on it: the lock must
+// then reach the new block, not the one that was released.
+TEST(QvBuffer, ReallocatingALockedBufferHandsOutTheNewBlock) {
+  QvBuffer handleBuffer;
+  QvPtrBuffer arrayBuffer;
+  for (QvBaseBuffer* buffer : {static_cast<QvBaseBuffer*>(&handleBuffer), static_cast<QvBaseBuffer*>(&arrayBuffer)}) {
+    buffer->Alloc(4);
+    buffer->Lock();
+    buffer->Alloc(4096);
+    auto* p = static_cast<u8*>(buffer->Lock());
+    if (buffer == &handleBuffer) {
+      ASSERT_EQ(p, reinterpret_cast<u8*>(*handleBuffer.GetHandle()));
+    }
+    QvMemUtil::Set(p, 0x5A, 4096);  // the sanitizer build catches a write into the released block
+    EXPECT_EQ(p[4095], 0x5A);
+    buffer->Unlock();
+    EXPECT_TRUE(buffer->IsLocked());
+    buffer->Unlock();
+    EXPECT_FALSE(buffer->IsLocked());
+    buffer->Free();
+  }
+}
+
 TEST(QvBuffer, PtrBufferAndLocker) {
   QvPtrBuffer buffer;
   buffer.Alloc(4);
