@@ -35,9 +35,10 @@ u8 QvStrToInt(const unsigned char* s, u8* out) {
   i64 value = 0;
   for (u32 i = 1; i <= s[0]; ++i) {
     value = value * 10 + s[i] - 48;
-    // Past either bound the value can never come back into 0..255 (a byte adds at most 207), and
-    // stopping here keeps 255 characters from overflowing the arithmetic.
-    if (value > 255 || value < -20) return 1;
+    // Past either bound the value can never come back into 0..255: a character adds at most 207,
+    // so from -23 the next value is at most -23 again. Stopping here also keeps 255 characters
+    // from overflowing the arithmetic.
+    if (value > 255 || value < -22) return 1;
   }
   if (value < 0) return 1;
   *out = u8(value);

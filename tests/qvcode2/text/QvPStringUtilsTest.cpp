@@ -106,6 +106,9 @@ TEST(QvPStringUtils, HexAndDecimalConversions) {
       {"0", 0, 0},       {"255", 0, 255}, {"007", 0, 7},  {"", 0, 0},
       {"256", 1, 77},    {"1000", 1, 77}, {std::string(255, '9'), 1, 77},
       {"/", 1, 77},  // a character below '0' makes the value negative
+      // Unchecked characters can take the value below zero and back: 27 - 48 = -21, then
+      // -210 + 207 = -3, then -30 + 207 = 177.
+      {"\x1B\xFF\xFF", 0, 177},
   };
   for (const DecCase& c : decCases) {
     PBuf s(c.text);
