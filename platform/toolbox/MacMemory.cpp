@@ -25,16 +25,21 @@ HandleRecord* RecordOf(Handle h) {
   return (record && record->magic == kHandleMagic) ? record : nullptr;
 }
 
-Handle Allocate(Size size, bool clear) {
-  if (size < 0 || size > kMaxBlock) {
-    gMemError = memFullErr;
-    return nullptr;
+// Always at least one byte, so an empty block still has an address.
+Ptr AllocatePtr(Size size, bool clear) {
+  Ptr p = nullptr;
+  if (size >= 0 && size <= kMaxBlock) {
+    p = static_cast<Ptr>(clear ? std::calloc(std::size_t(size) + 1, 1) : std::malloc(std::size_t(size) + 1));
   }
+  gMemError = p ? noErr : memFullErr;
+  return p;
+}
+
+Handle Allocate(Size size, bool clear) {
+  char* data = AllocatePtr(size, clear);
+  if (!data) return nullptr;
   auto* record = static_cast<HandleRecord*>(std::malloc(sizeof(HandleRecord)));
-  // Always at least one byte, so an empty handle still has a contents address.
-  char* data = static_cast<char*>(clear ? std::calloc(std::size_t(size) + 1, 1) : std::malloc(std::size_t(size) + 1));
-  if (!record || !data) {
-    std::free(record);
+  if (!record) {
     std::free(data);
     gMemError = memFullErr;
     return nullptr;
@@ -43,7 +48,6 @@ Handle Allocate(Size size, bool clear) {
   record->size = size;
   record->state = 0;
   record->magic = kHandleMagic;
-  gMemError = noErr;
   return reinterpret_cast<Handle>(record);
 }
 
@@ -163,25 +167,9 @@ OSErr PtrToHand(const void* source, Handle* h, Size size) {
   return gMemError = noErr;
 }
 
-Ptr NewPtr(Size size) {
-  if (size < 0 || size > kMaxBlock) {
-    gMemError = memFullErr;
-    return nullptr;
-  }
-  auto p = static_cast<Ptr>(std::malloc(std::size_t(size) + 1));
-  gMemError = p ? noErr : memFullErr;
-  return p;
-}
+Ptr NewPtr(Size size) { return AllocatePtr(size, false); }
 
-Ptr NewPtrClear(Size size) {
-  if (size < 0 || size > kMaxBlock) {
-    gMemError = memFullErr;
-    return nullptr;
-  }
-  auto p = static_cast<Ptr>(std::calloc(std::size_t(size) + 1, 1));
-  gMemError = p ? noErr : memFullErr;
-  return p;
-}
+Ptr NewPtrClear(Size size) { return AllocatePtr(size, true); }
 
 void DisposePtr(Ptr p) {
   std::free(p);
