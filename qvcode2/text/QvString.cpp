@@ -5,6 +5,7 @@
 
 #include "platform/toolbox/MacResources.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/text/QvStringUtil.h"
 
 u8* QvString::NewBuffer(u64 n) {
   if (n > 0xFFFFFFFFu) QV_THROW(kQvErrMemory);
@@ -211,7 +212,7 @@ bool QvString::Split(u32 start, u8 delimiter, u8 skipRepeats, QvString& piece, u
   return false;
 }
 
-u32 QvString::CStringLength(const char* s) { return s ? u32(std::strlen(s)) : 0; }
+u32 QvString::CStringLength(const char* s) { return QvStringUtil::CStringLength(s); }
 
 u32 QvString::ULongToString(u32 value, unsigned char* out) {
   u32 written = 0;
