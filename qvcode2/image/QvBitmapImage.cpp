@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 namespace {
 
@@ -172,6 +173,23 @@ QvBitmapImage* QvBitmapImage::Resize(u8 quick, u32 width, u32 height) {
     for (u64 X = 0; X < width; ++X)
       if (static_cast<unsigned __int128>(covered[X]) * 255 >= needed)
         SetPixel(to.Pixels(), result->GetRowBytes(), u32(X), u32(Y), 1);
+  }
+  return result.release();
+}
+
+QvIndexedImage* QvBitmapImage::ToIndexed() {
+  QvColorTable palette(2);
+  palette.SetTableColor(mBlackValue, 0, 0, 0);
+  palette.SetTableColor(1 - mBlackValue, 255, 255, 255);
+  std::unique_ptr<QvIndexedImage> result(
+      new (std::nothrow) QvIndexedImage(GetWidth(), GetHeight(), &palette, QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(result, kQvErrMemory);
+  if (GetWidth() == 0 || GetHeight() == 0) return result.release();
+  QvImageLock from(*this);
+  QvImageLock to(*result);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    u8* row = to.Pixels() + u64(y) * result->GetRowBytes();
+    for (u32 x = 0; x < GetWidth(); ++x) row[x] = GetPixel(from.Pixels(), GetRowBytes(), x, y);
   }
   return result.release();
 }

@@ -6,6 +6,8 @@
 
 #include "qvcode2/image/QvRealImage.h"
 
+class QvIndexedImage;
+
 enum QvBitmapColor : u8 {
   kQvBitmapBlack = 0,
   kQvBitmapWhite = 1,
@@ -63,6 +65,8 @@ class QvBitmapImage : public QvRealImage {
   // background and black value, and no format record.
   QvBitmapImage* Resize(u8 quick, u32 width, u32 height);
   QvBitmapImage* QuickResize(u32 width, u32 height) { return Resize(1, width, height); }
+  // Two entries, [black value] black and the other white; each pixel's index is its bit.
+  QvIndexedImage* ToIndexed();
 
  private:
   QvBitmapColor mBackground = kQvBitmapBlack;
