@@ -16,6 +16,9 @@
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
 
+// FLTK's, declared in its X header, which cannot be included here (see above).
+void fl_close_display();
+
 namespace host {
 
 bool DisplayAvailable();
@@ -70,6 +73,10 @@ class FltkHost : public Host {
   ~FltkHost() override {
     mWindow->hide();
     Fl::check();
+    mWindow.reset();
+    mCursorImage.reset();
+    // The connection goes with the desktop, so nothing touches the display after it is gone.
+    fl_close_display();
   }
 
   bool IsHeadless() const override { return false; }
@@ -79,6 +86,18 @@ class FltkHost : public Host {
   void Present() override {
     mWindow->redraw();
     Fl::flush();
+  }
+
+  bool ReadPresented(Image& image) override {
+    Fl::flush();
+    mWindow->make_current();
+    std::vector<uint8_t> rgb(size_t(mWidth) * size_t(mHeight) * 3);
+    if (!fl_read_image(rgb.data(), 0, 0, mWidth, mHeight) || !image.Allocate(mWidth, mHeight)) return false;
+    for (size_t i = 0, n = size_t(mWidth) * size_t(mHeight); i < n; ++i) {
+      image.pixels[i * 4] = 0;
+      std::memcpy(&image.pixels[i * 4 + 1], &rgb[i * 3], 3);
+    }
+    return true;
   }
 
   bool NextEvent(Event& event, double waitSeconds) override {
@@ -188,15 +207,17 @@ class FltkHost : public Host {
         Queue(std::move(e));
         return 1;
       }
+      // Keys come as shortcuts when no widget holds the focus (no window manager gave it).
+      case FL_SHORTCUT:
       case FL_KEYDOWN:
       case FL_KEYUP: {
         Event e;
-        e.kind = fltkEvent == FL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+        e.kind = fltkEvent == FL_KEYUP ? EventKind::KeyUp : EventKind::KeyDown;
         e.x = Fl::event_x();
         e.y = Fl::event_y();
         e.modifiers = CurrentModifiers();
         TranslateKey(e);
-        if (fltkEvent == FL_KEYDOWN) {
+        if (fltkEvent != FL_KEYUP) {
           e.autoRepeat = mLastKeyDown == Fl::event_key();
           mLastKeyDown = Fl::event_key();
         } else {

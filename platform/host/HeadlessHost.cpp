@@ -25,6 +25,17 @@ HeadlessHost::HeadlessHost(int32_t width, int32_t height) {
   FillWhite(mScreen);
 }
 
+void HeadlessHost::Present() {
+  ++mPresentCount;
+  mPresented = mScreen;
+}
+
+bool HeadlessHost::ReadPresented(Image& image) {
+  if (mPresentCount == 0) return false;
+  image = mPresented;
+  return true;
+}
+
 Framebuffer HeadlessHost::Screen() { return {mScreen.pixels.data(), mScreen.width, mScreen.height, mScreen.width * 4}; }
 
 bool HeadlessHost::NextEvent(Event& event, double waitSeconds) {

@@ -14,7 +14,8 @@ class HeadlessHost : public Host {
 
   bool IsHeadless() const override { return true; }
   Framebuffer Screen() override;
-  void Present() override { ++mPresentCount; }
+  void Present() override;
+  bool ReadPresented(Image& image) override;
   // With nothing queued, the virtual clock moves on by the wait, so loops that wait for a deadline
   // end without a test having to feed them time.
   bool NextEvent(Event& event, double waitSeconds) override;
@@ -56,6 +57,7 @@ class HeadlessHost : public Host {
 
  private:
   Image mScreen;
+  Image mPresented;
   std::deque<Event> mQueue;
   uint64_t mClock = 0;
   uint64_t mPresentCount = 0;

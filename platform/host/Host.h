@@ -109,6 +109,8 @@ class Host {
   virtual Framebuffer Screen() = 0;
   // Shows the framebuffer's current contents.
   virtual void Present() = 0;
+  // What the user sees now, read back from the display (headless: the frame last presented).
+  virtual bool ReadPresented(Image& image) = 0;
 
   // The next input event. Waits at most waitSeconds (0: only what is pending) and answers false
   // when none came.

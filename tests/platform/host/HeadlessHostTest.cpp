@@ -23,6 +23,19 @@ TEST(HeadlessHost, StartsWhiteAtTheDefaultSize) {
   StopHost();
 }
 
+TEST(HeadlessHost, PresentKeepsWhatWasShown) {
+  HeadlessHost& h = StartHeadless(3, 2);
+  Image shown;
+  EXPECT_FALSE(h.ReadPresented(shown));
+  h.Screen().base[1] = 7;
+  h.Present();
+  h.Screen().base[1] = 9;  // drawn after presenting: not shown yet
+  ASSERT_TRUE(h.ReadPresented(shown));
+  EXPECT_EQ(shown.pixels[1], 7);
+  EXPECT_EQ(h.PresentCount(), 1u);
+  StopHost();
+}
+
 TEST(HeadlessHost, DeliversScriptedEventsInOrderAndTracksInputState) {
   HeadlessHost& h = StartHeadless(200, 100);
   h.PostMouseDown(10, 20, kModShift);

@@ -1,0 +1,216 @@
+// The real window, on a virtual X display the test starts itself (Xvfb picks a free display
+// number). Skipped, with a message, where Xvfb is not installed.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/host/Host.h"
+#include "platform/host/HostInput.h"
+#include "platform/host/HostPng.h"
+
+extern char** environ;
+
+namespace {
+
+std::string FindProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// One Xvfb server for the life of the object.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height) {
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                          "-nolisten", "tcp", "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&mPid, xvfb.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      mPid = -1;
+      close(fds[0]);
+      return;
+    }
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(fds[0]);
+    if (!number.empty()) mDisplay = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (mPid > 0) {
+      kill(mPid, SIGTERM);
+      int status;
+      waitpid(mPid, &status, 0);
+    }
+  }
+  bool Available() const { return !mDisplay.empty(); }
+  const std::string& Name() const { return mDisplay; }
+
+ private:
+  pid_t mPid = -1;
+  std::string mDisplay;
+};
+
+bool XvfbInstalled() { return !FindProgram("Xvfb").empty(); }
+
+// Delivers a key to the window the way FLTK's own event dispatch would.
+void SendKey(int keysym, const char* text, int state) {
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>(text);
+  Fl::e_length = int(std::strlen(text));
+  Fl::e_state = state;
+  Fl::handle(FL_KEYDOWN, Fl::first_window());
+}
+
+}  // namespace
+
+TEST(FltkHost, PresentsAFrameAndReadsItBack) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window backend is not tested here";
+  VirtualDisplay display(1000, 700);  // smaller than the default desktop
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  setenv("DISPLAY", display.Name().c_str(), 1);
+
+  host::Host* h = host::StartWindowed("Kinoloop test");
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(h->IsHeadless());
+  host::Framebuffer fb = h->Screen();
+  // Never larger than the display.
+  EXPECT_LE(fb.width, 1000);
+  EXPECT_LE(fb.height, 700);
+  EXPECT_GT(fb.width, 100);
+
+  // Let the window map and settle.
+  host::Event e;
+  for (int i = 0; i < 20; ++i) h->NextEvent(e, 0.02);
+  fb = h->Screen();
+  for (int y = 0; y < fb.height; ++y) {
+    for (int x = 0; x < fb.width; ++x) {
+      uint8_t* p = fb.base + size_t(y) * fb.rowBytes + size_t(x) * 4;
+      const bool inside = x >= 10 && x < 60 && y >= 20 && y < 40;
+      p[0] = 0;
+      p[1] = inside ? 200 : uint8_t(x);
+      p[2] = inside ? 30 : uint8_t(y);
+      p[3] = inside ? 40 : 255;
+    }
+  }
+  h->Present();
+  host::Image shown;
+  ASSERT_TRUE(h->ReadPresented(shown));
+  std::filesystem::create_directories(KINO_SCREENS_DIR);
+  host::WritePng(std::string(KINO_SCREENS_DIR) + "/fltk-presented.png", shown);
+  ASSERT_EQ(shown.width, fb.width);
+  ASSERT_EQ(shown.height, fb.height);
+  const uint8_t* in = shown.Row(30) + 20 * 4;
+  EXPECT_EQ(in[1], 200);
+  EXPECT_EQ(in[2], 30);
+  EXPECT_EQ(in[3], 40);
+  const uint8_t* out = shown.Row(5) + 77 * 4;
+  EXPECT_EQ(out[1], 77);
+  EXPECT_EQ(out[2], 5);
+  EXPECT_EQ(out[3], 255);
+
+  // The machine's clipboard, both ways, text and images.
+  h->SetClipboardText("Kinoloop ✓");
+  std::string text;
+  ASSERT_TRUE(h->GetClipboardText(text));
+  EXPECT_EQ(text, "Kinoloop ✓");
+  host::Image picture;
+  ASSERT_TRUE(picture.Allocate(3, 2));
+  for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+    picture.pixels[i + 1] = 10;
+    picture.pixels[i + 2] = uint8_t(i);
+    picture.pixels[i + 3] = 250;
+  }
+  h->SetClipboardImage(picture);
+  host::Image pasted;
+  ASSERT_TRUE(h->GetClipboardImage(pasted));
+  {
+    EXPECT_EQ(pasted.width, 3);
+    EXPECT_EQ(pasted.height, 2);
+    EXPECT_EQ(pasted.pixels, picture.pixels);
+  }
+
+  // A custom cursor, then hidden, then the arrow again: nothing to read back, but none may fail.
+  host::CursorImage cursor{};
+  for (int i = 0; i < 16; ++i) cursor.data[i] = cursor.mask[i] = uint16_t(0xFFFF >> i);
+  cursor.hotH = cursor.hotV = 3;
+  h->SetCursor(&cursor);
+  h->SetCursorVisible(false);
+  h->SetCursorVisible(true);
+  h->SetCursor(nullptr);
+
+  // Input reaches the queue translated: keys with their codes and modifiers, clicks, closing.
+  while (h->NextEvent(e, 0)) {
+  }
+  SendKey(FL_Enter, "\r", 0);
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.kind, host::EventKind::KeyDown);
+  EXPECT_EQ(e.charCode, host::kCharReturn);
+  EXPECT_EQ(e.keyCode, 36);
+  SendKey('z', "\x1a", FL_CTRL | FL_SHIFT);
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.charCode, 'Z');
+  EXPECT_EQ(e.keyCode, 6);
+  EXPECT_EQ(e.modifiers, uint32_t(host::kModControl | host::kModShift));
+  SendKey(FL_Left, "", 0);
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.charCode, host::kCharLeft);
+  SendKey(FL_Alt_L, "", FL_ALT);
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.charCode, 0);
+  EXPECT_EQ(e.keyCode, host::kKeyCodeOption);
+  Fl::e_x = 33;
+  Fl::e_y = 44;
+  Fl::e_state = 0;
+  Fl::handle(FL_PUSH, Fl::first_window());
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.kind, host::EventKind::MouseDown);
+  EXPECT_EQ(e.x, 33);
+  EXPECT_EQ(e.y, 44);
+  EXPECT_TRUE(h->ButtonDown());
+  Fl::first_window()->do_callback();
+  ASSERT_TRUE(h->NextEvent(e, 0.5));
+  EXPECT_EQ(e.kind, host::EventKind::CloseRequest);
+
+  host::StopHost();
+  unsetenv("DISPLAY");
+}
+
+TEST(FltkHost, WithoutADisplayTheProgramSaysSoAndStops) {
+  unsetenv("DISPLAY");
+  EXPECT_EQ(host::StartWindowed("Kinoloop"), nullptr);
+  EXPECT_EXIT(host::StartWindowedOrExit("Kinoloop"), ::testing::ExitedWithCode(1), "Kinoloop: no display");
+}
