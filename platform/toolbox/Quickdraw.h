@@ -360,3 +360,21 @@ void DrawChar(char ch);
 SInt16 StringWidth(ConstStr255Param s);
 SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount);
 SInt16 CharWidth(char ch);
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+// The 'CURS' resource of that id as a cursor (the same handle on every call); null when there is
+// none or it is not a whole cursor.
+CursHandle GetCursor(SInt16 cursorID);
+void SetCursor(const Cursor* cursor);
+// The standard arrow, shown.
+void InitCursor();
+// Hide and show nest: the cursor shows again after as many ShowCursor calls as HideCursor calls.
+void HideCursor();
+void ShowCursor();
+// Hides the cursor until the mouse next moves (the event layer reports that with CursorMoved).
+void ObscureCursor();
+void CursorMoved();
+// The 'CURS' id of the cursor last set, 0 for the arrow or a cursor that is no resource.
+SInt16 CurrentCursorID();

@@ -29,6 +29,12 @@ enum class ResFieldKind : UInt8 {
   kPString,
   // u16 item count, then the items back to back, each laid out by the field's item fields.
   kCountedList16,
+  // A 16 × 16 one-bit picture with its mask, given as 16 rows of 16 characters: '#' black,
+  // '.' white, '-' transparent, 'x' inverting what is under it. Written as the 16 image rows,
+  // then the 16 mask rows, each a u16 with the leftmost pixel in the most significant bit.
+  kBitImage16,
+  // [v, h]: two i16.
+  kPoint,
 };
 
 struct ResField {
@@ -54,11 +60,15 @@ inline constexpr ResField kStringList[] = {{"strings", ResFieldKind::kCountedLis
 // 'STR ': one string.
 inline constexpr ResField kString[] = {{"text", ResFieldKind::kPString}};
 
+// 'CURS': a cursor: image, mask and hot spot (68 bytes).
+inline constexpr ResField kCursor[] = {{"image", ResFieldKind::kBitImage16}, {"hotSpot", ResFieldKind::kPoint}};
+
 }  // namespace res_layout
 
 inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("STR#"), res_layout::kStringList},
     {FourCC("STR "), res_layout::kString},
+    {FourCC("CURS"), res_layout::kCursor},
 };
 
 constexpr const ResTypeLayout* FindResourceLayout(ResType type) {

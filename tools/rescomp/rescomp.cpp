@@ -127,6 +127,37 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       }
       return;
     }
+    case ResFieldKind::kBitImage16: {
+      if (!value.IsSequence() || value.size() != 16) throw CompileError{value.Mark(), what + ": expected 16 rows"};
+      UInt16 image[16], mask[16];
+      for (std::size_t y = 0; y < 16; ++y) {
+        const std::string row = Scalar(value[y], what);
+        if (row.size() != 16) {
+          throw CompileError{value[y].Mark(), what + ": row " + std::to_string(y + 1) + " is not 16 characters"};
+        }
+        image[y] = mask[y] = 0;
+        for (std::size_t x = 0; x < 16; ++x) {
+          const UInt16 bit = UInt16(0x8000u >> x);
+          switch (row[x]) {
+            case '#': image[y] |= bit, mask[y] |= bit; break;
+            case '.': mask[y] |= bit; break;
+            case 'x': image[y] |= bit; break;
+            case '-': break;
+            default:
+              throw CompileError{value[y].Mark(), what + ": '" + std::string(1, row[x]) +
+                                                      "' is not one of # . - x"};
+          }
+        }
+      }
+      for (UInt16 v : image) out.PutU16(v);
+      for (UInt16 v : mask) out.PutU16(v);
+      return;
+    }
+    case ResFieldKind::kPoint:
+      if (!value.IsSequence() || value.size() != 2) throw CompileError{value.Mark(), what + ": expected [v, h]"};
+      out.PutU16(UInt16(SInt16(Integer(value[0], what + ".v", -32768, 32767))));
+      out.PutU16(UInt16(SInt16(Integer(value[1], what + ".h", -32768, 32767))));
+      return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
 }

@@ -1,0 +1,124 @@
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "QDTestSupport.h"
+#include "platform/toolbox/MacResources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kinoloop-curs-XXXXXX").string();
+    mPath = ::mkdtemp(pattern.data());
+  }
+  ~ScratchFolder() { fs::remove_all(mPath); }
+  fs::path operator/(const char* name) const { return mPath / name; }
+
+ private:
+  fs::path mPath;
+};
+
+int Compile(const ScratchFolder& dir, const std::string& source) {
+  std::ofstream(dir / "cursors.yaml") << source;
+  const std::string command = std::string("'") + KINO_RESCOMP + "' -o '" + (dir / "Cursors.rsrc").string() + "' '" +
+                              (dir / "cursors.yaml").string() + "' 2>/dev/null";
+  return std::system(command.c_str());
+}
+
+const char* kCursorSource = R"(
+- type: CURS
+  id: 238
+  name: Zoom out
+  hotSpot: [5, 6]
+  image:
+    - "----....--------"
+    - "---.####.-------"
+    - "--.#....#.------"
+    - "-.#......#.-----"
+    - ".#........#.----"
+    - ".#.######.#.----"
+    - ".#........#.----"
+    - "-.#......#.-----"
+    - "--.#....###.----"
+    - "---.####.###.---"
+    - "----....-.###.--"
+    - "----------.###.-"
+    - "-----------.##.-"
+    - "------------..--"
+    - "xxxx------------"
+    - "----------------"
+)";
+
+}  // namespace
+
+class QDCursors : public QuickDrawTest {};
+
+TEST_F(QDCursors, LoadedFromCursResourcesAndShownByTheHost) {
+  ScratchFolder dir;
+  ASSERT_EQ(Compile(dir, kCursorSource), 0);
+  const SInt16 file = OpenResFileAtPath((dir / "Cursors.rsrc").c_str());
+  ASSERT_GT(file, 0);
+
+  CursHandle zoom = GetCursor(238);
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(GetCursor(238), zoom);  // the same handle every time
+  const Cursor& c = **zoom;
+  EXPECT_EQ(c.data[1], 0x0F00);   // "---.####.-------": black pixels only
+  EXPECT_EQ(c.mask[1], 0x1F80);   // ... and white ones
+  EXPECT_EQ(c.data[14], 0xF000);  // inverting: image without mask
+  EXPECT_EQ(c.mask[14], 0x0000);
+  EXPECT_EQ(c.hotSpot.v, 5);
+  EXPECT_EQ(c.hotSpot.h, 6);
+  EXPECT_EQ(GetCursor(239), nullptr);
+
+  InitCursor();
+  EXPECT_FALSE(mHost->HasCustomCursor());
+  SetCursor(*zoom);
+  EXPECT_EQ(CurrentCursorID(), 238);
+  ASSERT_TRUE(mHost->HasCustomCursor());
+  EXPECT_EQ(mHost->LastCursor().data[1], 0x0F00);
+  EXPECT_EQ(mHost->LastCursor().hotH, 6);
+  SetCursor(&qd.arrow);
+  EXPECT_EQ(CurrentCursorID(), 0);
+  EXPECT_FALSE(mHost->HasCustomCursor());
+  CloseResFile(file);
+}
+
+TEST_F(QDCursors, HidingNestsAndObscuringLastsUntilTheMouseMoves) {
+  InitCursor();
+  EXPECT_TRUE(mHost->CursorVisible());
+  HideCursor();
+  HideCursor();
+  ShowCursor();
+  EXPECT_FALSE(mHost->CursorVisible());
+  ShowCursor();
+  EXPECT_TRUE(mHost->CursorVisible());
+  ShowCursor();  // more shows than hides do not bank
+  HideCursor();
+  EXPECT_FALSE(mHost->CursorVisible());
+  InitCursor();
+  ObscureCursor();
+  EXPECT_FALSE(mHost->CursorVisible());
+  CursorMoved();
+  EXPECT_TRUE(mHost->CursorVisible());
+}
+
+TEST(QDCursorSources, CompilerRefusesBrokenCursors) {
+  ScratchFolder dir;
+  const std::string row = "\"----------------\"";
+  std::string rows15;
+  for (int i = 0; i < 15; ++i) rows15 += row + ", ";
+  const std::string cases[] = {
+      "- {type: CURS, id: 1, hotSpot: [0, 0], image: [" + rows15 + "]}",                     // 15 rows
+      "- {type: CURS, id: 1, hotSpot: [0, 0], image: [" + rows15 + "\"---\"]}",              // short row
+      "- {type: CURS, id: 1, hotSpot: [0, 0], image: [" + rows15 + "\"--------------?-\"]}",  // unknown mark
+      "- {type: CURS, id: 1, hotSpot: [0], image: [" + rows15 + row + "]}",                  // hot spot
+      "- {type: CURS, id: 1, image: [" + rows15 + row + "]}",                                // no hot spot
+  };
+  for (const std::string& source : cases) EXPECT_NE(Compile(dir, source), 0) << source;
+  EXPECT_EQ(Compile(dir, "- {type: CURS, id: 1, hotSpot: [0, 15], image: [" + rows15 + row + "]}"), 0);
+}
