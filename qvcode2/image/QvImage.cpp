@@ -37,14 +37,6 @@ const u8* Pixel(const void* base, u32 rowBytes, u64 x, u64 y, u64 pixelBytes) {
   return static_cast<const u8*>(base) + y * rowBytes + x * pixelBytes;
 }
 
-// A size from single-precision arithmetic, checked before it becomes an unsigned integer.
-u32 ScaledSize(u32 size, float factor) {
-  const float scaled = std::trunc(float(size) * factor);
-  if (!(scaled >= 0.0f)) QV_THROW(kQvErrParam);
-  if (scaled >= 4294967296.0f) QV_THROW(kQvErrMemory);
-  return u32(scaled);
-}
-
 }  // namespace
 
 QvImage::QvImage(u32 width, u32 height, QvImageType type) {
@@ -100,6 +92,13 @@ QvImgFmtFrameInfo* QvImage::SwapFormatInfo(QvImgFmtFrameInfo* record) {
   QvImgFmtFrameInfo* released = ReleaseFormatInfo();
   SetFormatInfo(record);
   return released;
+}
+
+u32 QvImage::ScaledSize(u32 size, float factor) {
+  const float scaled = std::trunc(float(size) * factor);
+  if (!(scaled >= 0.0f)) QV_THROW(kQvErrParam);
+  if (scaled >= 4294967296.0f) QV_THROW(kQvErrMemory);
+  return u32(scaled);
 }
 
 QvImage* QvImage::Resize(float factor) {

@@ -94,6 +94,8 @@ class QvImage {
   // Resize(trunc(width x factor), trunc(height x factor)) in single precision. A negative or
   // undefined size raises 21, a size past 32 bits raises 2.
   QvImage* Resize(float factor);
+  // trunc(size x factor) in single precision, checked as above before it becomes an unsigned size.
+  static u32 ScaledSize(u32 size, float factor);
 
   // Deletes every image that the list's elements hold and nulls the items; then, when asked,
   // removes the elements too.
