@@ -274,7 +274,9 @@ void InvertRect(const Rect* r);
 void FillRect(const Rect* r, const Pattern* pat);
 void FrameRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
 
-// Colour patterns; FillCRect tiles one from the port's origin.
+// Colour patterns; FillCRect tiles one from the port's origin. GetPixPat answers null when the
+// 'ppat' resource is missing or does not hold a whole, consistent pattern.
+PixPatHandle GetPixPat(SInt16 patID);
 PixPatHandle NewPixPat();
 void DisposePixPat(PixPatHandle pat);
 void FillCRect(const Rect* r, PixPatHandle pat);

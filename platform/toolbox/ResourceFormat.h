@@ -35,6 +35,16 @@ enum class ResFieldKind : UInt8 {
   kBitImage16,
   // [v, h]: two i16.
   kPoint,
+  // A colour pattern given as rows of "RRGGBB" colours separated by spaces (at most 64 × 64, at
+  // most 256 colours), written as the whole 'ppat' record, big-endian:
+  //   PixPat (28 bytes): patType 1, offsets of the pixel map (28) and of the pixels (78), patXData 0,
+  //     patXValid -1, patXMap 0, then the 8 × 8 one-bit form (dark pixels set, tiled from the top-left)
+  //   PixMap (50 bytes): baseAddr 0, rowBytes (width rounded up to even, | 0x8000), bounds 0, 0 to
+  //     height, width, pmVersion 0, packType 0, packSize 0, hRes and vRes 72.0, pixelType 0,
+  //     pixelSize 8, cmpCount 1, cmpSize 8, planeBytes 0, offset of the colour table, pmReserved 0
+  //   pixels: rowBytes × height indices
+  //   colour table: seed 0, flags 0, size (entries - 1), entries {value, R, G, B} (components × 257)
+  kPixPat,
 };
 
 struct ResField {
@@ -63,13 +73,22 @@ inline constexpr ResField kString[] = {{"text", ResFieldKind::kPString}};
 // 'CURS': a cursor: image, mask and hot spot (68 bytes).
 inline constexpr ResField kCursor[] = {{"image", ResFieldKind::kBitImage16}, {"hotSpot", ResFieldKind::kPoint}};
 
+// 'ppat': a colour pattern.
+inline constexpr ResField kColourPattern[] = {{"pixels", ResFieldKind::kPixPat}};
+
 }  // namespace res_layout
 
 inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("STR#"), res_layout::kStringList},
     {FourCC("STR "), res_layout::kString},
     {FourCC("CURS"), res_layout::kCursor},
+    {FourCC("ppat"), res_layout::kColourPattern},
 };
+
+// Sizes in the 'ppat' record.
+inline constexpr std::size_t kPixPatRecordSize = 28;
+inline constexpr std::size_t kPixPatPixMapSize = 50;
+inline constexpr int kPixPatMaxSide = 64;
 
 constexpr const ResTypeLayout* FindResourceLayout(ResType type) {
   for (const ResTypeLayout& layout : kResourceLayouts) {

@@ -113,6 +113,90 @@ ResType ParseType(const YAML::Node& node) {
 
 void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out);
 
+void WritePixPat(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  if (!value.IsSequence() || value.size() == 0 || value.size() > std::size_t(kPixPatMaxSide)) {
+    throw CompileError{value.Mark(), what + ": expected 1 to " + std::to_string(kPixPatMaxSide) + " rows"};
+  }
+  std::vector<std::vector<UInt32>> rows;
+  std::vector<UInt32> colours;
+  std::map<UInt32, std::size_t> indexOf;
+  for (std::size_t y = 0; y < value.size(); ++y) {
+    const std::string text = Scalar(value[y], what);
+    std::vector<UInt32> row;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text[i] == ' ') {
+        ++i;
+        continue;
+      }
+      const std::string word = text.substr(i, text.find(' ', i) == std::string::npos ? std::string::npos
+                                                                                         : text.find(' ', i) - i);
+      i += word.size();
+      char* end = nullptr;
+      const unsigned long rgb = std::strtoul(word.c_str(), &end, 16);
+      if (word.size() != 6 || *end != '\0') {
+        throw CompileError{value[y].Mark(), what + ": '" + word + "' is not a colour RRGGBB"};
+      }
+      if (!indexOf.count(UInt32(rgb))) {
+        if (colours.size() == 256) throw CompileError{value[y].Mark(), what + ": more than 256 colours"};
+        indexOf[UInt32(rgb)] = colours.size();
+        colours.push_back(UInt32(rgb));
+      }
+      row.push_back(UInt32(rgb));
+    }
+    if (row.empty() || row.size() > std::size_t(kPixPatMaxSide) || (!rows.empty() && row.size() != rows[0].size())) {
+      throw CompileError{value[y].Mark(), what + ": rows must all have the same 1 to " +
+                                              std::to_string(kPixPatMaxSide) + " colours"};
+    }
+    rows.push_back(std::move(row));
+  }
+  const UInt16 width = UInt16(rows[0].size()), height = UInt16(rows.size());
+  const UInt16 rowBytes = UInt16((width + 1) & ~1);
+  const UInt32 pixelsAt = UInt32(kPixPatRecordSize + kPixPatPixMapSize);
+  const UInt32 tableAt = pixelsAt + UInt32(rowBytes) * height;
+  // PixPat
+  out.PutU16(1);
+  out.PutU32(UInt32(kPixPatRecordSize));
+  out.PutU32(pixelsAt);
+  out.PutU32(0);
+  out.PutU16(0xFFFF);
+  out.PutU32(0);
+  for (int y = 0; y < 8; ++y) {
+    UInt8 bits = 0;
+    for (int x = 0; x < 8; ++x) {
+      const UInt32 rgb = rows[std::size_t(y % height)][std::size_t(x % width)];
+      const UInt32 sum = ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF);
+      if (sum < 3 * 128) bits = UInt8(bits | (0x80 >> x));
+    }
+    out.PutU8(bits);
+  }
+  // PixMap
+  out.PutU32(0);
+  out.PutU16(UInt16(rowBytes | 0x8000));
+  out.PutU16(0), out.PutU16(0), out.PutU16(height), out.PutU16(width);
+  out.PutU16(0), out.PutU16(0), out.PutU32(0);
+  out.PutU32(72u << 16), out.PutU32(72u << 16);
+  out.PutU16(0), out.PutU16(8), out.PutU16(1), out.PutU16(8);
+  out.PutU32(0);
+  out.PutU32(tableAt);
+  out.PutU32(0);
+  // Pixels
+  for (const auto& row : rows) {
+    for (UInt32 rgb : row) out.PutU8(UInt8(indexOf[rgb]));
+    if (rowBytes != width) out.PutU8(0);
+  }
+  // Colour table
+  out.PutU32(0);
+  out.PutU16(0);
+  out.PutU16(UInt16(colours.size() - 1));
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    out.PutU16(UInt16(i));
+    out.PutU16(UInt16(((colours[i] >> 16) & 0xFF) * 257));
+    out.PutU16(UInt16(((colours[i] >> 8) & 0xFF) * 257));
+    out.PutU16(UInt16((colours[i] & 0xFF) * 257));
+  }
+}
+
 void WriteField(const ResField& field, const YAML::Node& value, const std::string& what, ByteWriter& out) {
   switch (field.kind) {
     case ResFieldKind::kPString:
@@ -157,6 +241,9 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       if (!value.IsSequence() || value.size() != 2) throw CompileError{value.Mark(), what + ": expected [v, h]"};
       out.PutU16(UInt16(SInt16(Integer(value[0], what + ".v", -32768, 32767))));
       out.PutU16(UInt16(SInt16(Integer(value[1], what + ".h", -32768, 32767))));
+      return;
+    case ResFieldKind::kPixPat:
+      WritePixPat(value, what, out);
       return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};

@@ -22,6 +22,7 @@ class ScratchFolder {
   fs::path mPath;
 };
 
+// Compiles a source into Cursors.rsrc with the build's resource compiler; answers its status.
 int Compile(const ScratchFolder& dir, const std::string& source) {
   std::ofstream(dir / "cursors.yaml") << source;
   const std::string command = std::string("'") + KINO_RESCOMP + "' -o '" + (dir / "Cursors.rsrc").string() + "' '" +
@@ -55,9 +56,9 @@ const char* kCursorSource = R"(
 
 }  // namespace
 
-class QDCursors : public QuickDrawTest {};
+class QDResources : public QuickDrawTest {};
 
-TEST_F(QDCursors, LoadedFromCursResourcesAndShownByTheHost) {
+TEST_F(QDResources, LoadedFromCursResourcesAndShownByTheHost) {
   ScratchFolder dir;
   ASSERT_EQ(Compile(dir, kCursorSource), 0);
   const SInt16 file = OpenResFileAtPath((dir / "Cursors.rsrc").c_str());
@@ -88,7 +89,7 @@ TEST_F(QDCursors, LoadedFromCursResourcesAndShownByTheHost) {
   CloseResFile(file);
 }
 
-TEST_F(QDCursors, HidingNestsAndObscuringLastsUntilTheMouseMoves) {
+TEST_F(QDResources, HidingNestsAndObscuringLastsUntilTheMouseMoves) {
   InitCursor();
   EXPECT_TRUE(mHost->CursorVisible());
   HideCursor();
@@ -107,7 +108,7 @@ TEST_F(QDCursors, HidingNestsAndObscuringLastsUntilTheMouseMoves) {
   EXPECT_TRUE(mHost->CursorVisible());
 }
 
-TEST(QDCursorSources, CompilerRefusesBrokenCursors) {
+TEST(QDResourceSources, CompilerRefusesBrokenCursors) {
   ScratchFolder dir;
   const std::string row = "\"----------------\"";
   std::string rows15;
@@ -121,4 +122,54 @@ TEST(QDCursorSources, CompilerRefusesBrokenCursors) {
   };
   for (const std::string& source : cases) EXPECT_NE(Compile(dir, source), 0) << source;
   EXPECT_EQ(Compile(dir, "- {type: CURS, id: 1, hotSpot: [0, 15], image: [" + rows15 + row + "]}"), 0);
+}
+
+TEST_F(QDResources, ColourPatternsFromPpatResources) {
+  ScratchFolder dir;
+  ASSERT_EQ(Compile(dir, R"(
+- type: ppat
+  id: 5017
+  pixels:
+    - "FFFFFF 808080 123456"
+    - "000000 FFFFFF 123456"
+)"),
+            0);
+  const SInt16 file = OpenResFileAtPath((dir / "Cursors.rsrc").c_str());
+  ASSERT_GT(file, 0);
+  PixPatHandle pat = GetPixPat(5017);
+  ASSERT_NE(pat, nullptr);
+  EXPECT_EQ((**pat).patType, 1);
+  EXPECT_EQ((**pat).patWidth, 3);
+  EXPECT_EQ((**pat).patHeight, 2);
+  // The one-bit form: dark pixels set, tiled over 8 × 8.
+  EXPECT_EQ((**pat).pat1Data.pat[0], 0b00100100);  // 808080 is not dark
+  EXPECT_EQ((**pat).pat1Data.pat[1], 0b10110110);
+  EXPECT_EQ((**pat).pat1Data.pat[2], 0b00100100);
+
+  TestWorld w(32, 7, 3);
+  Rect all = R(0, 0, 7, 3);
+  FillCRect(&all, pat);
+  EXPECT_EQ(w.Raw(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(w.Raw(1, 0), 0x808080u);
+  EXPECT_EQ(w.Raw(2, 1), 0x123456u);
+  EXPECT_EQ(w.Raw(3, 1), 0x000000u);  // tiled from the origin
+  EXPECT_EQ(w.Raw(6, 2), 0xFFFFFFu);
+  DisposePixPat(pat);
+  EXPECT_EQ(GetPixPat(5016), nullptr);
+
+  // A pattern whose offsets lie is refused, not followed.
+  Handle liar = NewHandleClear(40);
+  reinterpret_cast<UInt8*>(*liar)[1] = 1;     // colour pattern
+  reinterpret_cast<UInt8*>(*liar)[5] = 200;   // pixel map beyond the end
+  AddResource(liar, FourCC("ppat"), 77, nullptr);
+  EXPECT_EQ(GetPixPat(77), nullptr);
+  CloseResFile(file);
+
+  const char* broken[] = {
+      "- {type: ppat, id: 1, pixels: [\"FFFFFF 00000\"]}",           // not six digits
+      "- {type: ppat, id: 1, pixels: [\"FFFFFF\", \"FFFFFF 000000\"]}",  // ragged rows
+      "- {type: ppat, id: 1, pixels: []}",
+      "- {type: ppat, id: 1, pixels: [\"GGGGGG\"]}",
+  };
+  for (const char* source : broken) EXPECT_NE(Compile(dir, source), 0) << source;
 }
