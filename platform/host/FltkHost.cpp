@@ -3,6 +3,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 // X's headers, pulled in by FLTK's, name two of the host's event kinds as macros.
 #undef FocusIn
@@ -149,6 +150,8 @@ class FltkHost : public Host {
     mCursorVisible = visible;
     ApplyCursor();
   }
+
+  void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
 
   void SetClipboardText(const std::string& text) override {
     Fl::copy(text.data(), int(std::min<size_t>(text.size(), size_t(INT32_MAX))), 1);

@@ -22,6 +22,7 @@ class HeadlessHost : public Host {
   uint64_t Nanoseconds() override { return mClock; }
   void SetCursor(const CursorImage* cursor) override;
   void SetCursorVisible(bool visible) override { mCursorVisible = visible; }
+  void Beep() override { ++mBeepCount; }
   void SetClipboardText(const std::string& text) override;
   bool GetClipboardText(std::string& text) override;
   void SetClipboardImage(const Image& image) override;
@@ -46,6 +47,7 @@ class HeadlessHost : public Host {
   void Resize(int32_t width, int32_t height);
 
   uint64_t PresentCount() const { return mPresentCount; }
+  uint64_t BeepCount() const { return mBeepCount; }
   bool HasCustomCursor() const { return mHasCursor; }
   const CursorImage& LastCursor() const { return mCursor; }
   bool CursorVisible() const { return mCursorVisible; }
@@ -61,6 +63,7 @@ class HeadlessHost : public Host {
   std::deque<Event> mQueue;
   uint64_t mClock = 0;
   uint64_t mPresentCount = 0;
+  uint64_t mBeepCount = 0;
   bool mHasCursor = false;
   CursorImage mCursor{};
   bool mCursorVisible = true;

@@ -9,6 +9,7 @@ namespace host {
 
 namespace {
 std::unique_ptr<Host> gHost;
+uint64_t gGeneration = 0;
 }
 
 bool Image::Allocate(int32_t w, int32_t h) {
@@ -56,11 +57,14 @@ Host& CurrentHost() {
 
 bool HostStarted() { return gHost != nullptr; }
 
+uint64_t HostGeneration() { return gGeneration; }
+
 HeadlessHost& StartHeadless(int32_t width, int32_t height) {
   gHost.reset();
   auto headless = std::make_unique<HeadlessHost>(width, height);
   HeadlessHost& result = *headless;
   gHost = std::move(headless);
+  ++gGeneration;
   return result;
 }
 
@@ -70,6 +74,7 @@ Host* StartWindowed(const char* title) {
   std::unique_ptr<Host> windowed = MakeWindowedHost(title);
   if (!windowed) return nullptr;
   gHost = std::move(windowed);
+  ++gGeneration;
   return gHost.get();
 }
 

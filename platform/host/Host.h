@@ -129,6 +129,9 @@ class Host {
   virtual void SetCursor(const CursorImage* cursor) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
 
+  // The machine's bell (headless: counted).
+  virtual void Beep() = 0;
+
   // The machine's clipboard. Getters answer false when it holds nothing of the kind.
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual bool GetClipboardText(std::string& text) = 0;
@@ -156,6 +159,8 @@ class Host {
 // toolbox always has a screen.
 Host& CurrentHost();
 bool HostStarted();
+// Counts the hosts started so far, so that state kept about "the" host can tell it was replaced.
+uint64_t HostGeneration();
 
 // Replaces any running host.
 class HeadlessHost;

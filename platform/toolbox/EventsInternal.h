@@ -1,0 +1,49 @@
+#pragma once
+// What the Event, Window and Menu Managers share about input and the desktop. Not part of the
+// interface.
+
+#include <functional>
+
+#include "platform/toolbox/MacEvents.h"
+
+namespace evq {
+
+// Takes at most one event from the host (waiting at most waitSeconds when none is pending) and
+// turns it into queued events or mouse state. False when the host had nothing.
+bool PumpOne(double waitSeconds);
+// Takes everything the host has pending without waiting.
+void PumpPending();
+// The mouse on the desktop as of the last host event taken.
+Point GlobalMouse();
+UInt16 CurrentModifiers();
+// Whether a mouse-up waits in the queue.
+bool MouseUpQueued();
+// Removes and answers the first queued input event of the mask (mouse, key, OS, high-level).
+bool TakeQueued(EventMask mask, EventRecord& event);
+// Forgets every queued event and the button state; a new host starts from scratch.
+void Reset();
+// Ticks of a host clock reading in nanoseconds.
+UInt32 TicksOf(UInt64 nanoseconds);
+
+}  // namespace evq
+
+namespace desk {
+
+// Composites the desktop (background, windows back to front, menu bar, open menus, tracking
+// outlines) into the host's framebuffer and presents it.
+void Present();
+// Called after each composite, before presenting; tests use it to look at transient states such as
+// an open menu.
+void SetPresentHook(std::function<void()> hook);
+
+// The Menu Manager draws the menu bar and any open menu over the windows through this; it installs
+// it when first used.
+void SetMenuLayer(void (*drawMenus)());
+
+// Window Manager's share of the event stream.
+bool NextActivateEvent(EventRecord& event, bool remove);
+bool NextUpdateEvent(EventRecord& event);
+// The desktop gained or lost the keyboard focus.
+void ApplicationActivated(bool active);
+
+}  // namespace desk

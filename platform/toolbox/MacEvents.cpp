@@ -1,0 +1,268 @@
+#include "platform/toolbox/MacEvents.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/host/Host.h"
+#include "platform/toolbox/EventsInternal.h"
+
+namespace evq {
+
+namespace {
+
+struct Queue {
+  UInt64 generation = ~UInt64(0);
+  std::deque<EventRecord> events;
+};
+
+Queue& TheQueue() {
+  static Queue queue;
+  const UInt64 generation = host::HostGeneration();
+  if (queue.generation != generation) {
+    queue.events.clear();
+    queue.generation = generation;
+  }
+  return queue;
+}
+
+SInt16 Clamp16(int32_t v) { return SInt16(std::clamp<int32_t>(v, -32768, 32767)); }
+
+UInt16 ModifiersOf(uint32_t hostModifiers, bool buttonDown) {
+  UInt16 m = buttonDown ? 0 : btnState;
+  if (hostModifiers & host::kModControl) m |= cmdKey;
+  if (hostModifiers & host::kModShift) m |= shiftKey;
+  if (hostModifiers & host::kModCapsLock) m |= alphaLock;
+  if (hostModifiers & host::kModAlt) m |= optionKey;
+  if (hostModifiers & host::kModMeta) m |= controlKey;
+  return m;
+}
+
+bool InMask(EventMask mask, UInt16 what) { return what < 16 && (mask & (1u << what)); }
+
+void Enqueue(UInt16 what, UInt32 message, const host::Event& e, bool buttonDown) {
+  EventRecord r{};
+  r.what = what;
+  r.message = message;
+  r.when = TicksOf(e.time);
+  r.where = {Clamp16(e.y), Clamp16(e.x)};
+  r.modifiers = ModifiersOf(e.modifiers, buttonDown);
+  TheQueue().events.push_back(r);
+}
+
+void EnqueueKey(const host::Event& e, UInt16 what, bool buttonDown) {
+  const UInt32 keyCode = UInt32(e.keyCode) << 8;
+  // Text beyond ASCII reaches text fields byte by byte, so a run of key events rebuilds the UTF-8.
+  if (e.charCode == 0 && !e.text.empty()) {
+    for (unsigned char byte : e.text) Enqueue(what, byte | keyCode, e, buttonDown);
+    return;
+  }
+  if (e.charCode == 0) return;  // a modifier key on its own
+  Enqueue(what, e.charCode | keyCode, e, buttonDown);
+}
+
+void Translate(const host::Event& e) {
+  host::Host& h = host::CurrentHost();
+  switch (e.kind) {
+    case host::EventKind::MouseDown: Enqueue(mouseDown, 0, e, true); break;
+    case host::EventKind::MouseUp: Enqueue(mouseUp, 0, e, false); break;
+    case host::EventKind::KeyDown: EnqueueKey(e, e.autoRepeat ? UInt16(autoKey) : UInt16(keyDown), h.ButtonDown()); break;
+    case host::EventKind::KeyUp: EnqueueKey(e, keyUp, h.ButtonDown()); break;
+    case host::EventKind::FocusIn:
+    case host::EventKind::FocusOut: {
+      const bool in = e.kind == host::EventKind::FocusIn;
+      desk::ApplicationActivated(in);
+      Enqueue(osEvt, (UInt32(suspendResumeMessage) << 24) | (in ? UInt32(resumeFlag) : 0u), e, h.ButtonDown());
+      break;
+    }
+    case host::EventKind::CloseRequest: {
+      // Closing the desktop asks the application to quit, as the quit Apple event does: a
+      // high-level event carries its class in the message and its id in the point.
+      Enqueue(kHighLevelEvent, FourCC("aevt"), e, h.ButtonDown());
+      const UInt32 id = FourCC("quit");
+      TheQueue().events.back().where = {SInt16(id >> 16), SInt16(id & 0xFFFF)};
+      break;
+    }
+    default: break;  // moves only change the mouse; resizes are picked up by the next composite
+  }
+}
+
+}  // namespace
+
+UInt32 TicksOf(UInt64 nanoseconds) { return UInt32((unsigned __int128)nanoseconds * 60 / 1'000'000'000); }
+
+bool PumpOne(double waitSeconds) {
+  TheQueue();
+  host::Event e;
+  if (!host::CurrentHost().NextEvent(e, waitSeconds)) return false;
+  Translate(e);
+  return true;
+}
+
+void PumpPending() {
+  while (PumpOne(0)) {
+  }
+}
+
+Point GlobalMouse() {
+  host::Host& h = host::CurrentHost();
+  return {Clamp16(h.MouseY()), Clamp16(h.MouseX())};
+}
+
+UInt16 CurrentModifiers() {
+  host::Host& h = host::CurrentHost();
+  return ModifiersOf(h.Modifiers(), h.ButtonDown());
+}
+
+bool MouseUpQueued() {
+  const auto& events = TheQueue().events;
+  return std::any_of(events.begin(), events.end(), [](const EventRecord& r) { return r.what == mouseUp; });
+}
+
+bool TakeQueued(EventMask mask, EventRecord& event) {
+  auto& events = TheQueue().events;
+  for (auto it = events.begin(); it != events.end(); ++it) {
+    if (InMask(mask, it->what) || (it->what == kHighLevelEvent && (mask & highLevelEventMask))) {
+      event = *it;
+      events.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Reset() { TheQueue().events.clear(); }
+
+}  // namespace evq
+
+using namespace evq;
+
+namespace {
+
+bool Matches(EventMask mask, UInt16 what) {
+  if (what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
+  return what < 16 && (mask & (1u << what));
+}
+
+void MakeNull(EventRecord* event) {
+  *event = EventRecord{};
+  event->what = nullEvent;
+  event->when = TickCount();
+  event->where = GlobalMouse();
+  event->modifiers = CurrentModifiers();
+}
+
+// The next event of the mask from the queues, in the documented order; update events last.
+bool NextEvent(EventMask mask, EventRecord* event, bool remove, bool updates = true) {
+  if ((mask & activMask) && desk::NextActivateEvent(*event, remove)) return true;
+  auto& events = TheQueue().events;
+  for (auto it = events.begin(); it != events.end(); ++it) {
+    if (Matches(mask, it->what)) {
+      *event = *it;
+      if (remove) events.erase(it);
+      return true;
+    }
+  }
+  return updates && (mask & updateMask) && desk::NextUpdateEvent(*event);
+}
+
+// Takes host input one event at a time until one of the mask is there, so that input behind it
+// stays with the host: a tracking loop that follows then sees the mouse move step by step. Input
+// goes before update events.
+bool NextEventPumping(EventMask mask, EventRecord* event, bool remove) {
+  do {
+    if (NextEvent(mask, event, remove, false)) return true;
+  } while (PumpOne(0));
+  return NextEvent(mask, event, remove);
+}
+
+}  // namespace
+
+Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRgn) {
+  if (!event) return false;
+  desk::Present();
+  if (NextEventPumping(mask, event, true)) return true;
+  const UInt32 start = TickCount();
+  for (;;) {
+    if (NextEvent(mask, event, true)) return true;
+    const SInt64 left = SInt64(sleep) - SInt64(UInt32(TickCount() - start));
+    if (left <= 0) break;
+    PumpOne(double(left) / 60.0);
+  }
+  MakeNull(event);
+  if (mouseRgn && (mask & osMask) && !PtInRgn(event->where, mouseRgn)) {
+    event->what = osEvt;
+    event->message = UInt32(mouseMovedMessage) << 24;
+    return true;
+  }
+  return false;
+}
+
+Boolean GetNextEvent(EventMask mask, EventRecord* event) {
+  if (!event) return false;
+  if (NextEventPumping(mask, event, true)) return true;
+  MakeNull(event);
+  return false;
+}
+
+Boolean EventAvail(EventMask mask, EventRecord* event) {
+  if (!event) return false;
+  if (NextEventPumping(mask, event, false)) return true;
+  MakeNull(event);
+  return false;
+}
+
+Boolean GetOSEvent(EventMask mask, EventRecord* event) {
+  if (!event) return false;
+  const EventMask input = EventMask(mask & ~(updateMask | activMask));
+  do {
+    if (TakeQueued(input, *event)) return true;
+  } while (PumpOne(0));
+  MakeNull(event);
+  return false;
+}
+
+void FlushEvents(EventMask whichMask, EventMask stopMask) {
+  PumpPending();
+  auto& events = TheQueue().events;
+  for (auto it = events.begin(); it != events.end();) {
+    if (Matches(stopMask, it->what)) break;
+    it = Matches(whichMask, it->what) ? events.erase(it) : it + 1;
+  }
+}
+
+OSErr PostEvent(EventKind what, UInt32 message) {
+  switch (what) {
+    case mouseDown:
+    case mouseUp:
+    case keyDown:
+    case keyUp:
+    case autoKey:
+    case osEvt:
+    case kHighLevelEvent: break;
+    default: return paramErr;
+  }
+  EventRecord r{};
+  r.what = what;
+  r.message = message;
+  r.when = TickCount();
+  r.where = GlobalMouse();
+  r.modifiers = CurrentModifiers();
+  TheQueue().events.push_back(r);
+  return noErr;
+}
+
+UInt32 TickCount() { return TicksOf(host::CurrentHost().Nanoseconds()); }
+
+void Delay(UInt32 ticks, UInt32* finalTicks) {
+  const UInt32 start = TickCount();
+  for (;;) {
+    const UInt32 passed = TickCount() - start;
+    if (passed >= ticks) break;
+    desk::Present();
+    PumpOne(double(ticks - passed) / 60.0);
+  }
+  if (finalTicks) *finalTicks = TickCount();
+}
+
+UInt32 GetDblTime() { return 30; }
+UInt32 GetCaretTime() { return 32; }

@@ -1,0 +1,98 @@
+#pragma once
+// The desktop's look, shared by the window frames, the menu bar and the menus: one set of sizes
+// and colours so that every part of the screen agrees. Not part of the interface.
+
+#include "platform/toolbox/Quickdraw.h"
+
+namespace look {
+
+inline constexpr SInt16 kMenuBarHeight = 20;
+
+// Document windows: a one-pixel frame; the title bar, with its bottom line, takes 20 rows above
+// the content, so a menu bar and a title bar together take 40.
+inline constexpr SInt16 kTitleBarHeight = 20;
+inline constexpr SInt16 kFloatTitleBarHeight = 13;
+inline constexpr SInt16 kBoxSize = 11;
+inline constexpr SInt16 kBoxInset = 7;
+inline constexpr SInt16 kFloatBoxSize = 8;
+inline constexpr SInt16 kFloatBoxInset = 3;
+inline constexpr SInt16 kGrowBoxSize = 15;
+inline constexpr SInt16 kModalBorder = 3;
+
+inline constexpr SInt16 kMenuItemHeight = 18;
+inline constexpr SInt16 kMenuTitlePadding = 9;
+inline constexpr SInt16 kMenuTitleStart = 8;
+inline constexpr SInt16 kMenuMarkWidth = 18;
+inline constexpr SInt16 kMenuRightPadding = 14;
+inline constexpr SInt16 kMenuKeyGap = 24;
+
+inline constexpr RGBColor kDesktop = {0x6C6C, 0x7F7F, 0x9393};
+inline constexpr RGBColor kBody = {0xE6E6, 0xE6E6, 0xE6E6};
+inline constexpr RGBColor kFrameActive = {0, 0, 0};
+inline constexpr RGBColor kFrameInactive = {0x8C8C, 0x8C8C, 0x8C8C};
+inline constexpr RGBColor kTitleBarActive = {0xC4C4, 0xCECE, 0xDCDC};
+inline constexpr RGBColor kTitleBarInactive = {0xEEEE, 0xEEEE, 0xEEEE};
+inline constexpr RGBColor kTitleTextActive = {0, 0, 0};
+inline constexpr RGBColor kTitleTextInactive = {0x8C8C, 0x8C8C, 0x8C8C};
+inline constexpr RGBColor kBoxFill = {0xF4F4, 0xF4F4, 0xF4F4};
+inline constexpr RGBColor kBoxPressed = {0x4040, 0x4040, 0x4040};
+inline constexpr RGBColor kMenuBarFill = {0xF4F4, 0xF4F4, 0xF4F4};
+inline constexpr RGBColor kMenuFill = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kMenuText = {0, 0, 0};
+inline constexpr RGBColor kMenuTextDisabled = {0xA0A0, 0xA0A0, 0xA0A0};
+inline constexpr RGBColor kMenuSeparator = {0xB4B4, 0xB4B4, 0xB4B4};
+inline constexpr RGBColor kHilite = {0x2F2F, 0x4A4A, 0x6E6E};
+inline constexpr RGBColor kHiliteText = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kShadow = {0x4040, 0x4040, 0x4040};
+inline constexpr RGBColor kOutline = {0x2020, 0x2020, 0x2020};
+
+inline void FillColor(const Rect& r, const RGBColor& c) {
+  RGBForeColor(&c);
+  PaintRect(&r);
+}
+
+inline void FrameColor(const Rect& r, const RGBColor& c) {
+  RGBForeColor(&c);
+  FrameRect(&r);
+}
+
+// Saves the current port, pen, colours and text settings of the port it switches to, and puts
+// everything back at the end of the scope.
+class PortState {
+ public:
+  explicit PortState(GrafPtr port) {
+    GetPort(&mSaved);
+    SetPort(port);
+    mPort = port;
+    GetPenState(&mPen);
+    GetForeColor(&mFore);
+    GetBackColor(&mBack);
+    mFont = port->txFont;
+    mFace = port->txFace;
+    mSize = port->txSize;
+    mMode = port->txMode;
+  }
+  ~PortState() {
+    SetPort(mPort);
+    SetPenState(&mPen);
+    RGBForeColor(&mFore);
+    RGBBackColor(&mBack);
+    TextFont(mFont);
+    TextFace(mFace);
+    TextSize(mSize);
+    TextMode(mMode);
+    SetPort(mSaved);
+  }
+  PortState(const PortState&) = delete;
+  PortState& operator=(const PortState&) = delete;
+
+ private:
+  GrafPtr mSaved = nullptr;
+  GrafPtr mPort = nullptr;
+  PenState mPen{};
+  RGBColor mFore{}, mBack{};
+  SInt16 mFont = 0, mSize = 0, mMode = 0;
+  Style mFace = 0;
+};
+
+}  // namespace look
