@@ -16,8 +16,10 @@ void PumpPending();
 // The mouse on the desktop as of the last host event taken.
 Point GlobalMouse();
 UInt16 CurrentModifiers();
-// Whether a mouse-up waits in the queue.
+// Whether the release of the last press waits in the queue (a mouse-up queued before that press
+// does not count).
 bool MouseUpQueued();
+bool TakeRelease(EventRecord& event);
 // Removes and answers the first queued input event of the mask (mouse, key, OS, high-level).
 bool TakeQueued(EventMask mask, EventRecord& event);
 // Forgets every queued event and the button state; a new host starts from scratch.

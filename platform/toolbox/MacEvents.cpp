@@ -10,9 +10,16 @@ namespace evq {
 
 namespace {
 
+struct Queued : EventRecord {
+  UInt64 sequence;
+};
+
 struct Queue {
   UInt64 generation = ~UInt64(0);
-  std::deque<EventRecord> events;
+  std::deque<Queued> events;
+  UInt64 nextSequence = 1;
+  // The last mouse-down taken from the host: only a release after it ends the current press.
+  UInt64 lastDown = 0;
 };
 
 Queue& TheQueue() {
@@ -20,6 +27,7 @@ Queue& TheQueue() {
   const UInt64 generation = host::HostGeneration();
   if (queue.generation != generation) {
     queue.events.clear();
+    queue.lastDown = 0;
     queue.generation = generation;
   }
   return queue;
@@ -37,6 +45,13 @@ UInt16 ModifiersOf(uint32_t hostModifiers, bool buttonDown) {
   return m;
 }
 
+void Push(const EventRecord& r) {
+  Queue& q = TheQueue();
+  const UInt64 sequence = q.nextSequence++;
+  if (r.what == mouseDown) q.lastDown = sequence;
+  q.events.push_back(Queued{r, sequence});
+}
+
 bool InMask(EventMask mask, UInt16 what) { return what < 16 && (mask & (1u << what)); }
 
 void Enqueue(UInt16 what, UInt32 message, const host::Event& e, bool buttonDown) {
@@ -46,7 +61,7 @@ void Enqueue(UInt16 what, UInt32 message, const host::Event& e, bool buttonDown)
   r.when = TicksOf(e.time);
   r.where = {Clamp16(e.y), Clamp16(e.x)};
   r.modifiers = ModifiersOf(e.modifiers, buttonDown);
-  TheQueue().events.push_back(r);
+  Push(r);
 }
 
 void EnqueueKey(const host::Event& e, UInt16 what, bool buttonDown) {
@@ -114,8 +129,21 @@ UInt16 CurrentModifiers() {
 }
 
 bool MouseUpQueued() {
-  const auto& events = TheQueue().events;
-  return std::any_of(events.begin(), events.end(), [](const EventRecord& r) { return r.what == mouseUp; });
+  const Queue& q = TheQueue();
+  return std::any_of(q.events.begin(), q.events.end(),
+                     [&q](const Queued& r) { return r.what == mouseUp && r.sequence > q.lastDown; });
+}
+
+bool TakeRelease(EventRecord& event) {
+  Queue& q = TheQueue();
+  for (auto it = q.events.begin(); it != q.events.end(); ++it) {
+    if (it->what == mouseUp && it->sequence > q.lastDown) {
+      event = *it;
+      q.events.erase(it);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TakeQueued(EventMask mask, EventRecord& event) {
@@ -247,7 +275,7 @@ OSErr PostEvent(EventKind what, UInt32 message) {
   r.when = TickCount();
   r.where = GlobalMouse();
   r.modifiers = CurrentModifiers();
-  TheQueue().events.push_back(r);
+  Push(r);
   return noErr;
 }
 

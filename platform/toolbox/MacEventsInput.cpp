@@ -43,7 +43,7 @@ Boolean StillDown() {
 Boolean WaitMouseUp() {
   if (StillDown()) return true;
   EventRecord up;
-  evq::TakeQueued(mUpMask, up);
+  evq::TakeRelease(up);
   return false;
 }
 
