@@ -279,8 +279,6 @@ OSErr PostEvent(EventKind what, UInt32 message) {
   return noErr;
 }
 
-UInt32 TickCount() { return TicksOf(host::CurrentHost().Nanoseconds()); }
-
 void Delay(UInt32 ticks, UInt32* finalTicks) {
   const UInt32 start = TickCount();
   for (;;) {

@@ -12,6 +12,7 @@
 // the next byte the virtual key code. A character of several UTF-8 bytes arrives as one key event
 // per byte, in order. Ctrl is the Command key, Alt the Option key.
 
+#include "platform/toolbox/MacTicks.h"
 #include "platform/toolbox/Quickdraw.h"
 
 struct EventRecord {
@@ -109,8 +110,6 @@ Boolean WaitMouseMoved(Point start);
 using KeyMap = UInt32[4];
 void GetKeys(KeyMap keys);
 
-// Ticks since the host started; wraps at 2^32, so compare deadlines by signed difference.
-UInt32 TickCount();
 // Waits `ticks` ticks, pumping the host; finalTicks (may be null) receives TickCount at the end.
 void Delay(UInt32 ticks, UInt32* finalTicks);
 UInt32 GetDblTime();
