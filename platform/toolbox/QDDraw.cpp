@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/toolbox/QDInternal.h"
@@ -30,6 +31,22 @@ void FillArea(GrafPtr port, const pixman_region32_t* area, const Pattern& pat, S
   const bool notPattern = (m & 4) != 0;
   int count = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(area), &count);
+  // Solid copies into 32-bit pixels (erasing windows, painting backgrounds) fill whole rows.
+  const bool uniform = std::all_of(pat.pat, pat.pat + 8, [&](UInt8 b) { return b == pat.pat[0]; }) &&
+                       (pat.pat[0] == 0 || pat.pat[0] == 0xFF);
+  if (s.depth == 32 && (m & 3) == 0 && uniform) {
+    const UInt32 raw = ((pat.pat[0] != 0) != notPattern) ? foreRaw : backRaw;
+    const UInt8 pixel[4] = {0, UInt8(raw >> 16), UInt8(raw >> 8), UInt8(raw)};
+    for (int i = 0; i < count; ++i) {
+      const SInt32 x1 = std::max(boxes[i].x1, s.left), x2 = std::min(boxes[i].x2, s.left + s.width);
+      const SInt32 y1 = std::max(boxes[i].y1, s.top), y2 = std::min(boxes[i].y2, s.top + s.height);
+      for (SInt32 y = y1; y < y2; ++y) {
+        UInt8* row = s.base + SInt64(y - s.top) * s.rowBytes;
+        for (SInt32 x = x1; x < x2; ++x) std::memcpy(row + SInt64(x - s.left) * 4, pixel, 4);
+      }
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     // Boxes are in local coordinates; pixels start at the pixel map's top-left.
     const SInt32 x1 = std::max(boxes[i].x1, s.left), x2 = std::min(boxes[i].x2, s.left + s.width);

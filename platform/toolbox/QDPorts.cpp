@@ -113,7 +113,10 @@ Surface SurfaceOf(const BitMap* bits) {
   if (!bits) return s;
   if (IsPixMap(bits)) {
     // The screen's pixels may have been replaced since the caller took this map.
-    if (bits == *gScreen.devicePixMap || (gScreen.portOpen && bits == *gScreen.port.portPixMap)) EnsureScreen();
+    if ((gScreen.devicePixMap && bits == *gScreen.devicePixMap) ||
+        (gScreen.portOpen && gScreen.port.portPixMap && bits == *gScreen.port.portPixMap)) {
+      EnsureScreen();
+    }
     const auto* pm = static_cast<const PixMap*>(bits);
     s.depth = pm->pixelSize;
     s.table = (pm->pmTable && *pm->pmTable) ? *pm->pmTable : nullptr;
