@@ -9,6 +9,9 @@ namespace {
 constexpr Size kCursorResourceSize = 68;  // 16 image rows, 16 mask rows, hot spot (v, h)
 
 struct CursorState {
+  ~CursorState() {
+    for (auto& [id, cursor] : loaded) DisposeHandle(reinterpret_cast<Handle>(cursor));
+  }
   std::map<SInt16, CursHandle> loaded;
   SInt16 currentID = 0;
   SInt32 hideLevel = 0;  // shown at 0, hidden below
