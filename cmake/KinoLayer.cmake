@@ -15,6 +15,12 @@ function(kino_layer target dir)
   endif()
 endfunction()
 
+# The third-party corpus of real and hostile image files (kept beside the checkout, not in it).
+set(KINO_CORPUS "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "Folder of the third-party test corpus")
+if(NOT EXISTS ${KINO_CORPUS} AND EXISTS /work/shared/corpus)
+  set(KINO_CORPUS /work/shared/corpus CACHE PATH "Folder of the third-party test corpus" FORCE)
+endif()
+
 # kino_tests(<target> <folder under tests/> <libraries>...)
 # One test program per layer, from every .cpp under tests/<folder>.
 function(kino_tests target dir)
@@ -26,6 +32,7 @@ function(kino_tests target dir)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE KINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
-                                                KINO_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+                                                KINO_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens"
+                                                KINO_CORPUS="${KINO_CORPUS}")
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
