@@ -1,6 +1,9 @@
 #pragma once
 // State of the LZW decoder for one frame's code stream. The stream may be decoded in several calls
 // (the interlace passes); pixels decoded but not yet placed wait on the stack for the next call.
+//
+// The image data is read ahead from the file in large pieces, never past its end; where the file
+// stands afterwards means nothing, since the reader moves by absolute positions.
 
 #include "qvcode2/base/QvTypes.h"
 
@@ -11,6 +14,9 @@ inline constexpr u32 kGIFDecodeTableSize = 4097;
 // Pixel slots on the stack; a string never needs more than kGIFDecodeStackLimit + 1 of them.
 inline constexpr u32 kGIFDecodeStackSize = 8194;
 inline constexpr u16 kGIFDecodeStackLimit = 4097;
+// The first read-ahead is small, for the many small frames of an animation; each next one doubles.
+inline constexpr u32 kGIFDecodeFirstRead = 4096;
+inline constexpr u32 kGIFDecodeReadBufferSize = 32768;
 
 struct QvGIFDecodeEntry {
   u16 mPrefix;
@@ -18,10 +24,8 @@ struct QvGIFDecodeEntry {
 };
 
 struct QvGIFDecode {
-  u8 mBlockLength;  // data bytes in the current sub-block
-  u8 mBlockIndex;   // next unread byte of it
-  u8 mBlock[255];
-  u8 mCodeSize;  // current code width in bits
+  u8 mBlockLeft;  // data bytes of the current sub-block not yet taken
+  u8 mCodeSize;   // current code width in bits
   u8 mInitialCodeSize;
   u16 mNextCode;  // the next code to define; stays at kGIFMaxCodes once the table is full
   u16 mClearCode;
@@ -32,13 +36,25 @@ struct QvGIFDecode {
   u16 mCode;          // the code handled last; the end code once the stream has ended
   u16 mPreviousCode;  // the code read before the current one
   u32 mCodeMask;
-  u32 mBitBuffer;  // bits not yet used, lowest first
-  u8 mBitOffset;
+  u64 mBitBuffer;  // bits not yet used, lowest first
   u8 mBitsInBuffer;
   QvGIFDecodeEntry* mTable;
+  // Each code's string is also kept as its last 1 to 8 pixels (mTail, first of them in the low byte)
+  // after the string of mTailPrefix, so that a string is copied eight pixels at a time. Only for
+  // strings built from defined codes: a code made from one not yet defined has length 0 and is
+  // decoded through mTable alone.
+  u64* mTail;
+  u16* mTailPrefix;
+  u16* mLength;  // pixels in each code's string
+  u8* mFirst;    // each code's first pixel
   u16* mStack;  // pixels of a string, last pixel on top
   u16 mStackCount;
   // The next code starts a string afresh, as the first code after a clear code does. Set at the
   // start too: a stream need not begin with a clear code.
   u8 mAfterClear;
+  u8* mRead;  // read-ahead of the file
+  u32 mReadCount;
+  u32 mReadIndex;
+  u32 mReadNext;       // size of the next read-ahead
+  u32 mFileRemaining;  // bytes of the file after the read-ahead
 };

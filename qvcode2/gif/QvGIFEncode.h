@@ -1,19 +1,16 @@
 #pragma once
 // State of the LZW encoder for one frame. Like the decoder it is resumable: the interlace passes of
-// one frame continue one code stream. Strings are found through chains of table entries, one chain
-// per prefix code, headed at the entry whose index is that code.
+// one frame continue one code stream. Strings are found in a hash table keyed by prefix code and
+// pixel.
 
 #include "qvcode2/base/QvTypes.h"
 
-// Heads (one per code) and the overflow entries of the chains.
-inline constexpr u32 kGIFEncodeTableSize = 8192;
-inline constexpr u16 kGIFEncodeFirstOverflow = 4096;
-
-struct QvGIFEncodeEntry {
-  i16 mCode;  // -1: unused
-  i16 mNext;  // next entry of the chain, -1 at its end
-  u8 mPixel;
-};
+// Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
+// never more than a quarter full.
+inline constexpr u32 kGIFEncodeTableBits = 14;
+inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
+// A slot holds (prefix << 8 | pixel) << 12 | code; no string ever has this value.
+inline constexpr u32 kGIFEncodeEmptySlot = 0xFFFFFFFFu;
 
 struct QvGIFEncode {
   u16 mNextCode;
@@ -25,10 +22,9 @@ struct QvGIFEncode {
   u8 mCodeWidth;
   u8 mInitialCodeWidth;
   u8 mOutputWidth;  // the width the next code is written with
-  u32 mBitAccumulator;
+  u64 mBitAccumulator;
   u16 mBitCount;
   u8 mBlock[256];  // size byte, then up to 255 data bytes
   u16 mBlockCount;
-  QvGIFEncodeEntry* mTable;
-  u16 mNextOverflow;
+  u32* mTable;
 };

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFile.h"
@@ -11,7 +12,7 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits) {
   e->mTable = nullptr;
   // Heads exist for 12-bit codes only; a wider clear code would index past them.
   if (bits > 11) QV_THROW(kQvErrParam);
-  e->mTable = static_cast<QvGIFEncodeEntry*>(std::malloc(kGIFEncodeTableSize * sizeof(QvGIFEncodeEntry)));
+  e->mTable = static_cast<u32*>(std::malloc(kGIFEncodeTableSize * sizeof(u32)));
   QV_THROW_IF_NULL(e->mTable, kQvErrMemory);
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
@@ -49,11 +50,7 @@ void QvGIFFile::ClearEncoder(QvGIFEncode* e) {
 }
 
 void QvGIFFile::ClearCodeTable(QvGIFEncode* e) {
-  e->mNextOverflow = kGIFEncodeFirstOverflow;
-  for (u32 i = 0; i < kGIFEncodeTableSize; ++i) {
-    e->mTable[i].mCode = -1;
-    e->mTable[i].mNext = -1;
-  }
+  std::memset(e->mTable, 0xFF, kGIFEncodeTableSize * sizeof(u32));
 }
 
 void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
@@ -61,53 +58,101 @@ void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
   e->mCodeLimit = u16(1u << e->mCodeWidth);
 }
 
+namespace {
+
+inline u32 SlotOf(u32 key) { return (key * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
+
+}  // namespace
+
 i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
-  QvGIFEncodeEntry* const table = e->mTable;
-  QvGIFEncodeEntry* entry = &table[prefix];
-  if (entry->mCode >= 0) {
-    for (;;) {
-      if (entry->mPixel == pixel) return entry->mCode;
-      if (entry->mNext < 0) break;
-      entry = &table[entry->mNext];
+  const u32 key = u32(prefix) << 8 | pixel;
+  for (u32 slot = SlotOf(key);; slot = (slot + 1) & (kGIFEncodeTableSize - 1)) {
+    const u32 entry = e->mTable[slot];
+    if (entry == kGIFEncodeEmptySlot) {
+      e->mTable[slot] = key << 12 | e->mNextCode;
+      ++e->mNextCode;
+      return -1;
     }
-    entry->mNext = i16(e->mNextOverflow);
-    entry = &table[e->mNextOverflow];
+    if (entry >> 12 == key) return i16(entry & 0xFFF);
   }
-  entry->mCode = i16(e->mNextCode);
-  entry->mPixel = pixel;
-  entry->mNext = -1;
-  ++e->mNextCode;
-  ++e->mNextOverflow;
-  return -1;
 }
 
 void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u32 stride) {
-  if (width == 0) return;
-  for (u32 r = 0; r < rows; ++r, source += stride) {
-    u32 x = 0;
-    if (e->mPrefix < 0) {
-      e->mPrefix = source[0];
-      x = 1;
+  if (width == 0 || rows == 0) return;
+  u32* const table = e->mTable;
+  // The encoder's state lives in locals while it runs and goes back into the structure around
+  // writes to the file and on the way out.
+  i32 prefix = e->mPrefix;
+  u32 next = e->mNextCode;
+  u32 limit = e->mCodeLimit;
+  u32 codeWidth = e->mCodeWidth;
+  u32 outputWidth = e->mOutputWidth;
+  u64 acc = e->mBitAccumulator;
+  u32 bitCount = e->mBitCount;
+  u32 blockCount = e->mBlockCount;
+  const u32 clear = e->mClearCode;
+
+  auto put = [&](u32 code) __attribute__((always_inline)) {
+    assert(code < (1u << outputWidth));
+    acc |= u64(code & ((1u << outputWidth) - 1u)) << bitCount;
+    bitCount += outputWidth;
+    outputWidth = codeWidth;
+    while (bitCount >= 8) {
+      e->mBlock[1 + blockCount++] = u8(acc);
+      acc >>= 8;
+      bitCount -= 8;
+      if (blockCount == 255) {
+        e->mBlock[0] = 255;
+        WriteData(e->mBlock, 256);
+        blockCount = 0;
+      }
     }
-    for (; x < width; ++x) {
-      const u8 p = source[x];
-      const i16 code = CheckCodeTable(e, e->mPrefix, p);
-      if (code >= 0) {
-        e->mPrefix = code;
+  };
+
+  for (u32 r = 0; r < rows; ++r, source += stride) {
+    const u8* p = source;
+    const u8* const rowEnd = source + width;
+    if (prefix < 0) prefix = *p++;
+    while (p < rowEnd) {
+      const u8 pixel = *p++;
+      const u32 key = u32(prefix) << 8 | pixel;
+      u32 slot = SlotOf(key);
+      u32 entry;
+      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key)
+        slot = (slot + 1) & (kGIFEncodeTableSize - 1);
+      if (entry != kGIFEncodeEmptySlot) {
+        prefix = i32(entry & 0xFFF);
         continue;
       }
-      PutCode(e, u32(e->mPrefix));
-      if (e->mNextCode >= e->mCodeLimit) {
-        if (e->mCodeWidth > 11) {
-          ClearEncoder(e);
-          PutCode(e, e->mClearCode);
+      table[slot] = key << 12 | next;
+      ++next;
+      put(u32(prefix));
+      if (next >= limit) {
+        if (codeWidth > 11) {
+          // The clear code itself still goes out at the width in use.
+          outputWidth = codeWidth;
+          put(clear);
+          codeWidth = e->mInitialCodeWidth;
+          outputWidth = codeWidth;
+          limit = 1u << codeWidth;
+          next = e->mFirstFreeCode;
+          ClearCodeTable(e);
         } else {
-          IncCodeSize(e);
+          ++codeWidth;
+          limit = 1u << codeWidth;
         }
       }
-      e->mPrefix = p;
+      prefix = pixel;
     }
   }
+  e->mPrefix = i16(prefix);
+  e->mNextCode = u16(next);
+  e->mCodeLimit = u16(limit);
+  e->mCodeWidth = u8(codeWidth);
+  e->mOutputWidth = u8(outputWidth);
+  e->mBitAccumulator = acc;
+  e->mBitCount = u16(bitCount);
+  e->mBlockCount = u16(blockCount);
 }
 
 void QvGIFFile::PutCode(QvGIFEncode* e, u32 code) {
@@ -115,7 +160,7 @@ void QvGIFFile::PutCode(QvGIFEncode* e, u32 code) {
   // code size that covers every pixel.
   assert(code < (1u << e->mOutputWidth));
   code &= (1u << e->mOutputWidth) - 1u;
-  e->mBitAccumulator |= code << e->mBitCount;
+  e->mBitAccumulator |= u64(code) << e->mBitCount;
   u32 n = u32(e->mBitCount) + e->mOutputWidth;
   while (n > 7) {
     PutByte(e, u8(e->mBitAccumulator));

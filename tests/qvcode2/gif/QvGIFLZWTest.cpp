@@ -129,6 +129,10 @@ TEST_F(QvGIFLZW, DecodesPlainStreams) {
       {"code being defined", Stream(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}), 3, 1, {1, 1, 1}},
       {"no clear at the start", Stream(2, {{1, 3}, {2, 3}, {6, 3}, {5, 3}}), 4, 1, {1, 2, 1, 2}},
       {"clears in a row", Stream(2, {{4, 3}, {4, 3}, {3, 3}, {5, 3}}), 1, 1, {3}},
+      // Damaged but decodable: a code past the table right after a clear is taken as a pixel, and a
+      // code past the next one as the code being defined.
+      {"table code after clear", Stream(2, {{4, 3}, {7, 3}, {1, 3}, {5, 3}}), 2, 1, {7, 1}},
+      {"code past the next", Stream(2, {{4, 3}, {1, 3}, {7, 3}, {2, 3}, {5, 4}}), 4, 1, {1, 1, 1, 2}},
       // Nothing is written: the frame ends at once.
       {"end right after clear", Stream(2, {{4, 3}, {5, 3}}), 2, 1, {0xAA, 0xAA}},
       {"codes after a second clear start afresh",
