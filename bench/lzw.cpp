@@ -31,7 +31,6 @@ class CoderFile : public QvGIFFile {
   QvImgFmtFrameInfo* ReadFrameInfo() override { return nullptr; }
   QvImage* ReadFrameImage() override { return nullptr; }
   void PositionAtFrame(u32) override {}
-  QvImgFmtFrameInfo* GetDefaultFrameInfo(QvImage*) override { return nullptr; }
 };
 
 struct Frame {

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 QvImgFmtGlobalInfo* QvGIFFile::GetDefaultGlobalInfo() {
   std::unique_ptr<QvGIFGlobalInfo> record(new (std::nothrow) QvGIFGlobalInfo);
@@ -18,6 +20,34 @@ QvImgFmtGlobalInfo* QvGIFFile::GetDefaultGlobalInfo() {
   record->mLoopingFlag = 0;
   record->mLoopCount = 0;
   record->mAspectByte = 0;
+  return record.release();
+}
+
+QvImgFmtFrameInfo* QvGIFFile::GetDefaultFrameInfo(QvImage* image) {
+  const auto* indexed = dynamic_cast<const QvIndexedImage*>(image);
+  if (!indexed) QV_THROW(kQvErrParam);
+  // The record's fields are 16 bits wide; a larger image would be written with a false size.
+  if (indexed->GetWidth() > 0xFFFF || indexed->GetHeight() > 0xFFFF) QV_THROW(kQvErrParam);
+  const QvColorTable* palette = indexed->GetColorTablePtr();
+  if (palette->GetTableSize() > 256) QV_THROW(kQvErrParam);
+  const u8 bits = BitDepthFromCTSize(u16(palette->GetTableSize()));
+  std::unique_ptr<QvGIFFrameInfo> record(new (std::nothrow) QvGIFFrameInfo);
+  QV_THROW_IF_NULL(record, kQvErrMemory);
+  record->mLeft = 0;
+  record->mTop = 0;
+  record->mWidth = u16(indexed->GetWidth());
+  record->mHeight = u16(indexed->GetHeight());
+  record->mLocalCTFlag = 1;
+  record->mLocalCT = *palette;
+  record->mSortFlag = 0;
+  record->mInterlaceFlag = 0;
+  record->mLZWMinCodeSize = bits;
+  record->mHasGraphicControl = 0;
+  record->mDelay = 0;
+  record->mUserInputFlag = 0;
+  record->mDisposal = kGIFDisposalLeave;
+  record->mTransparencyFlag = 0;
+  record->mTransparentIndex = 0;
   return record.release();
 }
 

@@ -14,6 +14,10 @@ class QvGIFFile : public QvImageFile {
 
   // Every field 0: version "87a", no global table, no looping, no comments.
   QvImgFmtGlobalInfo* GetDefaultGlobalInfo() override;
+  // A record for writing an indexed image as it is: at 0,0, its size, its palette as local table,
+  // disposal 1, no graphic control. 21 for anything but an indexed image with 1 to 256 colours that
+  // a GIF can hold (at most 65535 pixels each way).
+  QvImgFmtFrameInfo* GetDefaultFrameInfo(QvImage* image) override;
 
   // Bits per index for a table of that many entries, 1 to 8; 21 for 0 or more than 256.
   static u8 BitDepthFromCTSize(u16 entries);

@@ -20,7 +20,6 @@ class GIFCoderFile : public QvGIFFile {
   QvImgFmtFrameInfo* ReadFrameInfo() override { return nullptr; }
   QvImage* ReadFrameImage() override { return nullptr; }
   void PositionAtFrame(u32) override {}
-  QvImgFmtFrameInfo* GetDefaultFrameInfo(QvImage*) override { return nullptr; }
 };
 
 class GIFFileTest : public FileTestFolder {

@@ -11,6 +11,9 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRealImage.h"
 
 namespace {
 
@@ -297,7 +300,6 @@ TEST(QvGIFFile, DefaultGlobalRecordIsAllZero) {
     QvImgFmtFrameInfo* ReadFrameInfo() override { return nullptr; }
     QvImage* ReadFrameImage() override { return nullptr; }
     void PositionAtFrame(u32) override {}
-    QvImgFmtFrameInfo* GetDefaultFrameInfo(QvImage*) override { return nullptr; }
   } file;
   std::unique_ptr<QvImgFmtGlobalInfo> record(file.GetDefaultGlobalInfo());
   auto* g = dynamic_cast<QvGIFGlobalInfo*>(record.get());
@@ -325,4 +327,47 @@ TEST(QvGIFFrame, DefaultFrameRecordIsOneSharedRecord) {
   record->mDelay = 12;
   EXPECT_EQ(QvGIFFrame::GetDefaultFrameInfoPtr()->mDelay, 12);
   *record = saved;
+}
+
+TEST(QvGIFFile, DefaultFrameRecordDescribesTheImage) {
+  struct File : QvGIFFile {
+    void ScanForFrames() override {}
+    void ReadGlobalHeader() override {}
+    void WriteGlobalHeader() override {}
+    void WriteFrame(QvImage*, QvImgFmtFrameInfo*) override {}
+    void WriteGlobalTrailer() override {}
+    QvImgFmtFrameInfo* ReadFrameInfo() override { return nullptr; }
+    QvImage* ReadFrameImage() override { return nullptr; }
+    void PositionAtFrame(u32) override {}
+  } file;
+  QvColorTable palette(5);
+  palette.SetTableColor(4, 1, 2, 3);
+  QvIndexedImage image(4, 3, &palette, QvDefaultRowBytesProc, nullptr, 1);
+  std::unique_ptr<QvImgFmtFrameInfo> made(file.GetDefaultFrameInfo(&image));
+  auto* f = dynamic_cast<QvGIFFrameInfo*>(made.get());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->mLeft, 0);
+  EXPECT_EQ(f->mTop, 0);
+  EXPECT_EQ(f->mWidth, 4);
+  EXPECT_EQ(f->mHeight, 3);
+  EXPECT_EQ(f->mLocalCTFlag, 1);
+  EXPECT_TRUE(f->mLocalCT == palette);
+  EXPECT_EQ(f->mSortFlag, 0);
+  EXPECT_EQ(f->mInterlaceFlag, 0);
+  EXPECT_EQ(f->mLZWMinCodeSize, 3);
+  EXPECT_EQ(f->mHasGraphicControl, 0);
+  EXPECT_EQ(f->mDelay, 0);
+  EXPECT_EQ(f->mUserInputFlag, 0);
+  EXPECT_EQ(f->mDisposal, kGIFDisposalLeave);
+  EXPECT_EQ(f->mTransparencyFlag, 0);
+  EXPECT_EQ(f->mTransparentIndex, 0);
+
+  // Images the record cannot describe.
+  QvColorTable none;
+  QvIndexedImage empty(4, 3, &none, QvDefaultRowBytesProc, nullptr, 1);
+  empty.GetColorTablePtr()->Reset();
+  EXPECT_EQ(CodeOf([&] { delete file.GetDefaultFrameInfo(&empty); }), kQvErrParam);
+  QvGrayscaleImage grey(4, 3, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
+  EXPECT_EQ(CodeOf([&] { delete file.GetDefaultFrameInfo(&grey); }), kQvErrParam);
+  EXPECT_EQ(CodeOf([&] { delete file.GetDefaultFrameInfo(nullptr); }), kQvErrParam);
 }
