@@ -9,18 +9,28 @@ QvList::~QvList() {
   while (mHead) Delete(mHead);
 }
 
-u32 QvList::GetCount() const {
-  u32 count = 0;
-  for (QvElement* e = mHead; e; e = e->mNext) ++count;
-  return count;
-}
-
 QvElement* QvList::GetElement(u32 index) const {
+  if (index >= mCount) return nullptr;
+  // Walk from whichever known place is nearest: the head, the tail or the element last reached.
   QvElement* e = mHead;
-  while (e && index > 0) {
-    e = e->mNext;
-    --index;
+  u32 at = 0;
+  u32 distance = index;
+  if (mCount - 1 - index < distance) {
+    e = mTail;
+    at = mCount - 1;
+    distance = mCount - 1 - index;
   }
+  if (mCached) {
+    const u32 fromCache = index > mCachedIndex ? index - mCachedIndex : mCachedIndex - index;
+    if (fromCache < distance) {
+      e = mCached;
+      at = mCachedIndex;
+    }
+  }
+  for (; at < index; ++at) e = e->mNext;
+  for (; at > index; --at) e = e->mLast;
+  mCached = e;
+  mCachedIndex = index;
   return e;
 }
 
@@ -38,6 +48,7 @@ QvElement* QvList::NewElement(QvElement* last, QvElement* next, void* item) {
 QvElement* QvList::Append(void* item) {
   if (!mTail) {
     mHead = mTail = NewElement(nullptr, nullptr, item);
+    mCount = 1;
     return mHead;
   }
   return InsertAfter(mTail, item);
@@ -52,6 +63,9 @@ QvElement* QvList::InsertAfter(QvElement* element, void* item) {
     mTail = e;
   }
   element->mNext = e;
+  ++mCount;
+  // Inserting after the remembered element leaves its index as it was.
+  if (element != mCached) Forget();
   return e;
 }
 
@@ -64,14 +78,18 @@ QvElement* QvList::InsertBefore(QvElement* element, void* item) {
     mHead = e;
   }
   element->mLast = e;
+  ++mCount;
+  if (element == mCached) {
+    ++mCachedIndex;
+  } else {
+    Forget();
+  }
   return e;
 }
 
 QvElement* QvList::InsertAtIndex(u32 index, void* item) {
-  if (index == 0) {
-    if (!mHead) return Append(item);
-    return InsertBefore(mHead, item);
-  }
+  if (index == mCount) return Append(item);
+  if (index == 0) return InsertBefore(mHead, item);
   QvElement* before = GetElement(index - 1);
   if (!before) QV_THROW(kQvErrListIndex);
   return InsertAfter(before, item);
@@ -89,7 +107,16 @@ void QvList::Delete(QvElement* element) {
   } else {
     mTail = element->mLast;
   }
+  // Deleting the remembered element remembers its predecessor instead, so that deleting by index
+  // while walking forward stays linear.
+  if (element == mCached && element->mLast) {
+    mCached = element->mLast;
+    --mCachedIndex;
+  } else {
+    Forget();
+  }
   delete element;
+  --mCount;
 }
 
 void QvList::Delete(u32 index) { Delete(GetElement(index)); }
@@ -97,4 +124,7 @@ void QvList::Delete(u32 index) { Delete(GetElement(index)); }
 void QvList::SwapWith(QvList& other) {
   std::swap(mHead, other.mHead);
   std::swap(mTail, other.mTail);
+  std::swap(mCount, other.mCount);
+  Forget();
+  other.Forget();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A doubly linked list of untyped item pointers with index access. The list owns its elements,
-// never the items. No count is kept: index access walks from the head, which suits the short
-// lists it holds (frames, tools).
+// never the items. It keeps its count and remembers the last element reached by index, so that
+// appending is constant time and visiting the items by rising (or falling) index is linear overall.
 
 #include "qvcode2/base/QvTypes.h"
 
@@ -30,11 +30,12 @@ class QvList {
 
   QvElement* GetHead() const { return mHead; }
   QvElement* GetTail() const { return mTail; }
-  u32 GetCount() const;
+  u32 GetCount() const { return mCount; }
   // Null at or past the count.
   QvElement* GetElement(u32 index) const;
   void* GetItem(u32 index) const;
 
+  // The element given to InsertAfter, InsertBefore and Delete must belong to this list.
   QvElement* Append(void* item);
   QvElement* InsertAfter(QvElement* element, void* item);
   QvElement* InsertBefore(QvElement* element, void* item);
@@ -47,7 +48,12 @@ class QvList {
 
  private:
   QvElement* NewElement(QvElement* last, QvElement* next, void* item);
+  void Forget() const { mCached = nullptr; }
 
   QvElement* mHead = nullptr;
   QvElement* mTail = nullptr;
+  u32 mCount = 0;
+  // The element last reached by index, and its index; null when unknown.
+  mutable QvElement* mCached = nullptr;
+  mutable u32 mCachedIndex = 0;
 };

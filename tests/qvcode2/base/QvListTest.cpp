@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
 
@@ -100,4 +101,67 @@ TEST(QvList, SwapWithAndDestructionOfNonEmptyList) {
   EXPECT_EQ(Items(*one), "c");
   EXPECT_EQ(Items(two), "ab");
   delete one;  // frees its element; the sanitizer build catches a leak or a double free
+}
+
+// The kept count and the remembered position must agree with a plain array through any mix of
+// index access, insertion and deletion, including access that jumps back and forth.
+TEST(QvList, IndexAccessAgreesWithAnArrayThroughMixedEdits) {
+  static int items[4000];
+  int used = 0;
+  QvList list;
+  std::vector<void*> model;
+  u32 seed = 7;
+  auto next = [&seed](u32 bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % bound;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const u32 count = u32(model.size());
+    const u32 op = next(6);
+    if (op == 0 || count == 0) {
+      const u32 at = next(count + 1);
+      list.InsertAtIndex(at, &items[used]);
+      model.insert(model.begin() + at, &items[used++]);
+    } else if (op == 1) {
+      const u32 at = next(count);
+      list.Delete(at);
+      model.erase(model.begin() + at);
+    } else if (op == 2) {
+      // Before or after an element reached by index, as callers holding an element do.
+      const u32 at = next(count);
+      QvElement* e = list.GetElement(at);
+      if (next(2)) {
+        list.InsertBefore(e, &items[used]);
+        model.insert(model.begin() + at, &items[used++]);
+      } else {
+        list.InsertAfter(e, &items[used]);
+        model.insert(model.begin() + at + 1, &items[used++]);
+      }
+    } else if (op == 3) {
+      const u32 at = next(count);
+      list.Delete(list.GetElement(at));
+      model.erase(model.begin() + at);
+    } else {
+      const u32 at = next(count);
+      ASSERT_EQ(list.GetItem(at), model[at]) << "step " << step;
+    }
+    ASSERT_EQ(list.GetCount(), model.size());
+    ASSERT_EQ(list.GetElement(u32(model.size())), nullptr);
+  }
+  for (u32 i = 0; i < model.size(); ++i) ASSERT_EQ(list.GetItem(i), model[i]);
+  for (u32 i = u32(model.size()); i-- > 0;) ASSERT_EQ(list.GetItem(i), model[i]);
+}
+
+TEST(QvList, CountFollowsSwapWith) {
+  QvList one, two;
+  one.Append(&a);
+  one.Append(&b);
+  EXPECT_EQ(one.GetItem(1), &b);  // remembers a position in one
+  two.Append(&c);
+  one.SwapWith(two);
+  EXPECT_EQ(one.GetCount(), 1u);
+  EXPECT_EQ(two.GetCount(), 2u);
+  EXPECT_EQ(one.GetItem(1), nullptr);
+  EXPECT_EQ(one.GetItem(0), &c);
+  EXPECT_EQ(two.GetItem(1), &b);
 }
