@@ -9,6 +9,7 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/ImageTestSupport.h"
 #include "qvcode2/image/QvImageFile.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
@@ -24,16 +25,6 @@ class CountedImage : public QvIndexedImage {
   }
   ~CountedImage() override { --sLive; }
 };
-
-template <class F>
-long ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const QvErrorCode& e) {
-    return long(e.GetErrorCode());
-  }
-  return -1;
-}
 
 class QvAnimationTest : public ::testing::Test {
  protected:
