@@ -45,6 +45,15 @@ enum class ResFieldKind : UInt8 {
   //   pixels: rowBytes × height indices
   //   colour table: seed 0, flags 0, size (entries - 1), entries {value, R, G, B} (components × 257)
   kPixPat,
+  // A signed 16-bit whole number.
+  kInt16,
+  // A menu's items. Each item is a text, or a map with `text` and optionally `enabled` (true or
+  // false, default true), `key` (the command key: one ASCII character), `mark` (one ASCII
+  // character, or check or diamond), `style` (a list of bold, italic, underline, outline, shadow,
+  // condense, extend) and `command` (the item's command number, i32, default 0). A text of "-"
+  // is a separator. Written as a u16 count, then per item: text (length byte and UTF-8), enabled
+  // u8, key u8, mark u8, style u8, command i32.
+  kMenuItems,
 };
 
 struct ResField {
@@ -76,6 +85,14 @@ inline constexpr ResField kCursor[] = {{"image", ResFieldKind::kBitImage16}, {"h
 // 'ppat': a colour pattern.
 inline constexpr ResField kColourPattern[] = {{"pixels", ResFieldKind::kPixPat}};
 
+inline constexpr ResField kInt16Item[] = {{"", ResFieldKind::kInt16}};
+
+// 'MENU': a menu (its id is the resource's id): title, then the items with their commands.
+inline constexpr ResField kMenu[] = {{"title", ResFieldKind::kPString}, {"items", ResFieldKind::kMenuItems}};
+
+// 'MBAR': the ids of the menu bar's menus, left to right.
+inline constexpr ResField kMenuBar[] = {{"menus", ResFieldKind::kCountedList16, kInt16Item}};
+
 }  // namespace res_layout
 
 inline constexpr ResTypeLayout kResourceLayouts[] = {
@@ -83,7 +100,13 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("STR "), res_layout::kString},
     {FourCC("CURS"), res_layout::kCursor},
     {FourCC("ppat"), res_layout::kColourPattern},
+    {FourCC("MENU"), res_layout::kMenu},
+    {FourCC("MBAR"), res_layout::kMenuBar},
 };
+
+// The mark characters a menu item's `mark` may name.
+inline constexpr UInt8 kMenuCheckMark = 18;
+inline constexpr UInt8 kMenuDiamondMark = 19;
 
 // Sizes in the 'ppat' record.
 inline constexpr std::size_t kPixPatRecordSize = 28;

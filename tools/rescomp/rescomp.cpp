@@ -15,6 +15,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +199,65 @@ void WritePixPat(const YAML::Node& value, const std::string& what, ByteWriter& o
   }
 }
 
+UInt8 MenuCharacter(const YAML::Node& node, const std::string& what, bool marks) {
+  const std::string text = Scalar(node, what);
+  if (marks && text == "check") return kMenuCheckMark;
+  if (marks && text == "diamond") return kMenuDiamondMark;
+  if (text.size() != 1 || UInt8(text[0]) < 0x20 || UInt8(text[0]) >= 0x7F) {
+    throw CompileError{node.Mark(), what + ": '" + text + "' is not one printable ASCII character" +
+                                        (marks ? " (nor check or diamond)" : "")};
+  }
+  return UInt8(text[0]);
+}
+
+void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  if (!value.IsSequence()) throw CompileError{value.Mark(), what + ": expected a list"};
+  if (value.size() > 0xFFFF) throw CompileError{value.Mark(), what + ": more than 65535 items"};
+  out.PutU16(UInt16(value.size()));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const YAML::Node item = value[i];
+    const std::string where = what + "[" + std::to_string(i + 1) + "]";
+    if (item.IsScalar()) {
+      out.PutPString(PString(item, where));
+      out.PutU8(1), out.PutU8(0), out.PutU8(0), out.PutU8(0), out.PutU32(0);
+      continue;
+    }
+    if (!item.IsMap() || !item["text"]) throw CompileError{item.Mark(), where + ": expected a text or a map with text"};
+    for (const auto& pair : item) {
+      const std::string key = pair.first.Scalar();
+      if (key != "text" && key != "enabled" && key != "key" && key != "mark" && key != "style" && key != "command") {
+        throw CompileError{pair.first.Mark(), where + ": '" + key + "' is not a field of a menu item"};
+      }
+    }
+    out.PutPString(PString(item["text"], where + ".text"));
+    bool enabled = true;
+    if (item["enabled"]) {
+      const std::string flag = Scalar(item["enabled"], where + ".enabled");
+      if (flag != "true" && flag != "false") {
+        throw CompileError{item["enabled"].Mark(), where + ".enabled: expected true or false"};
+      }
+      enabled = flag == "true";
+    }
+    out.PutU8(enabled ? 1 : 0);
+    out.PutU8(item["key"] ? MenuCharacter(item["key"], where + ".key", false) : 0);
+    out.PutU8(item["mark"] ? MenuCharacter(item["mark"], where + ".mark", true) : 0);
+    UInt8 style = 0;
+    if (const YAML::Node styles = item["style"]) {
+      if (!styles.IsSequence()) throw CompileError{styles.Mark(), where + ".style: expected a list"};
+      static const char* const kNames[] = {"bold", "italic", "underline", "outline", "shadow", "condense", "extend"};
+      for (const YAML::Node& name : styles) {
+        const std::string text = Scalar(name, where + ".style");
+        const auto* hit = std::find_if(std::begin(kNames), std::end(kNames), [&](const char* n) { return text == n; });
+        if (hit == std::end(kNames)) throw CompileError{name.Mark(), where + ".style: '" + text + "' is not a style"};
+        style = UInt8(style | (1u << (hit - std::begin(kNames))));
+      }
+    }
+    out.PutU8(style);
+    out.PutU32(item["command"] ? UInt32(SInt32(Integer(item["command"], where + ".command", INT32_MIN, INT32_MAX)))
+                               : 0u);
+  }
+}
+
 void WriteField(const ResField& field, const YAML::Node& value, const std::string& what, ByteWriter& out) {
   switch (field.kind) {
     case ResFieldKind::kPString:
@@ -244,6 +305,12 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       return;
     case ResFieldKind::kPixPat:
       WritePixPat(value, what, out);
+      return;
+    case ResFieldKind::kInt16:
+      out.PutU16(UInt16(SInt16(Integer(value, what, -32768, 32767))));
+      return;
+    case ResFieldKind::kMenuItems:
+      WriteMenuItems(value, what, out);
       return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};

@@ -146,7 +146,7 @@ TEST(MacResources, MissingResourcesAnswerNullAndResNotFound) {
     EXPECT_EQ(c.get(), nullptr) << c.what;
     EXPECT_EQ(ResError(), resNotFound) << c.what;
   }
-  EXPECT_EQ(CountResources(FourCC("MENU")), 0);
+  EXPECT_EQ(CountResources(FourCC("ZZZZ")), 0);
 
   // Calls on a handle that is not a resource leave it alone.
   Handle plain = NewHandle(4);

@@ -1,0 +1,191 @@
+// Choosing from menus: pull-down tracking of the bar, sticky menus after a click, pop-up menus and
+// command keys.
+
+#include <algorithm>
+
+#include "platform/host/Host.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MenusInternal.h"
+#include "platform/toolbox/ToolboxLook.h"
+
+using namespace mnu;
+
+namespace {
+
+SInt32 Choice(const MenuInfo& menu, SInt16 item) { return SInt32((UInt32(UInt16(menu.id)) << 16) | UInt16(item)); }
+
+Rect ScreenRect() {
+  GDHandle device = GetMainDevice();
+  return (**device).gdRect;
+}
+
+// Places a menu of the given size with its top-left at (left, top), moved to fit the screen below
+// the menu bar.
+Rect Placed(Point size, SInt16 top, SInt16 left) {
+  const Rect screen = ScreenRect();
+  const SInt16 lowest = SInt16(screen.top + look::kMenuBarHeight - 1);
+  left = std::max<SInt16>(screen.left, std::min<SInt16>(left, SInt16(screen.right - size.h)));
+  top = std::max<SInt16>(lowest, std::min<SInt16>(top, SInt16(screen.bottom - size.v)));
+  return {top, left, SInt16(top + size.v), SInt16(left + size.h)};
+}
+
+// The pull-down session of the bar: which title is open, and the item under the mouse.
+class BarTracker {
+ public:
+  ~BarTracker() { OpenMenus().clear(); }
+
+  // Opens the menu of title `index` (-1 closes it).
+  void Open(SInt16 index) {
+    if (index == mIndex) return;
+    mIndex = index;
+    OpenMenus().clear();
+    Bar& bar = TheBar();
+    if (index < 0) {
+      bar.hilited = 0;
+      return;
+    }
+    MenuInfo* menu = bar.menus[size_t(index)];
+    bar.hilited = menu->id;
+    const Rect title = TitleRect(index);
+    OpenMenus().push_back({menu, Placed(MenuSize(*menu), title.bottom, title.left), 0});
+  }
+
+  // Follows the mouse: titles open their menus, enabled items light up.
+  void Follow(Point p) {
+    const SInt16 title = TitleAt(p);
+    if (title >= 0) Open(title);
+    if (OpenMenus().empty()) return;
+    OpenMenu& open = OpenMenus().front();
+    const SInt16 item = ItemAt(open, p);
+    open.hot = Selectable(*open.menu, item) ? item : 0;
+  }
+
+  SInt32 Chosen() const {
+    if (OpenMenus().empty()) return 0;
+    const OpenMenu& open = OpenMenus().front();
+    return open.hot ? Choice(*open.menu, open.hot) : 0;
+  }
+
+  bool InMenu(Point p) const { return !OpenMenus().empty() && PtInRect(p, &OpenMenus().front().bounds); }
+  SInt16 Index() const { return mIndex; }
+
+ private:
+  SInt16 mIndex = -1;
+};
+
+// Tracks the button held down: answers the release point.
+Point TrackHeld(BarTracker& tracker) {
+  tracker.Follow(evq::GlobalMouse());
+  while (StillDown()) tracker.Follow(evq::GlobalMouse());
+  const Point release = evq::GlobalMouse();
+  tracker.Follow(release);
+  EventRecord up;
+  evq::TakeRelease(up);
+  return release;
+}
+
+bool InBar(Point p) {
+  const Rect screen = ScreenRect();
+  return p.v >= screen.top && p.v < screen.top + look::kMenuBarHeight;
+}
+
+// A click left the menu open: it follows the mouse until the next click decides.
+SInt32 TrackSticky(BarTracker& tracker) {
+  for (;;) {
+    desk::Present();
+    if (!evq::PumpOne(1.0 / 60.0)) continue;
+    if (!host::CurrentHost().ButtonDown()) tracker.Follow(evq::GlobalMouse());
+    EventRecord e;
+    if (evq::TakeQueued(keyDownMask, e) && (e.message & charCodeMask) == 27) return 0;
+    if (evq::TakeQueued(osMask, e)) {
+      // The application went to the background: the menu closes and the event stays for it.
+      PostEvent(osEvt, e.message);
+      return 0;
+    }
+    if (!evq::TakeQueued(mDownMask, e)) continue;
+    const SInt16 title = TitleAt(e.where);
+    if (title >= 0 && title == tracker.Index()) {
+      EventRecord up;
+      while (StillDown()) {
+      }
+      evq::TakeRelease(up);
+      return 0;
+    }
+    if (title < 0 && !tracker.InMenu(e.where)) {
+      // A click elsewhere only closes the menu.
+      EventRecord up;
+      while (StillDown()) {
+      }
+      evq::TakeRelease(up);
+      return 0;
+    }
+    const Point release = TrackHeld(tracker);
+    if (const SInt32 chosen = tracker.Chosen()) return chosen;
+    if (!InBar(release) && !tracker.InMenu(release)) return 0;
+  }
+}
+
+}  // namespace
+
+SInt32 MenuSelect(Point startPt) {
+  BarTracker tracker;
+  tracker.Follow(startPt);
+  if (tracker.Index() < 0) return 0;
+  const Point release = TrackHeld(tracker);
+  SInt32 chosen = tracker.Chosen();
+  if (!chosen && InBar(release) && TitleAt(release) >= 0) chosen = TrackSticky(tracker);
+  const MenuID id = MenuID(chosen >> 16);
+  OpenMenus().clear();
+  TheBar().hilited = chosen ? id : 0;
+  desk::Present();
+  return chosen;
+}
+
+SInt32 MenuKey(SInt16 ch) {
+  const auto fold = [](SInt32 c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  const SInt32 key = fold(ch & 0xFF);
+  if (key == 0) return 0;
+  for (MenuInfo* menu : TheBar().menus) {
+    if (!menu->enabled) continue;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+      const MenuItemRecord& item = menu->items[i];
+      if (item.key == 0 || fold(item.key) != key) continue;
+      if (!Selectable(*menu, SInt16(i + 1))) continue;
+      TheBar().hilited = menu->id;
+      return Choice(*menu, SInt16(i + 1));
+    }
+  }
+  return 0;
+}
+
+SInt32 MenuEvent(const EventRecord* event) {
+  if (!event || (event->what != keyDown && event->what != autoKey) || !(event->modifiers & cmdKey)) return 0;
+  return MenuKey(SInt16(event->message & charCodeMask));
+}
+
+SInt32 PopUpMenuSelect(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popUpItem) {
+  MenuInfo* info = InfoOf(menu);
+  if (!info) return 0;
+  OpenMenu open{info, {}, 0};
+  const Point size = MenuSize(*info);
+  open.bounds = {0, 0, size.v, size.h};
+  const SInt16 itemTop = popUpItem >= 1 && size_t(popUpItem) <= info->items.size() ? ItemRect(open, popUpItem).top : 0;
+  open.bounds = Placed(size, SInt16(top - itemTop), left);
+  auto& opened = OpenMenus();
+  opened.clear();
+  opened.push_back(open);
+  const auto follow = [&opened](Point p) {
+    OpenMenu& o = opened.front();
+    const SInt16 item = ItemAt(o, p);
+    o.hot = Selectable(*o.menu, item) ? item : 0;
+  };
+  follow(evq::GlobalMouse());
+  while (StillDown()) follow(evq::GlobalMouse());
+  follow(evq::GlobalMouse());
+  EventRecord up;
+  evq::TakeRelease(up);
+  const SInt16 chosen = opened.empty() ? 0 : opened.front().hot;
+  opened.clear();
+  desk::Present();
+  return chosen ? Choice(*info, chosen) : 0;
+}
