@@ -136,7 +136,7 @@ TEST(MacResources, MissingResourcesAnswerNullAndResNotFound) {
   };
   const Case cases[] = {
       {"unknown id", [] { return GetResource(FourCC("STR#"), 130); }},
-      {"unknown type", [] { return GetResource(FourCC("MENU"), 128); }},
+      {"unknown type", [] { return GetResource(FourCC("ZZZZ"), 128); }},
       {"id of another type", [] { return Get1Resource(FourCC("STR "), 128); }},
       {"unknown name", [] { return GetNamedResource(FourCC("STR#"), PStr("greetings")); }},
       {"name of another type", [] { return Get1NamedResource(FourCC("STR#"), PStr("Lone")); }},
