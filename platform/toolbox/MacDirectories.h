@@ -9,7 +9,7 @@
 
 namespace macfs {
 
-// Longest name a specification can hold.
+// Longest name an FSSpec can hold.
 inline constexpr size_t kMaxMacName = 63;
 
 // Guards every process-wide table of the File Manager. Recursive, so a call may use another.

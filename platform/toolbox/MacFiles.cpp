@@ -585,7 +585,7 @@ OSErr FSSpecFromPath(const char* path, FSSpec* spec) {
     leaf = text.substr(slash + 1);
   }
   if (leaf.empty() || leaf == "." || leaf == "..") {
-    // A folder named by its path: its own specification.
+    // A folder named by its path: its own FSSpec.
     char* real = ::realpath(text.c_str(), nullptr);
     if (real == nullptr) return dirNFErr;
     const SInt32 dirID = macfs::DirIDForPath(real);

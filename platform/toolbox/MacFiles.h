@@ -5,7 +5,7 @@
 // One volume, the root file system; it answers to -1 (kRootVolume), to kOnSystemDisk and to 0.
 // Directory ids come from a process-wide table that maps each id to an absolute path; ids are
 // allocated on first use and never reused. A name is never interpreted as a path: '/', NUL, "." and
-// ".." are refused with bdNamErr, so no specification can leave its folder. A Linux name longer than
+// ".." are refused with bdNamErr, so no FSSpec can leave its folder. A Linux name longer than
 // 63 bytes is shown under a stand-in, "first part#XXXX.ext", which every call maps back to the file.
 
 #include <string>
@@ -150,7 +150,7 @@ OSErr HGetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FInfo* 
 // type is derived from the content again when asked.
 OSErr HSetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, const FInfo* fndrInfo);
 
-// Fills spec for the name in the folder. An empty name gives the folder's own specification. A
+// Fills spec for the name in the folder. An empty name gives the folder's own FSSpec. A
 // missing file answers fnfErr with spec filled, ready for FSpCreate.
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);

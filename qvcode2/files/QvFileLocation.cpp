@@ -6,7 +6,7 @@
 
 namespace {
 
-// Names given by callers are cut shorter than a specification could hold.
+// Names given by callers are cut shorter than an FSSpec could hold.
 constexpr size_t kMaxChangedNameLength = 31;
 
 void SetName(StringPtr out, const char* name) {
@@ -37,7 +37,7 @@ OSErr QueryByName(const FSSpec& spec, CInfoPBRec* pb) {
 
 }  // namespace
 
-// The specification and the extra value mean nothing until the location is set; they are zeroed
+// The FSSpec and the extra value mean nothing until the location is set; they are zeroed
 // anyway, so copying an unset location never copies indeterminate bytes.
 QvFileLocation::QvFileLocation()
     : mSpecified(0), mFSSpec{}, mCreator(FourCC("????")), mType(FourCC("????")), mExtra(0) {}

@@ -1,5 +1,5 @@
 #pragma once
-// Where a file is: a file specification with the creator and type to give the file when it is
+// Where a file is: an FSSpec with the creator and type to give the file when it is
 // created. A value type; copying copies every field.
 
 #include "platform/toolbox/MacFiles.h"

@@ -1,5 +1,5 @@
 #pragma once
-// A location made from a file specification: how every chosen, dropped or exported file becomes
+// A location made from an FSSpec: how every chosen, dropped or exported file becomes
 // a location.
 
 #include "qvcode2/files/QvFileLocator.h"

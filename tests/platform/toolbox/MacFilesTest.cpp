@@ -327,7 +327,7 @@ TEST_F(MacFiles, ControlBlockAndCatalogueDescribeTheFile) {
   EXPECT_TRUE(self.dirInfo.ioFlAttrib & kioFlAttribDirMask);
 }
 
-TEST_F(MacFiles, MakeFSSpecFillsTheSpecificationEvenForAMissingFile) {
+TEST_F(MacFiles, MakeFSSpecFillsTheSpecEvenForAMissingFile) {
   FSSpec spec{};
   PName name("later.gif");
   EXPECT_EQ(FSMakeFSSpec(kRootVolume, mDirID, name, &spec), fnfErr);
@@ -522,7 +522,7 @@ TEST_F(MacFiles, LongFolderNamesShowTheirStandIn) {
   EXPECT_EQ(byName.dirInfo.ioDrDirID, folderID);
 }
 
-TEST_F(MacFiles, PathsBridgeToSpecifications) {
+TEST_F(MacFiles, PathsBridgeToFSSpecs) {
   WriteFile("a.gif", "x");
   FSSpec spec{};
   ASSERT_EQ(FSSpecFromPath(PathOf("a.gif").c_str(), &spec), noErr);
