@@ -6,7 +6,9 @@
 #include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvImageConverter.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/image/QvResample.h"
 
@@ -30,6 +32,22 @@ QvGrayscaleImage::QvGrayscaleImage(const QvRGBImage& rgb, QvRowBytesProc proc, Q
     const u8* s = from.Pixels() + u64(y) * rgb.GetRowBytes();
     u8* d = to.Pixels() + u64(y) * GetRowBytes();
     for (u32 x = 0; x < GetWidth(); ++x, s += 3) d[x] = u8(QvGrayLuminance(s[0], s[1], s[2]));
+  }
+}
+
+QvGrayscaleImage::QvGrayscaleImage(const QvBitmapImage& bitmap, QvRowBytesProc proc, QvBaseBuffer* buffer)
+    : QvGrayscaleImage(bitmap.GetWidth(), bitmap.GetHeight(), 0, 255, proc, buffer, 1) {
+  if (bitmap.GetRowBytes() == 0) QV_THROW(kQvErrUnhandled);
+  QvBitmapColor background;
+  bitmap.GetBackgroundColor(background);
+  mBackground = background == kQvBitmapBlack ? 255 : 0;
+  const u8 black = bitmap.GetBitmapBlackValue();
+  QvImageLock from(bitmap);
+  QvImageLock to(*this);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    u8* d = to.Pixels() + u64(y) * GetRowBytes();
+    for (u32 x = 0; x < GetWidth(); ++x)
+      d[x] = QvBitmapImage::GetPixel(from.Pixels(), bitmap.GetRowBytes(), x, y) == black ? 255 : 0;
   }
 }
 
@@ -139,9 +157,7 @@ QvGrayscaleImage* QvGrayscaleImage::QuickResize(float factor) {
 QvGrayscaleImage::operator QvRGBImage() const {
   // Drawn like every other conversion to colour, so an image of black value 255 keeps its picture
   // instead of coming out inverted.
-  std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(this, nullptr));
-  rgb->SetFormatInfo(nullptr);
-  return QvRGBImage(*rgb, QvDefaultRowBytesProc, nullptr);
+  return QvImageConverter::ToRGBValue(this);
 }
 
 QvUnsRect32 QvGrayscaleImage::RectByValue(u8 value) {
@@ -162,13 +178,80 @@ QvUnsRect32 QvGrayscaleImage::RectByValue(u8 value) {
 }
 
 u32 QvGrayscaleImage::CountHistogramUsed(const u32* histogram, u32 count) {
-  if (!histogram) QV_THROW(kQvErrInternal);
-  return u32(std::count_if(histogram, histogram + count, [](u32 n) { return n != 0; }));
+  return QvIndexedImage::CountHistogramUsed(histogram, count);
 }
 
 u32 QvGrayscaleImage::FindHistogramFirstUnused(const u32* histogram, u32 count, u8& found) {
-  if (!histogram) QV_THROW(kQvErrInternal);
-  const u32 index = u32(std::find(histogram, histogram + count, 0u) - histogram);
-  found = index < count;
-  return index;
+  return QvIndexedImage::FindHistogramFirstUnused(histogram, count, found);
+}
+
+QvIndexedImage* QvGrayscaleImage::ToIndexed() {
+  if (GetWidth() == 0 || GetHeight() == 0 || GetRowBytes() == 0) QV_THROW(kQvErrParam);
+  QvColorTable ramp;
+  ramp.BecomeGrayscalePalette(mBlackValue == 255 ? 255 : 0);
+  std::unique_ptr<QvIndexedImage> result(
+      new (std::nothrow) QvIndexedImage(GetWidth(), GetHeight(), &ramp, QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(result, kQvErrMemory);
+  QvImageLock from(*this);
+  QvImageLock to(*result);
+  for (u32 y = 0; y < GetHeight(); ++y)
+    std::memcpy(to.Pixels() + u64(y) * result->GetRowBytes(), from.Pixels() + u64(y) * GetRowBytes(), GetWidth());
+  return result.release();
+}
+
+QvBitmapImage* QvGrayscaleImage::NewWhiteBitmap() const {
+  std::unique_ptr<QvBitmapImage> bitmap(
+      new (std::nothrow) QvBitmapImage(GetWidth(), GetHeight(), QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(bitmap, kQvErrMemory);
+  {
+    QvImageLock lock(*bitmap);
+    std::memset(lock.Pixels(), bitmap->GetBitmapBlackValue() ? 0x00 : 0xFF,
+                u64(bitmap->GetRowBytes()) * bitmap->GetHeight());
+  }
+  return bitmap.release();
+}
+
+QvBitmapImage* QvGrayscaleImage::ToBitmap(u8 threshold) {
+  std::unique_ptr<QvBitmapImage> result(NewWhiteBitmap());
+  const u8 black = result->GetBitmapBlackValue();
+  QvImageLock from(*this);
+  QvImageLock to(*result);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    const u8* row = from.Pixels() + u64(y) * GetRowBytes();
+    for (u32 x = 0; x < GetWidth(); ++x)
+      if (Level(row[x]) <= threshold) QvBitmapImage::SetPixel(to.Pixels(), result->GetRowBytes(), x, y, black);
+  }
+  return result.release();
+}
+
+QvBitmapImage* QvGrayscaleImage::ToDitheredBitmap() {
+  std::unique_ptr<QvBitmapImage> result(NewWhiteBitmap());
+  const u32 w = GetWidth();
+  std::unique_ptr<i16[]> current(new (std::nothrow) i16[w ? w : 1]());
+  std::unique_ptr<i16[]> next(new (std::nothrow) i16[w ? w : 1]());
+  if (!current || !next) QV_THROW(kQvErrMemory);
+  const u8 black = result->GetBitmapBlackValue();
+  QvImageLock from(*this);
+  QvImageLock to(*result);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    const u8* row = from.Pixels() + u64(y) * GetRowBytes();
+    std::fill(next.get(), next.get() + w, 0);
+    int carry = 0;
+    for (u32 x = 0; x < w; ++x) {
+      const int t = Level(row[x]) + carry + current[x];
+      int e = t;
+      if (t > 127)
+        e = t - 255;
+      else
+        QvBitmapImage::SetPixel(to.Pixels(), result->GetRowBytes(), x, y, black);
+      // Division truncates toward zero, as the diffusion's arithmetic wants.
+      const int q = e / 16;
+      carry = 7 * q;
+      next[x] = i16(next[x] + 5 * q);
+      if (x > 0) next[x - 1] = i16(next[x - 1] + 3 * q);
+      if (x + 1 < w) next[x + 1] = i16(next[x + 1] + q);
+    }
+    std::swap(current, next);
+  }
+  return result.release();
 }

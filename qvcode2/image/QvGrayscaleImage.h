@@ -8,6 +8,8 @@
 
 #include "qvcode2/image/QvRealImage.h"
 
+class QvBitmapImage;
+class QvIndexedImage;
 class QvRGBImage;
 
 class QvGrayscaleImage : public QvRealImage {
@@ -21,6 +23,9 @@ class QvGrayscaleImage : public QvRealImage {
   // The luminance of every pixel, black value 0 and background 0. 38 when the source has no row
   // bytes or is locked.
   QvGrayscaleImage(const QvRGBImage& rgb, QvRowBytesProc proc, QvBaseBuffer* buffer);
+  // The same picture: black value 255, a pixel that shows black 255 and one that shows white 0; the
+  // background is the value of the bitmap's background. 38 when the bitmap has no row bytes.
+  QvGrayscaleImage(const QvBitmapImage& bitmap, QvRowBytesProc proc, QvBaseBuffer* buffer);
   // Size, background, client value, black value, pixels and a copy of the format record.
   QvGrayscaleImage& operator=(const QvGrayscaleImage& other);
 
@@ -55,19 +60,30 @@ class QvGrayscaleImage : public QvRealImage {
 
   // The same picture in colour.
   operator QvRGBImage() const;
+  // The same pixel bytes over a 256-entry grey ramp that shows each index as this image showed the
+  // value: black first for black value 0, white first for 255. Background index 0, no format
+  // record. 21 for an empty image.
+  QvIndexedImage* ToIndexed();
+  // Black where the shown grey level is at most threshold, white elsewhere; black value 1.
+  QvBitmapImage* ToBitmap(u8 threshold);
+  // Error diffusion of the shown grey levels (7, 3, 5, 1 sixteenths), left to right, rows top-down;
+  // black value 1.
+  QvBitmapImage* ToDitheredBitmap();
 
   // Bounding rectangle of the pixels whose value differs from value, grown from the image's centre
   // point, which it therefore always reaches; {0, 0, 0, 0} when it is empty.
   QvUnsRect32 RectByValue(u8 value);
 
-  // Number of non-zero counts among the first count; 27 for null.
+  // As QvIndexedImage's: non-zero counts among the first count; 27 for null.
   static u32 CountHistogramUsed(const u32* histogram, u32 count);
-  // Index of the first zero count with found 1, or count with found 0; 27 for null.
+  // As QvIndexedImage's: the first zero count with found 1, or count with found 0; 27 for null.
   static u32 FindHistogramFirstUnused(const u32* histogram, u32 count, u8& found);
 
  private:
   // The grey level a pixel value shows.
-  u8 Level(u8 value) const { return mBlackValue == 0 ? value : u8(255 - value); }
+  u8 Level(u8 value) const { return mBlackValue == 255 ? u8(255 - value) : value; }
+  // A new bitmap of this size, every pixel white.
+  QvBitmapImage* NewWhiteBitmap() const;
 
   u8 mBackground = 0;
   u8 mBlackValue = kDefaultBlack;

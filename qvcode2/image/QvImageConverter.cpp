@@ -5,8 +5,7 @@
 #include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/image/QvColorTable.h"
-#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 void QvImageConverter::SetupDestImage(const QvImage* src, QvImage* dst) {
   if (!src || !dst) QV_THROW(kQvErrInternal);
@@ -33,13 +32,17 @@ QvRGBImage* QvImageConverter::ToRGB(const QvImage* src, QvRGBImage* dst) {
   return dst;
 }
 
+QvRGBImage QvImageConverter::ToRGBValue(const QvImage* src) {
+  std::unique_ptr<QvRGBImage> rgb(ToRGB(src, nullptr));
+  rgb->SetFormatInfo(nullptr);
+  return QvRGBImage(*rgb, QvDefaultRowBytesProc, nullptr);
+}
+
 void QvImageConverter::MakeGrayMap(const QvColorTable* palette, u8* map) {
   if (!palette || !map) QV_THROW(kQvErrInternal);
-  const u32 count = std::min<u32>(palette->GetTableSize(), 256);
-  std::fill(map, map + 256, 0);
-  for (u32 i = 0; i < count; ++i) {
-    u8 r, g, b;
-    palette->GetTableColor(i, r, g, b);
+  const QvFullPalette colours(*palette);
+  for (u32 i = 0; i < kQvIndexCount; ++i) {
+    const u8 r = colours.rgb[i * 3], g = colours.rgb[i * 3 + 1], b = colours.rgb[i * 3 + 2];
     map[i] = r == g && g == b ? r : u8(std::min(QvGrayLuminance(r, g, b), 255.0f));
   }
 }

@@ -4,9 +4,10 @@
 
 #include "qvcode2/base/QvTypes.h"
 
+#include "qvcode2/image/QvRGBImage.h"
+
 class QvColorTable;
 class QvImage;
-class QvRGBImage;
 
 class QvImageConverter {
  public:
@@ -16,6 +17,8 @@ class QvImageConverter {
   // the image drawn into. An RGB image too large to hold raises 2 before anything is drawn. A new
   // image is deleted when the conversion fails.
   static QvRGBImage* ToRGB(const QvImage* src, QvRGBImage* dst);
+  // ToRGB as a value without a format record, for the images' conversion operators.
+  static QvRGBImage ToRGBValue(const QvImage* src);
   // map (256 bytes) receives the grey level of every index: the value itself for a grey entry,
   // otherwise the luminance capped at 255 and truncated. Indexes past the palette read as black.
   // 27 for a null palette or map.

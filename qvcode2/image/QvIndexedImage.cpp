@@ -6,22 +6,9 @@
 #include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvImageConverter.h"
 #include "qvcode2/image/QvResample.h"
 #include "qvcode2/quant/Qv15BitColor.h"
-
-namespace {
-
-// Every pixel value's colour: the palette's entries, black past its count, so no pixel value can
-// read beyond the table.
-struct FullPalette {
-  u8 rgb[kQvIndexCount * 3] = {};
-  explicit FullPalette(const QvColorTable& palette) {
-    const u32 count = std::min(palette.GetTableSize(), kQvIndexCount);
-    if (count) std::memcpy(rgb, palette.GetTablePtr(), count * 3);
-  }
-};
-
-}  // namespace
 
 QvIndexedImage::QvIndexedImage(u32 width, u32 height, const QvColorTable* palette, QvRowBytesProc proc,
                                QvBaseBuffer* buffer, u8 clear)
@@ -82,7 +69,7 @@ u8 QvIndexedImage::GetPixel(u32 x, u32 y) const {
 void QvIndexedImage::DrawAsRGB(QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes, u16 rIndex,
                                u16 gIndex, u16 bIndex, void* dst) const {
   CheckInside(srcRect);
-  const FullPalette colours(mPalette);
+  const QvFullPalette colours(mPalette);
   QvImageLock lock(*this);
   for (u32 y = srcRect.top; y < srcRect.bottom; ++y) {
     const u8* s = lock.Pixels() + u64(y) * GetRowBytes() + srcRect.left;
@@ -115,6 +102,8 @@ QvIndexedImage* QvIndexedImage::Resize(u8 quick, u32 width, u32 height) {
                      GetWidth(), GetHeight(), width, height, quick);
   return result.release();
 }
+
+QvIndexedImage::operator QvRGBImage() const { return QvImageConverter::ToRGBValue(this); }
 
 QvIndexedImage* QvIndexedImage::QuickResize(float factor) {
   // The quick flag changes nothing here, so the base's scaling serves.

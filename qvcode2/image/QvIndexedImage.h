@@ -6,13 +6,26 @@
 //
 // Pixel values at or past the palette's count are allowed; they draw black.
 
+#include <cstring>
+
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/image/QvRealImage.h"
 
 class QvBitmapImage;
+class QvRGBImage;
 
 // Histograms and remap tables cover every value a pixel can hold.
 inline constexpr u32 kQvIndexCount = 256;
+
+// Every pixel value's colour: the palette's entries, black past its count, so no pixel value can
+// read beyond the table.
+struct QvFullPalette {
+  u8 rgb[kQvIndexCount * 3] = {};
+  explicit QvFullPalette(const QvColorTable& palette) {
+    const u32 count = palette.GetTableSize() < kQvIndexCount ? palette.GetTableSize() : kQvIndexCount;
+    if (count) std::memcpy(rgb, palette.GetTablePtr(), count * 3);
+  }
+};
 
 class QvIndexedImage : public QvRealImage {
  public:
@@ -46,6 +59,9 @@ class QvIndexedImage : public QvRealImage {
   QvIndexedImage* Resize(u8 quick, u32 width, u32 height);
   QvIndexedImage* QuickResize(u32 width, u32 height) { return Resize(1, width, height); }
   QvIndexedImage* QuickResize(float factor);
+
+  // The palette colours of the pixels, drawn as DrawAsRGB draws them.
+  operator QvRGBImage() const;
 
   // Palette bookkeeping (IndexedImagePalette.cpp). hist and map are arrays of kQvIndexCount entries.
   //

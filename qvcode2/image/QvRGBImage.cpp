@@ -6,6 +6,7 @@
 #include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvResample.h"
 
 QvRGBImage::QvRGBImage(QvRowBytesProc proc, QvBaseBuffer* buffer) : QvRGBImage(0, 0, proc, buffer, 0) {}
@@ -152,4 +153,40 @@ void QvRGBImage::CalcHistogram(QvRGBHistEntry24Bit* entries, u32 max, u8& overfl
     }
   }
   overflow = 0;
+}
+
+QvBitmapImage* QvRGBImage::ToBitmap() {
+  if (IsLocked() || GetWidth() == 0 || GetHeight() == 0 || GetRowBytes() == 0) QV_THROW(kQvErrParam);
+  std::unique_ptr<QvBitmapImage> result(
+      new (std::nothrow) QvBitmapImage(GetWidth(), GetHeight(), QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(result, kQvErrMemory);
+  const u8 black = result->GetBitmapBlackValue();
+  const u8 white = u8(1 - black);
+  QvImageLock from(*this);
+  QvImageLock to(*result);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    const u8* p = from.Pixels() + u64(y) * GetRowBytes();
+    for (u32 x = 0; x < GetWidth(); ++x, p += 3)
+      QvBitmapImage::SetPixel(to.Pixels(), result->GetRowBytes(), x, y,
+                              QvGrayLuminance(p[0], p[1], p[2]) > 128.0f ? white : black);
+  }
+  return result.release();
+}
+
+void QvRGBImage::ApplyMask(const QvBitmapImage* mask, const QvRGBColor* colour) {
+  if (!mask) QV_THROW(kQvErrInternal);
+  // The mask is read at this image's positions with its own row length, so it must be as large.
+  if (mask->GetWidth() < GetWidth() || mask->GetHeight() < GetHeight()) QV_THROW(kQvErrParam);
+  const QvRGBColor paint = colour ? *colour : QvRGBColor{255, 255, 255};
+  QvImageLock bits(*mask);
+  QvImageLock lock(*this);
+  for (u32 y = 0; y < GetHeight(); ++y) {
+    u8* p = lock.Pixels() + u64(y) * GetRowBytes();
+    for (u32 x = 0; x < GetWidth(); ++x, p += 3) {
+      if (!QvBitmapImage::GetPixel(bits.Pixels(), mask->GetRowBytes(), x, y)) continue;
+      p[0] = paint.red;
+      p[1] = paint.green;
+      p[2] = paint.blue;
+    }
+  }
 }

@@ -66,6 +66,13 @@ class QvRGBImage : public QvRealImage {
   // image.
   void CalcHistogram(QvRGBHistEntry24Bit* entries, u32 max, u8& overflow, u32& count);
 
+  // A new bitmap (black value 1): white where the luminance is above 128, black elsewhere. 21 on a
+  // locked or empty image.
+  QvBitmapImage* ToBitmap();
+  // Paints the colour (white when null) where the mask's bit is 1, whatever its black value. The
+  // mask must cover this image (21); 27 for a null mask.
+  void ApplyMask(const QvBitmapImage* mask, const QvRGBColor* colour);
+
  private:
   QvRGBColor mBackground = {0, 0, 0};
 };

@@ -4,13 +4,28 @@
 #include <cstdlib>
 #include <utility>
 
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
 namespace {
 
 // A stripe is only broken up where the neighbourhood is calm; stronger edges are picture detail.
 constexpr u32 kEdgeLimit = 180;
 constexpr int kDiscrepancyLimit = 128;
 
+void PostDither(QvIndexedImage* image, i32 transparentIndex) {
+  if (!image) QV_THROW(kQvErrInternal);
+  const QvFullPalette palette(*image->GetColorTablePtr());
+  QvImageLock lock(*image);
+  QvPostDitherPixels(lock.Pixels(), image->GetRowBytes(), image->GetWidth(), image->GetHeight(), palette.rgb,
+                     transparentIndex);
+}
+
 }  // namespace
+
+void QvPostDither(QvIndexedImage* image) { PostDither(image, -1); }
+
+void QvPostDitherWithAlpha(QvIndexedImage* image, u8 transparentIndex) { PostDither(image, transparentIndex); }
 
 u32 GetEdgeValueIndexed(const u8* pixel, i32 rowBytes, const u8* palette) {
   const u8* up = pixel - rowBytes;

@@ -5,6 +5,14 @@
 
 #include "qvcode2/base/QvTypes.h"
 
+class QvIndexedImage;
+
+// The pass over an indexed image, in place, through its palette (pixel values past it read as
+// black). 27 for a null image.
+void QvPostDither(QvIndexedImage* image);
+// The same, leaving alone every pair that holds the transparent index.
+void QvPostDitherWithAlpha(QvIndexedImage* image, u8 transparentIndex);
+
 // Colours are R, G, B byte triplets; a palette here is a full 256-entry table, so that every pixel
 // value has an entry.
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "qvcode2/image/ImageTestSupport.h"
+#include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
 namespace {
@@ -30,6 +32,16 @@ Pixels Bytes(const Image& image) {
 Pixels Drawn(const QvImage& image) {
   Pixels out(u64(image.GetWidth()) * image.GetHeight() * 3, 0xAA);
   image.DrawAsRGB({0, 0, image.GetHeight(), image.GetWidth()}, {0, 0}, image.GetWidth() * 3, 3, 0, 1, 2, out.data());
+  return out;
+}
+
+// Bits of a bitmap's pixels, row by row.
+Pixels Bits(const QvBitmapImage& bitmap) {
+  QvImageLock lock(bitmap);
+  Pixels out;
+  for (u32 y = 0; y < bitmap.GetHeight(); ++y)
+    for (u32 x = 0; x < bitmap.GetWidth(); ++x)
+      out.push_back(QvBitmapImage::GetPixel(lock.Pixels(), bitmap.GetRowBytes(), x, y));
   return out;
 }
 
@@ -256,4 +268,95 @@ TEST(QvGrayscaleImage, HistogramUtilities) {
   EXPECT_EQ(found, 0);
   EXPECT_EQ(ErrorOf([] { QvGrayscaleImage::CountHistogramUsed(nullptr, 3); }), kQvErrInternal);
   EXPECT_EQ(ErrorOf([&] { QvGrayscaleImage::FindHistogramFirstUnused(nullptr, 3, found); }), kQvErrInternal);
+}
+
+TEST(QvGrayscaleImage, FromABitmapShowsTheSamePicture) {
+  for (u8 black : {0, 1}) {
+    SCOPED_TRACE(int(black));
+    QvBitmapImage bitmap(3, 2, QvDefaultRowBytesProc, nullptr, 1);
+    bitmap.SetBitmapBlackValue(black);
+    bitmap.SetBackgroundColor(kQvBitmapWhite);
+    {
+      QvImageLock lock(bitmap);
+      QvBitmapImage::SetPixel(lock.Pixels(), bitmap.GetRowBytes(), 0, 0, black);
+      QvBitmapImage::SetPixel(lock.Pixels(), bitmap.GetRowBytes(), 1, 0, 1 - black);
+      QvBitmapImage::SetPixel(lock.Pixels(), bitmap.GetRowBytes(), 2, 1, 1 - black);
+    }
+    QvGrayscaleImage grey(bitmap, QvDefaultRowBytesProc, nullptr);
+    EXPECT_EQ(grey.GetBlackValue(), 255);
+    EXPECT_EQ(Drawn(grey), Drawn(bitmap));
+    // The background keeps its colour too: white is value 0 under black value 255.
+    EXPECT_EQ(grey.GetBackgroundColor(), 0);
+  }
+}
+
+TEST(QvGrayscaleImage, ToIndexedKeepsBytesAndPicture) {
+  for (u8 black : {0, 255}) {
+    SCOPED_TRACE(int(black));
+    auto grey = MakeGray(3, 2, {0, 1, 100, 200, 254, 255}, black);
+    grey->SetFormatInfo(new TestRecord(1));
+    std::unique_ptr<QvIndexedImage> indexed(grey->ToIndexed());
+    const QvColorTable* ramp = indexed->GetColorTablePtr();
+    ASSERT_EQ(ramp->GetTableSize(), 256u);
+    EXPECT_EQ(ramp->GetTableColor(1).red, black ? 254 : 1);
+    EXPECT_EQ(ramp->GetTableColor(255).green, black ? 0 : 255);
+    EXPECT_EQ(Bytes(*indexed), Bytes(*grey));
+    EXPECT_EQ(Drawn(*indexed), Drawn(*grey));
+    EXPECT_EQ(indexed->GetBackgroundIndex(), 0);
+    EXPECT_EQ(indexed->GetFormatInfo(), nullptr);
+  }
+  QvGrayscaleImage empty(0, 3, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
+  EXPECT_EQ(ErrorOf([&] { delete empty.ToIndexed(); }), kQvErrParam);
+}
+
+TEST(QvGrayscaleImage, ThresholdBitmaps) {
+  const Pixels values{0, 1, 127, 128, 255};
+  struct Case {
+    u8 black, threshold;
+    Pixels bits;  // 1 is black: the new bitmap's black value
+  } cases[] = {
+      {0, 255, {1, 1, 1, 1, 1}},
+      {0, 0, {1, 0, 0, 0, 0}},
+      {0, 127, {1, 1, 1, 0, 0}},
+      // Under black value 255 the value 255 shows black and 0 white.
+      {255, 0, {0, 0, 0, 0, 1}},
+      {255, 127, {0, 0, 0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.threshold) + 1000 * c.black);
+    auto grey = MakeGray(5, 1, values, c.black);
+    std::unique_ptr<QvBitmapImage> bitmap(grey->ToBitmap(c.threshold));
+    EXPECT_EQ(bitmap->GetBitmapBlackValue(), 1);
+    QvBitmapColor background;
+    bitmap->GetBackgroundColor(background);
+    EXPECT_EQ(background, kQvBitmapBlack);
+    EXPECT_EQ(Bits(*bitmap), c.bits);
+  }
+}
+
+TEST(QvGrayscaleImage, DitheredBitmaps) {
+  struct Case {
+    const char* what;
+    u8 black;
+    Pixels values;
+    u32 width;
+    Pixels bits;
+  } cases[] = {
+      {"white stays white", 0, Pixels(6, 255), 3, Pixels(6, 0)},
+      {"black stays black", 0, Pixels(6, 0), 3, Pixels(6, 1)},
+      // 128 is white with error -127 (q = -7, carry -49); 79 then goes black with q = 4, carry 28;
+      // 156 is white again.
+      {"a row of 128s", 0, Pixels(3, 128), 3, {0, 1, 0}},
+      {"value 0 shows white under black value 255", 255, Pixels(4, 0), 2, Pixels(4, 0)},
+      // Errors reach the next row: 100 goes black (e = 100, q = 6) and, with its right neighbour
+      // (q = 2), pushes 5 x 6 + 3 x 2 into the pixel below, which turns 100 + 36 into white.
+      {"errors go down", 0, {100, 255, 100, 255}, 2, {1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u32 h = u32(c.values.size() / c.width);
+    auto grey = MakeGray(c.width, h, c.values, c.black);
+    std::unique_ptr<QvBitmapImage> bitmap(grey->ToDitheredBitmap());
+    EXPECT_EQ(Bits(*bitmap), c.bits);
+  }
 }

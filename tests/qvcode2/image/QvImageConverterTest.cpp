@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "qvcode2/image/ImageTestSupport.h"
+#include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
 namespace {
@@ -47,6 +49,47 @@ TEST(QvImageConverter, GrayscaleToRGBInBothBlackValues) {
     EXPECT_EQ(RecordValue(rgb->GetFormatInfo()), 6);
     EXPECT_FALSE(grey->IsLocked());
     EXPECT_FALSE(rgb->IsLocked());
+  }
+}
+
+TEST(QvImageConverter, IndexedToRGBReadsOutOfRangeValuesAsBlack) {
+  QvColorTable two(2);
+  two.SetTableColor(0, 10, 20, 30);
+  two.SetTableColor(1, 40, 50, 60);
+  QvIndexedImage image(4, 1, &two, QvDefaultRowBytesProc, nullptr, 1);
+  {
+    QvImageLock lock(image);
+    const u8 px[] = {1, 2, 0, 255};
+    std::copy(std::begin(px), std::end(px), lock.Pixels());
+  }
+  std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(&image, nullptr));
+  EXPECT_EQ(Bytes(*rgb), (Pixels{40, 50, 60, 0, 0, 0, 10, 20, 30, 0, 0, 0}));
+  // The conversion operator draws the same way.
+  const QvRGBImage value = image;
+  EXPECT_EQ(Bytes(value), Bytes(*rgb));
+
+  // Without any entry every pixel is black.
+  image.GetColorTablePtr()->SetTableSize(0);
+  QvImageConverter::ToRGB(&image, rgb.get());
+  EXPECT_EQ(Bytes(*rgb), Pixels(12, 0));
+}
+
+TEST(QvImageConverter, BitmapToRGBInBothBlackValues) {
+  for (u8 black : {0, 1}) {
+    SCOPED_TRACE(int(black));
+    QvBitmapImage bitmap(3, 2, QvDefaultRowBytesProc, nullptr, 1);
+    bitmap.SetBitmapBlackValue(black);
+    {
+      QvImageLock lock(bitmap);
+      std::fill_n(lock.Pixels(), bitmap.GetRowBytes() * 2, 0);
+      QvBitmapImage::SetPixel(lock.Pixels(), bitmap.GetRowBytes(), 1, 0, 1);
+      QvBitmapImage::SetPixel(lock.Pixels(), bitmap.GetRowBytes(), 2, 1, 1);
+    }
+    std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(&bitmap, nullptr));
+    const u8 one = black == 1 ? 0 : 255, zero = 255 - one;
+    Pixels want;
+    for (u8 v : {zero, one, zero, zero, zero, one}) want.insert(want.end(), {v, v, v});
+    EXPECT_EQ(Bytes(*rgb), want);
   }
 }
 

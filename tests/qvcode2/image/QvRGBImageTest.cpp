@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qvcode2/image/ImageTestSupport.h"
+#include "qvcode2/image/QvBitmapImage.h"
 
 namespace {
 
@@ -222,4 +223,52 @@ TEST(QvRGBImage, CalcHistogram) {
   EXPECT_EQ(ErrorOf([&] { empty.CalcHistogram(entries, 4, overflow, count); }), kQvErrUnhandled);
   QvImageLock lock(*image);
   EXPECT_EQ(ErrorOf([&] { image->CalcHistogram(entries, 4, overflow, count); }), kQvErrUnhandled);
+}
+
+TEST(QvRGBImage, ToBitmapByLuminance) {
+  // 128 grey sums to exactly 128.0, not above it.
+  auto image = MakeRGB(4, 1, {128, 128, 128, 129, 129, 129, 255, 0, 0, 0, 255, 0});
+  std::unique_ptr<QvBitmapImage> bitmap(image->ToBitmap());
+  ASSERT_EQ(bitmap->GetBitmapBlackValue(), 1);
+  QvImageLock lock(*bitmap);
+  const u32 rb = bitmap->GetRowBytes();
+  // Black is the bitmap's black value 1; red (76.2) is dark, green (149.7) light.
+  EXPECT_EQ(QvBitmapImage::GetPixel(lock.Pixels(), rb, 0, 0), 1);
+  EXPECT_EQ(QvBitmapImage::GetPixel(lock.Pixels(), rb, 1, 0), 0);
+  EXPECT_EQ(QvBitmapImage::GetPixel(lock.Pixels(), rb, 2, 0), 1);
+  EXPECT_EQ(QvBitmapImage::GetPixel(lock.Pixels(), rb, 3, 0), 0);
+
+  QvRGBImage empty(3, 0, QvDefaultRowBytesProc, nullptr, 1);
+  EXPECT_EQ(ErrorOf([&] { delete empty.ToBitmap(); }), kQvErrParam);
+  QvImageLock held(*image);
+  EXPECT_EQ(ErrorOf([&] { delete image->ToBitmap(); }), kQvErrParam);
+}
+
+TEST(QvRGBImage, ApplyMaskPaintsWhereBitsAreSet) {
+  QvBitmapImage mask(3, 2, QvDefaultRowBytesProc, nullptr, 1);
+  {
+    QvImageLock lock(mask);
+    std::fill_n(lock.Pixels(), 2, 0);
+    QvBitmapImage::SetPixel(lock.Pixels(), mask.GetRowBytes(), 1, 0, 1);
+    QvBitmapImage::SetPixel(lock.Pixels(), mask.GetRowBytes(), 0, 1, 1);
+  }
+  // The black value is not consulted: the set bits are painted either way.
+  for (u8 black : {0, 1}) {
+    mask.SetBitmapBlackValue(black);
+    auto image = MakeRGB(2, 2, Pixels(12, 7));
+    image->ApplyMask(&mask, nullptr);
+    EXPECT_EQ(Bytes(*image), (Pixels{7, 7, 7, 255, 255, 255, 255, 255, 255, 7, 7, 7})) << int(black);
+  }
+  auto image = MakeRGB(2, 1, Pixels(6, 7));
+  const QvRGBColor red{200, 0, 0};
+  image->ApplyMask(&mask, &red);
+  EXPECT_EQ(Bytes(*image), (Pixels{7, 7, 7, 200, 0, 0}));
+
+  // A mask smaller than the image would be read past its rows.
+  auto wide = MakeRGB(4, 1, Pixels(12, 7));
+  EXPECT_EQ(ErrorOf([&] { wide->ApplyMask(&mask, nullptr); }), kQvErrParam);
+  auto tall = MakeRGB(1, 3, Pixels(9, 7));
+  EXPECT_EQ(ErrorOf([&] { tall->ApplyMask(&mask, nullptr); }), kQvErrParam);
+  EXPECT_EQ(Bytes(*wide), Pixels(12, 7));
+  EXPECT_EQ(ErrorOf([&] { wide->ApplyMask(nullptr, nullptr); }), kQvErrInternal);
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 namespace {
 
@@ -140,4 +144,44 @@ TEST(QvPostDither, EdgeValueAndDiscrepancy) {
   }
   const u8 black[] = {0, 0, 0}, bright[] = {0, 129, 0};
   EXPECT_TRUE(CheckForColorDiscrepancy(black, bright));
+}
+
+TEST(QvPostDither, IndexedImagesThroughTheirPalette) {
+  // Six entries: 3 and 5 the close greens, 1 a close blue-green, 0 black.
+  QvColorTable table(6);
+  table.SetTableColor(1, 40, 100, 60);
+  table.SetTableColor(3, 40, 120, 40);
+  table.SetTableColor(5, 50, 130, 40);
+  auto make = [&](const Pixels& middle) {
+    auto image = std::make_unique<QvIndexedImage>(u32(middle.size()), 3, &table, QvDefaultRowBytesProc, nullptr, 1);
+    const Pixels px = Frame(middle);
+    QvImageLock lock(*image);
+    std::copy(px.begin(), px.end(), lock.Pixels());
+    return image;
+  };
+  auto middleOf = [](const QvIndexedImage& image) {
+    QvImageLock lock(image);
+    return Pixels(lock.Pixels() + image.GetRowBytes(), lock.Pixels() + 2 * image.GetRowBytes());
+  };
+
+  auto image = make({1, 3, 5, 3, 3});
+  QvPostDither(image.get());
+  EXPECT_EQ(middleOf(*image), (Pixels{1, 5, 3, 3, 3}));
+  EXPECT_FALSE(image->IsLocked());
+
+  image = make({1, 3, 5, 3, 3});
+  QvPostDitherWithAlpha(image.get(), 5);
+  EXPECT_EQ(middleOf(*image), (Pixels{1, 3, 5, 3, 3}));
+
+  // Values past the palette read as black, never beyond the table: 250 and the black entry 0 are
+  // the same colour, so the stripe 250, 0, 250 is flat and gets exchanged...
+  image = make({0, 250, 0, 250, 250});
+  QvPostDither(image.get());
+  EXPECT_EQ(middleOf(*image), (Pixels{0, 0, 250, 250, 250}));
+  // ...and a black 250 beside green makes an edge strong enough to keep the stripe.
+  image = make({250, 3, 5, 3, 3});
+  QvPostDither(image.get());
+  EXPECT_EQ(middleOf(*image), (Pixels{250, 3, 5, 3, 3}));
+
+  EXPECT_THROW(QvPostDither(nullptr), QvErrorCode);
 }
