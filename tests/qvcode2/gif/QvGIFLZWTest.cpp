@@ -331,3 +331,31 @@ TEST_F(QvGIFLZW, EncoderRefusesCodeSizesPastTwelveBits) {
   EXPECT_EQ(file.GetLength(), 0u);
   file.Close();
 }
+
+TEST_F(QvGIFLZW, DamagedStreamsStayInsideTheFrame) {
+  // Every byte of a real stream cut off or changed: each decode ends in success or a data or
+  // end-of-file error, and never writes outside the frame (the buffer is exactly the frame's size).
+  const u32 w = 23, h = 11;
+  std::mt19937 random(5);
+  Bytes pixels(size_t(w) * h);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (random() % 5 == 0) ? u8(random() % 16) : u8(i / 7 % 16);
+  const Bytes good = Encode(pixels, w, h, 4);
+  ASSERT_EQ(Decode(good, w, h), pixels);
+  auto decodes = [&](const Bytes& stream, bool interlaced) {
+    try {
+      Decode(stream, w, h, interlaced);
+    } catch (const QvErrorCode& error) {
+      return error.GetErrorCode() == kQvErrData || error.GetErrorCode() == kQvErrEndOfFile;
+    }
+    return true;
+  };
+  for (size_t at = 0; at < good.size(); ++at) {
+    SCOPED_TRACE(at);
+    EXPECT_TRUE(decodes(Bytes(good.begin(), good.begin() + at), false));
+    for (u8 flip : {u8(0x01), u8(0xFF)}) {
+      Bytes damaged = good;
+      damaged[at] ^= flip;
+      EXPECT_TRUE(decodes(damaged, (at + flip) % 2 == 0));
+    }
+  }
+}
