@@ -1,0 +1,464 @@
+#include "qvcode2/quant/QvQuantOctree.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRGBImage.h"
+
+struct QvQuantOctree::Node {
+  Node* parent;
+  Node* child[8];
+  Node* prev;
+  Node* next;
+  u8 childMask;
+  u8 leaf;
+  u8 rgb[3];
+  u32 count;
+  u32 marker;
+};
+
+namespace {
+
+// Closes the leaf list while trimming.
+constexpr u32 kEndMarker = 0xFFFFFFF6u;
+// Weights above this are scaled down before averaging.
+constexpr u32 kLargeWeight = 0xF0000u;
+constexpr u32 kReducedColors = 32;
+
+u8 TierCode(u8 r, u8 g, u8 b, u32 tier) {
+  const u32 bit = 7 - tier;
+  return u8(((r >> bit) & 1) << 2 | ((g >> bit) & 1) << 1 | ((b >> bit) & 1));
+}
+
+}  // namespace
+
+QvQuantOctree::QvQuantOctree() { Create(); }
+
+QvQuantOctree::~QvQuantOctree() { Destroy(); }
+
+void QvQuantOctree::Create() {
+  try {
+    mRoot = NewNode(nullptr);
+    mEnd = NewNode(nullptr);
+    mTable.reset(new (std::nothrow) QvColorTable);
+    QV_THROW_IF_NULL(mTable, kQvErrMemory);
+    mTable->SetTableSize(kMaxColors);
+  } catch (...) {
+    Destroy();
+    throw;
+  }
+  mCursor = mRoot;
+  mLeafCount = 0;
+  mLeafLimit = kMaxColors;
+  mWanted = kMaxColors;
+}
+
+void QvQuantOctree::Destroy() noexcept {
+  FreeSubtree(mRoot);
+  delete mEnd;
+  mRoot = mEnd = mCursor = nullptr;
+  mTable.reset();
+  mLeafCount = 0;
+}
+
+void QvQuantOctree::FreeSubtree(Node* node) noexcept {
+  if (!node) return;
+  for (u32 i = 0; i < 8; ++i)
+    if (node->childMask & (1u << i)) FreeSubtree(node->child[i]);
+  delete node;
+}
+
+void QvQuantOctree::Reset() {
+  Destroy();
+  Create();
+}
+
+QvQuantOctree::Node* QvQuantOctree::NewNode(Node* parent) {
+  Node* node = new (std::nothrow) Node{};
+  QV_THROW_IF_NULL(node, kQvErrMemory);
+  node->parent = parent;
+  return node;
+}
+
+void QvQuantOctree::CheckUsable() const {
+  // The tree has been trimmed and its table handed out: only a Reset makes it usable again.
+  if (!mTable || !mRoot) QV_THROW(kQvErrInternal);
+}
+
+bool QvQuantOctree::SquareDiffCap(const u8* c1, const u8* c2, u32 cap) {
+  return SquareDiff(c1[0], c2[0]) <= cap && SquareDiff(c1[1], c2[1]) <= cap && SquareDiff(c1[2], c2[2]) <= cap;
+}
+
+void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8* c2, u8* out) {
+  if (w1 > kLargeWeight || w2 > kLargeWeight) {
+    w1 >>= 10;
+    w2 >>= 10;
+  }
+  const u64 s = u64(w1) + w2;
+  if (s == 0) {
+    std::memmove(out, c1, 3);
+    return;
+  }
+  for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u64>(255, (u64(c1[c]) * w1 + u64(c2[c]) * w2 + s / 2) / s));
+}
+
+void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
+  for (u32 t = 0; t < 5; ++t) out[t] = TierCode(r, g, b, t);
+}
+
+void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
+  Node* node = mRoot;
+  for (u32 t = 0; t < 5; ++t) {
+    const u8 code = TierCode(r, g, b, t);
+    Node* child = node->child[code];
+    if (!child) {
+      child = NewNode(node);
+      node->child[code] = child;
+      node->childMask = u8(node->childMask | (1u << code));
+    }
+    node = child;
+  }
+  const u8 colour[3] = {r, g, b};
+  if (node->leaf) {
+    WeightedColorAverage(node->count, weight, node->rgb, colour, node->rgb);
+    // Saturates rather than wraps: a wrapped count would read as a rarely used colour.
+    node->count = u32(std::min<u64>(0xFFFFFFFFu, u64(node->count) + weight));
+    return;
+  }
+  node->leaf = 1;
+  node->count = weight;
+  std::memcpy(node->rgb, colour, 3);
+  node->prev = mCursor;
+  node->next = mCursor->next;
+  if (node->next) node->next->prev = node;
+  mCursor->next = node;
+  mCursor = node;
+  ++mLeafCount;
+}
+
+void QvQuantOctree::AddImage(QvRGBImage* image) {
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  CheckUsable();
+  const u32 w = image->GetWidth(), h = image->GetHeight();
+  if (w == 0 || h == 0) return;
+  QvImageLock lock(*image);
+  for (u32 y = 0; y < h; ++y) {
+    const u8* p = lock.Pixels() + u64(y) * image->GetRowBytes();
+    for (u32 x = 0; x < w; ++x, p += 3) AddColor(p[0], p[1], p[2], 1);
+  }
+}
+
+void QvQuantOctree::AddImage(QvIndexedImage* image) {
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  CheckUsable();
+  const QvColorTable* palette = image->GetColorTablePtr();
+  if (palette->GetTableSize() == 0) QV_THROW(kQvErrMemory);
+  if (image->GetWidth() == 0 || image->GetHeight() == 0) return;
+  u32 hist[kQvIndexCount];
+  image->CalcHistogram(hist);
+  // Pixel values past the palette have no colour to add.
+  AddTableWithHistogram(palette->GetTablePtr(), hist, std::min(palette->GetTableSize(), kQvIndexCount));
+}
+
+void QvQuantOctree::AddImage(QvImage* image) {
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  if (auto* indexed = dynamic_cast<QvIndexedImage*>(image))
+    AddImage(indexed);
+  else if (auto* rgb = dynamic_cast<QvRGBImage*>(image))
+    AddImage(rgb);
+}
+
+void QvQuantOctree::AddTableWithHistogram(const u8* rgb, const u32* counts, u32 n) {
+  CheckUsable();
+  for (u32 i = 0; i < n; ++i)
+    if (counts[i]) AddColor(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], counts[i]);
+}
+
+void QvQuantOctree::Add12BitHistogram(const u32* counts) {
+  QV_THROW_IF_NULL(counts, kQvErrInternal);
+  CheckUsable();
+  for (u32 i = 0; i < 4096; ++i)
+    if (counts[i]) AddColor(u8(((i >> 8) & 15) * 17), u8(((i >> 4) & 15) * 17), u8((i & 15) * 17), counts[i]);
+}
+
+QvColorTable* QvQuantOctree::GetCustomTable(u16 n) {
+  if (n < 1 || n > kMaxColors) QV_THROW(kQvErrParam);
+  CheckUsable();
+  const u32 wanted = std::max<u32>(n, kReducedColors);
+  u32 k = 0;
+  for (u32 q = wanted / kReducedColors; q > 1; q >>= 1) ++k;
+  static const u32 kLimits[5] = {80, 130, 256, 256, 256};
+  u32 limit = kLimits[k] + (((kLimits[k + 1] - kLimits[k]) * (wanted - (kReducedColors << k))) >> (k + 5));
+  limit = std::clamp<u32>(limit, wanted, kMaxColors);
+
+  if (n < kReducedColors && mLeafCount <= n) {
+    // Few enough colours to keep them all: the black padding behind them is no colour of the image
+    // and must not take part in any pick.
+    u8* table = mTable->GetTablePtr();
+    std::memset(table, 0, u64(kMaxColors) * 3);
+    u32 i = 0;
+    for (Node* leaf = mRoot->next; leaf && i < n; leaf = leaf->next, ++i) std::memcpy(table + i * 3, leaf->rgb, 3);
+  } else {
+    mLeafLimit = u16(limit);
+    mWanted = u16(wanted);
+    const u32 remaining = MakeColorTableFromTree(n < kReducedColors);
+    if (n < kReducedColors) FixPalette(mTable->GetTablePtr(), u8(n == 1 ? 2 : n), remaining);
+  }
+  mTable->SetTableSize(n);
+  return mTable.release();
+}
+
+u32 QvQuantOctree::MakeColorTableFromTree(bool realColorsOnly) {
+  TrimTree();
+  u8* table = mTable->GetTablePtr();
+  std::memset(table, 0, u64(kMaxColors) * 3);
+  u32 leaves = 0;
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd && leaves < kMaxColors; leaf = leaf->next, ++leaves)
+    std::memcpy(table + leaves * 3, leaf->rgb, 3);
+  // Below 32 colours the reduction and the picks after it work on the image's own colours only,
+  // never on the padding.
+  return RainbowPalette(realColorsOnly ? std::min<u32>(leaves, mLeafLimit) : mLeafLimit, mWanted);
+}
+
+void QvQuantOctree::TrimTree() {
+  Node* last = mCursor;
+  last->next = mEnd;
+  mEnd->prev = last;
+  mEnd->marker = kEndMarker;
+  mEnd->count = 0;
+  mRoot->parent = mEnd;
+  mCursor = mRoot;
+
+  u64 threshold = 2;
+  bool seenLarger = false;
+  u64 nextSmallest = 0;
+  while (mLeafCount > mLeafLimit) {
+    Node* next = mCursor->next;
+    if (!next || next == mEnd || next->count == 0) {
+      mCursor = mRoot;
+      threshold = (seenLarger && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
+      seenLarger = false;
+      continue;
+    }
+    mCursor = next;
+    Node* leaf = next;
+    Node* parent = leaf->parent;
+    if (parent == mRoot || leaf->childMask) continue;
+    if (leaf->count >= threshold) {
+      if (!seenLarger || leaf->count < nextSmallest) nextSmallest = leaf->count;
+      seenLarger = true;
+      continue;
+    }
+    WeightedColorAverage(leaf->count, parent->count, leaf->rgb, parent->rgb, parent->rgb);
+    parent->count = u32(std::min<u64>(0xFFFFFFFFu, u64(parent->count) + leaf->count));
+    for (u32 i = 0; i < 8; ++i)
+      if (parent->child[i] == leaf) {
+        parent->child[i] = nullptr;
+        parent->childMask = u8(parent->childMask & ~(1u << i));
+      }
+    Node* before = leaf->prev;
+    Node* after = leaf->next;
+    if (parent->leaf) {
+      before->next = after;
+      after->prev = before;
+      --mLeafCount;
+      mCursor = before;
+    } else {
+      parent->prev = before;
+      parent->next = after;
+      before->next = parent;
+      after->prev = parent;
+      parent->leaf = 1;
+      mCursor = after == mEnd ? before : parent;
+    }
+    delete leaf;
+  }
+}
+
+u32 QvQuantOctree::RainbowPalette(u32 entries, u32 wanted) {
+  return RainbowPalette(mTable->GetTablePtr(), std::min<u32>(entries, mTable->GetTableSize()), wanted);
+}
+
+u32 QvQuantOctree::RainbowPalette(u8* rgb, u32 entries, u32 wanted) {
+  enum : u8 { kActive, kPicked, kMerged };
+  std::vector<u8> state(entries, kActive);
+  std::vector<u32> merges(entries, 1);
+  auto entry = [&](u32 i) { return rgb + i * 3; };
+
+  i32 white = -1, black = -1;
+  u32 whiteSum = 0, blackSum = 0;
+  for (u32 i = 0; i < entries; ++i) {
+    const u8* c = entry(i);
+    const u32 sum = u32(c[0]) + c[1] + c[2];
+    if (c[0] > 220 && c[1] > 220 && c[2] > 220 && (white < 0 || sum > whiteSum)) {
+      white = i32(i);
+      whiteSum = sum;
+    }
+    if (c[0] < 40 && c[1] < 40 && c[2] < 40 && (black < 0 || sum < blackSum)) {
+      black = i32(i);
+      blackSum = sum;
+    }
+  }
+  if (white >= 0) {
+    std::memset(entry(u32(white)), 255, 3);
+    state[u32(white)] = kPicked;
+  }
+  if (black >= 0) {
+    std::memset(entry(u32(black)), 0, 3);
+    state[u32(black)] = kPicked;
+  }
+
+  static const u32 kDivisors[9] = {1, 1, 4, 8, 12, 16, 22, 27, 30};
+  auto merge = [&](u32 i, u32 j) {
+    WeightedColorAverage(merges[i], merges[j], entry(i), entry(j), entry(i));
+    merges[i] += merges[j];
+    state[j] = kMerged;
+  };
+
+  u32 count = entries;
+  u16 cap = 10;
+  // Caps tried without a merge since the last merge. The cap sequence is 16-bit and cycles, so
+  // colours too far apart for every cap would otherwise keep the loop going for ever.
+  std::vector<bool> triedCaps;
+  while (count > wanted) {
+    bool merged = false;
+    for (u32 i = 0; i < entries && count > wanted; ++i) {
+      if (state[i] != kActive) continue;
+      const u32 limit = u32(cap) / kDivisors[std::min<u32>(merges[i], 8)];
+      for (u32 j = i + 1; j < entries; ++j) {
+        if (state[j] != kActive || !SquareDiffCap(entry(i), entry(j), limit)) continue;
+        merge(i, j);
+        --count;
+        merged = true;
+        break;
+      }
+    }
+    if (count <= wanted) break;
+    if (merged) {
+      triedCaps.clear();
+      continue;
+    }
+    if (triedCaps.empty()) triedCaps.assign(65536, false);
+    if (triedCaps[cap]) break;
+    triedCaps[cap] = true;
+    cap = u16(u16(u32(cap) * 3) / 2);
+  }
+  // A full cycle of caps merged nothing: the nearest remaining pairs go together until the count is
+  // reached.
+  while (count > wanted) {
+    i32 bi = -1, bj = -1;
+    u32 best = 0;
+    for (u32 i = 0; i < entries; ++i) {
+      if (state[i] != kActive) continue;
+      for (u32 j = i + 1; j < entries; ++j) {
+        if (state[j] != kActive) continue;
+        const u32 d = QvColorTable::ColorDistance(entry(i), entry(j));
+        if (bi < 0 || d < best) {
+          bi = i32(i);
+          bj = i32(j);
+          best = d;
+        }
+      }
+    }
+    if (bi < 0) break;
+    merge(u32(bi), u32(bj));
+    --count;
+  }
+
+  u32 out = 0;
+  for (u32 i = 0; i < entries; ++i) {
+    if (state[i] == kMerged) continue;
+    if (out != i) std::memcpy(entry(out), entry(i), 3);
+    ++out;
+  }
+  return out;
+}
+
+void QvQuantOctree::FixPalette(u8* rgb, u8 m, u32 entries) {
+  entries = std::min<u32>(entries, kReducedColors);
+  using Measure = i32 (*)(i32 r, i32 g, i32 b);
+  static const Measure kDarkest = [](i32 r, i32 g, i32 b) { return -(r + g + b); };
+  static const Measure kBrightest = [](i32 r, i32 g, i32 b) { return r + g + b; };
+  static const Measure kOthers[6] = {
+      [](i32 r, i32 g, i32 b) { return g - r - b; },  // greenest
+      [](i32 r, i32 g, i32 b) { return r - g - b; },  // reddest
+      [](i32 r, i32 g, i32 b) { return b - r - g; },  // bluest
+      [](i32 r, i32 g, i32 b) { return r + g - b; },  // yellowest
+      [](i32 r, i32 g, i32 b) { return g + b - r; },  // cyan-most
+      [](i32 r, i32 g, i32 b) { return r - g + b; },  // magenta-most
+  };
+  u8 series[kReducedColors] = {};
+  u8 number[kReducedColors] = {};
+  auto pick = [&](Measure measure) -> i32 {
+    i32 best = -1, bestScore = 0;
+    for (u32 i = 0; i < entries; ++i) {
+      if (series[i]) continue;
+      const u8* c = rgb + i * 3;
+      const i32 score = measure(c[0], c[1], c[2]);
+      if (best < 0 || score > bestScore) {
+        best = i32(i);
+        bestScore = score;
+      }
+    }
+    return best;
+  };
+  // Runs one series of the eight measures; picks are numbered from `first` by `step`.
+  auto runSeries = [&](u8 id, bool brightFirst, i32 first, i32 step, std::vector<u32>* order) {
+    std::vector<Measure> measures = {brightFirst ? kBrightest : kDarkest, brightFirst ? kDarkest : kBrightest};
+    measures.insert(measures.end(), std::begin(kOthers), std::end(kOthers));
+    i32 n = first;
+    for (Measure measure : measures) {
+      const i32 i = pick(measure);
+      if (i < 0) continue;
+      series[i] = id;
+      number[i] = u8(n);
+      n += step;
+      if (order) order->push_back(u32(i));
+    }
+  };
+
+  std::vector<u32> out;
+  runSeries(1, false, 0, 0, &out);
+  if (m > 8) {
+    runSeries(2, false, 9, -1, nullptr);
+    auto take = [&](auto keep) {
+      for (u32 i = 0; i < entries; ++i)
+        if (keep(i)) out.push_back(i);
+    };
+    if (m >= 24) {
+      // Every entry left after the two series, and the last picks of the second series (the lowest
+      // numbers) as far as they are needed to reach m.
+      u32 unpicked = 0;
+      for (u32 i = 0; i < entries; ++i) unpicked += series[i] == 0;
+      const i32 needed = i32(m) - i32(out.size()) - i32(unpicked);
+      u32 highest = 1;
+      for (i32 taken = 0; taken < needed && highest < 9;) {
+        ++highest;
+        for (u32 i = 0; i < entries; ++i) taken += series[i] == 2 && number[i] == highest;
+      }
+      take([&](u32 i) { return series[i] == 0 || (series[i] == 2 && number[i] <= highest); });
+    } else {
+      runSeries(3, true, 10, 1, nullptr);
+      if (m >= 17)
+        take([&](u32 i) { return series[i] == 0 || series[i] == 3; });
+      else
+        take([&](u32 i) { return series[i] == 3 && number[i] <= m + 1; });
+    }
+    // Fewer than 32 colours to pick from can leave the series short of m: the colours not taken
+    // yet follow in table order.
+    if (out.size() < m) {
+      std::vector<bool> used(entries, false);
+      for (u32 i : out) used[i] = true;
+      for (u32 i = 0; i < entries && out.size() < m; ++i)
+        if (!used[i]) out.push_back(i);
+    }
+  }
+  u8 picked[kReducedColors * 3];
+  const u32 written = std::min<u32>(u32(out.size()), kReducedColors);
+  for (u32 k = 0; k < written; ++k) std::memcpy(picked + k * 3, rgb + out[k] * 3, 3);
+  std::memcpy(rgb, picked, written * 3);
+}
