@@ -1,0 +1,286 @@
+#include "qvcode2/quant/QvQuantRemap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRGBImage.h"
+
+// A cell of the colour tree over the permitted entries; the root holds every permitted entry.
+struct QvQuantRemap::TreeNode {
+  TreeNode* parent;
+  TreeNode* child[8];
+  u8 childMask;
+  u8 permissions[kQvIndexCount];
+  // The permitted entries of this cell in increasing order, so that the search need not read all
+  // 256 permission bytes.
+  u16 entryCount;
+  u8 entries[kQvIndexCount];
+};
+
+namespace {
+
+u8 TierCode(const u8* rgb, u32 tier) {
+  const u32 bit = 7 - tier;
+  return u8(((rgb[0] >> bit) & 1) << 2 | ((rgb[1] >> bit) & 1) << 1 | ((rgb[2] >> bit) & 1));
+}
+
+// The permitted entry nearest to rgb: the first one found starts the search and only a strictly
+// smaller distance replaces it.
+template <class Entries>
+u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
+  u32 best = 0;
+  u32 bestDistance = 0;
+  bool found = false;
+  entries([&](u32 i) {
+    const u32 d = QvColorTable::ColorDistance(rgb, table + i * 3);
+    if (!found || d < bestDistance) {
+      best = i;
+      bestDistance = d;
+      found = true;
+    }
+    return bestDistance != 0;
+  });
+  return best;
+}
+
+struct ProgressRun {
+  QvProgressTask& task;
+  ~ProgressRun() { task.EndProgress(); }
+};
+
+}  // namespace
+
+QvQuantRemap::QvQuantRemap() : QvProgressTask(nullptr) {}
+
+QvQuantRemap::~QvQuantRemap() { FreeTree(); }
+
+void QvQuantRemap::SetTargetTable(const QvColorTable* table) {
+  QV_THROW_IF_NULL(table, kQvErrInternal);
+  if (table->GetTableSize() > kQvIndexCount) QV_THROW(kQvErrParam);
+  std::unique_ptr<QvColorTable> copy(new (std::nothrow) QvColorTable);
+  QV_THROW_IF_NULL(copy, kQvErrMemory);
+  *copy = *table;
+  mTarget = std::move(copy);
+  mEntryCount = u16(mTarget->GetTableSize());
+}
+
+void QvQuantRemap::SetPermissionList(const u8* list, u16 n) {
+  mPermissions.reset();
+  if (!list) return;
+  // Always one byte per possible entry: a list shorter than the palette permits none of the rest.
+  u8* copy = new (std::nothrow) u8[kQvIndexCount]();
+  QV_THROW_IF_NULL(copy, kQvErrMemory);
+  std::memcpy(copy, list, std::min<u32>(n, kQvIndexCount));
+  mPermissions.reset(copy);
+}
+
+void QvQuantRemap::Reset() {
+  FreeTree();
+  mOutput.reset();
+  mTarget.reset();
+  mPermissions.reset();
+  mEntryCount = 256;
+  mDither = kDefaultDither;
+  mMagnitude = kDefaultMagnitude;
+  mInput = nullptr;
+}
+
+i32 QvQuantRemap::DitherDivisor(i16 magnitude) { return std::max<i32>(1, 22 - 2 * i32(magnitude)); }
+
+i16 QvQuantRemap::ClosestColor(const u8* permissions, const u8* rgb, const u8* table) const {
+  return i16(Nearest(
+      [&](auto visit) {
+        for (u32 i = 0; i < mEntryCount; ++i)
+          if (permissions[i] && !visit(i)) return;
+      },
+      rgb, table));
+}
+
+void QvQuantRemap::FreeTree() noexcept {
+  struct Free {
+    static void Subtree(TreeNode* node) {
+      if (!node) return;
+      for (u32 i = 0; i < 8; ++i)
+        if (node->childMask & (1u << i)) Subtree(node->child[i]);
+      delete node;
+    }
+  };
+  Free::Subtree(mRoot);
+  mRoot = nullptr;
+}
+
+void QvQuantRemap::BuildTree() {
+  FreeTree();
+  auto newNode = [](TreeNode* parent) {
+    TreeNode* node = new (std::nothrow) TreeNode{};
+    QV_THROW_IF_NULL(node, kQvErrMemory);
+    node->parent = parent;
+    return node;
+  };
+  mRoot = newNode(nullptr);
+  for (u32 i = 0; i < mEntryCount; ++i) mRoot->permissions[i] = mPermissions ? mPermissions[i] : 1;
+  const u8* table = mTarget->GetTablePtr();
+  for (u32 i = 0; i < mEntryCount; ++i) {
+    if (!mRoot->permissions[i]) continue;
+    mRoot->entries[mRoot->entryCount++] = u8(i);
+    TreeNode* node = mRoot;
+    for (u32 t = 0; t < 5; ++t) {
+      const u8 code = TierCode(table + i * 3, t);
+      if (!node->child[code]) {
+        node->child[code] = newNode(node);
+        node->childMask = u8(node->childMask | (1u << code));
+      }
+      node = node->child[code];
+      node->permissions[i] = mRoot->permissions[i];
+      node->entries[node->entryCount++] = u8(i);
+    }
+  }
+}
+
+QvIndexedImage* QvQuantRemap::CreateOutputImage(QvIndexedImage* output) {
+  if (!mTarget || mTarget->GetTableSize() == 0 || !mInput) QV_THROW(kQvErrInternal);
+  const u32 w = mInput->GetWidth(), h = mInput->GetHeight();
+  mOutput.reset();
+  std::unique_ptr<QvIndexedImage> made;
+  QvIndexedImage* result = output;
+  if (output) {
+    *output->GetColorTablePtr() = *mTarget;
+    if (output->GetWidth() != w || output->GetHeight() != h) output->SetSize(w, h);
+  } else {
+    made.reset(new (std::nothrow) QvIndexedImage(w, h, mTarget.get(), QvDefaultRowBytesProc, nullptr, 0));
+    QV_THROW_IF_NULL(made, kQvErrMemory);
+    result = made.get();
+  }
+  BuildTree();
+  SetOutputData(result);
+  made.release();
+  return result;
+}
+
+void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
+  const u32 w = mInput->GetWidth(), h = mInput->GetHeight();
+  if (w == 0 || h == 0) return;
+  const u8* table = mTarget->GetTablePtr();
+  i32 lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+  for (u32 k = 0; k < mRoot->entryCount; ++k) {
+    const u8* e = table + mRoot->entries[k] * 3;
+    for (u32 c = 0; c < 3; ++c) {
+      lo[c] = std::min<i32>(lo[c], e[c]);
+      hi[c] = std::max<i32>(hi[c], e[c]);
+    }
+  }
+  const i32 d = DitherDivisor(mMagnitude);
+  const u64 rowValues = u64(w) * 3;
+  std::unique_ptr<i16[]> rows[2] = {std::unique_ptr<i16[]>(new (std::nothrow) i16[rowValues]()),
+                                    std::unique_ptr<i16[]>(new (std::nothrow) i16[rowValues]())};
+  if (!rows[0] || !rows[1]) QV_THROW(kQvErrMemory);
+
+  QvImageLock inLock(*mInput);
+  QvImageLock outLock(*output);
+  StartProgress(kQvProgressDeterminate, h, "Remapping...");
+  ProgressRun run{*this};
+
+  // Without dithering equal colours give equal answers; runs of one colour are common.
+  u8 lastColour[3] = {};
+  u32 lastIndex = 0;
+  bool haveLast = false;
+
+  for (u32 y = 0; y < h; ++y) {
+    const u8* in = inLock.Pixels() + u64(y) * mInput->GetRowBytes();
+    u8* out = outLock.Pixels() + u64(y) * output->GetRowBytes();
+    i16* carried = rows[y & 1].get();
+    i16* below = rows[(y + 1) & 1].get();
+    const bool leftToRight = (y & 1) != 0;
+    const i32 dir = leftToRight ? 1 : -1;
+    for (u32 step = 0; step < w; ++step) {
+      const u32 x = leftToRight ? step : w - 1 - step;
+      const u8* src = in + u64(x) * 3;
+      u8 wanted[3] = {src[0], src[1], src[2]};
+      if (mDither) {
+        i16* e = carried + u64(x) * 3;
+        const bool even = ((x ^ y) & 1) == 0;
+        i32 err[3];
+        for (u32 c = 0; c < 3; ++c) {
+          err[c] = e[c];
+          if (even ? err[c] > 0 : err[c] < 0) err[c] = 0;
+          if (src[c] > 246) err[c] = 0;
+        }
+        err[1] /= 2;
+        for (u32 c = 0; c < 3; ++c) {
+          const i32 v = std::max(std::min(i32(src[c]) + err[c], hi[c]), lo[c]);
+          wanted[c] = u8(std::clamp(v, 0, 255));
+          e[c] = 0;
+        }
+      }
+      u32 index;
+      if (!mDither && haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
+        index = lastIndex;
+      } else {
+        const TreeNode* node = mRoot;
+        for (u32 t = 0; t < 5; ++t) {
+          const TreeNode* child = node->child[TierCode(wanted, t)];
+          if (!child) break;
+          node = child;
+        }
+        index = Nearest(
+            [&](auto visit) {
+              for (u32 k = 0; k < node->entryCount; ++k)
+                if (!visit(node->entries[k])) return;
+            },
+            wanted, table);
+        std::memcpy(lastColour, wanted, 3);
+        lastIndex = index;
+        haveLast = true;
+      }
+      out[x] = u8(index);
+      if (mDither && x != 0 && x != w - 1) {
+        const u8* chosen = table + index * 3;
+        for (u32 c = 0; c < 3; ++c) {
+          const i32 E = i32(chosen[c]) - wanted[c];
+          below[u64(x + dir) * 3 + c] = i16(below[u64(x + dir) * 3 + c] - E / d);
+          below[u64(x - dir) * 3 + c] = i16(below[u64(x - dir) * 3 + c] - (3 * E) / d);
+          below[u64(x) * 3 + c] = i16(below[u64(x) * 3 + c] - (5 * E) / d);
+          carried[u64(x + dir) * 3 + c] = i16(carried[u64(x + dir) * 3 + c] - (7 * E) / d);
+        }
+      }
+    }
+    if (IncProgress()) QV_THROW(kQvErrCancelled);
+  }
+}
+
+void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
+                              u8* map) {
+  if (!source || !target || !map) QV_THROW(kQvErrInternal);
+  const u32 count = std::min(target->GetTableSize(), kQvIndexCount);
+  const u8* entries = target->GetTablePtr();
+  for (u32 i = 0; i < source->GetTableSize(); ++i) {
+    const u8* colour = source->GetTablePtr() + u64(i) * 3;
+    map[i] = u8(Nearest(
+        [&](auto visit) {
+          for (u32 k = 0; k < count; ++k)
+            if ((!permissions || permissions[k]) && !visit(k)) return;
+        },
+        colour, entries));
+  }
+}
+
+QvIndexedImage* QvQuantRemap::RemapIndexed(QvIndexedImage* image, const QvColorTable* table, const u8* permissions) {
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  if (!table || table->GetTableSize() == 0) QV_THROW(kQvErrInternal);
+  std::unique_ptr<QvImage> duplicate(image->Duplicate());
+  auto* copy = dynamic_cast<QvIndexedImage*>(duplicate.get());
+  QV_THROW_IF_NULL(copy, kQvErrInternal);
+  const QvColorTable* old = copy->GetColorTablePtr();
+  // Pixel values past the old palette keep their value.
+  std::unique_ptr<u8[]> map(new (std::nothrow) u8[std::max(old->GetTableSize(), kQvIndexCount)]);
+  QV_THROW_IF_NULL(map, kQvErrMemory);
+  for (u32 i = 0; i < kQvIndexCount; ++i) map[i] = u8(i);
+  RemapTable(old, table, permissions, map.get());
+  *copy->GetColorTablePtr() = *table;
+  copy->RemapByTable(map.get());
+  duplicate.release();
+  return copy;
+}
