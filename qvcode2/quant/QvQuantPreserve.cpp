@@ -81,45 +81,42 @@ i32 QvQuantPreserve::FindKey(u32 size, const u32* keys, const u16* redStart, u32
   return -1;
 }
 
-void QvQuantPreserve::MaskImageWithTable(const QvColorTable* table, const u32* keys, const u16* redStart) {
-  QV_THROW_IF_NULL(table, kQvErrInternal);
-  ResetHistogram();
+template <class Visit>
+void QvQuantPreserve::WalkPixels(Visit visit) {
   const u32 w = mImage->GetWidth(), h = mImage->GetHeight();
   if (w == 0 || h == 0) return;
-  const u32 size = std::min(table->GetTableSize(), kMaxEntries);
   QvImageLock maskLock(*mMask);
   QvImageLock imageLock(*mImage);
   if (!maskLock.Pixels() || !imageLock.Pixels()) QV_THROW(kQvErrMemory);
   for (u32 y = 0; y < h; ++y) {
     const u8* p = imageLock.Pixels() + u64(y) * mImage->GetRowBytes();
-    for (u32 x = 0; x < w; ++x, p += 3) {
-      const i32 i = FindKey(size, keys, redStart, ColorKey(p[0], p[1], p[2]));
-      QvBitmapImage::SetPixel(maskLock.Pixels(), mMask->GetRowBytes(), x, y, i >= 0);
-      if (i >= 0)
-        ++mHits[i];
-      else
-        ++mHistogram[HistogramIndex(p[0], p[1], p[2])];
-    }
+    for (u32 x = 0; x < w; ++x, p += 3) visit(maskLock.Pixels(), x, y, p);
   }
 }
 
-void QvQuantPreserve::UnmaskDropped(const u32* keys, const u16* redStart) {
-  const u32 w = mImage->GetWidth(), h = mImage->GetHeight();
-  if (w == 0 || h == 0) return;
-  const u32 size = mPreserve->GetTableSize();
-  QvImageLock maskLock(*mMask);
-  QvImageLock imageLock(*mImage);
-  if (!maskLock.Pixels() || !imageLock.Pixels()) QV_THROW(kQvErrMemory);
-  for (u32 y = 0; y < h; ++y) {
-    const u8* p = imageLock.Pixels() + u64(y) * mImage->GetRowBytes();
-    for (u32 x = 0; x < w; ++x, p += 3) {
-      if (!QvBitmapImage::GetPixel(maskLock.Pixels(), mMask->GetRowBytes(), x, y)) continue;
-      const i32 i = FindKey(size, keys, redStart, ColorKey(p[0], p[1], p[2]));
-      if (i >= 0 && mHits[i]) continue;
-      QvBitmapImage::SetPixel(maskLock.Pixels(), mMask->GetRowBytes(), x, y, 0);
+void QvQuantPreserve::MaskImageWithTable(const QvColorTable* table, const u32* keys, const u16* redStart) {
+  QV_THROW_IF_NULL(table, kQvErrInternal);
+  ResetHistogram();
+  const u32 size = std::min(table->GetTableSize(), kMaxEntries);
+  WalkPixels([&](u8* mask, u32 x, u32 y, const u8* p) {
+    const i32 i = FindKey(size, keys, redStart, ColorKey(p[0], p[1], p[2]));
+    QvBitmapImage::SetPixel(mask, mMask->GetRowBytes(), x, y, i >= 0);
+    if (i >= 0)
+      ++mHits[i];
+    else
       ++mHistogram[HistogramIndex(p[0], p[1], p[2])];
-    }
-  }
+  });
+}
+
+void QvQuantPreserve::UnmaskDropped(const u32* keys, const u16* redStart) {
+  const u32 size = mPreserve->GetTableSize();
+  WalkPixels([&](u8* mask, u32 x, u32 y, const u8* p) {
+    if (!QvBitmapImage::GetPixel(mask, mMask->GetRowBytes(), x, y)) return;
+    const i32 i = FindKey(size, keys, redStart, ColorKey(p[0], p[1], p[2]));
+    if (i >= 0 && mHits[i]) return;
+    QvBitmapImage::SetPixel(mask, mMask->GetRowBytes(), x, y, 0);
+    ++mHistogram[HistogramIndex(p[0], p[1], p[2])];
+  });
 }
 
 void QvQuantPreserve::BuildOutputPalette() {

@@ -59,6 +59,9 @@ class QvQuantPreserve {
  private:
   // Index of the entry with the key, or -1.
   static i32 FindKey(u32 size, const u32* keys, const u16* redStart, u32 key);
+  // visit(mask pixels, x, y, image pixel) for every pixel, both images locked.
+  template <class Visit>
+  void WalkPixels(Visit visit);
   // Pixels of entries whose hit count was dropped to 0 leave the mask and join the histogram.
   void UnmaskDropped(const u32* keys, const u16* redStart);
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../image/ImageTestSupport.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -76,15 +77,4 @@ inline u32 DistinctColours(const QvColorTable& table) {
 // A smooth gradient of thousands of colours.
 inline std::unique_ptr<QvRGBImage> Gradient(u32 w = 96, u32 h = 96) {
   return MakeRGBBy(w, h, [&](u32 x, u32 y) { return Rgb(x * 255 / (w - 1), y * 255 / (h - 1), (x + y) * 255 / (w + h - 2)); });
-}
-
-// Runs f and answers the library code it raised, or -1 when it raised nothing.
-template <class F>
-long QuantErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const QvErrorCode& e) {
-    return long(e.GetErrorCode());
-  }
-  return -1;
 }

@@ -188,7 +188,7 @@ TEST(QvQuantOctree, IndexedImagesAddTheirUsedEntriesWeighted) {
   octree.Reset();
   QvIndexedImage empty(2, 2, nullptr, QvDefaultRowBytesProc, nullptr, 1);
   empty.GetColorTablePtr()->SetTableSize(0);
-  EXPECT_EQ(QuantErrorOf([&] { octree.AddImage(&empty); }), kQvErrMemory);
+  EXPECT_EQ(ErrorOf([&] { octree.AddImage(&empty); }), kQvErrMemory);
 }
 
 TEST(QvQuantOctree, TwelveBitHistogramWidensEachNibble) {
@@ -201,12 +201,12 @@ TEST(QvQuantOctree, TwelveBitHistogramWidensEachNibble) {
 
 TEST(QvQuantOctree, CountsOutsideTheRangeAndAUsedUpTree) {
   QvQuantOctree octree;
-  for (u16 n : {0, 257, 1000}) EXPECT_EQ(QuantErrorOf([&] { delete octree.GetCustomTable(n); }), kQvErrParam);
+  for (u16 n : {0, 257, 1000}) EXPECT_EQ(ErrorOf([&] { delete octree.GetCustomTable(n); }), kQvErrParam);
   delete octree.GetCustomTable(8);
   // The table has been handed out: the tree must be reset first.
   auto image = MakeRGB(1, 1, {{1, 2, 3}});
-  EXPECT_EQ(QuantErrorOf([&] { octree.AddImage(image.get()); }), kQvErrInternal);
-  EXPECT_EQ(QuantErrorOf([&] { delete octree.GetCustomTable(8); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { octree.AddImage(image.get()); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { delete octree.GetCustomTable(8); }), kQvErrInternal);
   octree.Reset();
   octree.AddImage(image.get());
   EXPECT_EQ(Table(octree, 1), (std::vector<Rgb>{{1, 2, 3}}));

@@ -71,7 +71,7 @@ TEST(QvQuantPreserve, TheLeastUsedColoursGoBeyondTheMaximum) {
   EXPECT_EQ(Colours(*preserve.GetOutputTable()), (std::vector<Rgb>{kRed}));
   EXPECT_EQ(MaskBits(preserve), (std::vector<u8>{1, 0, 0, 1, 0, 0, 0, 1}));
 
-  for (i16 n : {0, -3, 257}) EXPECT_EQ(QuantErrorOf([&] { preserve.SetMaxColors(n); }), kQvErrParam) << n;
+  for (i16 n : {0, -3, 257}) EXPECT_EQ(ErrorOf([&] { preserve.SetMaxColors(n); }), kQvErrParam) << n;
   // The least used entry goes first.
   preserve.SetMaxColors(3);
   preserve.Remove(1);
@@ -98,5 +98,5 @@ TEST(QvQuantPreserve, SortingAndTooManyColours) {
   for (u32 i = 0; i < 300; ++i) large.SetTableColor(i, u8(i), u8(i >> 8), 0);
   auto image = MakeRGB(1, 1, {kRed});
   QvQuantPreserve preserve(image.get());
-  EXPECT_EQ(QuantErrorOf([&] { preserve.SetPreservationTable(&large); }), kQvErrParam);
+  EXPECT_EQ(ErrorOf([&] { preserve.SetPreservationTable(&large); }), kQvErrParam);
 }

@@ -60,15 +60,12 @@ TEST(QvQuantRemap, ErrorDiffusionOnAGreyImage) {
             0, 0, 1, 0, 1, 0,  //
             0, 1, 0, 1, 0, 0,  //
             0, 0, 1, 0, 1, 0}},
-      {30, {0, 1, 0, 1, 0, 0,  //
-            0, 0, 1, 0, 1, 0,  //
-            0, 1, 0, 1, 0, 0,  //
-            0, 0, 1, 0, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "magnitude " << c.magnitude);
     EXPECT_EQ(Indices(*Remap(grey.get(), kBlackWhite, 1, c.magnitude)), c.expected);
   }
+  EXPECT_EQ(Indices(*Remap(grey.get(), kBlackWhite, 1, 30)), Indices(*Remap(grey.get(), kBlackWhite, 1, 11)));
   for (auto [magnitude, divisor] : {std::pair{2, 18}, {3, 16}, {10, 2}, {11, 1}, {32767, 1}, {-5, 32}})
     EXPECT_EQ(QvQuantRemap::DitherDivisor(i16(magnitude)), divisor) << magnitude;
 }
@@ -101,14 +98,14 @@ TEST(QvQuantRemap, PermissionLists) {
 TEST(QvQuantRemap, OutputImages) {
   auto image = MakeRGB(3, 2, std::vector<Rgb>(6, Rgb(250, 250, 250)));
   QvQuantRemap remap;
-  EXPECT_EQ(QuantErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
   remap.SetInputImage(image.get());
-  EXPECT_EQ(QuantErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
   QvColorTable empty;
   remap.SetTargetTable(&empty);
-  EXPECT_EQ(QuantErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
   QvColorTable tooLarge(257);
-  EXPECT_EQ(QuantErrorOf([&] { remap.SetTargetTable(&tooLarge); }), kQvErrParam);
+  EXPECT_EQ(ErrorOf([&] { remap.SetTargetTable(&tooLarge); }), kQvErrParam);
 
   // A given output of another size is given the input's size and the target palette.
   remap.SetTargetTable(&kBlackWhite);
@@ -124,7 +121,7 @@ TEST(QvQuantRemap, OutputImages) {
   remap.Reset();
   EXPECT_EQ(remap.GetDitherFlag(), 1);
   EXPECT_EQ(remap.GetDitherMagnitude(), 2);
-  EXPECT_EQ(QuantErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { remap.CreateOutputImage(nullptr); }), kQvErrInternal);
 }
 
 TEST(QvQuantRemap, TablesAndIndexedImages) {
@@ -147,7 +144,7 @@ TEST(QvQuantRemap, TablesAndIndexedImages) {
   EXPECT_EQ(*out->GetColorTablePtr(), target);
   EXPECT_EQ(Indices(*image), (std::vector<u8>{0, 1, 2, 7}));
   QvColorTable empty;
-  EXPECT_EQ(QuantErrorOf([&] { delete QvQuantRemap::RemapIndexed(image.get(), &empty, nullptr); }), kQvErrInternal);
+  EXPECT_EQ(ErrorOf([&] { delete QvQuantRemap::RemapIndexed(image.get(), &empty, nullptr); }), kQvErrInternal);
 }
 
 TEST(QvQuantSelector, UsageLists) {
@@ -162,7 +159,7 @@ TEST(QvQuantSelector, UsageLists) {
   const QvColorTable small = MakeTable({{1, 1, 1}, {2, 2, 2}});
   EXPECT_EQ(selected(selector.CreateUsageList(image.get(), &small, 2)), 256);
   for (u16 n : {0, 257})
-    EXPECT_EQ(QuantErrorOf([&] { selector.CreateUsageList(image.get(), &system, n); }), kQvErrParam) << n;
+    EXPECT_EQ(ErrorOf([&] { selector.CreateUsageList(image.get(), &system, n); }), kQvErrParam) << n;
 
   // Two colours of the image choose the system palette's black and white.
   auto bw = MakeRGB(2, 1, {{0, 0, 0}, {255, 255, 255}});

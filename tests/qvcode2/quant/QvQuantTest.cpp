@@ -38,7 +38,7 @@ TEST(QvQuant, CustomQuantOfOneImage) {
     EXPECT_LE(UsedEntries(*out), u32(count));
   }
   for (i16 count : {0, -1, 257})
-    EXPECT_EQ(QuantErrorOf([&] { delete QvQuant::CustomQuant(image.get(), count, 0, 3); }), kQvErrParam) << count;
+    EXPECT_EQ(ErrorOf([&] { delete QvQuant::CustomQuant(image.get(), count, 0, 3); }), kQvErrParam) << count;
 }
 
 TEST(QvQuant, FixedQuantUsesAtMostCountEntries) {
@@ -49,7 +49,7 @@ TEST(QvQuant, FixedQuantUsesAtMostCountEntries) {
   EXPECT_EQ(*out->GetColorTablePtr(), system);
   EXPECT_LE(UsedEntries(*out), 16u);
   for (i16 count : {0, 300})
-    EXPECT_EQ(QuantErrorOf([&] { delete QvQuant::FixedQuant(rgb.get(), &system, count, 1, 3); }), kQvErrParam);
+    EXPECT_EQ(ErrorOf([&] { delete QvQuant::FixedQuant(rgb.get(), &system, count, 1, 3); }), kQvErrParam);
 
   // An indexed image: compacted to exactly the 16 selected entries, or kept on the whole table.
   std::unique_ptr<QvIndexedImage> indexed(QvQuant::CustomQuant(rgb.get(), 256, 0, 3));
@@ -64,7 +64,7 @@ TEST(QvQuant, FixedQuantUsesAtMostCountEntries) {
     ASSERT_EQ(Colours(*compact->GetColorTablePtr())[a[i]], Colours(system)[b[i]]) << i;
   std::unique_ptr<QvIndexedImage> plain(QvQuant::FixedQuant(indexed.get(), &system));
   EXPECT_EQ(*plain->GetColorTablePtr(), system);
-  EXPECT_EQ(QuantErrorOf([&] { delete QvQuant::FixedQuant(indexed.get(), &system, 0, 1); }), kQvErrParam);
+  EXPECT_EQ(ErrorOf([&] { delete QvQuant::FixedQuant(indexed.get(), &system, 0, 1); }), kQvErrParam);
 }
 
 TEST(QvQuant, ListsAndModes) {
@@ -92,8 +92,8 @@ TEST(QvQuant, ListsAndModes) {
   // results made before the failure are destroyed (the sanitizer build sees any leak).
   QvQuant custom;
   EXPECT_EQ(custom.GetDitherMagnitude(), 3);
-  EXPECT_EQ(QuantErrorOf([&] { delete custom.Quant(&images); }), kQvErrNotSupported);
-  EXPECT_EQ(QuantErrorOf([&] { delete custom.CustomQuant(static_cast<QvImage*>(&grey)); }), kQvErrParam);
+  EXPECT_EQ(ErrorOf([&] { delete custom.Quant(&images); }), kQvErrNotSupported);
+  EXPECT_EQ(ErrorOf([&] { delete custom.CustomQuant(static_cast<QvImage*>(&grey)); }), kQvErrParam);
   QvList rgbOnly;
   rgbOnly.Append(rgb.get());
   {
@@ -102,11 +102,11 @@ TEST(QvQuant, ListsAndModes) {
   }
 
   QvQuant odd(QvQuantMode(5), 256, 0, 3);
-  EXPECT_EQ(QuantErrorOf([&] { delete odd.Quant(&images); }), kQvErrUnhandled);
+  EXPECT_EQ(ErrorOf([&] { delete odd.Quant(&images); }), kQvErrUnhandled);
   for (QvQuant* q : {&fixed, &custom}) {
-    EXPECT_EQ(QuantErrorOf([&] { q->FixedQuant(static_cast<QvList*>(nullptr)); }), kQvErrInternal);
-    EXPECT_EQ(QuantErrorOf([&] { q->CustomQuant(static_cast<QvList*>(nullptr)); }), kQvErrInternal);
-    EXPECT_EQ(QuantErrorOf([&] { q->SuperQuant(nullptr); }), kQvErrInternal);
+    EXPECT_EQ(ErrorOf([&] { q->FixedQuant(static_cast<QvList*>(nullptr)); }), kQvErrInternal);
+    EXPECT_EQ(ErrorOf([&] { q->CustomQuant(static_cast<QvList*>(nullptr)); }), kQvErrInternal);
+    EXPECT_EQ(ErrorOf([&] { q->SuperQuant(nullptr); }), kQvErrInternal);
   }
 }
 
