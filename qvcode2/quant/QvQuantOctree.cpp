@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
@@ -170,6 +171,8 @@ void QvQuantOctree::AddImage(QvImage* image) {
     AddImage(indexed);
   else if (auto* rgb = dynamic_cast<QvRGBImage*>(image))
     AddImage(rgb);
+  else if (auto* frame = dynamic_cast<QvGIFFrame*>(image))
+    AddImage(frame->GetImagePtr());
 }
 
 void QvQuantOctree::AddTableWithHistogram(const u8* rgb, const u32* counts, u32 n) {

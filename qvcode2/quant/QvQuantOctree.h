@@ -35,7 +35,8 @@ class QvQuantOctree {
   // Each palette entry that a pixel uses, weighted by its pixel count. An image without palette
   // entries raises 2.
   void AddImage(QvIndexedImage* image);
-  // By class: an indexed or RGB image as above; any other class adds nothing.
+  // By class: an indexed or RGB image as above, a GIF frame through its indexed image; any other
+  // class adds nothing.
   void AddImage(QvImage* image);
   // n R, G, B triplets with their weights; weight 0 is skipped.
   void AddTableWithHistogram(const u8* rgb, const u32* counts, u32 n);

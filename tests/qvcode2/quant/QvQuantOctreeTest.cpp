@@ -7,6 +7,8 @@
 #include <random>
 
 #include "QuantTestSupport.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/image/QvGrayscaleImage.h"
 
 namespace {
 
@@ -184,6 +186,17 @@ TEST(QvQuantOctree, IndexedImagesAddTheirUsedEntriesWeighted) {
   octree.AddImage(static_cast<QvImage*>(image.get()));
   EXPECT_EQ(octree.GetLeafCount(), 1u);
   EXPECT_EQ(Table(octree, 256)[0], Rgb(98, 130, 162));
+
+  // A GIF frame adds its indexed image; other classes add nothing.
+  octree.Reset();
+  QvGIFFrame frame(image.get());
+  octree.AddImage(static_cast<QvImage*>(&frame));
+  EXPECT_EQ(octree.GetLeafCount(), 1u);
+  EXPECT_EQ(Table(octree, 256)[0], Rgb(98, 130, 162));
+  octree.Reset();
+  QvGrayscaleImage grey(2, 2, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
+  octree.AddImage(static_cast<QvImage*>(&grey));
+  EXPECT_EQ(octree.GetLeafCount(), 0u);
 
   octree.Reset();
   QvIndexedImage empty(2, 2, nullptr, QvDefaultRowBytesProc, nullptr, 1);
