@@ -106,6 +106,12 @@ TEST(QvImageConverter, IntoAGivenImageOfAnotherSize) {
   // The source has no record, so neither does the destination now.
   EXPECT_EQ(dst.GetFormatInfo(), nullptr);
 
+  // An empty source empties the destination.
+  QvGrayscaleImage empty(0, 2, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
+  QvImageConverter::ToRGB(&empty, &dst);
+  EXPECT_EQ(dst.GetWidth(), 0u);
+  EXPECT_EQ(dst.GetHeight(), 2u);
+
   EXPECT_EQ(ErrorOf([] { QvImageConverter::ToRGB(nullptr, nullptr); }), kQvErrInternal);
   EXPECT_EQ(ErrorOf([&] { QvImageConverter::SetupDestImage(&src, nullptr); }), kQvErrInternal);
 }
