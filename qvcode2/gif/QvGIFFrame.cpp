@@ -9,9 +9,16 @@
 
 namespace {
 
-const QvIndexedImage& Required(const QvIndexedImage* image) {
+// Sizes of a constructor's image argument, checked each time: the order in which the base's
+// arguments are worked out is not fixed.
+u32 WidthOf(const QvIndexedImage* image) {
   if (!image) QV_THROW(kQvErrInternal);
-  return *image;
+  return image->GetWidth();
+}
+
+u32 HeightOf(const QvIndexedImage* image) {
+  if (!image) QV_THROW(kQvErrInternal);
+  return image->GetHeight();
 }
 
 // Some pixel within width x height of the mask has its black value.
@@ -47,7 +54,7 @@ QvGIFFrame::QvGIFFrame(u32 width, u32 height) : QvImage(width, height, kQvImageT
 }
 
 QvGIFFrame::QvGIFFrame(const QvIndexedImage* image)
-    : QvImage(Required(image).GetWidth(), image->GetHeight(), kQvImageTypePlain) {
+    : QvImage(WidthOf(image), HeightOf(image), kQvImageTypePlain) {
   QvGIFFrame::Init();
   try {
     mImage = GetNewImage(GetWidth(), GetHeight());
@@ -62,7 +69,7 @@ QvGIFFrame::QvGIFFrame(const QvIndexedImage* image)
 }
 
 QvGIFFrame::QvGIFFrame(const QvIndexedImage* image, const QvBitmapImage* mask)
-    : QvImage(Required(image).GetWidth(), image->GetHeight(), kQvImageTypePlain) {
+    : QvImage(WidthOf(image), HeightOf(image), kQvImageTypePlain) {
   QvGIFFrame::Init();
   if (!mask) QV_THROW(kQvErrInternal);
   RequireFrameSize(*mask);
