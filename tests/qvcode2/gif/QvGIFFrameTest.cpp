@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,4 +386,160 @@ TEST(QvGIFFrame, UnsupportedDrawingRaises37) {
   EXPECT_EQ(ErrorOf([&] { frame->DrawAsRGBMasked(nullptr, {0, 0, 1, 1}, {0, 0}, 12, 3, 0, 1, 2, buffer); }), 37);
   EXPECT_EQ(ErrorOf([&] { frame->MaskRGB({0, 0, 1, 1}, {0, 0}, 12, 3, 0, 1, 2, buffer, 3, buffer); }), 37);
   EXPECT_EQ(ErrorOf([&] { frame->BlendRGB(0.5f, {0, 0, 1, 1}, {0, 0}, 12, 3, 0, 1, 2, buffer, 3, buffer); }), 37);
+}
+
+namespace {
+
+// One row: the opaque pixels, then the transparent ones.
+std::unique_ptr<QvGIFFrame> RowFrame(const QvColorTable& palette, const Bytes& opaque, const Bytes& transparent) {
+  Bytes pixels = opaque;
+  pixels.insert(pixels.end(), transparent.begin(), transparent.end());
+  auto image = MakeIndexed(u32(pixels.size()), 1, pixels, palette);
+  auto frame = std::make_unique<QvGIFFrame>(image.get());
+  PaintMask(*frame, std::string(opaque.size(), '0') + std::string(transparent.size(), '1'));
+  frame->SetBackgroundColor({10, 20, 30});
+  return frame;
+}
+
+// Each entry of the palette used by `times` opaque pixels, except those listed in `counts`.
+Bytes Uses(u32 entries, u32 times, std::initializer_list<std::pair<u32, u32>> counts = {}) {
+  std::vector<u32> n(entries, times);
+  for (auto [entry, count] : counts) n[entry] = count;
+  Bytes out;
+  for (u32 e = 0; e < entries; ++e) out.insert(out.end(), n[e], u8(e));
+  return out;
+}
+
+}  // namespace
+
+TEST(QvGIFFrame, ResolveLeavesAnOpaqueFrameAloneUnlessForced) {
+  auto frame = RowFrame(Ramp(4), {0, 1, 2}, {});
+  Record(*frame)->mTransparentIndex = 1;
+  frame->ResolveTransparencyToIndex(0);
+  EXPECT_EQ(frame->GetTransparencyIndex(), 1);
+  EXPECT_EQ(Pixels(*frame), (Bytes{0, 1, 2}));
+
+  frame->ResolveTransparencyToIndex(1);  // forced: the index that no opaque pixel uses
+  EXPECT_EQ(frame->GetTransparencyIndex(), 3);
+  EXPECT_EQ(Pixels(*frame), (Bytes{0, 1, 2}));
+  EXPECT_EQ(frame->GetTransparencyFlag(), 0);
+}
+
+TEST(QvGIFFrame, ResolveTakesTheFirstUnusedEntry) {
+  // 16 entries, 10 used by opaque pixels, 3 the first unused; transparent pixels hold used indices.
+  const Bytes opaque = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 0, 5};
+  auto frame = RowFrame(Ramp(16), opaque, {0, 5, 3, 200});
+  frame->ResolveTransparencyToIndex(0);
+  EXPECT_EQ(frame->GetTransparencyIndex(), 3);
+  Bytes expected = opaque;
+  expected.insert(expected.end(), {3, 3, 3, 3});
+  EXPECT_EQ(Pixels(*frame), expected);
+  EXPECT_EQ(*frame->GetImagePtr()->GetColorTablePtr(), Ramp(16));
+  EXPECT_EQ(MaskBits(*frame), std::string(12, '0') + "1111");
+  EXPECT_EQ(frame->GetTransparencyFlag(), 1);
+}
+
+TEST(QvGIFFrame, ResolveGrowsAFullTableWithTheBackgroundColour) {
+  struct Case {
+    u32 entries;
+    Bytes beyond;  // opaque pixels past the palette
+    u32 chosen;
+  };
+  const Case cases[] = {
+      {200, {}, 200},
+      {3, {}, 3},
+      {3, {3, 4, 9}, 5},  // values past the table that opaque pixels hold are never chosen
+  };
+  for (const Case& t : cases) {
+    Bytes opaque = Uses(t.entries, 1);
+    opaque.insert(opaque.end(), t.beyond.begin(), t.beyond.end());
+    auto frame = RowFrame(Ramp(t.entries), opaque, {0, 1});
+    frame->ResolveTransparencyToIndex(0);
+    const QvColorTable& table = *frame->GetImagePtr()->GetColorTablePtr();
+    ASSERT_EQ(table.GetTableSize(), t.chosen + 1) << t.entries;
+    EXPECT_EQ(frame->GetTransparencyIndex(), t.chosen);
+    const QvRGBColor grown = table.GetTableColor(t.chosen);
+    EXPECT_EQ(grown.red, 10);
+    EXPECT_EQ(grown.green, 20);
+    EXPECT_EQ(grown.blue, 30);
+    // Entries between the old end and the chosen one keep the black their pixels drew with.
+    for (u32 e = t.entries; e < t.chosen; ++e) EXPECT_EQ(table.GetTableColor(e).red, 0) << e;
+    Bytes expected = opaque;
+    expected.insert(expected.end(), {u8(t.chosen), u8(t.chosen)});
+    EXPECT_EQ(Pixels(*frame), expected);
+  }
+}
+
+TEST(QvGIFFrame, ResolveMergesWhenAnotherEntryWouldCostABit) {
+  // 256 entries with exactly 64 used: the first unused entry costs nothing and no opaque pixel moves.
+  {
+    const Bytes opaque = Uses(64, 1);
+    auto frame = RowFrame(Ramp(256), opaque, {7, 7});
+    frame->ResolveTransparencyToIndex(0);
+    EXPECT_EQ(frame->GetTransparencyIndex(), 64);
+    Bytes expected = opaque;
+    expected.insert(expected.end(), {64, 64});
+    EXPECT_EQ(Pixels(*frame), expected);
+    EXPECT_EQ(frame->GetImagePtr()->GetColorTablePtr()->GetTableSize(), 256u);
+  }
+  // 64 entries, all used, 20 a twin of 10 and used least: it costs nothing and goes to its twin.
+  {
+    QvColorTable palette = Ramp(64);
+    palette.SetTableColor(20, palette.GetTableColor(10));
+    const Bytes opaque = Uses(64, 3, {{20, 1}, {10, 5}});
+    auto frame = RowFrame(palette, opaque, {20});
+    frame->ResolveTransparencyToIndex(0);
+    EXPECT_EQ(frame->GetTransparencyIndex(), 20);
+    Bytes expected = opaque;
+    for (u8& p : expected)
+      if (p == 20) p = 10;
+    expected.push_back(20);
+    EXPECT_EQ(Pixels(*frame), expected);
+    EXPECT_EQ(frame->GetImagePtr()->GetColorTablePtr()->GetTableSize(), 64u);
+  }
+  // 128 entries, all used and distinct: the least used (50) costs least and goes to its nearer,
+  // earlier neighbour.
+  {
+    const Bytes opaque = Uses(128, 3, {{50, 1}});
+    auto frame = RowFrame(Ramp(128), opaque, {1, 2});
+    frame->ResolveTransparencyToIndex(0);
+    EXPECT_EQ(frame->GetTransparencyIndex(), 50);
+    Bytes expected = opaque;
+    for (u8& p : expected)
+      if (p == 50) p = 49;
+    expected.insert(expected.end(), {50, 50});
+    EXPECT_EQ(Pixels(*frame), expected);
+  }
+  // 256 entries, all used: a merge too (the table cannot grow).
+  {
+    const Bytes opaque = Uses(256, 2, {{200, 1}});
+    auto frame = RowFrame(Ramp(256), opaque, {0});
+    frame->ResolveTransparencyToIndex(0);
+    EXPECT_EQ(frame->GetTransparencyIndex(), 200);
+    EXPECT_EQ(frame->GetImagePtr()->GetColorTablePtr()->GetTableSize(), 256u);
+    const Bytes pixels = Pixels(*frame);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end() - 1, 200), 0);
+    EXPECT_EQ(pixels.back(), 200);
+  }
+}
+
+TEST(QvGIFFrame, ResolveFreesAValueWhenOpaquePixelsHoldAll256) {
+  // A 16-entry palette while opaque pixels hold every value: the palette takes in the values past it
+  // (black, as they drew) and one of them is merged into a twin.
+  const Bytes opaque = Uses(256, 1);
+  auto frame = RowFrame(Ramp(16), opaque, {3, 3});
+  frame->ResolveTransparencyToIndex(0);
+  const u8 chosen = frame->GetTransparencyIndex();
+  const QvColorTable& table = *frame->GetImagePtr()->GetColorTablePtr();
+  EXPECT_EQ(table.GetTableSize(), 256u);
+  for (u32 e = 0; e < 16; ++e) EXPECT_EQ(table.GetTableColor(e).red, e);
+  const Bytes pixels = Pixels(*frame);
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end() - 2, chosen), 0);
+  EXPECT_EQ(pixels[256], chosen);
+  EXPECT_EQ(pixels[257], chosen);
+  // Every opaque pixel still draws as before: merged values went to an entry of the same colour.
+  for (u32 i = 0; i < 256; ++i) {
+    const QvRGBColor was = i < 16 ? Ramp(16).GetTableColor(i) : QvRGBColor{0, 0, 0};
+    EXPECT_EQ(table.GetTableColor(pixels[i]).red, was.red) << i;
+  }
 }
