@@ -257,7 +257,8 @@ TEST(QvGIFFrame, SwappingParts) {
   std::unique_ptr<QvIndexedImage> orphan(frame->OrphanImagePtr());
   EXPECT_EQ(ErrorOf([&] { frame->GetFormatInfo(); }), 27);
   EXPECT_EQ(ErrorOf([&] { frame->GetTransparencyFlag(); }), 27);
-  EXPECT_EQ(ErrorOf([&] { frame->SetFormatInfo(new QvGIFFrameInfo); }), 27);
+  auto refused = std::make_unique<QvGIFFrameInfo>();
+  EXPECT_EQ(ErrorOf([&] { frame->SetFormatInfo(refused.get()); }), 27);  // still ours
   EXPECT_EQ(ErrorOf([&] { frame->AddIndexToTransparency(1); }), 27);
   EXPECT_EQ(ErrorOf([&] { frame->ResolveTransparencyToIndex(1); }), 27);
 }
