@@ -1,0 +1,119 @@
+#include "qvcode2/readers/QvReaderGuards.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/readers/ReaderTestSupport.h"
+
+using namespace readertest;
+
+namespace {
+
+long ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const QvErrorCode& e) {
+    return long(e.GetErrorCode());
+  }
+  return -1;
+}
+
+// A reader of no format, to reach the shared parts of the base.
+class PlainReader : public QvReadImage {
+ public:
+  QvImage* ReadSingleImageFile() override {
+    ReadInfo();
+    return nullptr;
+  }
+  void ReadInfo() override {
+    ReadPass pass(*this);
+    ReadByte();
+    pass.Close();
+  }
+};
+
+}  // namespace
+
+TEST(QvReaderGuards, ImageSizes) {
+  struct Case {
+    i64 width, height;
+    u32 bits;
+    long code;  // -1: accepted
+  } const cases[] = {
+      {1, 1, 8, -1},
+      {0, 5, 8, kQvErrData},
+      {5, 0, 24, kQvErrData},
+      {-127, 64, 1, kQvErrData},
+      {64, -1, 1, kQvErrData},
+      {65536, 16384, 8, -1},                  // exactly 1 GiB
+      {65536, 16385, 8, kQvErrMemory},        // one row more
+      {3000000, 2000000, 24, kQvErrMemory},   // a header claiming terabytes
+      {0xFFFFFFFFLL, 0xFFFFFFFFLL, 24, kQvErrMemory},
+      {i64(1) << 33, 1, 1, kQvErrMemory},
+      {(i64(1) << 33) - 7, 1, 1, kQvErrMemory},  // 1 bit, but still over 1 GiB of row
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrorOf([&] { QvCheckImageSize(c.width, c.height, c.bits); }), c.code) << c.width << "x" << c.height;
+  EXPECT_EQ(ErrorOf([] { QvCheckImageSize(0, 1, 8, kQvErrFormat); }), long(kQvErrFormat));
+  EXPECT_EQ(QvCheckImageSize(9, 2, 1), 4u);
+  EXPECT_EQ(QvCheckImageSize(3, 2, 24), 18u);
+}
+
+TEST(QvReaderGuards, PalettesArePaddedWithBlack) {
+  QvColorTable table(3);
+  for (u32 i = 0; i < 3; ++i) table.SetTableColor(i, 200, 100, u8(i));
+  QvPadPalette(table, 4);
+  ASSERT_EQ(table.GetTableSize(), 16u);
+  EXPECT_EQ(table.GetTableColor(2).blue, 2);
+  for (u32 i = 3; i < 16; ++i) EXPECT_EQ(Components(table.GetTableColor(i)), (std::vector<int>{0, 0, 0})) << i;
+
+  QvColorTable large(300);
+  QvPadPalette(large, 8);
+  EXPECT_EQ(large.GetTableSize(), 300u);
+  QvColorTable empty;
+  QvPadPalette(empty, 1);
+  EXPECT_EQ(empty.GetTableSize(), 2u);
+}
+
+TEST(QvReaderGuards, WorkBuffersAreBoundedAndCleared) {
+  EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kQvMaxReaderBytes + 1); }), long(kQvErrMemory));
+  const auto buffer = QvNewWorkBuffer(64);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(buffer[i], 0);
+}
+
+class QvReaderFileGuards : public ReaderTest {};
+
+TEST_F(QvReaderFileGuards, ReadsAndSeeksStayInsideTheFile) {
+  WriteFile("ten", std::string(10, 'x'));
+  QvFile file(LocationOfPath(PathOf("ten")));
+  file.Open(QvFile::kRead, 1, 0);
+  EXPECT_EQ(ErrorOf([&] { QvCheckFileHolds(file, 4, 6); }), -1);
+  EXPECT_EQ(ErrorOf([&] { QvCheckFileHolds(file, 4, 7); }), long(kQvErrEndOfFile));
+  EXPECT_EQ(ErrorOf([&] { QvCheckFileHolds(file, 1, ~u64(0)); }), long(kQvErrEndOfFile));
+  QvSkipBytes(file, 4);
+  EXPECT_EQ(file.GetPosition(), 4);
+  EXPECT_EQ(ErrorOf([&] { QvSkipBytes(file, 0xFFFFFFF0u); }), long(kQvErrEndOfFile));
+  EXPECT_EQ(file.GetPosition(), 4);  // a refused skip leaves the mark alone
+  QvSkipBytes(file, 6);
+  EXPECT_EQ(file.GetPosition(), 10);
+  file.Close();
+}
+
+TEST_F(QvReaderFileGuards, ReaderPassesCloseTheirFile) {
+  // Removed after the format test: the file error comes back and nothing stays open.
+  EXPECT_EQ(ReadWith<PlainReader>(PathOf("missing")).code, long(kQvErrFileNotFound));
+  // An empty file fails inside the pass, which still closes it.
+  EXPECT_EQ(CodeOf<PlainReader>(""), long(kQvErrEndOfFile));
+}
+
+TEST(QvReadImage, InterleaveRow8BitWritesOnlyItsChannel) {
+  PlainReader reader;
+  const u8 source[] = {7, 9};
+  u8 destination[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  reader.InterleaveRow8Bit(2, 3, source, destination, 2);
+  const u8 expected[8] = {1, 1, 7, 1, 1, 9, 1, 1};
+  EXPECT_TRUE(std::equal(destination, destination + 8, expected));
+}

@@ -1,0 +1,185 @@
+#pragma once
+// Helpers for the reader tests: little fixtures built byte by byte, files in a temporary folder,
+// reference renderings read with libpng, and any image flattened to packed R, G, B.
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolbox/FileTestFolder.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/image/QvImage.h"
+#include "qvcode2/image/QvImageConverter.h"
+#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/readers/QvReadImage.h"
+
+namespace readertest {
+
+// A byte string grown field by field.
+struct Bytes {
+  std::string data;
+  Bytes& u8v(unsigned v) { data.push_back(char(v)); return *this; }
+  Bytes& le16(unsigned v) { return u8v(v & 0xFF).u8v((v >> 8) & 0xFF); }
+  Bytes& le32(unsigned long v) { return le16(v & 0xFFFF).le16((v >> 16) & 0xFFFF); }
+  Bytes& be16(unsigned v) { return u8v((v >> 8) & 0xFF).u8v(v & 0xFF); }
+  Bytes& be32(unsigned long v) { return be16((v >> 16) & 0xFFFF).be16(v & 0xFFFF); }
+  Bytes& text(const std::string& s) { data += s; return *this; }
+  Bytes& fill(size_t n, unsigned v) { data.append(n, char(v)); return *this; }
+  size_t size() const { return data.size(); }
+};
+
+inline QvFileLocation LocationOfPath(const std::string& path) {
+  FSSpec spec{};
+  FSSpecFromPath(path.c_str(), &spec);
+  return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+}
+
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<int> Components(const QvRGBColor& c) { return {c.red, c.green, c.blue}; }
+
+// Packed R, G, B of any image, top row first.
+struct RGBPixels {
+  u32 width = 0;
+  u32 height = 0;
+  std::vector<u8> rgb;
+  const u8* At(u32 x, u32 y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
+};
+
+inline RGBPixels Flatten(const QvImage& image) {
+  RGBPixels out;
+  out.width = image.GetWidth();
+  out.height = image.GetHeight();
+  out.rgb.resize(size_t(out.width) * out.height * 3);
+  image.DrawAsRGB(QvUnsRect32{0, 0, out.height, out.width}, QvUnsPoint32{0, 0}, out.width * 3, 3, 0, 1, 2,
+                  out.rgb.data());
+  return out;
+}
+
+// A PNG reference flattened to R, G, B (alpha dropped, palettes expanded); empty when unreadable.
+inline RGBPixels ReadPNG(const std::filesystem::path& path) {
+  RGBPixels out;
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<u8> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&png);
+    return out;
+  }
+  out.width = png.width;
+  out.height = png.height;
+  out.rgb = std::move(pixels);
+  return out;
+}
+
+// Binary P6 with comment lines allowed in the header.
+inline RGBPixels ReadPPM(const std::filesystem::path& path) {
+  RGBPixels out;
+  const std::string data = ReadWholeFile(path);
+  size_t pos = 0;
+  auto token = [&]() {
+    while (pos < data.size()) {
+      if (data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+      } else if (std::isspace(u8(data[pos]))) {
+        ++pos;
+      } else {
+        break;
+      }
+    }
+    const size_t start = pos;
+    while (pos < data.size() && !std::isspace(u8(data[pos]))) ++pos;
+    return data.substr(start, pos - start);
+  };
+  if (token() != "P6") return out;
+  out.width = u32(std::stoul(token()));
+  out.height = u32(std::stoul(token()));
+  token();
+  ++pos;
+  out.rgb.assign(data.begin() + long(pos), data.begin() + long(pos + size_t(out.width) * out.height * 3));
+  return out;
+}
+
+// The mean over pixels of the summed absolute channel differences; a large value when sizes differ.
+inline double MeanDifference(const RGBPixels& a, const RGBPixels& b) {
+  if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 1e9;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+  return sum / (double(a.width) * a.height);
+}
+
+// The outcome of one read: the image, or the library code it raised.
+struct Outcome {
+  std::unique_ptr<QvImage> image;
+  long code = -1;
+};
+
+template <class Reader>
+Outcome ReadWith(const std::string& path) {
+  Outcome outcome;
+  Reader reader;
+  reader.SetLocation(LocationOfPath(path));
+  try {
+    outcome.image.reset(reader.ReadSingleImageFile());
+  } catch (const QvErrorCode& e) {
+    outcome.code = long(e.GetErrorCode());
+  }
+  EXPECT_FALSE(reader.IsOpen()) << path;
+  return outcome;
+}
+
+// Files written into a temporary folder and read back through a reader.
+class ReaderTest : public FileTestFolder {
+ protected:
+  template <class Reader>
+  Outcome Read(const std::string& bytes, const std::string& name = "in") {
+    WriteFile(name, bytes);
+    return ReadWith<Reader>(PathOf(name));
+  }
+  template <class Reader>
+  long CodeOf(const std::string& bytes) {
+    return Read<Reader>(bytes).code;
+  }
+  // Every strict prefix of bytes is read; answers how many of them gave an image. The prefixes go
+  // to a memory-backed folder where there is one: every read closes its file, and a close flushes.
+  template <class Reader>
+  size_t SweepPrefixes(const std::string& bytes) {
+    const std::string path = SweepFolder() + "/prefix";
+    size_t decoded = 0;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, n);
+      if (ReadWith<Reader>(path).image) ++decoded;
+    }
+    return decoded;
+  }
+
+  void TearDown() override {
+    if (!mSweepFolder.empty()) std::filesystem::remove_all(mSweepFolder);
+    FileTestFolder::TearDown();
+  }
+
+ private:
+  const std::string& SweepFolder() {
+    if (mSweepFolder.empty()) {
+      std::string pattern = "/dev/shm/kinoloop-sweep-XXXXXX";
+      mSweepFolder = std::filesystem::is_directory("/dev/shm") && ::mkdtemp(pattern.data()) ? pattern : mPath;
+      if (mSweepFolder == mPath) mSweepFolder.clear();
+    }
+    return mSweepFolder.empty() ? mPath : mSweepFolder;
+  }
+
+  std::string mSweepFolder;
+};
+
+}  // namespace readertest
