@@ -1,0 +1,382 @@
+#include "qvcode2/readers/QvReadBMP.h"
+
+#include <gtest/gtest.h>
+
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/readers/ReaderTestSupport.h"
+#include "support/Corpus.h"
+
+using namespace readertest;
+
+namespace {
+
+// The parts of a Windows bitmap that the fixtures vary.
+struct BMPSpec {
+  i32 width = 2;
+  i32 height = 2;
+  u16 bits = 8;
+  u32 compression = 0;
+  u32 colorsUsed = 0;       // 0: 2^bits entries are written
+  u32 paletteWritten = 0;   // entries actually written; 0: as many as colorsUsed implies
+  i64 fileSizeField = -1;   // -1: the real length
+  i64 offsetField = -1;     // -1: right after the palette
+  u16 planes = 1;
+  u32 headerSize = 40;
+};
+
+// A bitmap file: 14-byte file header, 40-byte (or 64-byte) information header, palette entries of
+// blue, green, red, 0 with entry i = (i, 2i, 3i), then the pixel bytes as given.
+std::string MakeBMP(const BMPSpec& s, const std::string& pixels) {
+  const u32 implied = s.bits < 24 ? (1u << s.bits) : 0;
+  const u32 entries = s.paletteWritten ? s.paletteWritten : (s.colorsUsed ? s.colorsUsed : implied);
+  Bytes palette;
+  for (u32 i = 0; i < entries; ++i) palette.u8v(3 * i).u8v(2 * i).u8v(i).u8v(0);
+  const u32 offset = s.offsetField >= 0 ? u32(s.offsetField) : 14 + s.headerSize + u32(palette.size());
+  const u32 length = 14 + s.headerSize + u32(palette.size()) + u32(pixels.size());
+  Bytes b;
+  b.text("BM")                                                          // signature
+      .le32(s.fileSizeField >= 0 ? u32(s.fileSizeField) : length)       // file size
+      .le16(0).le16(0)                                                  // reserved
+      .le32(offset)                                                     // pixel data offset
+      .le32(s.headerSize)                                               // information header size
+      .le32(u32(s.width)).le32(u32(s.height))                           // width, height
+      .le16(s.planes).le16(s.bits)                                      // planes, bits per pixel
+      .le32(s.compression)                                              // compression
+      .le32(0).le32(2835).le32(2835)                                    // image size, resolutions
+      .le32(s.colorsUsed).le32(0);                                      // colours used, important
+  if (s.headerSize == 64) b.fill(24, 0);                                // OS/2 2.x extra fields
+  return b.data + palette.data + pixels;
+}
+
+// Rows of bytes, each padded to 4 bytes.
+std::string Rows(std::initializer_list<std::string> rows) {
+  std::string out;
+  for (const std::string& r : rows) out += r + std::string((4 - r.size() % 4) % 4, '\0');
+  return out;
+}
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int v : bytes) out.push_back(char(v));
+  return out;
+}
+
+std::vector<u8> IndexesOf(const QvImage& image) {
+  const auto& indexed = static_cast<const QvIndexedImage&>(image);
+  std::vector<u8> out;
+  for (u32 y = 0; y < image.GetHeight(); ++y)
+    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
+  return out;
+}
+
+class QvReadBMPTest : public ReaderTest {};
+
+}  // namespace
+
+TEST_F(QvReadBMPTest, FilterFileLooksAtSignatureAndReservedWords) {
+  struct Case {
+    std::string bytes;
+    bool accepted;
+  } const cases[] = {
+      {"BM" + B({0, 0, 0, 0, 0, 0, 0, 0}), true},     // 10 bytes, reserved zero, size not checked
+      {"BM" + B({0, 0, 0, 0, 0, 0, 0}), false},       // 9 bytes
+      {"BM" + B({9, 9, 9, 9, 0, 1, 0, 0}), false},    // first reserved word set
+      {"BM" + B({9, 9, 9, 9, 0, 0, 0, 1}), false},    // second reserved word set
+      {"MB" + B({0, 0, 0, 0, 0, 0, 0, 0}), false},
+  };
+  for (const Case& c : cases) {
+    WriteFile("probe", c.bytes);
+    QvFile file(LocationOfPath(PathOf("probe")));
+    file.Open(QvFile::kRead, 1, 0);
+    file.SetPosition(0, 5);
+    EXPECT_EQ(QvReadBMP::FilterFile(&file), c.accepted) << c.bytes.size();
+    EXPECT_TRUE(file.IsOpen());
+    file.Close();
+  }
+}
+
+TEST_F(QvReadBMPTest, UncompressedDepths) {
+  // 1 bit, black and white: bytes 0 or 1 and a two-entry table, rows stored bottom-up.
+  {
+    BMPSpec s;
+    s.width = 3;
+    s.bits = 1;
+    s.colorsUsed = 2;
+    std::string bytes = MakeBMP(s, Rows({B({0xA0}), B({0x40})}));
+    // Entry 1 becomes white.
+    bytes[14 + 40 + 4] = bytes[14 + 40 + 5] = bytes[14 + 40 + 6] = char(255);
+    const Outcome out = Read<QvReadBMP>(bytes);
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 1, 0, 1, 0, 1}));
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    ASSERT_EQ(table->GetTableSize(), 2u);
+    EXPECT_EQ(Components(table->GetTableColor(0)), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(Components(table->GetTableColor(1)), (std::vector<int>{255, 255, 255}));
+  }
+  // 4 bits: nibbles high first; a palette of 3 entries is padded to 16 with black.
+  {
+    BMPSpec s;
+    s.width = 3;
+    s.height = 1;
+    s.bits = 4;
+    s.colorsUsed = 3;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, Rows({B({0x12, 0x00})})));
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{1, 2, 0}));
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    ASSERT_EQ(table->GetTableSize(), 16u);
+    EXPECT_EQ(Components(table->GetTableColor(2)), (std::vector<int>{2, 4, 6}));
+    EXPECT_EQ(Components(table->GetTableColor(15)), (std::vector<int>{0, 0, 0}));
+  }
+  // 24 bits: the first stored pixel is the bottom-left one, blue first.
+  {
+    BMPSpec s;
+    s.bits = 24;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, Rows({B({10, 20, 30, 1, 2, 3}), B({4, 5, 6, 7, 8, 9})})));
+    ASSERT_TRUE(out.image) << out.code;
+    const RGBPixels px = Flatten(*out.image);
+    EXPECT_EQ(std::vector<u8>(px.At(0, 1), px.At(0, 1) + 3), (std::vector<u8>{30, 20, 10}));
+    EXPECT_EQ(std::vector<u8>(px.At(1, 0), px.At(1, 0) + 3), (std::vector<u8>{9, 8, 7}));
+  }
+}
+
+TEST_F(QvReadBMPTest, RowLayoutFromTheHeader) {
+  const std::string pixels = Rows({B({1, 2}), B({3, 4})});
+  // A file-size field of 0 takes the file's length for the row size.
+  {
+    BMPSpec s;
+    s.fileSizeField = 0;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, pixels));
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{3, 4, 1, 2}));
+  }
+  // A negative height stores the rows top-down.
+  {
+    BMPSpec s;
+    s.height = -2;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, pixels));
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(out.image->GetHeight(), 2u);
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{1, 2, 3, 4}));
+  }
+  // Rows wider than the standard stride (8 bytes here) are followed through the file size.
+  {
+    BMPSpec s;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, B({1, 2, 0, 0, 9, 9, 9, 9, 3, 4, 0, 0, 9, 9, 9, 9})));
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{3, 4, 1, 2}));
+  }
+  // More than 256 colours declared: 256 are read, the pixels start at the offset.
+  {
+    BMPSpec s;
+    s.colorsUsed = 1000;
+    s.paletteWritten = 300;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, Rows({B({255, 1}), B({2, 3})})));
+    ASSERT_TRUE(out.image) << out.code;
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    EXPECT_EQ(table->GetTableSize(), 256u);
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{2, 3, 255, 1}));
+  }
+  // The OS/2 2.x header's extra fields are skipped.
+  {
+    BMPSpec s;
+    s.headerSize = 64;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, pixels));
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{3, 4, 1, 2}));
+  }
+}
+
+TEST_F(QvReadBMPTest, HeadersRefused) {
+  const std::string pixels = Rows({B({1, 2}), B({3, 4})});
+  struct Case {
+    const char* what;
+    BMPSpec spec;
+    long code;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, long code, auto change) {
+    BMPSpec s;
+    change(s);
+    cases.push_back({what, s, code});
+  };
+  add("16 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 16; });
+  add("32 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 32; });
+  add("bit fields", kQvErrVersion, [](BMPSpec& s) { s.compression = 3; });
+  add("108-byte header", kQvErrVersion, [](BMPSpec& s) { s.headerSize = 108; });
+  add("two planes", kQvErrVersion, [](BMPSpec& s) { s.planes = 2; });
+  add("RLE8 at 4 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 4; s.compression = 1; });
+  add("RLE4 at 8 bits", kQvErrVersion, [](BMPSpec& s) { s.compression = 2; });
+  add("RLE top-down", kQvErrVersion, [](BMPSpec& s) { s.compression = 1; s.height = -2; });
+  add("zero width", kQvErrData, [](BMPSpec& s) { s.width = 0; });
+  add("zero height", kQvErrData, [](BMPSpec& s) { s.height = 0; });
+  add("negative width", kQvErrData, [](BMPSpec& s) { s.width = -2; });
+  add("most negative height", kQvErrMemory, [](BMPSpec& s) { s.height = INT32_MIN; });
+  add("huge", kQvErrMemory, [](BMPSpec& s) { s.width = 3000000; s.height = 2000000; s.bits = 24; });
+  add("rows shorter than the stride", kQvErrData, [](BMPSpec& s) { s.fileSizeField = 14 + 40 + 1024 + 6; });
+  add("offset past the end", kQvErrData, [](BMPSpec& s) { s.offsetField = 5000; });
+  add("offset past the file size", kQvErrData, [](BMPSpec& s) { s.offsetField = 1080; s.fileSizeField = 1079; });
+  add("file size past the end", kQvErrEndOfFile, [](BMPSpec& s) { s.fileSizeField = 100000; });
+  for (const Case& c : cases) EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(c.spec, pixels)), c.code) << c.what;
+
+  // A pixel naming an entry past the palette the file gives.
+  BMPSpec s;
+  s.colorsUsed = 4;
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, Rows({B({3, 4}), B({0, 1})}))), long(kQvErrData));
+  // An unknown header size.
+  std::string bytes = MakeBMP(BMPSpec{}, pixels);
+  bytes[14] = 66;
+  EXPECT_EQ(CodeOf<QvReadBMP>(bytes), long(kQvErrVersion));
+}
+
+TEST_F(QvReadBMPTest, RLE8RunsCarryIntoTheNextRow) {
+  BMPSpec s;
+  s.width = 8;
+  s.height = 3;
+  s.compression = 1;
+  // Bottom row: 4 literal pixels, then a run of 10 copies of 7 from column 4: 4 end this row and 6
+  // start the next. Middle row: a literal run of 5 of which 2 fit; the other 3 and the pad byte
+  // start the top row, which a run of 5 completes.
+  const std::string stream = B({0, 4, 1, 2, 3, 4,            // literal 1 2 3 4
+                                10, 7,                        // run of 10 sevens, wraps
+                                0, 5, 11, 12, 13, 14, 15, 0,  // literal of 5 with its pad; wraps
+                                5, 9,                         // five nines
+                                0, 1});                       // end of bitmap
+  const Outcome out = Read<QvReadBMP>(MakeBMP(s, stream));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{13, 14, 15, 9, 9, 9, 9, 9,    // top
+                                                    7, 7, 7, 7, 7, 7, 11, 12,     // middle
+                                                    1, 2, 3, 4, 7, 7, 7, 7}));    // bottom
+}
+
+TEST_F(QvReadBMPTest, RLEDeltasAndEarlyEnds) {
+  BMPSpec s;
+  s.width = 4;
+  s.height = 3;
+  s.compression = 1;
+  // Bottom row: 1, then a delta of one column and one row; the middle row goes on at column 2.
+  const Outcome out = Read<QvReadBMP>(MakeBMP(s, B({1, 5, 0, 2, 1, 1, 2, 6, 0, 0, 0, 1})));
+  ASSERT_TRUE(out.image) << out.code;
+  // A stream that ends with its end-of-bitmap leaves the rows not reached blank.
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 0, 0, 0,  //
+                                                    5, 0, 6, 6,  //
+                                                    5, 0, 0, 0}));
+  // Rows promised but not in the stream.
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, B({4, 5, 0, 0}))), long(kQvErrEndOfFile));
+}
+
+TEST_F(QvReadBMPTest, RLE4) {
+  BMPSpec s;
+  s.width = 5;
+  s.height = 2;
+  s.bits = 4;
+  s.compression = 2;
+  // Bottom row: a run of 2 alternating 1 and 2, a literal of 3 from two bytes (no pad byte), an
+  // end of line. Top row: a literal of 5 from three bytes and a pad byte, then the end of bitmap.
+  const Outcome out = Read<QvReadBMP>(
+      MakeBMP(s, B({2, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 5, 0x56, 0x78, 0x90, 0, 0, 1})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{5, 6, 7, 8, 9, 1, 2, 3, 4, 5}));
+
+  // Runs that would pass the row's end are refused.
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, B({6, 0x12, 0, 1}))), long(kQvErrData));
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, B({0, 6, 0x12, 0x34, 0x56, 0, 0, 1}))), long(kQvErrData));
+}
+
+TEST_F(QvReadBMPTest, TruncatedFilesFail) {
+  BMPSpec plain;
+  plain.width = 5;
+  plain.height = 3;
+  EXPECT_EQ(SweepPrefixes<QvReadBMP>(MakeBMP(plain, Rows({B({1, 2, 3, 4, 5}), B({1, 2, 3, 4, 5}),
+                                                          B({1, 2, 3, 4, 5})}))), 0u);
+  KINO_REQUIRE_CORPUS("bmp/pillow/g");
+  for (const char* name : {"pal1.bmp", "pal4rle.bmp", "pal8rle.bmp", "pal8os2.bmp"}) {
+    const std::string bytes = ReadWholeFile(corpus::Folder("bmp/pillow/g") / name);
+    // Only the final end-of-bitmap escape may be missing.
+    EXPECT_LE(SweepPrefixes<QvReadBMP>(bytes), 2u) << name;
+  }
+}
+
+TEST_F(QvReadBMPTest, CorpusGoodFiles) {
+  KINO_REQUIRE_CORPUS("bmp/pillow/g");
+  const auto g = corpus::Folder("bmp/pillow/g");
+  const auto html = corpus::Folder("bmp/pillow/html");
+  struct Case {
+    const char* file;
+    const char* reference;  // null: refused with code
+    long code;
+  } const cases[] = {
+      {"pal1.bmp", "pal1.png", 0},
+      {"pal1bg.bmp", "pal1bg.png", 0},
+      {"pal1wb.bmp", "pal1.png", 0},
+      {"pal4.bmp", "pal4.png", 0},
+      {"pal4rle.bmp", "pal4.png", 0},
+      {"pal8.bmp", "pal8.png", 0},
+      {"pal8-0.bmp", "pal8.png", 0},
+      {"pal8rle.bmp", "pal8.png", 0},
+      {"pal8topdown.bmp", "pal8.png", 0},
+      {"pal8os2.bmp", "pal8.png", 0},
+      {"pal8w124.bmp", "pal8w124.png", 0},
+      {"pal8w125.bmp", "pal8w125.png", 0},
+      {"pal8w126.bmp", "pal8w126.png", 0},
+      {"pal8nonsquare.bmp", "pal8nonsquare-e.png", 0},
+      {"rgb24.bmp", "rgb24.png", 0},
+      {"rgb24pal.bmp", "rgb24.png", 0},
+      // Variants this reader does not take: larger headers, 16 and 32 bits, bit fields.
+      {"pal8v4.bmp", nullptr, kQvErrVersion},
+      {"pal8v5.bmp", nullptr, kQvErrVersion},
+      {"rgb16.bmp", nullptr, kQvErrVersion},
+      {"rgb16-565.bmp", nullptr, kQvErrVersion},
+      {"rgb16-565pal.bmp", nullptr, kQvErrVersion},
+      {"rgb32.bmp", nullptr, kQvErrVersion},
+      {"rgb32bf.bmp", nullptr, kQvErrVersion},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = ReadWith<QvReadBMP>((g / c.file).string());
+    if (!c.reference) {
+      EXPECT_EQ(out.code, c.code) << c.file;
+      continue;
+    }
+    ASSERT_TRUE(out.image) << c.file << " raised " << out.code;
+    const RGBPixels reference = ReadPNG(html / c.reference);
+    ASSERT_FALSE(reference.rgb.empty()) << c.reference;
+    EXPECT_LE(MeanDifference(Flatten(*out.image), reference), 5.0) << c.file;
+  }
+}
+
+TEST_F(QvReadBMPTest, CorpusQuestionableAndBadFiles) {
+  KINO_REQUIRE_CORPUS("bmp/pillow/q");
+  // Questionable files: an image or an error, never a crash, and never a half-made image.
+  for (const auto& entry : std::filesystem::directory_iterator(corpus::Folder("bmp/pillow/q"))) {
+    const Outcome out = ReadWith<QvReadBMP>(entry.path().string());
+    if (out.image) {
+      EXPECT_GT(out.image->GetWidth(), 0u) << entry.path();
+    } else {
+      EXPECT_GT(out.code, 0) << entry.path();
+    }
+  }
+  // Bad files fail; the few whose only fault is a field this reader never uses still decode.
+  struct Case {
+    const char* file;
+    long code;  // -1: decodes
+  } const cases[] = {
+      {"badbitcount.bmp", kQvErrVersion},
+      {"badbitssize.bmp", -1},  // image-size field, unused
+      {"baddens1.bmp", -1},     // resolution, unused
+      {"baddens2.bmp", -1},
+      {"badfilesize.bmp", kQvErrEndOfFile},
+      {"badheadersize.bmp", kQvErrVersion},
+      {"badpalettesize.bmp", -1},  // 256 of the claimed colours are read
+      {"badplanes.bmp", kQvErrVersion},
+      {"badrle.bmp", -1},  // its runs pass row ends, which RLE8 streams carry into the next row
+      {"badwidth.bmp", kQvErrData},
+      {"pal8badindex.bmp", kQvErrData},
+      {"reallybig.bmp", kQvErrMemory},
+      {"rletopdown.bmp", kQvErrVersion},
+      {"shortfile.bmp", kQvErrEndOfFile},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = ReadWith<QvReadBMP>((corpus::Folder("bmp/pillow/b") / c.file).string());
+    EXPECT_EQ(out.code, c.code) << c.file;
+  }
+}
