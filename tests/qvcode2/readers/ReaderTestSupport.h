@@ -52,6 +52,7 @@ struct RGBPixels {
   u32 width = 0;
   u32 height = 0;
   std::vector<u8> rgb;
+  std::vector<u8> alpha;  // empty: every pixel opaque
   const u8* At(u32 x, u32 y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
 };
 
@@ -65,13 +66,13 @@ inline RGBPixels Flatten(const QvImage& image) {
   return out;
 }
 
-// A PNG reference flattened to R, G, B (alpha dropped, palettes expanded); empty when unreadable.
+// A PNG reference as R, G, B plus alpha (palettes expanded); empty when unreadable.
 inline RGBPixels ReadPNG(const std::filesystem::path& path) {
   RGBPixels out;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
-  png.format = PNG_FORMAT_RGB;
+  png.format = PNG_FORMAT_RGBA;
   std::vector<u8> pixels(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) {
     png_image_free(&png);
@@ -79,7 +80,10 @@ inline RGBPixels ReadPNG(const std::filesystem::path& path) {
   }
   out.width = png.width;
   out.height = png.height;
-  out.rgb = std::move(pixels);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    out.rgb.insert(out.rgb.end(), pixels.begin() + long(i), pixels.begin() + long(i + 3));
+    out.alpha.push_back(pixels[i + 3]);
+  }
   return out;
 }
 
@@ -112,11 +116,15 @@ inline RGBPixels ReadPPM(const std::filesystem::path& path) {
 }
 
 // The mean over pixels of the summed absolute channel differences; a large value when sizes differ.
-inline double MeanDifference(const RGBPixels& a, const RGBPixels& b) {
-  if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 1e9;
+// Pixels that the reference leaves fully transparent have no colour to compare.
+inline double MeanDifference(const RGBPixels& image, const RGBPixels& reference) {
+  if (image.width != reference.width || image.height != reference.height ||
+      image.rgb.size() != reference.rgb.size() || image.rgb.empty())
+    return 1e9;
   double sum = 0;
-  for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
-  return sum / (double(a.width) * a.height);
+  for (size_t i = 0; i < image.rgb.size(); ++i)
+    if (reference.alpha.empty() || reference.alpha[i / 3] != 0) sum += std::abs(int(image.rgb[i]) - int(reference.rgb[i]));
+  return sum / (double(image.width) * image.height);
 }
 
 // The outcome of one read: the image, or the library code it raised.
@@ -151,15 +159,22 @@ class ReaderTest : public FileTestFolder {
   long CodeOf(const std::string& bytes) {
     return Read<Reader>(bytes).code;
   }
-  // Every strict prefix of bytes is read; answers how many of them gave an image. The prefixes go
-  // to a memory-backed folder where there is one: every read closes its file, and a close flushes.
+  // Every strict prefix of bytes is read; answers how many of them gave an image. A prefix may only
+  // decode when everything the reader needs lies inside it, so its image must be the whole file's.
+  // The prefixes go to a memory-backed folder where there is one: every read closes its file, and a
+  // close flushes.
   template <class Reader>
   size_t SweepPrefixes(const std::string& bytes) {
     const std::string path = SweepFolder() + "/prefix";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    const Outcome whole = ReadWith<Reader>(path);
     size_t decoded = 0;
     for (size_t n = 0; n < bytes.size(); ++n) {
       std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, n);
-      if (ReadWith<Reader>(path).image) ++decoded;
+      const Outcome part = ReadWith<Reader>(path);
+      if (!part.image) continue;
+      ++decoded;
+      EXPECT_TRUE(whole.image && Flatten(*part.image).rgb == Flatten(*whole.image).rgb) << "prefix of " << n;
     }
     return decoded;
   }

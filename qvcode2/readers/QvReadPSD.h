@@ -1,0 +1,64 @@
+#pragma once
+// The merged (composite) image of a Photoshop document, 1 or 8 bits per channel: bitmap documents
+// give a QvBitmapImage, RGB and CMYK documents a QvRGBImage, indexed documents a QvIndexedImage with
+// the file's 256 colours, greyscale, duotone and multichannel documents the QvGrayscaleImage of
+// their first channel. The layers are read elsewhere.
+
+#include <memory>
+
+#include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/readers/QvReadImage.h"
+
+// The per-document record: signature version, the reserved header bytes, the duotone block and the
+// compression of the composite.
+struct QvPSDFmtInfoStruct {
+  u16 version = 0;
+  u8 reserved[6] = {};
+  u32 duotoneSize = 0;
+  std::unique_ptr<u8[]> duotoneData;
+  u16 compression = 0;
+};
+
+class QvReadPSD : public QvReadImage {
+ public:
+  enum Mode : u16 {
+    kBitmap = 0,
+    kGrayscale = 1,
+    kIndexed = 2,
+    kRGB = 3,
+    kCMYK = 4,
+    kMultichannel = 7,
+    kDuotone = 8,
+    kLab = 9,
+  };
+  enum Compression : u16 { kRaw = 0, kPackBits = 1 };
+
+  QvReadPSD() = default;
+
+  // The "8BPS" signature, or else the Finder type '8BIM'; a file shorter than 4 bytes and any error
+  // on the way answer false.
+  static bool FilterFile(QvFile* file);
+  void ReadInfo() override;
+  QvImage* ReadSingleImageFile() override;
+
+  // Decodes one PackBits row from sourceCount bytes until count bytes are written (a run passing
+  // the end is cut there) and answers the source bytes used. 28 when the source ends first.
+  static u32 UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination, u32 count);
+
+  u32 GetColumns() const { return mColumns; }
+  u32 GetRows() const { return mRows; }
+  u16 GetChannels() const { return mChannels; }
+  u16 GetDepth() const { return mDepth; }
+  u16 GetMode() const { return mMode; }
+  const QvPSDFmtInfoStruct& GetFormatRecord() const { return mFormat; }
+
+ private:
+  u32 mColumns = 0;
+  u32 mRows = 0;
+  u16 mChannels = 0;
+  u16 mDepth = 0;
+  u16 mMode = 0;
+  QvColorTable mPalette;
+  u32 mDataPosition = 0;
+  QvPSDFmtInfoStruct mFormat;
+};
