@@ -207,13 +207,16 @@ bool NextEventPumping(EventMask mask, EventRecord* event, bool remove) {
 
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRgn) {
   if (!event) return false;
+  // A modifier key pressed or released on its own ends the wait, so that the application can
+  // change the cursor at once.
+  const UInt16 modifiers = CurrentModifiers();
   desk::Present();
   if (NextEventPumping(mask, event, true)) return true;
   const UInt32 start = TickCount();
   for (;;) {
     if (NextEvent(mask, event, true)) return true;
     const SInt64 left = SInt64(sleep) - SInt64(UInt32(TickCount() - start));
-    if (left <= 0) break;
+    if (left <= 0 || CurrentModifiers() != modifiers) break;
     PumpOne(double(left) / 60.0);
   }
   MakeNull(event);

@@ -92,7 +92,12 @@ void AttachPixels(WindowRecord& w) {
   w.port.portGlobalOrigin = {w.content.top, w.content.left};
 }
 
+// A window is never larger than a few screens; a store beyond this is a mistake to refuse, not
+// memory to take.
+constexpr size_t kMaxStoreBytes = size_t(256) << 20;
+
 bool AllocatePixels(std::vector<UInt8>& pixels, SInt16 width, SInt16 height) {
+  if (size_t(width) * size_t(height) * 4 > kMaxStoreBytes) return false;
   try {
     pixels.assign(size_t(width) * size_t(height) * 4, 0);
   } catch (const std::bad_alloc&) {
@@ -437,7 +442,7 @@ void SizeWindow(WindowPtr window, SInt16 width, SInt16 height, Boolean fUpdate) 
   std::vector<UInt8> pixels;
   if (!AllocatePixels(pixels, width, height)) return;
   const SInt16 keepWidth = std::min(width, oldWidth), keepHeight = std::min(height, oldHeight);
-  for (SInt16 y = 0; y < keepHeight; ++y) {
+  for (SInt16 y = 0; keepWidth > 0 && y < keepHeight; ++y) {
     std::memcpy(pixels.data() + size_t(y) * size_t(width) * 4, w->pixels.data() + size_t(y) * size_t(oldWidth) * 4,
                 size_t(keepWidth) * 4);
   }

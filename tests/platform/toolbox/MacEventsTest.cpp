@@ -30,6 +30,18 @@ TEST_F(EventsTest, IdleWaitGivesNullEventsOnTheVirtualClock) {
   EXPECT_GT(mHost->PresentCount(), 0u);
 }
 
+TEST_F(EventsTest, AModifierKeyAloneEndsTheWaitWithANullEvent) {
+  host::Event e;
+  e.kind = host::EventKind::KeyDown;
+  e.modifiers = host::kModAlt;
+  mHost->PostEvent(e);
+  EventRecord r;
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 60, nullptr));
+  EXPECT_EQ(r.what, nullEvent);
+  EXPECT_EQ(r.modifiers & optionKey, optionKey);
+  EXPECT_LT(TickCount(), 60u);
+}
+
 TEST_F(EventsTest, MouseRegionTurnsIdleIntoMouseMoved) {
   mHost->PostMouseMove(300, 200);
   RgnHandle rgn = NewRgn();

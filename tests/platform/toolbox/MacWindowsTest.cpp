@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ToolboxTestSupport.h"
+#include "platform/host/HostPng.h"
 #include "platform/toolbox/ToolboxLook.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -405,6 +410,13 @@ TEST_F(WindowsTest, SizeWindowKeepsPixelsAndUpdatesTheNewArea) {
   SizeWindow(w, -5, 10, false);
   GetWindowPortBounds(w, &box);
   EXPECT_EQ(box.right - box.left, 0);
+  // A store that cannot be had leaves the window as it was; no window is made that large.
+  SizeWindow(w, 32000, 32000, true);
+  GetWindowPortBounds(w, &box);
+  EXPECT_EQ(box.right - box.left, 0);
+  EXPECT_EQ(box.bottom - box.top, 10);
+  const Rect huge = {0, 0, 32000, 32000};
+  EXPECT_EQ(NewCWindow(nullptr, &huge, nullptr, true, documentProc, nullptr, false, 0), nullptr);
   DisposeRgn(rgn);
 }
 
@@ -441,6 +453,35 @@ TEST_F(WindowsTest, RecordsTitlesReferencesAndDisposal) {
   DisposeWindow(w);
   SelectWindow(w);
   EXPECT_EQ(GetWRefCon(w), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsTest, EveryKindOfFrameDrawn) {
+  NewWindow({300, 20, 420, 250}, "No grow", noGrowDocProc);
+  WindowPtr inactive = NewWindow({60, 20, 200, 250}, "Inactive document", zoomDocProc);
+  WindowPtr active = NewWindow({100, 120, 260, 380}, "Active document", documentProc);
+  NewWindow({60, 420, 220, 520}, "Palette", floatZoomGrowProc);
+  WindowPtr plain = NewWindow({300, 300, 380, 500}, "", plainDBox, true, nullptr);
+  WindowPtr dialog = NewWindow({300, 540, 400, 620}, "", dBoxProc, true, nullptr);
+  WindowPtr movable = NewWindow({420, 300, 460, 500}, "Movable modal", movableDBoxProc);
+  EXPECT_TRUE(IsWindowHilited(movable));
+  EXPECT_FALSE(IsWindowHilited(active));  // a modal window is up
+  desk::Present();
+  fs::create_directories(KINO_SCREENS_DIR);
+  EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/window_kinds.png", mHost->Snapshot()));
+
+  // With the dialogs gone, the active title bar and frame differ from the inactive ones.
+  for (WindowPtr w : {plain, dialog, movable}) HideWindow(w);
+  EXPECT_TRUE(IsWindowHilited(active));
+  const Rect activeBar = Bounds(active, kWindowTitleBarRgn);
+  const Rect inactiveBar = Bounds(inactive, kWindowTitleBarRgn);
+  EXPECT_NE(ScreenPixel(SInt16(activeBar.left + 1), SInt16(activeBar.top + 1)),
+            ScreenPixel(SInt16(inactiveBar.left + 1), SInt16(inactiveBar.top + 1)));
+  EXPECT_NE(ScreenPixel(SInt16(activeBar.left - 1), SInt16(activeBar.top + 1)),
+            ScreenPixel(SInt16(inactiveBar.left - 1), SInt16(inactiveBar.top + 1)));
 }
 
 }  // namespace
