@@ -55,12 +55,6 @@ std::string Rows(std::initializer_list<std::string> rows) {
   return out;
 }
 
-std::string B(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int v : bytes) out.push_back(char(v));
-  return out;
-}
-
 std::vector<u8> IndexesOf(const QvImage& image) {
   const auto& indexed = static_cast<const QvIndexedImage&>(image);
   std::vector<u8> out;

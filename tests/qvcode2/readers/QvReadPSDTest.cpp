@@ -41,12 +41,6 @@ std::string MakePSD(const PSDSpec& s, const std::string& data) {
   return b.data + data;
 }
 
-std::string B(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int v : bytes) out.push_back(char(v));
-  return out;
-}
-
 std::vector<u8> Pixels(const RGBPixels& px) { return px.rgb; }
 
 class QvReadPSDTest : public ReaderTest {};

@@ -34,6 +34,13 @@ struct Bytes {
   size_t size() const { return data.size(); }
 };
 
+// A byte string written as a list of values.
+inline std::string B(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int v : bytes) out.push_back(char(v));
+  return out;
+}
+
 inline QvFileLocation LocationOfPath(const std::string& path) {
   FSSpec spec{};
   FSSpecFromPath(path.c_str(), &spec);
