@@ -153,6 +153,10 @@ void Copy(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, 
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
               RgnHandle maskRgn) {
   Copy(srcBits, nullptr, dstBits, srcRect, nullptr, dstRect, mode, maskRgn, MaskKind::None);
+  GrafPtr port = CurrentPort();
+  if (port && port->portPixMap && dstBits && (**port->portPixMap).baseAddr == dstBits->baseAddr) {
+    RecordCopyBits(srcBits, srcRect, dstRect, mode);
+  }
 }
 
 void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,

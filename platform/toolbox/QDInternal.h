@@ -118,5 +118,7 @@ inline bool PatternBit(const Pattern& p, SInt32 x, SInt32 y) { return (p.pat[y &
 // Called when the desktop changes size.
 void ScreenChanged();
 void SetQDError(OSErr err);
+// Adds a CopyBits into the current port to the picture being recorded there, if any.
+void RecordCopyBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode);
 
 }  // namespace qdi
