@@ -54,6 +54,10 @@ enum class ResFieldKind : UInt8 {
   // is a separator. Written as a u16 count, then per item: text (length byte and UTF-8), enabled
   // u8, key u8, mark u8, style u8, command i32.
   kMenuItems,
+  // A PNG file named relative to the source (transparency composed over white), written as a
+  // version 2 picture of one unpacked 32-bit copy at 72 dpi (PictFormat.h). At most 4095 pixels
+  // wide and 32767 high.
+  kPngPicture,
 };
 
 struct ResField {
@@ -93,6 +97,9 @@ inline constexpr ResField kMenu[] = {{"title", ResFieldKind::kPString}, {"items"
 // 'MBAR': the ids of the menu bar's menus, left to right.
 inline constexpr ResField kMenuBar[] = {{"menus", ResFieldKind::kCountedList16, kInt16Item}};
 
+// 'PICT': a picture from an image file.
+inline constexpr ResField kPicture[] = {{"png", ResFieldKind::kPngPicture}};
+
 }  // namespace res_layout
 
 inline constexpr ResTypeLayout kResourceLayouts[] = {
@@ -102,6 +109,7 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("ppat"), res_layout::kColourPattern},
     {FourCC("MENU"), res_layout::kMenu},
     {FourCC("MBAR"), res_layout::kMenuBar},
+    {FourCC("PICT"), res_layout::kPicture},
 };
 
 // The mark characters a menu item's `mark` may name.

@@ -12,6 +12,7 @@
 // Any error names the source, line and column and leaves no output behind, so a broken source can
 // never produce a resource file that the build then installs.
 
+#include <png.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/toolbox/PictFormat.h"
 #include "platform/toolbox/ResourceFormat.h"
 
 namespace {
@@ -258,6 +260,43 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
   }
 }
 
+// Folder of the source being compiled: image files are named relative to it.
+std::filesystem::path gSourceFolder;
+
+void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  const std::filesystem::path path = gSourceFolder / Scalar(value, what);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + image.message};
+  }
+  const Rect bounds{0, 0, SInt16(std::min<png_uint_32>(image.height, 0x7FFF)),
+                    SInt16(std::min<png_uint_32>(image.width, 0x7FFF))};
+  if (image.width == 0 || image.height == 0 || image.height > 0x7FFF || !pict::FitsDirectBits(bounds) ||
+      image.width > png_uint_32(pict::kMaxDirectWidth)) {
+    png_image_free(&image);
+    throw CompileError{value.Mark(), what + ": the image must be 1 to " + std::to_string(pict::kMaxDirectWidth) +
+                                         " pixels wide and 1 to 32767 high"};
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<UInt8> rgb(std::size_t(image.width) * image.height * 3);
+  const png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + message};
+  }
+  std::vector<UInt8> picture(std::size_t(pict::ImagePictureSize(image.width, image.height)));
+  pict::WriteImagePictureHead(picture.data(), image.width, image.height);
+  UInt8* pixel = picture.data() + pict::kHeaderBytes + pict::kDirectBitsBytes;
+  for (std::size_t i = 0; i < rgb.size(); i += 3, pixel += 4) {
+    pixel[0] = 0;
+    std::memcpy(pixel + 1, rgb.data() + i, 3);
+  }
+  pict::WriteEnd(pixel);
+  out.PutBytes(picture.data(), picture.size());
+}
+
 void WriteField(const ResField& field, const YAML::Node& value, const std::string& what, ByteWriter& out) {
   switch (field.kind) {
     case ResFieldKind::kPString:
@@ -311,6 +350,9 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       return;
     case ResFieldKind::kMenuItems:
       WriteMenuItems(value, what, out);
+      return;
+    case ResFieldKind::kPngPicture:
+      WritePngPicture(value, what, out);
       return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
@@ -371,6 +413,7 @@ void Report(const std::string& source, const YAML::Mark& mark, const std::string
 
 bool CompileSource(const std::string& source, std::vector<CompiledResource>& out) {
   try {
+    gSourceFolder = std::filesystem::path(source).parent_path();
     YAML::Node root = YAML::LoadFile(source);
     if (root.IsNull()) return true;
     if (!root.IsSequence()) throw CompileError{root.Mark(), "a source must be a list of resources"};

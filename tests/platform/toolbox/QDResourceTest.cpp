@@ -4,6 +4,7 @@
 
 #include "QDTestSupport.h"
 #include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/QDPictures.h"
 
 namespace {
 
@@ -172,4 +173,36 @@ TEST_F(QDResources, ColourPatternsFromPpatResources) {
       "- {type: ppat, id: 1, pixels: [\"GGGGGG\"]}",
   };
   for (const char* source : broken) EXPECT_NE(Compile(dir, source), 0) << source;
+}
+
+TEST_F(QDResources, PicturesCompiledFromPngLoadAndDraw) {
+  const SInt16 file = OpenResFileAtPath(KINO_TEST_RSRC);
+  ASSERT_GT(file, 0);
+  PicHandle pic = GetPicture(128);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(GetPicture(129), nullptr);
+  Rect frame;
+  QDGetPictureBounds(pic, &frame);
+  const Rect whole = R(0, 0, 3, 2);
+  EXPECT_TRUE(EqualRect(&frame, &whole));
+  TestWorld w(32, R(0, 0, 3, 2));
+  DrawPicture(pic, &frame);
+  EXPECT_EQ(QDError(), noErr);
+  const UInt32 expected[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x000000, 0xFFFFFF, 0xFFFFFF};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(w.Raw(i % 3, i / 3), expected[i]) << i;
+  KillPicture(pic);
+  CloseResFile(file);
+}
+
+TEST(QDResourceSources, CompilerRefusesPicturesItCannotWrite) {
+  ScratchFolder dir;
+  std::vector<UInt8> wide(4096 * 4, 0);
+  ASSERT_TRUE(host::WritePng((dir / "wide.png").string(), wide.data(), 4096, 1, 4096 * 4));
+  std::ofstream(dir / "broken.png") << "not a picture";
+  for (const char* source : {"- {type: PICT, id: 1, png: missing.png}", "- {type: PICT, id: 1, png: broken.png}",
+                             "- {type: PICT, id: 1, png: wide.png}"}) {
+    SCOPED_TRACE(source);
+    EXPECT_NE(Compile(dir, source), 0);
+    EXPECT_FALSE(fs::exists(dir / "Cursors.rsrc"));
+  }
 }
