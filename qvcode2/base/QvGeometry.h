@@ -38,6 +38,14 @@ struct QvIntPoint32 {
   i32 v;
 };
 
+// Offscreen pixel rectangles: {left, top, bottom, right}, right and bottom exclusive.
+struct QvUnsRect16 {
+  u16 left;
+  u16 top;
+  u16 bottom;
+  u16 right;
+};
+
 struct QvUnsPoint16 {
   u16 h;
   u16 v;

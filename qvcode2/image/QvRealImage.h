@@ -99,6 +99,14 @@ class QvRealImage : public QvImage {
   bool IsAllocated() const;
 
  protected:
+  // For images whose pixels live outside the buffer's own storage (an offscreen's): the depth
+  // and row bytes that storage reports.
+  void SetPixelLayout(u16 bitsPerChannel, u16 channels, u32 rowBytes) {
+    mBitsPerChannel = bitsPerChannel;
+    mChannels = channels;
+    mRowBytes = rowBytes;
+  }
+  QvBaseBuffer* GetBuffer() const { return mBuffer; }
   // Byte count of the whole pixel block.
   u64 GetBufferBytes() const { return u64(mRowBytes) * GetHeight(); }
   // Raises 21 unless rect lies inside the image.

@@ -1,0 +1,16 @@
+#pragma once
+// Pictures and offscreens: a picture drawn into a new 32-bit offscreen, and an offscreen recorded
+// as a picture of one copy of itself at 72 dpi. Both leave the current port and device as they
+// found them.
+
+#include "platform/toolbox/QDPictures.h"
+
+class McPICTUtil {
+ public:
+  // A 32-bit offscreen of the picture's frame moved to 0, 0, erased and drawn; the caller owns
+  // it. 2 when it cannot be made.
+  static GWorldPtr PICTToGWorld(PicHandle picture);
+  // The caller owns the picture. 2 when the pixels cannot be locked or the offscreen or picture
+  // cannot be made.
+  static PicHandle GWorldToPICT(GWorldPtr world);
+};
