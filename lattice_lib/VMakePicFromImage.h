@@ -4,6 +4,7 @@
 // clipboard puts them on the scrap; the effect dialog shows them.
 
 #include "platform/toolbox/QDPictures.h"
+#include "qvcode2/base/QvTypes.h"
 
 class QvImage;
 

@@ -8,14 +8,6 @@ using namespace qdi;
 
 namespace {
 
-struct Region {
-  pixman_region32_t pixels;
-  Region() { pixman_region32_init(&pixels); }
-  ~Region() { pixman_region32_fini(&pixels); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-};
-
 bool EmptyRectangle(const Rect* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
 
 // Nearest-pixel map from destination offsets to source coordinates: offset i of n lands on source

@@ -9,13 +9,7 @@ namespace qdi {
 
 namespace {
 
-struct Shape {
-  pixman_region32_t pixels;
-  Shape() { pixman_region32_init(&pixels); }
-  ~Shape() { pixman_region32_fini(&pixels); }
-  Shape(const Shape&) = delete;
-  Shape& operator=(const Shape&) = delete;
-};
+using Shape = qdi::Region;
 
 }  // namespace
 

@@ -91,6 +91,15 @@ class ColorMatcher {
 UInt32 NearestIndex(const ColorTable* table, RGB8 c);
 
 // --- regions ---
+// A pixel set that lives for a scope.
+struct Region {
+  pixman_region32_t pixels;
+  Region() { pixman_region32_init(&pixels); }
+  ~Region() { pixman_region32_fini(&pixels); }
+  Region(const Region&) = delete;
+  Region& operator=(const Region&) = delete;
+};
+
 pixman_region32_t* PixelsOf(RgnHandle rgn);
 // Brings the header (bounding box) in line with the pixel set.
 void SyncHeader(RgnHandle rgn);

@@ -70,14 +70,6 @@ class Reader {
   size_t mPos = 0;
 };
 
-struct Region {
-  pixman_region32_t pixels;
-  Region() { pixman_region32_init(&pixels); }
-  ~Region() { pixman_region32_fini(&pixels); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-};
-
 struct Box {
   SInt32 left, top, right, bottom;
 };

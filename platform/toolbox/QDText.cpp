@@ -154,14 +154,6 @@ SInt32 WidthOf(const GrafPort* port, const std::vector<UInt32>& text) {
   return width;
 }
 
-struct Region {
-  pixman_region32_t pixels;
-  Region() { pixman_region32_init(&pixels); }
-  ~Region() { pixman_region32_fini(&pixels); }
-  Region(const Region&) = delete;
-  Region& operator=(const Region&) = delete;
-};
-
 // Puts coverage a (0 to 255) of colour onto the pixel, by the text mode.
 inline void Blend(const Surface& s, ColorMatcher& match, SInt32 px, SInt32 py, UInt8 a, SInt16 mode, RGB8 fore,
                   RGB8 back) {
