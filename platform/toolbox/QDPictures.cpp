@@ -17,8 +17,10 @@ namespace {
 // A source bitmap of a picture never becomes more than this many pixels: pictures from outside
 // must not be able to ask for gigabytes with a few header bytes.
 constexpr SInt64 kMaxSourcePixels = SInt64(1) << 25;
-// Rectangles a region may expand to while it is read.
+// Rectangles a region may expand to while it is read, and the row points it may walk in all:
+// a few bytes of rows must not cost minutes.
 constexpr size_t kMaxRegionBoxes = size_t(1) << 16;
+constexpr size_t kMaxRegionWork = size_t(1) << 22;
 
 // Thrown inside playback when the data lies or ends; playback stops there.
 struct Lie {};
@@ -88,6 +90,7 @@ std::vector<Box> ReadRegion(Reader& in) {
   Reader body(in.Take(size - 10u), size - 10u);
   std::vector<SInt32> state, toggles, merged;
   SInt32 bandTop = 0;
+  size_t work = 0;
   for (;;) {
     const SInt16 y = SInt16(body.U16());
     if (y == 0x7FFF) break;
@@ -105,6 +108,8 @@ std::vector<Box> ReadRegion(Reader& in) {
       toggles.push_back(x);
     }
     if (toggles.size() & 1) throw Lie{};
+    work += state.size() + toggles.size() + 1;
+    if (work > kMaxRegionWork) throw Lie{};
     std::sort(toggles.begin(), toggles.end());
     // The new row is the old one with every listed point toggled: equal points cancel.
     merged.clear();
