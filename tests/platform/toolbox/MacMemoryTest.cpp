@@ -58,6 +58,39 @@ TEST(MacMemory, LockStateAndNullHandles) {
   DisposeHandle(h);
 }
 
+TEST(MacMemory, CopiesIntoNewHandles) {
+  Handle h = nullptr;
+  ASSERT_EQ(PtrToHand("abc", &h, 3), noErr);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetHandleSize(h), 3);
+  EXPECT_EQ(std::memcmp(*h, "abc", 3), 0);
+
+  Handle original = h;
+  ASSERT_EQ(HandToHand(&h), noErr);
+  EXPECT_NE(h, original);
+  (*original)[0] = 'X';  // the copy has contents of its own
+  EXPECT_EQ(std::memcmp(*h, "abc", 3), 0);
+  DisposeHandle(original);
+  DisposeHandle(h);
+
+  Handle empty = nullptr;
+  ASSERT_EQ(PtrToHand(nullptr, &empty, 0), noErr);  // nothing to copy: a valid empty handle
+  EXPECT_EQ(GetHandleSize(empty), 0);
+  DisposeHandle(empty);
+
+  Handle untouched = nullptr;
+  EXPECT_EQ(PtrToHand("abc", &untouched, -1), memFullErr);
+  EXPECT_EQ(untouched, nullptr);
+  EXPECT_EQ(PtrToHand("abc", nullptr, 3), paramErr);
+  Handle none = nullptr;
+  EXPECT_EQ(HandToHand(&none), nilHandleErr);
+
+  Ptr p = NewPtrClear(5);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::memcmp(p, "\0\0\0\0\0", 5), 0);
+  DisposePtr(p);
+}
+
 TEST(MacTypes, FourCharCodesAndPackedSizes) {
   EXPECT_EQ(FourCC("vUda"), 0x76556461u);
   EXPECT_EQ(FourCC("nilP"), 1852402768u);
