@@ -90,7 +90,7 @@ class QvErrorCode {
     const OSErr qvOsErr_ = (osErr);                                                             \
     if (qvOsErr_ != 0) throw QvErrorCode(QvTranslateOSErr(qvOsErr_), qvOsErr_, __FILE__, __LINE__); \
   } while (0)
-// Raise code 2 when an allocation answered null.
+// Raise the code when a pointer is null (code 2 where an allocation answered null).
 #define QV_THROW_IF_NULL(pointer, code)          \
   do {                                           \
     if ((pointer) == nullptr) QV_THROW(code);    \
