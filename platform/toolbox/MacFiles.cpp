@@ -229,29 +229,35 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
   return Done(noErr, &io.ioResult);
 }
 
-OSErr PBReadSync(ParmBlkPtr pb) {
-  IOParam& io = pb->ioParam;
+namespace {
+
+// Reads or writes at the mark after positioning, looping over short transfers, and reports the count
+// moved even when it stops early. Moving nothing means the end of the file for a read and a full disk
+// for a write.
+template <typename Transfer>
+OSErr TransferAtMark(IOParam& io, bool OpenFile::*permission, OSErr refused, FileErrContext context,
+                     OSErr onNothing, Transfer transfer) {
   io.ioActCount = 0;
   Lock lock(macfs::TableMutex());
   OpenFile* file = Find(io.ioRefNum);
   if (file == nullptr) return Done(rfNumErr, &io.ioResult);
-  if (!file->canRead) return Done(permErr, &io.ioResult);
+  if (!(file->*permission)) return Done(refused, &io.ioResult);
   if (io.ioReqCount < 0 || (io.ioBuffer == nullptr && io.ioReqCount > 0)) return Done(paramErr, &io.ioResult);
   OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
   if (err == noErr) {
     SInt64 done = 0;
     while (done < io.ioReqCount) {
-      const ssize_t got = ::pread(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        err = OSErrFromErrno(errno, FileErrContext::kOther);
+      const ssize_t moved = transfer(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
+      if (moved < 0 && errno == EINTR) continue;
+      if (moved < 0) {
+        err = OSErrFromErrno(errno, context);
         break;
       }
-      if (got == 0) {
-        err = eofErr;
+      if (moved == 0) {
+        err = onNothing;
         break;
       }
-      done += got;
+      done += moved;
     }
     file->mark += done;
     io.ioActCount = SInt32(done);
@@ -260,35 +266,16 @@ OSErr PBReadSync(ParmBlkPtr pb) {
   return Done(err, &io.ioResult);
 }
 
+}  // namespace
+
+OSErr PBReadSync(ParmBlkPtr pb) {
+  return TransferAtMark(pb->ioParam, &OpenFile::canRead, permErr, FileErrContext::kOther, eofErr,
+                        [](int fd, char* buffer, size_t count, off_t at) { return ::pread(fd, buffer, count, at); });
+}
+
 OSErr PBWriteSync(ParmBlkPtr pb) {
-  IOParam& io = pb->ioParam;
-  io.ioActCount = 0;
-  Lock lock(macfs::TableMutex());
-  OpenFile* file = Find(io.ioRefNum);
-  if (file == nullptr) return Done(rfNumErr, &io.ioResult);
-  if (!file->canWrite) return Done(wrPermErr, &io.ioResult);
-  if (io.ioReqCount < 0 || (io.ioBuffer == nullptr && io.ioReqCount > 0)) return Done(paramErr, &io.ioResult);
-  OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
-  if (err == noErr) {
-    SInt64 done = 0;
-    while (done < io.ioReqCount) {
-      const ssize_t put = ::pwrite(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) {
-        err = OSErrFromErrno(errno, FileErrContext::kWrite);
-        break;
-      }
-      if (put == 0) {
-        err = dskFulErr;
-        break;
-      }
-      done += put;
-    }
-    file->mark += done;
-    io.ioActCount = SInt32(done);
-  }
-  io.ioPosOffset = Saturate(file->mark);
-  return Done(err, &io.ioResult);
+  return TransferAtMark(pb->ioParam, &OpenFile::canWrite, wrPermErr, FileErrContext::kWrite, dskFulErr,
+                        [](int fd, char* buffer, size_t count, off_t at) { return ::pwrite(fd, buffer, count, at); });
 }
 
 OSErr PBGetFPosSync(ParmBlkPtr pb) {
