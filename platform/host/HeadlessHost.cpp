@@ -83,31 +83,29 @@ void HeadlessHost::ClearClipboard() {
   mClipboardImage = Image();
 }
 
-void HeadlessHost::PostMouseDown(int32_t x, int32_t y, uint32_t modifiers) {
+namespace {
+
+Event MouseEvent(EventKind kind, int32_t x, int32_t y, uint32_t modifiers) {
   Event e;
-  e.kind = EventKind::MouseDown;
+  e.kind = kind;
   e.x = x;
   e.y = y;
   e.modifiers = modifiers;
-  PostEvent(e);
+  return e;
+}
+
+}  // namespace
+
+void HeadlessHost::PostMouseDown(int32_t x, int32_t y, uint32_t modifiers) {
+  PostEvent(MouseEvent(EventKind::MouseDown, x, y, modifiers));
 }
 
 void HeadlessHost::PostMouseUp(int32_t x, int32_t y, uint32_t modifiers) {
-  Event e;
-  e.kind = EventKind::MouseUp;
-  e.x = x;
-  e.y = y;
-  e.modifiers = modifiers;
-  PostEvent(e);
+  PostEvent(MouseEvent(EventKind::MouseUp, x, y, modifiers));
 }
 
 void HeadlessHost::PostMouseMove(int32_t x, int32_t y, uint32_t modifiers) {
-  Event e;
-  e.kind = EventKind::MouseMove;
-  e.x = x;
-  e.y = y;
-  e.modifiers = modifiers;
-  PostEvent(e);
+  PostEvent(MouseEvent(EventKind::MouseMove, x, y, modifiers));
 }
 
 void HeadlessHost::PostKey(const std::string& text, uint32_t modifiers) {
