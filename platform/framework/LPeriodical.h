@@ -1,0 +1,31 @@
+#pragma once
+// Periodical tasks: idlers get time on event-loop passes that found no event, repeaters on every
+// pass. Both are called from the application's loop and from every loop that borrows its pass
+// (modal dialogs, file choosers), so they keep running behind modal work.
+//
+// A periodical may start, stop or delete itself or any other periodical inside SpendTime: a walk
+// calls only members that are still in the list, and a periodical is in a list at most once.
+// One that is both an idler and a repeater is called twice on a pass without an event.
+
+#include "platform/toolbox/MacEvents.h"
+
+class LPeriodical {
+ public:
+  LPeriodical() = default;
+  // A copy starts neither idling nor repeating.
+  LPeriodical(const LPeriodical&) {}
+  LPeriodical& operator=(const LPeriodical&) = delete;
+  virtual ~LPeriodical();
+
+  virtual void SpendTime(const EventRecord& event) = 0;
+
+  virtual void StartIdling();
+  virtual void StopIdling();
+  Boolean IsIdling() const;
+  virtual void StartRepeating();
+  virtual void StopRepeating();
+  Boolean IsRepeating() const;
+
+  static void DevoteTimeToIdlers(const EventRecord& event);
+  static void DevoteTimeToRepeaters(const EventRecord& event);
+};

@@ -1,0 +1,76 @@
+#include "platform/framework/LPeriodical.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Task : public LPeriodical {
+ public:
+  Task(std::string name, Log& log) : mName(std::move(name)), mLog(log) {}
+  void SpendTime(const EventRecord&) override {
+    mLog.push_back(mName);
+    if (mReaction) mReaction();
+  }
+  std::string mName;
+  Log& mLog;
+  std::function<void()> mReaction;
+};
+
+const EventRecord kNull{};
+
+TEST(Periodical, MembershipIsIdempotentAndIndependent) {
+  Log log;
+  Task t("t", log);
+  t.StartIdling();
+  t.StartIdling();
+  t.StartRepeating();
+  EXPECT_TRUE(t.IsIdling());
+  EXPECT_TRUE(t.IsRepeating());
+  // In both lists: called once by each walk, so twice on a pass without an event.
+  LPeriodical::DevoteTimeToIdlers(kNull);
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"t", "t"}));
+  t.StopIdling();
+  LPeriodical::DevoteTimeToIdlers(kNull);
+  EXPECT_EQ(log.size(), 2u);
+  t.StopRepeating();
+  EXPECT_FALSE(t.IsRepeating());
+}
+
+TEST(Periodical, MembersStartStopAndDeleteThemselvesAndEachOther) {
+  Log log;
+  Task a("a", log), c("c", log), late("late", log);
+  auto* self = new Task("self", log);
+  auto* victim = new Task("victim", log);
+  for (Task* t : {&a, self, victim, &c}) t->StartRepeating();
+  // a deletes the victim (not yet called) and starts a new member; self deletes itself.
+  a.mReaction = [&] {
+    if (victim) {
+      delete victim;
+      victim = nullptr;
+      late.StartRepeating();
+    }
+  };
+  self->mReaction = [&] { delete self; };
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"a", "self", "c"}));
+  log.clear();
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"a", "c", "late"}));
+
+  // A member that stops the next one before it runs: that one is skipped on this pass.
+  log.clear();
+  a.mReaction = [&] { c.StopRepeating(); };
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"a", "late"}));
+  a.StopRepeating();
+  late.StopRepeating();
+}
+
+}  // namespace
