@@ -22,6 +22,9 @@ bool MouseUpQueued();
 bool TakeRelease(EventRecord& event);
 // Removes and answers the first queued input event of the mask (mouse, key, OS, high-level).
 bool TakeQueued(EventMask mask, EventRecord& event);
+// Queues a high-level event announcing an Apple event sent to the program itself: the message is
+// the event class, the point holds the event id (high half in v).
+void PostHighLevel(UInt32 eventClass, UInt32 eventID);
 // Forgets every queued event and the button state; a new host starts from scratch.
 void Reset();
 // Ticks of a host clock reading in nanoseconds.

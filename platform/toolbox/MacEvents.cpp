@@ -54,6 +54,8 @@ void Push(const EventRecord& r) {
 
 bool InMask(EventMask mask, UInt16 what) { return what < 16 && (mask & (1u << what)); }
 
+Point HighLevelWhere(UInt32 eventID) { return {SInt16(eventID >> 16), SInt16(eventID & 0xFFFF)}; }
+
 void Enqueue(UInt16 what, UInt32 message, const host::Event& e, bool buttonDown) {
   EventRecord r{};
   r.what = what;
@@ -93,8 +95,7 @@ void Translate(const host::Event& e) {
       // Closing the desktop asks the application to quit, as the quit Apple event does: a
       // high-level event carries its class in the message and its id in the point.
       Enqueue(kHighLevelEvent, FourCC("aevt"), e, h.ButtonDown());
-      const UInt32 id = FourCC("quit");
-      TheQueue().events.back().where = {SInt16(id >> 16), SInt16(id & 0xFFFF)};
+      TheQueue().events.back().where = HighLevelWhere(FourCC("quit"));
       break;
     }
     default: break;  // moves only change the mouse; resizes are picked up by the next composite
@@ -102,6 +103,16 @@ void Translate(const host::Event& e) {
 }
 
 }  // namespace
+
+void PostHighLevel(UInt32 eventClass, UInt32 eventID) {
+  EventRecord r{};
+  r.what = kHighLevelEvent;
+  r.message = eventClass;
+  r.when = TickCount();
+  r.where = HighLevelWhere(eventID);
+  r.modifiers = CurrentModifiers();
+  Push(r);
+}
 
 UInt32 TicksOf(UInt64 nanoseconds) { return UInt32((unsigned __int128)nanoseconds * 60 / 1'000'000'000); }
 
