@@ -33,7 +33,7 @@ class LCommander : public virtual LAttachable {
   // The target, and whether this commander is on the chain from the target up.
   static LCommander* GetTarget() { return sTarget; }
   Boolean IsTarget() const { return sTarget == this; }
-  Boolean IsOnDuty() const;
+  virtual Boolean IsOnDuty() const;
   // Makes `newTarget` the target: the old target hears DontBeTarget, commanders leaving the chain
   // TakeOffDuty (bottom up), commanders joining it PutOnDuty (top down), the new target BeTarget.
   // False when the old target refuses (AllowDontBeTarget).

@@ -26,7 +26,7 @@ inline void PStr(Str255 out, const std::string& text) {
 inline Point Pt(SInt16 h, SInt16 v) { return Point{v, h}; }
 
 class FrameworkTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     mHost = &host::StartHeadless(640, 480);
     mRes = OpenResFileAtPath(KINO_TEST_RSRC);

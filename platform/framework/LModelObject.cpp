@@ -1,0 +1,3 @@
+#include "platform/framework/LModelObject.h"
+
+void LModelObject::SendSelfAE(AEEventClass, AEEventID, Boolean) {}
