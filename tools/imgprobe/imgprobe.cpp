@@ -14,6 +14,7 @@
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReadBMP.h"
 #include "qvcode2/readers/QvReadPSD.h"
+#include "qvcode2/readers/QvReadTIFF.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ QvImage* ReadByContent(const QvFileLocation& location) {
       reader = std::make_unique<QvReadBMP>();
     else if (QvReadPSD::FilterFile(&probe))
       reader = std::make_unique<QvReadPSD>();
+    else if (QvReadTIFF::FilterFile(&probe))
+      reader = std::make_unique<QvReadTIFF>();
   } catch (...) {
     probe.Close();
     throw;

@@ -1,0 +1,340 @@
+#include "qvcode2/readers/QvReadTIFF.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvPixelUtil.h"
+#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
+
+namespace {
+
+constexpr u32 kBigEndianMagic = 0x4D4D002A;     // "MM", 42
+constexpr u32 kLittleEndianMagic = 0x49492A00;  // "II", 42 stored low byte first
+
+QvFile* FileOf(thandle_t handle) { return static_cast<QvFile*>(handle); }
+
+// libtiff reports through handlers; a reader reports through its result, so they say nothing.
+void QvErrorHandler(const char*, const char*, va_list) {}
+void QvWarningHandler(const char*, const char*, va_list) {}
+// Answering non-zero keeps the message from reaching the process-wide handlers as well.
+int QvSilentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+void SilenceLibrary() {
+  static const bool silenced = [] {
+    TIFFSetErrorHandler(QvErrorHandler);
+    TIFFSetWarningHandler(QvWarningHandler);
+    return true;
+  }();
+  (void)silenced;
+}
+
+struct TIFFCloser {
+  void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
+
+struct OptionsFreer {
+  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// Closes the file on the way out of a failed read; the error being raised is the one that matters.
+void CloseQuietly(QvFile& file) {
+  if (!file.IsOpen()) return;
+  try {
+    file.Close();
+  } catch (const QvErrorCode&) {
+  }
+}
+
+}  // namespace
+
+// File layer ---------------------------------------------------------------------------------------
+
+namespace qvtiff {
+
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
+  if (size <= 0) return 0;
+  try {
+    QvFile* file = FileOf(handle);
+    const u64 length = file->GetLength();
+    const u64 mark = u64(u32(file->GetPosition()));
+    const u64 count = std::min<u64>(u64(size), mark < length ? length - mark : 0);
+    if (count) file->Read(buffer, u32(count));
+    return tmsize_t(count);
+  } catch (...) {
+    return 0;
+  }
+}
+
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size) {
+  if (size <= 0 || u64(size) > 0x7FFFFFFF) return 0;
+  try {
+    FileOf(handle)->Write(buffer, u32(size));
+    return size;
+  } catch (...) {
+    return 0;
+  }
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+  if (offset == toff_t(-1)) return toff_t(-1);
+  try {
+    QvFile* file = FileOf(handle);
+    // Offsets from the mark or the end arrive as two's complement; the target is checked in 64 bits.
+    i64 base = 0;
+    if (whence == SEEK_CUR) base = i64(u32(file->GetPosition()));
+    else if (whence == SEEK_END) base = i64(file->GetLength());
+    const i64 target = base + i64(offset);
+    if (target < 0 || target > 0x7FFFFFFF) return toff_t(-1);
+    file->SetPosition(0, i32(target));
+    return toff_t(u32(file->GetPosition()));
+  } catch (...) {
+    return toff_t(-1);
+  }
+}
+
+int CloseProc(thandle_t handle) {
+  try {
+    QvFile* file = FileOf(handle);
+    if (file->IsOpen()) file->Close();
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+toff_t SizeProc(thandle_t handle) {
+  try {
+    return FileOf(handle)->GetLength();
+  } catch (...) {
+    return 0;
+  }
+}
+
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+int DummyMapProc(thandle_t, void**, toff_t*) { return 0; }
+void DummyUnmapProc(thandle_t, void*, toff_t) {}
+
+}  // namespace qvtiff
+
+TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode) {
+  SilenceLibrary();
+  const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kQvMaxReaderBytes));
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QvSilentHandler, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QvSilentHandler, nullptr);
+  const size_t modeLength = std::strlen(mode);
+  const bool unmapped = (modeLength > 1 && mode[1] == 'u') || (modeLength > 2 && mode[2] == 'u');
+  TIFF* tif = TIFFClientOpenExt(name, mode, file, qvtiff::ReadProc, qvtiff::WriteProc, qvtiff::SeekProc,
+                                qvtiff::CloseProc, qvtiff::SizeProc,
+                                unmapped ? qvtiff::DummyMapProc : qvtiff::MapProc,
+                                unmapped ? qvtiff::DummyUnmapProc : qvtiff::UnmapProc, options.get());
+  if (tif) TIFFSetFileno(tif, file->GetFileRef());
+  return tif;
+}
+
+// Reader -------------------------------------------------------------------------------------------
+
+bool QvReadTIFF::FilterFile(QvFile* file) {
+  try {
+    if (file->GetLength() < 8) return false;
+    file->SetPosition(0, 0);
+    const u32 magic = file->ReadLongBE();
+    return magic == kBigEndianMagic || magic == kLittleEndianMagic;
+  } catch (const QvErrorCode&) {
+    return false;
+  }
+}
+
+TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
+  Open(kRead, 1, 0);
+  TIFF* tif = nullptr;
+  try {
+    tif = TIFFFdOpen(this, "tifflibrary", "r");
+    if (!tif) QV_THROW(kQvErrIO);
+
+    uint32_t width = 0, height = 0, tileWidth = 0, tileLength = 0, rowsPerStrip = 0;
+    uint16_t samples = 1, bits = 1, compression = 1, photometric = 0, planar = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    mWidth = width;
+    mHeight = height;
+    mSamplesPerPixel = samples;
+    mBitsPerSample = bits;
+    mCompression = compression;
+    mPhotometric = photometric;
+    mPlanarConfig = planar;
+
+    mTiled = tileWidth > 0 && tileLength > 0 && tileWidth % 16 == 0 && tileLength % 16 == 0;
+    if (mTiled && mBitsPerSample != 8) QV_THROW(kQvErrNotSupported);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    mRowsPerStrip = rowsPerStrip;
+    mScanlineSize = u64(TIFFScanlineSize64(tif));
+    mStripSize = u64(TIFFStripSize64(tif));
+    mYCbCr = mPhotometric == kYCbCr;
+
+    switch (mPhotometric) {
+      case kWhiteIsZero:
+      case kBlackIsZero:
+      case kRGB:
+      case kYCbCr:
+      case kCIELab:
+      case kLogL:
+      case kLogLuv:
+        break;
+      case kPalette:
+        if (mBitsPerSample != 4 && mBitsPerSample != 8) QV_THROW(kQvErrNotSupported);
+        if (mSamplesPerPixel != 1) QV_THROW(kQvErrData);
+        ReadCTab(tif);
+        break;
+      case kSeparated:
+        QV_THROW(kQvErrData);
+      default:
+        QV_THROW(kQvErrNotSupported);
+    }
+  } catch (const QvErrorCode&) {
+    if (tif) TIFFClose(tif);
+    CloseQuietly(*this);
+    throw;
+  }
+  return tif;
+}
+
+void QvReadTIFF::ReadInfo() {
+  TIFFClose(ReadInfoLeaveOpen());
+  if (IsOpen()) QvFile::Close();
+}
+
+void QvReadTIFF::ReadCTab(TIFF* tif) {
+  uint16_t* red = nullptr;
+  uint16_t* green = nullptr;
+  uint16_t* blue = nullptr;
+  // A palette image needs its map; libtiff's own arrays are only read, never narrowed in place.
+  if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) QV_THROW(kQvErrData);
+  const u32 entries = u32(1) << mBitsPerSample;
+  u16 wide[3][256];
+  u8 narrow[3][256];
+  std::memcpy(wide[0], red, entries * sizeof(u16));
+  std::memcpy(wide[1], green, entries * sizeof(u16));
+  std::memcpy(wide[2], blue, entries * sizeof(u16));
+  for (u32 c = 0; c < 3; ++c) Qv16BitTo8Bit(narrow[c], wide[c], entries, 1);
+  QvInterleaveRGB(mColorTable, narrow[0], narrow[1], narrow[2], entries);
+}
+
+void QvReadTIFF::SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed) {
+  if (buffer && size >= needed) return;
+  buffer.reset();
+  size = 0;
+  buffer = QvNewWorkBuffer(needed);
+  size = needed;
+}
+
+QvImage* QvReadTIFF::ReadSingleImageFile() {
+  TIFFHandle tif(ReadInfoLeaveOpen());
+  std::unique_ptr<QvImage> image;
+  try {
+    if (mWidth == 0 || mHeight == 0) QV_THROW(kQvErrFormat);
+    image.reset(mPhotometric == kPalette ? ReadPalette(tif.get()) : ReadRGBA(tif.get()));
+  } catch (const QvErrorCode&) {
+    tif.reset();
+    CloseQuietly(*this);
+    throw;
+  }
+  // Closing the handle closes the file through the file layer; a file still open is closed here.
+  tif.reset();
+  if (IsOpen()) QvFile::Close();
+  return image.release();
+}
+
+QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
+  QvCheckImageSize(mWidth, mHeight, 8);
+  const u32 entries = u32(1) << mBitsPerSample;
+  QvColorTable table(entries);
+  for (u32 i = 0; i < entries; ++i)
+    table.SetTableColor(i, mColorTable[3 * i], mColorTable[3 * i + 1], mColorTable[3 * i + 2]);
+  std::unique_ptr<QvIndexedImage> image(
+      new QvIndexedImage(mWidth, mHeight, &table, QvDefaultRowBytesProc, nullptr, 1));
+
+  QvImageLock lock(*image);
+  if (!lock.Pixels()) QV_THROW(kQvErrMemory);
+  const u32 rowBytes = image->GetRowBytes();
+  // Packs count pixels of one stored row into one image row.
+  auto place = [&](const u8* source, u32 count, u8* destination) {
+    if (mBitsPerSample == 4) Qv4BitTo8Bit(destination, source, count, 1);
+    else std::memcpy(destination, source, count);
+  };
+
+  u64 piecesRead = 0;
+  if (TIFFIsTiled(tif)) {
+    uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const u64 tileRow = u64(TIFFTileRowSize64(tif));
+    const u64 tileSize = u64(TIFFTileSize64(tif));
+    if (tileWidth == 0 || tileLength == 0 || tileRow < (u64(tileWidth) * mBitsPerSample + 7) / 8 ||
+        tileSize < tileRow * tileLength)
+      QV_THROW(kQvErrData);
+    SetBufSize(mScanline, mScanlineBufSize, tileSize);
+    for (u32 y = 0; y < mHeight; y += tileLength) {
+      const u32 rows = std::min<u32>(tileLength, mHeight - y);
+      for (u32 x = 0; x < mWidth; x += tileWidth) {
+        if (TIFFReadTile(tif, mScanline.get(), x, y, 0, 0) < 0) continue;
+        ++piecesRead;
+        const u32 columns = std::min<u32>(tileWidth, mWidth - x);
+        for (u32 r = 0; r < rows; ++r)
+          place(mScanline.get() + r * tileRow, columns, lock.Pixels() + u64(y + r) * rowBytes + x);
+        if (mWidth - x <= tileWidth) break;
+      }
+      if (mHeight - y <= tileLength) break;
+    }
+  } else {
+    const u64 lineSize = u64(TIFFScanlineSize64(tif));
+    if (lineSize < (u64(mWidth) * mBitsPerSample + 7) / 8) QV_THROW(kQvErrData);
+    SetBufSize(mScanline, mScanlineBufSize, lineSize);
+    for (u32 y = 0; y < mHeight; ++y) {
+      // A row that does not decode stays blank; the rest of the picture is still worth having.
+      if (TIFFReadScanline(tif, mScanline.get(), y, 0) < 0) continue;
+      ++piecesRead;
+      place(mScanline.get(), mWidth, lock.Pixels() + u64(y) * rowBytes);
+    }
+  }
+  if (piecesRead == 0) QV_THROW(kQvErrData);
+  return image.release();
+}
+
+QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
+  const u64 bytes = QvCheckImageSize(mWidth, mHeight, 32);
+  SetBufSize(mRGBA, mRGBABufSize, bytes);
+  auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
+  if (!TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
+
+  std::unique_ptr<QvRGBImage> image(new QvRGBImage(mWidth, mHeight, QvDefaultRowBytesProc, nullptr, 1));
+  QvImageLock lock(*image);
+  if (!lock.Pixels()) QV_THROW(kQvErrMemory);
+  const u32 rowBytes = image->GetRowBytes();
+  // The raster's first row is the picture's bottom one.
+  for (u32 y = 0; y < mHeight; ++y) {
+    const uint32_t* source = raster + u64(mHeight - 1 - y) * mWidth;
+    u8* destination = lock.Pixels() + u64(y) * rowBytes;
+    for (u32 x = 0; x < mWidth; ++x) {
+      destination[3 * x] = u8(TIFFGetR(source[x]));
+      destination[3 * x + 1] = u8(TIFFGetG(source[x]));
+      destination[3 * x + 2] = u8(TIFFGetB(source[x]));
+    }
+  }
+  return image.release();
+}

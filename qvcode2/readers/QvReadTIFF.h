@@ -1,0 +1,90 @@
+#pragma once
+// TIFF files through libtiff, which reads them through the reader's own file object. Palette images
+// of 4 and 8 bits become an indexed image (read by scan lines, or by tiles when the file is tiled);
+// every other accepted kind goes through libtiff's whole-image RGBA reader into an RGB image.
+
+#include <memory>
+
+#include <tiffio.h>
+
+#include "qvcode2/readers/QvReadImage.h"
+
+// A libtiff handle over an open file object: reads, writes, seeks and the size go through the file,
+// nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff may
+// exceed a reader's cap. Closing the handle closes the file. A 'u' as the second or third mode character
+// only picks the other pair of (equally refusing) map procedures.
+TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode);
+
+// The procedures handed to libtiff; the client data is the QvFile. Exposed for their tests.
+namespace qvtiff {
+tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size);
+tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t size);
+// The resulting absolute position, or -1 when it cannot be reached.
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence);
+int CloseProc(thandle_t handle);
+toff_t SizeProc(thandle_t handle);
+int MapProc(thandle_t handle, void** base, toff_t* size);
+void UnmapProc(thandle_t handle, void* base, toff_t size);
+int DummyMapProc(thandle_t handle, void** base, toff_t* size);
+void DummyUnmapProc(thandle_t handle, void* base, toff_t size);
+}  // namespace qvtiff
+
+class QvReadTIFF : public QvReadImage {
+ public:
+  enum Photometric : u16 {
+    kWhiteIsZero = 0,
+    kBlackIsZero = 1,
+    kRGB = 2,
+    kPalette = 3,
+    kSeparated = 5,
+    kYCbCr = 6,
+    kCIELab = 8,
+    kLogL = 32844,
+    kLogLuv = 32845,
+  };
+
+  QvReadTIFF() = default;
+
+  // "MM" or "II" followed by 42 in the same byte order; files under 8 bytes are refused.
+  static bool FilterFile(QvFile* file);
+  // Reads and checks the first directory, then closes the handle and the file.
+  void ReadInfo() override;
+  QvImage* ReadSingleImageFile() override;
+
+  // Opens the file and its handle and reads the first directory's fields; on success both stay open
+  // and the caller closes the handle (which closes the file).
+  TIFF* ReadInfoLeaveOpen();
+
+  u32 GetWidth() const { return mWidth; }
+  u32 GetHeight() const { return mHeight; }
+  u16 GetPhotometric() const { return mPhotometric; }
+  u16 GetBitsPerSample() const { return mBitsPerSample; }
+  bool IsTiled() const { return mTiled; }
+
+ private:
+  void ReadCTab(TIFF* tif);
+  QvImage* ReadPalette(TIFF* tif);
+  QvImage* ReadRGBA(TIFF* tif);
+  // Grows buffer to at least needed bytes (through the readers' guard); a large enough one is kept.
+  static void SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed);
+
+  u32 mWidth = 0;
+  u32 mHeight = 0;
+  u16 mSamplesPerPixel = 0;
+  u16 mCompression = 0;
+  u16 mPhotometric = 0;
+  u16 mBitsPerSample = 0;
+  u32 mRowsPerStrip = 0;
+  u16 mPlanarConfig = 0;
+  u64 mStripSize = 0;
+  u64 mScanlineSize = 0;
+  // Tiles of a size in multiples of 16, as the format asks.
+  bool mTiled = false;
+  bool mYCbCr = false;
+  u8 mColorTable[768] = {};
+
+  std::unique_ptr<u8[]> mScanline;
+  u64 mScanlineBufSize = 0;
+  std::unique_ptr<u8[]> mRGBA;
+  u64 mRGBABufSize = 0;
+};

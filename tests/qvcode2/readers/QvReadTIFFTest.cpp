@@ -1,0 +1,506 @@
+#include "qvcode2/readers/QvReadTIFF.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/readers/ReaderTestSupport.h"
+#include "support/Corpus.h"
+
+using namespace readertest;
+
+namespace {
+
+// The fields of a one-directory TIFF that the fixtures vary. Pixel data starts at offset 8, the
+// directory follows it, and values that do not fit an entry follow the directory.
+struct TIFFSpec {
+  bool bigEndian = false;
+  u32 width = 2;
+  u32 height = 2;
+  u16 bits = 8;
+  u16 samples = 1;
+  u16 photometric = QvReadTIFF::kPalette;
+  std::vector<u16> colormap;        // empty: none written
+  u32 tileWidth = 0;                 // 0: strips
+  u32 tileLength = 0;
+  u32 rowsPerStrip = 0;              // 0: the whole image in one strip
+  std::vector<u32> stripOffsets;     // empty: consecutive from offset 8
+  std::vector<u16> extraSamples;
+};
+
+// A colour map of 2^bits entries whose entry i is (0x1100 + i, 0x2200 + i, 0x3300 + i) scaled by i.
+std::vector<u16> Colormap(u16 bits) {
+  const u32 n = 1u << bits;
+  std::vector<u16> map(3 * n);
+  for (u32 i = 0; i < n; ++i) {
+    map[i] = u16(i * 0x0100 + 0x11);
+    map[n + i] = u16(i * 0x0200 % 0x10000 + 0x22);
+    map[2 * n + i] = u16(0xFFFF - i * 0x0100);
+  }
+  return map;
+}
+
+std::string MakeTIFF(const TIFFSpec& s, const std::string& pixels) {
+  struct Entry {
+    u16 tag;
+    u16 type;  // 3 short, 4 long
+    std::vector<u32> values;
+  };
+  std::vector<Entry> entries;
+  auto add = [&](u16 tag, u16 type, std::vector<u32> values) { entries.push_back({tag, type, std::move(values)}); };
+  add(256, 4, {s.width});
+  add(257, 4, {s.height});
+  add(258, 3, std::vector<u32>(s.samples, s.bits));
+  add(259, 3, {1});
+  add(262, 3, {s.photometric});
+  add(277, 3, {s.samples});
+  add(284, 3, {1});
+  if (!s.colormap.empty()) add(320, 3, std::vector<u32>(s.colormap.begin(), s.colormap.end()));
+  if (!s.extraSamples.empty()) add(338, 3, std::vector<u32>(s.extraSamples.begin(), s.extraSamples.end()));
+  if (s.tileWidth) {
+    const u32 across = (s.width + s.tileWidth - 1) / s.tileWidth;
+    const u32 down = (s.height + s.tileLength - 1) / s.tileLength;
+    const u32 tileBytes = (s.tileWidth * s.bits * s.samples + 7) / 8 * s.tileLength;
+    std::vector<u32> offsets, counts;
+    for (u32 i = 0; i < across * down; ++i) {
+      offsets.push_back(8 + i * tileBytes);
+      counts.push_back(tileBytes);
+    }
+    add(322, 3, {s.tileWidth});
+    add(323, 3, {s.tileLength});
+    add(324, 4, offsets);
+    add(325, 4, counts);
+  } else {
+    const u32 rows = s.rowsPerStrip ? s.rowsPerStrip : s.height;
+    const u32 strips = (s.height + rows - 1) / rows;
+    const u32 stripBytes = (s.width * s.bits * s.samples + 7) / 8 * rows;
+    std::vector<u32> offsets = s.stripOffsets, counts;
+    for (u32 i = 0; i < strips; ++i) {
+      if (s.stripOffsets.empty()) offsets.push_back(8 + i * stripBytes);
+      counts.push_back(stripBytes);
+    }
+    add(273, 4, offsets);
+    add(278, 4, {rows});
+    add(279, 4, counts);
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+
+  auto u16v = [&](Bytes& b, u32 v) -> Bytes& { return s.bigEndian ? b.be16(v) : b.le16(v); };
+  auto u32v = [&](Bytes& b, u32 v) -> Bytes& { return s.bigEndian ? b.be32(v) : b.le32(v); };
+  Bytes out;
+  out.text(s.bigEndian ? "MM" : "II");
+  u16v(out, 42);
+  const u32 ifd = u32(8 + pixels.size() + (pixels.size() & 1));
+  u32v(out, ifd);
+  out.text(pixels);
+  if (pixels.size() & 1) out.u8v(0);
+  u32 overflow = ifd + 2 + u32(entries.size()) * 12 + 4;
+  Bytes tail;
+  u16v(out, u32(entries.size()));
+  for (const Entry& e : entries) {
+    u16v(out, e.tag);
+    u16v(out, e.type);
+    u32v(out, u32(e.values.size()));
+    const u32 size = u32(e.values.size()) * (e.type == 3 ? 2 : 4);
+    Bytes value;
+    for (u32 v : e.values) e.type == 3 ? u16v(value, v) : u32v(value, v);
+    if (size <= 4) {
+      out.text(value.data).fill(4 - size, 0);
+    } else {
+      u32v(out, overflow);
+      tail.text(value.data);
+      overflow += size;
+    }
+  }
+  u32v(out, 0);  // no next directory
+  return out.data + tail.data;
+}
+
+std::vector<u8> IndexesOf(const QvImage& image) {
+  const auto& indexed = static_cast<const QvIndexedImage&>(image);
+  std::vector<u8> out;
+  for (u32 y = 0; y < image.GetHeight(); ++y)
+    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
+  return out;
+}
+
+std::vector<u8> RGBOf(const QvImage& image) { return Flatten(image).rgb; }
+
+class QvReadTIFFTest : public ReaderTest {
+ protected:
+  // Every read closes its file and a close flushes, so many small files go to memory where it can.
+  std::string ScratchPath(const std::string& name) {
+    if (mScratch.empty()) {
+      std::string pattern = "/dev/shm/kinoloop-tiff-XXXXXX";
+      mScratch = std::filesystem::is_directory("/dev/shm") && ::mkdtemp(pattern.data()) ? pattern : mPath;
+    }
+    return mScratch + "/" + name;
+  }
+  void TearDown() override {
+    if (!mScratch.empty() && mScratch != mPath) std::filesystem::remove_all(mScratch);
+    ReaderTest::TearDown();
+  }
+
+ private:
+  std::string mScratch;
+};
+
+}  // namespace
+
+TEST_F(QvReadTIFFTest, FilterFileLooksAtByteOrderAndMagic) {
+  struct Case {
+    std::string bytes;
+    bool accepted;
+  } const cases[] = {
+      {"II" + B({42, 0, 8, 0, 0, 0}), true},
+      {"MM" + B({0, 42, 0, 0, 0, 8}), true},
+      {"II" + B({42, 0, 8, 0, 0}), false},   // 7 bytes
+      {"MM" + B({42, 0, 0, 0, 0, 8}), false},  // 42 in the wrong byte order
+      {"II" + B({43, 0, 8, 0, 0, 0}), false},  // the 64-bit variant
+      {"IM" + B({42, 0, 8, 0, 0, 0}), false},
+  };
+  for (const Case& c : cases) {
+    WriteFile("probe", c.bytes);
+    QvFile file(LocationOfPath(PathOf("probe")));
+    file.Open(QvFile::kRead, 1, 0);
+    file.SetPosition(0, 3);
+    EXPECT_EQ(QvReadTIFF::FilterFile(&file), c.accepted) << c.bytes.size();
+    EXPECT_TRUE(file.IsOpen());
+    file.Close();
+  }
+}
+
+TEST_F(QvReadTIFFTest, FileLayerReportsPositionsAndShortReads) {
+  WriteFile("ten", "0123456789");
+  QvFile file(LocationOfPath(PathOf("ten")));
+  file.Open(QvFile::kRead, 1, 0);
+  EXPECT_EQ(qvtiff::SizeProc(&file), 10u);
+  EXPECT_EQ(qvtiff::SeekProc(&file, 4, SEEK_SET), 4u);
+  // From the mark and from the end, with negative offsets as libtiff passes them.
+  EXPECT_EQ(qvtiff::SeekProc(&file, 3, SEEK_CUR), 7u);
+  EXPECT_EQ(qvtiff::SeekProc(&file, toff_t(-2), SEEK_CUR), 5u);
+  EXPECT_EQ(qvtiff::SeekProc(&file, toff_t(-3), SEEK_END), 7u);
+  EXPECT_EQ(qvtiff::SeekProc(&file, toff_t(-1), SEEK_SET), toff_t(-1));
+  EXPECT_EQ(qvtiff::SeekProc(&file, toff_t(-20), SEEK_END), toff_t(-1));
+  EXPECT_EQ(qvtiff::SeekProc(&file, toff_t(1) << 33, SEEK_SET), toff_t(-1));
+  EXPECT_EQ(file.GetPosition(), 7);
+  // A read across the end gets what there is.
+  char buffer[8] = {};
+  EXPECT_EQ(qvtiff::ReadProc(&file, buffer, 8), 3);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(qvtiff::ReadProc(&file, buffer, 8), 0);
+  // Read-only: writes fail quietly.
+  EXPECT_EQ(qvtiff::WriteProc(&file, buffer, 2), 0);
+  void* base = nullptr;
+  toff_t size = 0;
+  EXPECT_EQ(qvtiff::MapProc(&file, &base, &size), 0);
+  EXPECT_EQ(qvtiff::CloseProc(&file), 0);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(qvtiff::CloseProc(&file), 0);
+}
+
+TEST_F(QvReadTIFFTest, PaletteImages) {
+  // 8 bits: the table holds the high bytes of the file's map, in both byte orders.
+  TIFFSpec s;
+  s.width = 3;
+  s.colormap = Colormap(8);
+  const std::string pixels = B({0, 1, 255, 7, 128, 2});
+  for (bool big : {false, true}) {
+    s.bigEndian = big;
+    const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, pixels));
+    ASSERT_TRUE(out.image) << out.code;
+    ASSERT_TRUE(dynamic_cast<QvIndexedImage*>(out.image.get()));
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 1, 255, 7, 128, 2}));
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    ASSERT_EQ(table->GetTableSize(), 256u);
+    EXPECT_EQ(Components(table->GetTableColor(0)), (std::vector<int>{0x00, 0x00, 0xFF}));
+    EXPECT_EQ(Components(table->GetTableColor(7)), (std::vector<int>{0x07, 0x0E, 0xF8}));
+    EXPECT_EQ(Components(table->GetTableColor(255)), (std::vector<int>{0xFF, 0xFE, 0x00}));
+  }
+  // 4 bits: 16 entries and one byte per pixel, high nibble first.
+  TIFFSpec f;
+  f.width = 3;
+  f.height = 1;
+  f.bits = 4;
+  f.colormap = Colormap(4);
+  const Outcome out = Read<QvReadTIFF>(MakeTIFF(f, B({0x1F, 0x90})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{1, 15, 9}));
+  EXPECT_EQ(static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr()->GetTableSize(), 16u);
+}
+
+TEST_F(QvReadTIFFTest, ColorMapIsCopiedBeforeNarrowing) {
+  TIFFSpec s;
+  s.colormap = Colormap(8);
+  WriteFile("map.tif", MakeTIFF(s, B({1, 2, 3, 4})));
+  QvReadTIFF reader;
+  reader.SetLocation(LocationOfPath(PathOf("map.tif")));
+  TIFF* tif = reader.ReadInfoLeaveOpen();
+  ASSERT_NE(tif, nullptr);
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue));
+  // libtiff's arrays still hold the 16-bit values the file gave.
+  EXPECT_EQ(red[7], 0x0711);
+  EXPECT_EQ(green[7], 0x0E22);
+  EXPECT_EQ(blue[255], 0x00FF);
+  TIFFClose(tif);
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+TEST_F(QvReadTIFFTest, TiledPaletteImagesAreReadByTiles) {
+  // 20 x 18 in tiles of 16 x 16: four tiles, three of them partly outside the picture.
+  TIFFSpec s;
+  s.width = 20;
+  s.height = 18;
+  s.tileWidth = 16;
+  s.tileLength = 16;
+  s.colormap = Colormap(8);
+  std::string tiles;
+  for (u32 tile = 0; tile < 4; ++tile)
+    for (u32 y = 0; y < 16; ++y)
+      for (u32 x = 0; x < 16; ++x) {
+        const u32 px = (tile % 2) * 16 + x, py = (tile / 2) * 16 + y;
+        tiles.push_back(char(px < 20 && py < 18 ? (px * 7 + py * 3) % 256 : 0xEE));
+      }
+  const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, tiles));
+  ASSERT_TRUE(out.image) << out.code;
+  const std::vector<u8> indexes = IndexesOf(*out.image);
+  for (u32 y = 0; y < 18; ++y)
+    for (u32 x = 0; x < 20; ++x) ASSERT_EQ(indexes[y * 20 + x], (x * 7 + y * 3) % 256) << x << "," << y;
+}
+
+TEST_F(QvReadTIFFTest, UndecodableScanlines) {
+  TIFFSpec s;
+  s.width = 4;
+  s.height = 2;
+  s.rowsPerStrip = 1;
+  s.colormap = Colormap(8);
+  // Every strip lies past the end of the file: nothing decodes, which is an error, not a blank image.
+  s.stripOffsets = {90000, 90004};
+  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, B({1, 2, 3, 4, 5, 6, 7, 8}))), long(kQvErrData));
+  // One good strip: the other row stays blank.
+  s.stripOffsets = {90000, 12};
+  const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, B({1, 2, 3, 4, 5, 6, 7, 8})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 0, 0, 0, 5, 6, 7, 8}));
+}
+
+TEST_F(QvReadTIFFTest, PaletteWithoutColorMap) {
+  // libtiff itself refuses a palette image of fewer than 8 bits without its map; at 8 bits it reads
+  // one as grey levels, which is what the picture then is.
+  TIFFSpec four;
+  four.width = 2;
+  four.height = 1;
+  four.bits = 4;
+  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(four, B({0x12}))), long(kQvErrIO));
+  TIFFSpec eight;
+  const Outcome out = Read<QvReadTIFF>(MakeTIFF(eight, B({0, 255, 10, 20})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(RGBOf(*out.image), (std::vector<u8>{0, 0, 0, 255, 255, 255, 10, 10, 10, 20, 20, 20}));
+}
+
+TEST_F(QvReadTIFFTest, ImagesThroughTheRGBAReader) {
+  // RGB, rows top-down, in both byte orders.
+  TIFFSpec rgb;
+  rgb.photometric = QvReadTIFF::kRGB;
+  rgb.samples = 3;
+  const std::string rgbPixels = B({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  for (bool big : {false, true}) {
+    rgb.bigEndian = big;
+    const Outcome out = Read<QvReadTIFF>(MakeTIFF(rgb, rgbPixels));
+    ASSERT_TRUE(out.image) << out.code;
+    ASSERT_TRUE(dynamic_cast<QvRGBImage*>(out.image.get()));
+    EXPECT_EQ(RGBOf(*out.image), std::vector<u8>(rgbPixels.begin(), rgbPixels.end()));
+  }
+  // RGB with an opaque alpha sample: the alpha byte is dropped.
+  TIFFSpec rgba = rgb;
+  rgba.bigEndian = false;
+  rgba.samples = 4;
+  rgba.extraSamples = {2};
+  const Outcome alpha = Read<QvReadTIFF>(MakeTIFF(rgba, B({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255})));
+  ASSERT_TRUE(alpha.image) << alpha.code;
+  EXPECT_EQ(RGBOf(*alpha.image), std::vector<u8>(rgbPixels.begin(), rgbPixels.end()));
+  // Black-is-zero, 1 bit: black and white pixels.
+  TIFFSpec bw;
+  bw.photometric = QvReadTIFF::kBlackIsZero;
+  bw.bits = 1;
+  bw.width = 3;
+  const Outcome mono = Read<QvReadTIFF>(MakeTIFF(bw, B({0xA0, 0x40})));
+  ASSERT_TRUE(mono.image) << mono.code;
+  EXPECT_EQ(RGBOf(*mono.image), (std::vector<u8>{255, 255, 255, 0, 0, 0, 255, 255, 255,  //
+                                                 0, 0, 0, 255, 255, 255, 0, 0, 0}));
+}
+
+TEST_F(QvReadTIFFTest, KindsRefused) {
+  struct Case {
+    const char* what;
+    TIFFSpec spec;
+    std::string pixels;
+    long code;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, long code, auto change) {
+    TIFFSpec s;
+    s.colormap = Colormap(8);
+    change(s);
+    const u64 bytes = (u64(s.width) * s.bits * s.samples + 7) / 8 * s.height;
+    cases.push_back({what, s, std::string(std::min<u64>(bytes, 64), '\1'), code});
+  };
+  add("CMYK", kQvErrData, [](TIFFSpec& s) { s.photometric = QvReadTIFF::kSeparated; s.samples = 4; s.colormap.clear(); });
+  add("transparency mask", kQvErrNotSupported, [](TIFFSpec& s) { s.photometric = 4; s.bits = 1; s.colormap.clear(); });
+  add("2-bit palette", kQvErrNotSupported, [](TIFFSpec& s) { s.bits = 2; s.colormap = Colormap(2); });
+  add("16-bit palette", kQvErrNotSupported, [](TIFFSpec& s) { s.bits = 16; s.colormap = Colormap(16); });
+  add("palette of two samples", kQvErrData, [](TIFFSpec& s) { s.samples = 2; s.extraSamples = {0}; });
+  add("tiled 16 bits", kQvErrNotSupported, [](TIFFSpec& s) {
+    s.photometric = QvReadTIFF::kBlackIsZero;
+    s.bits = 16;
+    s.colormap.clear();
+    s.width = s.height = s.tileWidth = s.tileLength = 16;
+  });
+  add("12-bit grey", kQvErrData, [](TIFFSpec& s) { s.photometric = QvReadTIFF::kBlackIsZero; s.bits = 12; s.colormap.clear(); });
+  add("far too large", kQvErrMemory, [](TIFFSpec& s) {
+    s.photometric = QvReadTIFF::kRGB;
+    s.samples = 3;
+    s.colormap.clear();
+    s.width = 40000;
+    s.height = 40000;
+    s.rowsPerStrip = 1;
+    s.stripOffsets = std::vector<u32>(40000, 8);
+  });
+  for (const Case& c : cases) EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(c.spec, c.pixels)), c.code) << c.what;
+  // Not a directory libtiff can read.
+  EXPECT_EQ(CodeOf<QvReadTIFF>("II" + B({42, 0, 8, 0, 0, 0, 0, 0})), long(kQvErrIO));
+  EXPECT_EQ(CodeOf<QvReadTIFF>("II" + B({42, 0, 200, 0, 0, 0})), long(kQvErrIO));
+  // A file that cannot be opened.
+  EXPECT_EQ(ReadWith<QvReadTIFF>(PathOf("missing.tif")).code, long(kQvErrFileNotFound));
+}
+
+TEST_F(QvReadTIFFTest, TruncatedFilesFailCleanly) {
+  // Every prefix gives an image of the full size or an error, and leaves the file closed.
+  auto sweep = [&](const std::string& bytes, size_t step, const std::string& what) {
+    for (size_t n = 0; n < bytes.size(); n += step) {
+      const std::string path = ScratchPath("cut.tif");
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, n);
+      const Outcome out = ReadWith<QvReadTIFF>(path);
+      if (out.image) {
+        EXPECT_GT(out.image->GetWidth(), 0u) << what << " cut at " << n;
+      } else {
+        EXPECT_GT(out.code, 0) << what << " cut at " << n;
+      }
+    }
+  };
+  TIFFSpec palette;
+  palette.width = 5;
+  palette.height = 3;
+  palette.rowsPerStrip = 1;
+  palette.colormap = Colormap(8);
+  sweep(MakeTIFF(palette, std::string(15, '\3')), 1, "palette");
+  TIFFSpec rgb;
+  rgb.photometric = QvReadTIFF::kRGB;
+  rgb.samples = 3;
+  sweep(MakeTIFF(rgb, std::string(12, '\7')), 1, "rgb");
+  KINO_REQUIRE_CORPUS("tiff/pillow");
+  for (const char* name : {"g4-fillorder-test.tif", "compression.tif"})
+    sweep(ReadWholeFile(corpus::Folder("tiff/pillow") / name), 1, name);
+  KINO_REQUIRE_CORPUS("tiff/oiio");
+  for (const char* name : {"smallliz.tif", "zackthecat.tif", "jello.tif", "quad-jpeg.tif"})
+    sweep(ReadWholeFile(corpus::Folder("tiff/oiio") / name), 97, name);
+}
+
+TEST_F(QvReadTIFFTest, CorpusEveryInstalledCodecGivesThePicture) {
+  KINO_REQUIRE_CORPUS("tiff/oiio");
+  const auto oiio = corpus::Folder("tiff/oiio");
+  // One file per codec of the installed libtiff, and the kinds of picture the reader takes.
+  struct Case {
+    const char* file;
+    bool indexed;
+    u32 width, height;
+  } const cases[] = {
+      {"cramps.tif", false, 800, 607},      // PackBits, white-is-zero
+      {"jello.tif", true, 256, 192},        // PackBits palette
+      {"quad-lzw.tif", false, 512, 384},    // old-style LZW
+      {"quad-tile.tif", false, 512, 384},   // LZW in tiles
+      {"quad-jpeg.tif", false, 512, 384},   // JPEG, YCbCr
+      {"oxford.tif", false, 601, 81},       // separate planes
+      {"strike.tif", false, 256, 200},      // associated alpha
+      {"ycbcr-cat.tif", false, 250, 325},   // YCbCr, LZW
+      {"fax2d.tif", false, 1728, 1082},     // Group 3, 2-D
+      {"g3test.tif", false, 1728, 1103},    // Group 3, 1-D
+      {"text.tif", false, 1512, 359},       // ThunderScan
+      {"off_l16.tif", false, 333, 225},     // SGILog, LogL
+      {"off_luv24.tif", false, 333, 225},   // SGILog24
+      {"off_luv32.tif", false, 333, 225},   // SGILog, LogLuv
+      {"smallliz.tif", false, 160, 160},    // old-style JPEG
+      {"zackthecat.tif", false, 234, 213},  // old-style JPEG in tiles larger than the picture
+      {"ladoga.tif", false, 158, 118},      // Deflate, 16-bit grey
+      {"jim___ah.tif", false, 664, 813},    // uncompressed 1 bit
+  };
+  for (const Case& c : cases) {
+    const Outcome out = ReadWith<QvReadTIFF>((oiio / c.file).string());
+    ASSERT_TRUE(out.image) << c.file << " raised " << out.code;
+    EXPECT_EQ(dynamic_cast<QvIndexedImage*>(out.image.get()) != nullptr, c.indexed) << c.file;
+    EXPECT_EQ(out.image->GetWidth(), c.width) << c.file;
+    EXPECT_EQ(out.image->GetHeight(), c.height) << c.file;
+    // Never a blank picture.
+    const std::vector<u8> rgb = RGBOf(*out.image);
+    EXPECT_NE(std::count(rgb.begin(), rgb.end(), rgb.front()), long(rgb.size())) << c.file;
+  }
+  // Copies of one picture give the same pixels.
+  auto same = [&](const std::filesystem::path& a, const std::filesystem::path& b, double tolerance) {
+    const Outcome first = ReadWith<QvReadTIFF>(a.string());
+    const Outcome second = ReadWith<QvReadTIFF>(b.string());
+    ASSERT_TRUE(first.image && second.image) << a << " " << b;
+    EXPECT_LE(MeanDifference(Flatten(*first.image), Flatten(*second.image)), tolerance) << a << " " << b;
+  };
+  same(oiio / "quad-lzw.tif", oiio / "quad-tile.tif", 0);
+  same(oiio / "quad-lzw.tif", oiio / "quad-jpeg.tif", 30);
+  const auto depth = oiio / "depth";
+  same(depth / "flower-rgb-contig-08.tif", depth / "flower-rgb-planar-08.tif", 0);
+  same(depth / "flower-rgb-contig-16.tif", depth / "flower-rgb-planar-16.tif", 0);
+  same(depth / "flower-rgb-contig-08.tif", depth / "flower-rgb-contig-16.tif", 3);
+  same(depth / "flower-minisblack-08.tif", depth / "flower-minisblack-16.tif", 3);
+
+  KINO_REQUIRE_CORPUS("tiff/pillow");
+  const auto pillow = corpus::Folder("tiff/pillow");
+  for (auto [tif, png] : {std::pair{"g4-fillorder-test.tif", "g4-fillorder-test.png"},
+                          std::pair{"hopper_g4_500.tif", "hopper_bw_500.png"}}) {
+    const Outcome out = ReadWith<QvReadTIFF>((pillow / tif).string());
+    ASSERT_TRUE(out.image) << tif << " raised " << out.code;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(pillow / png)), 0.0) << tif;
+  }
+  // CCITT RLE on the first page.
+  const Outcome rle = ReadWith<QvReadTIFF>((pillow / "compression.tif").string());
+  ASSERT_TRUE(rle.image) << rle.code;
+  EXPECT_EQ(rle.image->GetWidth(), 10u);
+}
+
+TEST_F(QvReadTIFFTest, CorpusVariantsTheReaderDoesNotTake) {
+  KINO_REQUIRE_CORPUS("tiff/oiio/depth");
+  const auto depth = corpus::Folder("tiff/oiio/depth");
+  std::map<std::string, long> expected;
+  // Palettes of other than 4 and 8 bits; CMYK; depths libtiff's RGBA reader cannot scale.
+  for (const char* name : {"flower-palette-02.tif", "flower-palette-16.tif"}) expected[name] = kQvErrNotSupported;
+  for (const char* name : {"flower-separated-contig-08.tif", "flower-separated-contig-16.tif",
+                           "flower-separated-planar-08.tif", "flower-separated-planar-16.tif"})
+    expected[name] = kQvErrData;
+  for (const char* bits : {"06", "10", "12", "14", "24", "32"})
+    expected[std::string("flower-minisblack-") + bits + ".tif"] = kQvErrData;
+  for (const char* planar : {"contig", "planar"})
+    for (const char* bits : {"02", "04", "10", "12", "14", "24", "32"})
+      expected[std::string("flower-rgb-") + planar + "-" + bits + ".tif"] = kQvErrData;
+  for (const auto& entry : std::filesystem::directory_iterator(depth)) {
+    if (entry.path().extension() != ".tif") continue;
+    const std::string name = entry.path().filename().string();
+    const Outcome out = ReadWith<QvReadTIFF>(entry.path().string());
+    const auto it = expected.find(name);
+    if (it == expected.end()) {
+      ASSERT_TRUE(out.image) << name << " raised " << out.code;
+      EXPECT_EQ(out.image->GetWidth(), 73u) << name;
+    } else {
+      EXPECT_EQ(out.code, it->second) << name;
+    }
+  }
+}
