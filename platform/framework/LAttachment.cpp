@@ -2,11 +2,14 @@
 
 #include "platform/framework/LAttachable.h"
 #include "platform/framework/LStream.h"
+#include "platform/framework/SViewFields.h"
 
 LAttachment::LAttachment(MessageT message, Boolean executeHost) : mMessage(message), mExecuteHost(executeHost) {}
 
 LAttachment::LAttachment(LStream* stream) : mMessage(msg_Nothing), mExecuteHost(true) {
-  *stream >> mMessage >> mExecuteHost;
+  const SViewFields f(*stream, class_ID);
+  mMessage = f.Int("message");
+  mExecuteHost = f.Bool("executeHost");
   if (LAttachable* host = LAttachable::GetDefaultAttachable()) host->AddAttachment(this, nullptr, true);
 }
 

@@ -18,6 +18,8 @@ class LStream;
 
 class LAttachment {
  public:
+  enum : ClassIDT { class_ID = FourCC("atch") };
+
   explicit LAttachment(MessageT message = msg_AnyMessage, Boolean executeHost = true);
   // Stream form: message (i32), execute host (u8). A view resource attaches the new attachment to
   // the object built just before it (LAttachable::GetDefaultAttachable), which owns it.

@@ -21,6 +21,8 @@ inline constexpr ResIDT kUndoerStringsID = 150;
 
 class LUndoer : public LAttachment {
  public:
+  enum : ClassIDT { class_ID = FourCC("undo") };
+
   LUndoer();
   // Stream form: the attachment's fields.
   explicit LUndoer(LStream* stream);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/framework/SViewFields.h"
+#include "platform/framework/UReanimator.h"
 #include "platform/toolbox/MacErrors.h"
 
 namespace {
@@ -32,12 +34,54 @@ SInt16 ProcIDFor(UInt32 attributes) {
 
 LWindow::LWindow(LCommander* super, const Rect& globalBounds, ConstStr255Param title, UInt32 attributes)
     : LCommander(super), mAttributes(attributes) {
-  const unsigned char noTitle[1] = {0};
-  mMacWindow = NewCWindow(nullptr, &globalBounds, title ? title : noTitle, false, ProcIDFor(attributes),
-                          WindowPtr(-1), (attributes & windAttr_CloseBox) != 0, 0);
-  if (!mMacWindow) throw MakeExceptionCode(memFullErr);
-  Registry().push_back(this);
+  MakeMacWindow(globalBounds, title);
   if (attributes & windAttr_ShowNew) Show();
+}
+
+LWindow::LWindow(LStream* stream) : LCommander(GetDefaultCommander()), mAttributes(0) {
+  const SViewFields f(*stream, class_ID);
+  Str255 title;
+  f.Text("title", title);
+  mAttributes = UInt32(f.Int("attributes"));
+  switch (f.Int("layer")) {
+    case 1: mAttributes = (mAttributes | windAttr_Floating) & ~UInt32(windAttr_Targetable); break;
+    case 2: mAttributes |= windAttr_Modal; break;
+    default: break;
+  }
+  mMinSize = {SInt16(f.Int("minWidth")), SInt16(f.Int("minHeight"))};
+  mMaxSize = {SInt16(f.Int("maxWidth")), SInt16(f.Int("maxHeight"))};
+  MakeMacWindow(f.RectValue("bounds"), title);
+  SetDefaultAttachable(this);
+}
+
+void LWindow::MakeMacWindow(const Rect& globalBounds, ConstStr255Param title) {
+  const unsigned char noTitle[1] = {0};
+  mMacWindow = NewCWindow(nullptr, &globalBounds, title ? title : noTitle, false, ProcIDFor(mAttributes),
+                          WindowPtr(-1), (mAttributes & windAttr_CloseBox) != 0, 0);
+  if (!mMacWindow) throw MakeExceptionCode(memFullErr);
+  mFrameSize = {SInt16(globalBounds.right - globalBounds.left), SInt16(globalBounds.bottom - globalBounds.top)};
+  mImageSize = {mFrameSize.width, mFrameSize.height};
+  Registry().push_back(this);
+}
+
+LWindow* LWindow::CreateWindow(ResIDT id, LCommander* super) {
+  LCommander* savedCommander = GetDefaultCommander();
+  SetDefaultCommander(super);
+  LPane* root = nullptr;
+  try {
+    root = UReanimator::ReadViewResource(id);
+  } catch (...) {
+    SetDefaultCommander(savedCommander);
+    throw;
+  }
+  SetDefaultCommander(savedCommander);
+  auto* window = dynamic_cast<LWindow*>(root);
+  if (!window) {
+    delete root;
+    return nullptr;
+  }
+  if (window->HasAttribute(windAttr_ShowNew)) window->Show();
+  return window;
 }
 
 LWindow::~LWindow() {
@@ -91,9 +135,11 @@ void LWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
 }
 
 void LWindow::ClickInGrow(const EventRecord& event) {
-  const Rect limits{64, 64, 32767, 32767};
+  const Rect limits{mMinSize.height, mMinSize.width, mMaxSize.height, mMaxSize.width};
   const SInt32 size = GrowWindow(mMacWindow, event.where, &limits);
-  if (size != 0) SizeWindow(mMacWindow, SInt16(size & 0xFFFF), SInt16(size >> 16), true);
+  if (size == 0) return;
+  SizeWindow(mMacWindow, SInt16(size & 0xFFFF), SInt16(size >> 16), true);
+  mFrameSize = {SInt16(size & 0xFFFF), SInt16(size >> 16)};
 }
 
 void LWindow::UpdatePort() {

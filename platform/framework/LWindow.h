@@ -12,10 +12,13 @@
 // allowed, the window is deleted.
 
 #include "platform/framework/LCommander.h"
+#include "platform/framework/LView.h"
 #include "platform/toolbox/MacWindows.h"
 
-class LWindow : public LCommander {
+class LWindow : public LView, public LCommander {
  public:
+  enum : ClassIDT { class_ID = FourCC("wind") };
+
   enum : UInt32 {
     windAttr_CloseBox = 0x0001,
     windAttr_TitleBar = 0x0002,
@@ -35,7 +38,14 @@ class LWindow : public LCommander {
   // A window with its content at globalBounds, hidden unless the attributes say windAttr_ShowNew.
   // Throws ExceptionCode(memFullErr) when the toolbox cannot make it.
   LWindow(LCommander* super, const Rect& globalBounds, ConstStr255Param title, UInt32 attributes);
+  // From a view resource: below the default commander; its content is the window's frame.
+  explicit LWindow(LStream* stream);
   ~LWindow() override;
+
+  // The window of view resource `id` with its panes, below `super`, FinishCreate done and shown
+  // when its attributes say so. Null when the resource is missing or broken, names a class that is
+  // not registered, or does not start with a window; exceptions of the panes' constructors pass on.
+  static LWindow* CreateWindow(ResIDT id, LCommander* super);
 
   // The framework window of a toolbox window; null for windows that are not framework windows
   // (alerts, the file chooser) and for anything that is not a live window.
@@ -80,4 +90,9 @@ class LWindow : public LCommander {
 
   WindowPtr mMacWindow = nullptr;
   UInt32 mAttributes;
+  SDimension16 mMinSize{64, 64};
+  SDimension16 mMaxSize{32767, 32767};
+
+ private:
+  void MakeMacWindow(const Rect& globalBounds, ConstStr255Param title);
 };

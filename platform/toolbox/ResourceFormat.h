@@ -58,6 +58,13 @@ enum class ResFieldKind : UInt8 {
   // version 2 picture of one unpacked 32-bit copy at 72 dpi (PictFormat.h). At most 4095 pixels
   // wide and 32767 high.
   kPngPicture,
+  // View resources ('PPob') and the fields of the classes they build: see the block at the end.
+  kUInt8,
+  kBoolean,
+  kInt32,
+  kOSType,
+  kRect,
+  kViewObjects,
 };
 
 struct ResField {
@@ -100,6 +107,9 @@ inline constexpr ResField kMenuBar[] = {{"menus", ResFieldKind::kCountedList16, 
 // 'PICT': a picture from an image file.
 inline constexpr ResField kPicture[] = {{"png", ResFieldKind::kPngPicture}};
 
+// 'PPob': a view hierarchy (see the block at the end).
+inline constexpr ResField kViewResource[] = {{"objects", ResFieldKind::kViewObjects}};
+
 }  // namespace res_layout
 
 inline constexpr ResTypeLayout kResourceLayouts[] = {
@@ -110,6 +120,7 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("MENU"), res_layout::kMenu},
     {FourCC("MBAR"), res_layout::kMenuBar},
     {FourCC("PICT"), res_layout::kPicture},
+    {FourCC("PPob"), res_layout::kViewResource},
 };
 
 // The mark characters a menu item's `mark` may name.
@@ -124,6 +135,96 @@ inline constexpr int kPixPatMaxSide = 64;
 constexpr const ResTypeLayout* FindResourceLayout(ResType type) {
   for (const ResTypeLayout& layout : kResourceLayouts) {
     if (layout.type == type) return &layout;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View resources ('PPob'): the objects a view hierarchy is built from, as a stream of records.
+//
+//   'objd' (u32), length (i32: the bytes that follow, class id included), class id (u32), the
+//          object's data: the fields of its class's base classes, base first, then its own, then
+//          any extra fields of a class the compiler does not know (a user object)
+//   'user' (u32), base class id (u32): the next 'objd' is of a class of the program's own whose
+//          data starts as the base class's does
+//   'begs' (u32): the objects that follow, up to the matching 'ends', are inside the last object
+//   'ends' (u32)
+//   'end.' (u32): nothing follows
+//
+// Field kinds (the sources' keys): kUInt8 a number 0-255 (u8), kBoolean true or false (u8 1 or 0),
+// kInt32 a whole number, decimal or 0x hex (i32), kOSType four characters (u32), kRect
+// [top, left, bottom, right] (four i16).
+//
+// In a source, a 'PPob' has `objects`, a list (normally of one window or view) of maps: `class`
+// (four characters), `base` (for a class of the program's own: the framework class whose fields it
+// starts with), the fields of the class's layout, `extra` (a list of single-key maps u8:, bool:,
+// i16:, i32:, type:, text: written in order after the declared fields), `attachments` (objects
+// written right after it, so they attach to it) and `subpanes` (the objects inside it). The stream
+// constructors of the framework read their fields through the same lists (SViewFields), so the
+// two cannot drift apart.
+
+inline constexpr UInt32 kViewTagObjectData = FourCC("objd");
+inline constexpr UInt32 kViewTagUserObject = FourCC("user");
+inline constexpr UInt32 kViewTagBeginSubs = FourCC("begs");
+inline constexpr UInt32 kViewTagEndSubs = FourCC("ends");
+inline constexpr UInt32 kViewTagEnd = FourCC("end.");
+
+namespace res_layout {
+
+// A pane: its id, frame size, states, bindings to its superview's edges, frame location in its
+// superview's image, and the user constant.
+inline constexpr ResField kPaneFields[] = {
+    {"id", ResFieldKind::kInt32},        {"width", ResFieldKind::kInt16},       {"height", ResFieldKind::kInt16},
+    {"visible", ResFieldKind::kBoolean}, {"enabled", ResFieldKind::kBoolean},   {"bindLeft", ResFieldKind::kBoolean},
+    {"bindTop", ResFieldKind::kBoolean}, {"bindRight", ResFieldKind::kBoolean}, {"bindBottom", ResFieldKind::kBoolean},
+    {"left", ResFieldKind::kInt32},      {"top", ResFieldKind::kInt32},         {"userCon", ResFieldKind::kInt32},
+};
+
+// A view adds its image: size, scroll position, scroll unit, and whether scrolling reconciles an
+// image smaller than the frame.
+inline constexpr ResField kViewFields[] = {
+    {"imageWidth", ResFieldKind::kInt32}, {"imageHeight", ResFieldKind::kInt32},
+    {"scrollH", ResFieldKind::kInt32},    {"scrollV", ResFieldKind::kInt32},
+    {"unitH", ResFieldKind::kInt32},      {"unitV", ResFieldKind::kInt32},
+    {"reconcileOverhang", ResFieldKind::kBoolean},
+};
+
+// A window: title, layer (0 regular, 1 floating, 2 modal), attributes (LWindow's windAttr_ bits),
+// content bounds in global coordinates, and the smallest and largest content size.
+inline constexpr ResField kWindowFields[] = {
+    {"title", ResFieldKind::kPString},   {"layer", ResFieldKind::kInt16},      {"attributes", ResFieldKind::kInt32},
+    {"bounds", ResFieldKind::kRect},     {"minWidth", ResFieldKind::kInt16},   {"minHeight", ResFieldKind::kInt16},
+    {"maxWidth", ResFieldKind::kInt16},  {"maxHeight", ResFieldKind::kInt16},
+};
+
+// An attachment: its trigger message and whether its host goes on to handle the message.
+inline constexpr ResField kAttachmentFields[] = {
+    {"message", ResFieldKind::kInt32},
+    {"executeHost", ResFieldKind::kBoolean},
+};
+
+}  // namespace res_layout
+
+struct ViewClassLayout {
+  UInt32 classID;
+  // 0 for a class whose data starts with its own fields.
+  UInt32 baseClassID;
+  std::span<const ResField> fields;
+};
+
+// Every framework class a view resource may name. A class added here needs its stream constructor
+// to read its fields through SViewFields.
+inline constexpr ViewClassLayout kViewClassLayouts[] = {
+    {FourCC("pane"), 0, res_layout::kPaneFields},
+    {FourCC("view"), FourCC("pane"), res_layout::kViewFields},
+    {FourCC("wind"), 0, res_layout::kWindowFields},
+    {FourCC("atch"), 0, res_layout::kAttachmentFields},
+    {FourCC("undo"), FourCC("atch"), {}},
+};
+
+constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
+  for (const ViewClassLayout& layout : kViewClassLayouts) {
+    if (layout.classID == classID) return &layout;
   }
   return nullptr;
 }

@@ -98,7 +98,8 @@ long long Integer(const YAML::Node& node, const std::string& what, long long low
   std::string text = Scalar(node, what);
   errno = 0;
   char* end = nullptr;
-  long long value = std::strtoll(text.c_str(), &end, 10);
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  long long value = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
     throw CompileError{node.Mark(), what + ": '" + text + "' is not a whole number from " + std::to_string(low) +
                                         " to " + std::to_string(high)};
@@ -116,6 +117,13 @@ ResType ParseType(const YAML::Node& node) {
 }
 
 void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out);
+void WriteViewObjects(const YAML::Node& value, const std::string& what, ByteWriter& out);
+
+bool Flag(const YAML::Node& node, const std::string& what) {
+  const std::string text = Scalar(node, what);
+  if (text != "true" && text != "false") throw CompileError{node.Mark(), what + ": expected true or false"};
+  return text == "true";
+}
 
 void WritePixPat(const YAML::Node& value, const std::string& what, ByteWriter& out) {
   if (!value.IsSequence() || value.size() == 0 || value.size() > std::size_t(kPixPatMaxSide)) {
@@ -354,6 +362,27 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
     case ResFieldKind::kPngPicture:
       WritePngPicture(value, what, out);
       return;
+    case ResFieldKind::kUInt8:
+      out.PutU8(UInt8(Integer(value, what, 0, 255)));
+      return;
+    case ResFieldKind::kBoolean:
+      out.PutU8(Flag(value, what) ? 1 : 0);
+      return;
+    case ResFieldKind::kInt32:
+      out.PutU32(UInt32(SInt32(Integer(value, what, INT32_MIN, INT32_MAX))));
+      return;
+    case ResFieldKind::kOSType:
+      out.PutU32(ParseType(value));
+      return;
+    case ResFieldKind::kRect:
+      if (!value.IsSequence() || value.size() != 4) {
+        throw CompileError{value.Mark(), what + ": expected [top, left, bottom, right]"};
+      }
+      for (std::size_t i = 0; i < 4; ++i) out.PutU16(UInt16(SInt16(Integer(value[i], what, -32768, 32767))));
+      return;
+    case ResFieldKind::kViewObjects:
+      WriteViewObjects(value, what, out);
+      return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
 }
@@ -369,6 +398,110 @@ void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const
     if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
     WriteField(field, value, where.empty() ? field.name : where + "." + field.name, out);
   }
+}
+
+// The data of a class: its base classes' fields first, then its own.
+void WriteClassData(const ViewClassLayout& layout, const YAML::Node& node, const std::string& where, ByteWriter& out) {
+  if (layout.baseClassID != 0) {
+    const ViewClassLayout* base = FindViewClassLayout(layout.baseClassID);
+    if (!base) throw CompileError{node.Mark(), where + ": base class '" + TypeText(layout.baseClassID) + "' has no layout"};
+    WriteClassData(*base, node, where, out);
+  }
+  for (const ResField& field : layout.fields) {
+    const YAML::Node value = node[field.name];
+    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
+    WriteField(field, value, where + "." + field.name, out);
+  }
+}
+
+// Every key a class's data may take: its fields and its base classes'.
+void CollectKeys(UInt32 classID, std::set<std::string>& keys) {
+  for (const ViewClassLayout* layout = FindViewClassLayout(classID); layout;
+       layout = layout->baseClassID ? FindViewClassLayout(layout->baseClassID) : nullptr) {
+    for (const ResField& field : layout->fields) keys.insert(field.name);
+  }
+}
+
+void WriteExtra(const YAML::Node& extra, const std::string& what, ByteWriter& out) {
+  if (!extra.IsSequence()) throw CompileError{extra.Mark(), what + ": expected a list"};
+  for (std::size_t i = 0; i < extra.size(); ++i) {
+    const YAML::Node item = extra[i];
+    const std::string where = what + "[" + std::to_string(i + 1) + "]";
+    if (!item.IsMap() || item.size() != 1) throw CompileError{item.Mark(), where + ": expected one kind: value"};
+    const std::string kind = item.begin()->first.Scalar();
+    const YAML::Node value = item.begin()->second;
+    if (kind == "u8") {
+      out.PutU8(UInt8(Integer(value, where, 0, 255)));
+    } else if (kind == "bool") {
+      out.PutU8(Flag(value, where) ? 1 : 0);
+    } else if (kind == "i16") {
+      out.PutU16(UInt16(SInt16(Integer(value, where, -32768, 32767))));
+    } else if (kind == "i32") {
+      out.PutU32(UInt32(SInt32(Integer(value, where, INT32_MIN, INT32_MAX))));
+    } else if (kind == "type") {
+      out.PutU32(ParseType(value));
+    } else if (kind == "text") {
+      out.PutPString(PString(value, where));
+    } else {
+      throw CompileError{item.Mark(), where + ": '" + kind + "' is not one of u8, bool, i16, i32, type, text"};
+    }
+  }
+}
+
+void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWriter& out) {
+  if (!node.IsMap() || !node["class"]) throw CompileError{node.Mark(), where + ": expected a map with a class"};
+  const UInt32 classID = ParseType(node["class"]);
+  UInt32 layoutID = classID;
+  if (node["base"]) {
+    layoutID = ParseType(node["base"]);
+    if (FindViewClassLayout(classID)) {
+      throw CompileError{node["base"].Mark(), where + ": '" + TypeText(classID) + "' is a framework class; it takes no base"};
+    }
+  }
+  const ViewClassLayout* layout = FindViewClassLayout(layoutID);
+  if (!layout) {
+    throw CompileError{node["class"].Mark(), where + ": class '" + TypeText(layoutID) +
+                                                 "' has no layout (a class of the program's own names its base)"};
+  }
+  std::set<std::string> keys = {"class", "base", "extra", "attachments", "subpanes"};
+  CollectKeys(layoutID, keys);
+  for (const auto& pair : node) {
+    if (!keys.count(pair.first.Scalar())) {
+      throw CompileError{pair.first.Mark(), where + ": '" + pair.first.Scalar() + "' is not a field of '" +
+                                                TypeText(layoutID) + "'"};
+    }
+  }
+  if (layoutID != classID) {
+    out.PutU32(kViewTagUserObject);
+    out.PutU32(layoutID);
+  }
+  ByteWriter data;
+  data.PutU32(classID);
+  WriteClassData(*layout, node, where, data);
+  if (node["extra"]) WriteExtra(node["extra"], where + ".extra", data);
+  out.PutU32(kViewTagObjectData);
+  out.PutU32(UInt32(data.Bytes().size()));
+  out.PutBytes(data.Bytes().data(), data.Bytes().size());
+  if (const YAML::Node attachments = node["attachments"]) {
+    if (!attachments.IsSequence()) throw CompileError{attachments.Mark(), where + ".attachments: expected a list"};
+    for (std::size_t i = 0; i < attachments.size(); ++i) {
+      WriteViewObject(attachments[i], where + ".attachments[" + std::to_string(i + 1) + "]", out);
+    }
+  }
+  if (const YAML::Node subpanes = node["subpanes"]) {
+    if (!subpanes.IsSequence()) throw CompileError{subpanes.Mark(), where + ".subpanes: expected a list"};
+    out.PutU32(kViewTagBeginSubs);
+    for (std::size_t i = 0; i < subpanes.size(); ++i) {
+      WriteViewObject(subpanes[i], where + ".subpanes[" + std::to_string(i + 1) + "]", out);
+    }
+    out.PutU32(kViewTagEndSubs);
+  }
+}
+
+void WriteViewObjects(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  if (!value.IsSequence() || value.size() == 0) throw CompileError{value.Mark(), what + ": expected a list of objects"};
+  for (std::size_t i = 0; i < value.size(); ++i) WriteViewObject(value[i], what + "[" + std::to_string(i + 1) + "]", out);
+  out.PutU32(kViewTagEnd);
 }
 
 CompiledResource CompileResource(const YAML::Node& node, const std::string& source) {
