@@ -383,26 +383,6 @@ void QvGIFFrame::BlendRGBMasked(float, QvUnsRect32, QvUnsPoint32, u32, u16, u16,
 }
 
 // Not built yet.
-void QvGIFFrame::SetSize(u32, u32) { QV_THROW(kQvErrUnhandled); }
-
-void QvGIFFrame::DrawAsRGB(QvUnsRect32, QvUnsPoint32, u32, u16, u16, u16, u16, void*) const {
-  QV_THROW(kQvErrUnhandled);
-}
-
-QvImage* QvGIFFrame::Get(QvUnsRect32) { QV_THROW(kQvErrUnhandled); }
-
-void QvGIFFrame::Set(const QvUnsPoint32&, QvImage*) { QV_THROW(kQvErrUnhandled); }
-
 QvImage* QvGIFFrame::Rotate(float, const QvRGBColor&) { QV_THROW(kQvErrUnhandled); }
 
 QvImage* QvGIFFrame::Rotate(float) { QV_THROW(kQvErrUnhandled); }
-
-QvImage* QvGIFFrame::FlipHoriz() { QV_THROW(kQvErrUnhandled); }
-
-QvImage* QvGIFFrame::FlipVert() { QV_THROW(kQvErrUnhandled); }
-
-QvImage* QvGIFFrame::Resize(u32, u32) { QV_THROW(kQvErrUnhandled); }
-
-void QvGIFFrame::BlendAsRGBAtRatio(float, QvUnsRect32, QvUnsPoint32, u32, u16, u16, u16, u16, void*) {
-  QV_THROW(kQvErrUnhandled);
-}

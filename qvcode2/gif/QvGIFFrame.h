@@ -20,6 +20,7 @@
 #include "qvcode2/image/QvImage.h"
 
 class QvIndexedImage;
+class QvRGBImage;
 
 class QvGIFFrame : public QvImage {
  public:
@@ -124,20 +125,53 @@ class QvGIFFrame : public QvImage {
   // On the frame, its image and its mask.
   void SetOperationBufferSize(QvIntPoint32 size) override;
 
-  // Drawing, geometry and rotation of a frame are not built yet: they raise 38.
-  void SetSize(u32 width, u32 height) override;
+  // Drawing (QvGIFFrameDraw.cpp). Each raises 27 without image or mask, 21 for a source rectangle
+  // outside the frame. With the transparency flag set only opaque pixels are drawn, over the frame's
+  // background colour when fillBackground is not 0; without it every pixel of the rectangle is drawn.
+  void DrawGIF(u8 fillBackground, QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes, u16 rIndex,
+               u16 gIndex, u16 bIndex, void* dst) const;
+  // DrawGIF with the background fill.
   void DrawAsRGB(QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes, u16 rIndex, u16 gIndex,
                  u16 bIndex, void* dst) const override;
-  QvImage* Get(QvUnsRect32 rect) override;
-  void Set(const QvUnsPoint32& pt, QvImage* src) override;
-  QvImage* Rotate(float angle, const QvRGBColor& background) override;
-  QvImage* Rotate(float angle) override;
-  QvImage* FlipHoriz() override;
-  QvImage* FlipVert() override;
-  using QvImage::Resize;
-  QvImage* Resize(u32 width, u32 height) override;
+  // Onion skinning: the opaque pixels blended over the destination, ratio being their weight.
   void BlendAsRGBAtRatio(float ratio, QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes,
                          u16 rIndex, u16 gIndex, u16 bIndex, void* dst) override;
+
+  // Geometry: new frames (the caller's) with this frame's background colour; this frame stays as it
+  // is. 27 without image or mask.
+  //
+  // The rectangle's pixels and mask, with this frame's record unchanged (place and size included).
+  // A rectangle outside the frame raises 21.
+  QvGIFFrame* Get(QvUnsRect32 rect) override;
+  // The smallest rectangle holding every opaque pixel (1 x 1 at 0,0 when there is none), its record
+  // moved and sized to that rectangle.
+  QvGIFFrame* GetVisiblePortion();
+  QvGIFFrame* FlipHoriz() override;
+  QvGIFFrame* FlipVert() override;
+  // Image and mask resampled (transparency follows the mask's coverage); the record is this
+  // frame's with the new size. A side past what a record holds (65,535) raises 21.
+  QvGIFFrame* Resize(u8 quick, u32 width, u32 height);
+  using QvImage::Resize;
+  QvGIFFrame* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
+  QvGIFFrame* QuickResize(u32 width, u32 height) { return Resize(1, width, height); }
+  QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  QvImage* Rotate(float angle) override;
+
+  // In place. New, unfilled storage for image and mask; the record takes the new size. A failure
+  // leaves the frame as it was.
+  void SetSize(u32 width, u32 height) override;
+  // Pastes a frame with an equal palette (its pixels and its mask) at pt; the flag then follows the
+  // mask. 27 for a null source or one without image or mask, 21 for a source that is not a frame,
+  // has another palette or does not fit inside this frame at pt. A refused paste changes nothing.
+  void Set(const QvUnsPoint32& pt, QvImage* src) override;
+
+  // Analysis.
+  //
+  // Changes of index between neighbouring pixels of a row, per pixel: how poorly the frame will
+  // compress, never below kMinLZWRatio. 38 when the image is locked.
+  float GetPreviewEntropy() const;
+  // A thumbnail (the caller's) of width x height, transparent pixels in the background colour.
+  QvRGBImage* CreateIcon(u32 width, u32 height) const;
 
  private:
   // Deletes both parts.

@@ -1,5 +1,3 @@
-#include "qvcode2/gif/QvGIFFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,61 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "qvcode2/gif/GIFFrameTestSupport.h"
+#include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/ImageTestSupport.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
 namespace {
-
-using Bytes = std::vector<u8>;
-
-// n distinct entries, neighbours one red step apart.
-QvColorTable Ramp(u32 n) {
-  QvColorTable table(n);
-  for (u32 i = 0; i < n; ++i) table.SetTableColor(i, u8(i), 0, 0);
-  return table;
-}
-
-std::unique_ptr<QvIndexedImage> MakeIndexed(u32 w, u32 h, const Bytes& pixels, const QvColorTable& palette) {
-  auto image = std::make_unique<QvIndexedImage>(w, h, &palette, QvDefaultRowBytesProc, nullptr, 1);
-  QvImageLock lock(*image);
-  std::copy(pixels.begin(), pixels.end(), lock.Pixels());
-  return image;
-}
-
-Bytes Pixels(const QvGIFFrame& frame) {
-  const QvIndexedImage& image = *frame.GetImagePtr();
-  QvImageLock lock(image);
-  Bytes out;
-  for (u32 y = 0; y < image.GetHeight(); ++y)
-    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(lock.Pixels()[y * image.GetRowBytes() + x]);
-  return out;
-}
-
-// The mask's bits in row order, '1' for a set bit.
-std::string MaskBits(const QvBitmapImage& mask) {
-  QvImageLock lock(mask);
-  std::string bits;
-  for (u32 y = 0; y < mask.GetHeight(); ++y)
-    for (u32 x = 0; x < mask.GetWidth(); ++x)
-      bits += QvBitmapImage::GetPixel(lock.Pixels(), mask.GetRowBytes(), x, y) ? '1' : '0';
-  return bits;
-}
-std::string MaskBits(const QvGIFFrame& frame) { return MaskBits(*frame.GetMaskPtr()); }
-
-// Marks the pixels given by '1' transparent and sets the flag from the mask, as the alpha brush does.
-void PaintMask(QvGIFFrame& frame, const std::string& bits) {
-  QvBitmapImage& mask = *frame.GetMaskPtr();
-  {
-    QvImageLock lock(mask);
-    for (u32 i = 0; i < bits.size(); ++i)
-      QvBitmapImage::SetPixel(lock.Pixels(), mask.GetRowBytes(), i % mask.GetWidth(), i / mask.GetWidth(),
-                              bits[i] == '1');
-  }
-  frame.SetTransparencyFlag(frame.CheckMaskForBlack());
-}
-
-QvGIFFrameInfo* Record(QvGIFFrame& frame) { return static_cast<QvGIFFrameInfo*>(frame.GetFormatInfo()); }
 
 // 4 x 2 pixels over a four-entry palette.
 const Bytes kPixels = {0, 1, 2, 1,  //
@@ -289,12 +239,10 @@ TEST(QvGIFFrame, TransparencyOperations) {
   const Case cases[] = {
       {"add present", "00000000", -1, [](QvGIFFrame& f) { f.AddIndexToTransparency(1); }, "01010100", 1},
       {"add to existing", "10000000", -1, [](QvGIFFrame& f) { f.AddIndexToTransparency(3); }, "10001000", 1},
-      {"add absent keeps a wrong flag", "00000000", 1, [](QvGIFFrame& f) { f.AddIndexToTransparency(9); },
-       "00000000", 1},
-      {"remove the only index", "01010100", -1, [](QvGIFFrame& f) { f.RemoveIndexFromTransparency(1); },
-       "00000000", 0},
-      {"remove one of two", "01110101", -1, [](QvGIFFrame& f) { f.RemoveIndexFromTransparency(1); }, "00100001",
+      {"add absent keeps a wrong flag", "00000000", 1, [](QvGIFFrame& f) { f.AddIndexToTransparency(9); }, "00000000",
        1},
+      {"remove the only index", "01010100", -1, [](QvGIFFrame& f) { f.RemoveIndexFromTransparency(1); }, "00000000", 0},
+      {"remove one of two", "01110101", -1, [](QvGIFFrame& f) { f.RemoveIndexFromTransparency(1); }, "00100001", 1},
       {"remove absent", "01010100", 0, [](QvGIFFrame& f) { f.RemoveIndexFromTransparency(7); }, "01010100", 0},
       {"none", "11011011", -1, [](QvGIFFrame& f) { f.SetTransparencyToNone(); }, "00000000", 0},
       {"to index", "11000000", -1, [](QvGIFFrame& f) { f.SetTransparencyToIndex(2); }, "00100001", 1},
@@ -447,9 +395,7 @@ TEST(QvGIFFrame, ResolveGrowsAFullTableWithTheBackgroundColour) {
     u32 chosen;
   };
   const Case cases[] = {
-      {200, {}, 200},
-      {3, {}, 3},
-      {3, {3, 4, 9}, 5},  // values past the table that opaque pixels hold are never chosen
+      {200, {}, 200}, {3, {}, 3}, {3, {3, 4, 9}, 5},  // values past the table that opaque pixels hold are never chosen
   };
   for (const Case& t : cases) {
     Bytes opaque = Uses(t.entries, 1);
