@@ -52,9 +52,14 @@ struct QvGIFDecode {
   // The next code starts a string afresh, as the first code after a clear code does. Set at the
   // start too: a stream need not begin with a clear code.
   u8 mAfterClear;
-  u8* mRead;  // read-ahead of the file
+  const u8* mRead;  // the bytes being taken: the read-ahead, or bytes the reader already holds
+  u8* mReadBuffer;  // the decoder's own read-ahead buffer
   u32 mReadCount;
   u32 mReadIndex;
   u32 mReadNext;       // size of the next read-ahead
   u32 mFileRemaining;  // bytes of the file after the read-ahead
+  // Where the next read-ahead starts when the file's mark is elsewhere; kGIFDecodeAtMark otherwise.
+  u32 mReadFrom;
 };
+
+inline constexpr u32 kGIFDecodeAtMark = 0xFFFFFFFFu;

@@ -8,6 +8,32 @@
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
+QvGIFFile::QvGIFFile() = default;
+
+QvGIFFile::QvGIFFile(const QvFileLocation& location) : QvImageFile(location) {}
+
+QvGIFFile::~QvGIFFile() { delete mCurrentFrameInfo; }
+
+void QvGIFFile::FreeSettingsMemory() {
+  mFramePositions.clear();
+  mFramePositions.shrink_to_fit();
+  delete mCurrentFrameInfo;
+  mCurrentFrameInfo = nullptr;
+  mGraphicControlSeen = 0;
+  mGraphicControlPosition = 0;
+  mDataPosition = 0;
+  mFileLength = 0;
+  mPosition = 0;
+  mWindow.reset();
+  mWindowStart = 0;
+  mWindowCount = 0;
+  mDecodeInput = nullptr;
+  mOut.reset();
+  mOutCount = 0;
+}
+
+u16 QvGIFFile::GetFrameCount() const { return u16(mFramePositions.size()); }
+
 QvImgFmtGlobalInfo* QvGIFFile::GetDefaultGlobalInfo() {
   std::unique_ptr<QvGIFGlobalInfo> record(new (std::nothrow) QvGIFGlobalInfo);
   QV_THROW_IF_NULL(record, kQvErrMemory);

@@ -2,15 +2,64 @@
 // The GIF file: the multi-frame image file for GIF 87a and 89a, with the LZW coding of its image
 // data.
 
+#include <memory>
+#include <vector>
+
 #include "qvcode2/base/QvTypes.h"
 #include "qvcode2/gif/QvGIFDecode.h"
 #include "qvcode2/gif/QvGIFEncode.h"
 #include "qvcode2/image/QvImageFile.h"
 
+class QvColorTable;
+class QvGIFComment;
+class QvGIFFrameInfo;
+class QvGIFGlobalInfo;
+
+// Where the scan found one frame. Positions are absolute offsets in the file.
+struct QvGIFFramePosition {
+  u8 mHasGraphicControl;
+  u32 mGraphicControlPosition;  // just after the label byte of the frame's graphic control extension
+  u32 mImagePosition;           // just after the frame's 0x2C separator
+  u32 mEndPosition;             // just after the terminator of the frame's image data
+};
+
 class QvGIFFile : public QvImageFile {
  public:
-  QvGIFFile() = default;
-  explicit QvGIFFile(const QvFileLocation& location) : QvImageFile(location) {}
+  QvGIFFile();
+  explicit QvGIFFile(const QvFileLocation& location);
+  ~QvGIFFile() override;
+
+  // Reading. The header, then one pass over the blocks that notes where each frame lies and gathers
+  // the comments and the looping extension into the global record. A file without any image reads
+  // as 0 frames. The reader moves by absolute positions through a window of the file.
+  void ReadGlobalHeader() override;
+  void ScanForFrames() override;
+  void PositionAtFrame(u32 index) override;
+  // The current frame's record (a copy the caller owns); the file keeps its own for ReadFrameImage.
+  QvImgFmtFrameInfo* ReadFrameInfo() override;
+  // The current frame as a QvIndexedImage carrying its record, with a copy of the local or global
+  // table. A frame of width or height 0, or one that does not lie inside the logical screen, raises
+  // 28 before anything is allocated. Pixel values are kept as the data gives them, also those at or
+  // past the table's count.
+  QvImage* ReadFrameImage() override;
+  void FreeSettingsMemory() override;
+  // Image descriptors found by the scan, cut to 16 bits.
+  virtual u16 GetFrameCount() const;
+
+  // Writing. Tables are padded with black to the power of two their size field announces; comments
+  // go out in sub-blocks of 255 bytes. A logical screen side above 65535 raises 21 before anything is
+  // written.
+  void WriteGlobalHeader() override;
+  // image: a QvIndexedImage; record: its QvGIFFrameInfo, of the same size (38 otherwise, before
+  // anything of the frame is written). The code size covers the table and the highest pixel value,
+  // so every pixel is written as it is; it is stored into the caller's record. A frame with
+  // transparency but no graphic control extension gets one, so its transparency is kept.
+  void WriteFrame(QvImage* image, QvImgFmtFrameInfo* record) override;
+  void WriteGlobalTrailer() override;
+
+  // True when the file starts with "GIF" and "87a" or "89a"; other errors (18 for a file shorter than
+  // 6 bytes) are raised.
+  static bool IsThisFormat(QvFile& file);
 
   // Every field 0: version "87a", no global table, no looping, no comments.
   QvImgFmtGlobalInfo* GetDefaultGlobalInfo() override;
@@ -46,6 +95,65 @@ class QvGIFFile : public QvImageFile {
   static i16 CheckCodeTable(QvGIFEncode* encode, i16 prefix, u8 pixel);
   void PutCode(QvGIFEncode* encode, u32 code);
   void PutByte(QvGIFEncode* encode, u8 byte);
+
+ protected:
+  // Output of the writing side, gathered and written in large pieces; every step that writes ends
+  // with FlushEmitted, so nothing is left pending between steps.
+  void Emit(const void* data, u32 count);
+  void EmitByte(u8 value) { Emit(&value, 1); }
+  void EmitWord(u16 value);
+  void FlushEmitted();
+
+ private:
+  // Steps of reading.
+  static void ReadGIFTag(QvFile& file);
+  static u8 ReadGIFVersion(QvFile& file);
+  void ReadLogScrDesc();
+  void ReadColorTable(u32 count, QvColorTable* table);
+  void ReadGraphicControl(QvGIFFrameInfo* record);
+  void ReadImageBlockInfo(QvGIFFrameInfo* record);
+  void ScanFrame();
+  void ScanExtension();
+  void ScanCommentExt();
+  void ScanApplicationExt();
+  void ScanGraphicControl();
+  void SkipSubBlocks();
+  QvGIFGlobalInfo* GIFGlobalInfo() const;
+
+  // The reading window: bytes [mWindowStart, mWindowStart + mWindowCount) of the file.
+  const u8* Fetch(u32 count);
+  void LoadWindow(u32 position);
+  u8 GetByte();
+  u16 GetWord();
+  void Skip(u32 count);
+
+  // Steps of writing.
+  void WriteLogScrDesc(QvGIFGlobalInfo* global);
+  void WriteColorTable(const QvColorTable* table);
+  void WriteNetscapeExt(const QvGIFGlobalInfo* global);
+  void WriteComment(const QvGIFComment* comment);
+  void WriteGraphicControl(const QvGIFFrameInfo* record);
+
+  std::vector<QvGIFFramePosition> mFramePositions;
+  u8 mGraphicControlSeen = 0;
+  u32 mGraphicControlPosition = 0;
+  QvGIFFrameInfo* mCurrentFrameInfo = nullptr;
+  u32 mDataPosition = 0;  // the current frame's code size byte
+
+  u32 mFileLength = 0;  // fetched once per read open
+  u32 mPosition = 0;    // where the reader stands
+  std::unique_ptr<u8[]> mWindow;
+  u32 mWindowStart = 0;
+  u32 mWindowCount = 0;
+
+  // Bytes of the image data the reader already holds, handed to the next DecodeInit.
+  const u8* mDecodeInput = nullptr;
+  u32 mDecodeInputCount = 0;
+  u32 mDecodeInputEnd = 0;
+  u32 mDecodeFileLength = 0;
+
+  std::unique_ptr<u8[]> mOut;
+  u32 mOutCount = 0;
 };
 
 // The next code of the stream; the end code when the image data's terminator is met.

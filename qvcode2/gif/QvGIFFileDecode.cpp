@@ -20,7 +20,12 @@ void ResetCodeSize(QvGIFDecode* d) {
   // The same error the file layer gives for reading past the end.
   if (d->mFileRemaining == 0) QV_THROW_OS(kQvErrEndOfFile, eofErr);
   const u32 n = d->mReadNext < d->mFileRemaining ? d->mReadNext : d->mFileRemaining;
-  file->ReadData(d->mRead, n);
+  if (d->mReadFrom != kGIFDecodeAtMark) {
+    file->SetPosition(0, i32(d->mReadFrom));
+    d->mReadFrom = kGIFDecodeAtMark;
+  }
+  file->ReadData(d->mReadBuffer, n);
+  d->mRead = d->mReadBuffer;
   d->mFileRemaining -= n;
   d->mReadCount = n;
   d->mReadIndex = 0;
@@ -62,13 +67,25 @@ u16 GetCode(QvFile* file, QvGIFDecode* d) { return NextCode(file, d); }
 
 void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mTable = nullptr;
-  // The code size byte comes through the read-ahead too: one read fewer per frame.
-  const i64 position = GetPosition();
-  const i64 length = GetLength();
-  d->mFileRemaining = length > position ? u32(length - position) : 0;
-  d->mReadCount = 0;
   d->mReadIndex = 0;
-  d->mReadNext = kGIFDecodeFirstRead;
+  d->mReadFrom = kGIFDecodeAtMark;
+  if (mDecodeInput) {
+    // The reader holds the start of the image data already; the rest follows from where it ends.
+    d->mRead = mDecodeInput;
+    d->mReadCount = mDecodeInputCount;
+    d->mReadFrom = mDecodeInputEnd;
+    d->mFileRemaining = mDecodeFileLength > mDecodeInputEnd ? mDecodeFileLength - mDecodeInputEnd : 0;
+    d->mReadNext = kGIFDecodeReadBufferSize;
+    mDecodeInput = nullptr;
+  } else {
+    // The code size byte comes through the read-ahead too: one read fewer per frame.
+    const i64 position = GetPosition();
+    const i64 length = GetLength();
+    d->mFileRemaining = length > position ? u32(length - position) : 0;
+    d->mRead = nullptr;
+    d->mReadCount = 0;
+    d->mReadNext = kGIFDecodeFirstRead;
+  }
   // One block for every array, widest first so that each stays aligned.
   constexpr size_t n = kGIFDecodeTableSize;
   constexpr size_t kTailBytes = n * sizeof(u64);
@@ -85,7 +102,7 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mTailPrefix = reinterpret_cast<u16*>(at += kStackBytes);
   d->mLength = reinterpret_cast<u16*>(at += kHalfBytes);
   d->mFirst = (at += kHalfBytes);
-  d->mRead = (at += n);
+  d->mReadBuffer = (at += n);
   u8 m = 0;
   try {
     m = NextByte(this, d);
@@ -135,6 +152,7 @@ void QvGIFFile::DecodeEnd(QvGIFDecode* d) {
   d->mFirst = nullptr;
   d->mStack = nullptr;
   d->mRead = nullptr;
+  d->mReadBuffer = nullptr;
 }
 
 namespace {

@@ -17,7 +17,7 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits) {
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
     const u8 size = bits == 1 ? 2 : bits;
-    WriteByte(size);
+    EmitByte(size);
     InitEncoder(e, size);
     e->mBitAccumulator = 0;
     e->mBitCount = 0;
@@ -103,7 +103,7 @@ void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u3
       bitCount -= 8;
       if (blockCount == 255) {
         e->mBlock[0] = 255;
-        WriteData(e->mBlock, 256);
+        Emit(e->mBlock, 256);
         blockCount = 0;
       }
     }
@@ -182,7 +182,7 @@ void QvGIFFile::PutByte(QvGIFEncode* e, u8 byte) {
   e->mBlock[1 + e->mBlockCount++] = byte;
   if (e->mBlockCount == 255) {
     e->mBlock[0] = 255;
-    WriteData(e->mBlock, 256);
+    Emit(e->mBlock, 256);
     e->mBlockCount = 0;
   }
 }
@@ -193,10 +193,11 @@ void QvGIFFile::EncodeEnd(QvGIFEncode* e) {
   PutCode(e, e->mEndCode);
   if (e->mBlockCount > 0) {
     e->mBlock[0] = u8(e->mBlockCount);
-    WriteData(e->mBlock, e->mBlockCount + 1u);
+    Emit(e->mBlock, e->mBlockCount + 1u);
     e->mBlockCount = 0;
   }
-  WriteByte(0);
+  EmitByte(0);
+  FlushEmitted();
 }
 
 void QvGIFFile::FreeEncoderMemory(QvGIFEncode* e) {

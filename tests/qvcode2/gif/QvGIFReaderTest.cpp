@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "qvcode2/gif/GIFTestSupport.h"
+
+using namespace giftest;
+
+namespace {
+
+class QvGIFReader : public readertest::ReaderTest {
+ protected:
+  FileValues ReadBytes(const std::string& bytes) {
+    WriteFile("in.gif", bytes);
+    return ReadGIF(PathOf("in.gif"));
+  }
+};
+
+std::string OneFrame(const char* version = "89a") {
+  ImageSpec s;
+  s.width = 2;
+  s.height = 2;
+  s.localEntries = 4;
+  s.pixels = {0, 1, 2, 3};
+  return Header(version, 2, 2) + Image(s) + B({0x3B});
+}
+
+TEST_F(QvGIFReader, MinimalFileGivesOneFrameAndHeaderValues) {
+  const FileValues v = ReadBytes(OneFrame());
+  ASSERT_EQ(v.code, 0u);
+  EXPECT_EQ(v.width, 2u);
+  EXPECT_EQ(v.height, 2u);
+  EXPECT_EQ(v.global->mVersion, 1);
+  EXPECT_EQ(v.global->mLoopingFlag, 0);
+  EXPECT_EQ(v.global->mGlobalCTFlag, 0);
+  EXPECT_EQ(v.global->mComments.GetCount(), 0u);
+  ASSERT_EQ(v.frames.size(), 1u);
+  const FrameValues& f = v.frames[0];
+  EXPECT_EQ(f.pixels, (std::vector<u8>{0, 1, 2, 3}));
+  EXPECT_EQ(f.record.mLocalCTFlag, 1);
+  EXPECT_EQ(f.tableSize, 4u);
+  EXPECT_EQ(f.table[3 * 3 + 1], 6);
+  EXPECT_EQ(f.record.mHasGraphicControl, 0);
+  EXPECT_EQ(f.record.mDisposal, kGIFDisposalNone);
+  EXPECT_EQ(f.record.mLZWMinCodeSize, 2);
+}
+
+TEST_F(QvGIFReader, HeaderFieldsAndGlobalTable) {
+  // Packed byte: table of 8, colour resolution 3, sorted; background 5, aspect 49.
+  Bytes b;
+  b.text("GIF87a").le16(3).le16(1).u8v(0x80 | 0x20 | 0x08 | 2).u8v(5).u8v(49);
+  ImageSpec s;
+  s.width = 3;
+  s.pixels = {7, 0, 4};
+  s.codeSize = 3;
+  const FileValues v = ReadBytes(b.data + Table(8) + Image(s) + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  EXPECT_EQ(v.global->mVersion, 0);
+  EXPECT_EQ(v.global->mGlobalCTFlag, 1);
+  EXPECT_EQ(v.global->mGlobalCTSizeRead, 8);
+  EXPECT_EQ(v.global->mColorResolution, 3);
+  EXPECT_EQ(v.global->mSortFlag, 1);
+  EXPECT_EQ(v.global->mBackgroundIndex, 5);
+  EXPECT_EQ(v.global->mAspectByte, 49);
+  ASSERT_EQ(v.frames.size(), 1u);
+  // Without a local table the frame gets the global table.
+  EXPECT_EQ(v.frames[0].record.mLocalCTFlag, 0);
+  EXPECT_EQ(v.frames[0].tableSize, 8u);
+  EXPECT_EQ(v.frames[0].pixels, (std::vector<u8>{7, 0, 4}));
+}
+
+TEST_F(QvGIFReader, LoopingExtensions) {
+  ImageSpec s;
+  s.localEntries = 2;
+  s.pixels = {1};
+  const std::string image = Image(s);
+  struct Case {
+    const char* name;
+    std::string blocks;
+    u8 looping;
+    u16 count;
+  } cases[] = {
+      {"plain", Looping(3), 1, 3},
+      {"later one wins", Looping(3) + Looping(0), 1, 0},
+      // A first sub-block of another size is skipped whole.
+      {"other sub-block", B({0x21, 0xFF, 11}) + "NETSCAPE2.0" + B({5, 1, 2, 3, 4, 5, 0}), 0, 0},
+      // An extension that ends right after its identifier: the next block is not taken for data.
+      {"no sub-block", B({0x21, 0xFF, 11}) + "NETSCAPE2.0" + B({0}), 0, 0},
+      {"other application", B({0x21, 0xFF, 11}) + "ANIMEXTS1.0" + B({3, 1, 5, 0, 0}), 0, 0},
+      {"identifier of another size", B({0x21, 0xFF, 4, 'N', 'E', 'T', 'S', 3, 1, 5, 0, 0}), 0, 0},
+      {"empty application extension", B({0x21, 0xFF, 0}), 0, 0},
+  };
+  for (const Case& c : cases) {
+    const FileValues v = ReadBytes(Header("87a", 1, 1) + c.blocks + image + B({0x3B}));
+    ASSERT_EQ(v.code, 0u) << c.name;
+    EXPECT_EQ(v.global->mVersion, 0) << c.name;
+    EXPECT_EQ(v.global->mLoopingFlag, c.looping) << c.name;
+    EXPECT_EQ(v.global->mLoopCount, c.count) << c.name;
+    EXPECT_EQ(v.frames.size(), 1u) << c.name;
+  }
+}
+
+TEST_F(QvGIFReader, CommentsAreJoinedInOrder) {
+  ImageSpec s;
+  s.localEntries = 2;
+  s.pixels = {1};
+  const std::string blocks = B({0x21, 0xFE, 0x00}) + B({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0}) + Image(s) +
+                             Comment(std::string(600, 'x'));
+  const FileValues v = ReadBytes(Header("89a", 1, 1) + blocks + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  ASSERT_EQ(v.comments.size(), 3u);
+  EXPECT_EQ(v.comments[0], "");
+  EXPECT_EQ(v.comments[1], "abcde");
+  EXPECT_EQ(v.comments[2], std::string(600, 'x'));
+}
+
+TEST_F(QvGIFReader, ManyMegabytesOfCommentReadWhole) {
+  std::string text(6 << 20, 0);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char(i * 7);
+  const FileValues v = ReadBytes(Header("89a", 1, 1) + Comment(text) + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  ASSERT_EQ(v.comments.size(), 1u);
+  EXPECT_TRUE(v.comments[0] == text);
+}
+
+TEST_F(QvGIFReader, BlockStartsAndSkippedExtensions) {
+  ImageSpec s;
+  s.localEntries = 2;
+  s.pixels = {1};
+  const std::string head = Header("89a", 1, 1);
+  const std::string image = Image(s);
+  struct Case {
+    const char* name;
+    std::string body;
+    u32 code;
+    size_t frames;
+  } cases[] = {
+      {"stray zero bytes", B({0, 0}) + image + B({0}) + image + B({0, 0, 0x3B}), 0, 2},
+      {"label 0x01 skipped", B({0x21, 0x01, 12}) + std::string(12, 'p') + B({2, 'h', 'i', 0}) + image + B({0x3B}), 0, 1},
+      {"label 0x99 skipped", B({0x21, 0x99, 0}) + image + B({0x3B}), 0, 1},
+      {"byte 0x3A where a block starts", image + B({0x3A, 0x3B}), kQvErrData, 0},
+      {"byte 0x22 where a block starts", B({0x22}) + image + B({0x3B}), kQvErrData, 0},
+      {"no image at all", B({0x21, 0xFE, 1, 'c', 0, 0x3B}), 0, 0},
+      {"nothing after the header", B({0x3B}), 0, 0},
+      {"content after the trailer is ignored", image + B({0x3B, 0x99, 0x12}), 0, 1},
+  };
+  for (const Case& c : cases) {
+    const FileValues v = ReadBytes(head + c.body);
+    EXPECT_EQ(v.code, c.code) << c.name;
+    EXPECT_EQ(v.frames.size(), c.frames) << c.name;
+  }
+}
+
+TEST_F(QvGIFReader, GraphicControlBelongsToTheNextImage) {
+  ImageSpec s;
+  s.localEntries = 4;
+  s.pixels = {3};
+  const std::string image = Image(s);
+  const std::string file = Header("89a", 1, 1) + GraphicControl(1, 0, 0, 10, 0) + GraphicControl(2, 1, 1, 77, 3) +
+                           Looping(0) + image + image + GraphicControl(3, 0, 1, 5, 1) + B({0x3B});
+  const FileValues v = ReadBytes(file);
+  ASSERT_EQ(v.code, 0u);
+  ASSERT_EQ(v.frames.size(), 2u);
+  const QvGIFFrameInfo& first = v.frames[0].record;
+  EXPECT_EQ(first.mHasGraphicControl, 1);
+  EXPECT_EQ(first.mDisposal, kGIFDisposalBackground);
+  EXPECT_EQ(first.mUserInputFlag, 1);
+  EXPECT_EQ(first.mTransparencyFlag, 1);
+  EXPECT_EQ(first.mDelay, 77);
+  EXPECT_EQ(first.mTransparentIndex, 3);
+  // The second image has none of its own; the one after it belongs to no image.
+  const QvGIFFrameInfo& second = v.frames[1].record;
+  EXPECT_EQ(second.mHasGraphicControl, 0);
+  EXPECT_EQ(second.mDelay, 0);
+  EXPECT_EQ(second.mTransparencyFlag, 0);
+}
+
+TEST_F(QvGIFReader, GraphicControlOfAnotherSizeIsRefused) {
+  ImageSpec s;
+  s.localEntries = 2;
+  s.pixels = {0};
+  const std::string file =
+      Header("89a", 1, 1) + B({0x21, 0xF9, 5, 0, 0, 0, 0, 0, 0}) + Image(s) + B({0x3B});
+  EXPECT_EQ(ReadBytes(file).code, kQvErrData);
+}
+
+TEST_F(QvGIFReader, FramesMustLieInsideTheScreen) {
+  struct Case {
+    u16 screenWidth, screenHeight, left, top, width, height;
+    u32 code;
+  } cases[] = {
+      {100, 10, 90, 0, 10, 1, 0},
+      {100, 10, 95, 0, 10, 1, kQvErrData},
+      {100, 10, 100, 0, 1, 1, kQvErrData},
+      {10, 100, 0, 95, 1, 10, kQvErrData},
+      {10, 10, 0, 0, 0, 1, kQvErrData},
+      {10, 10, 0, 0, 1, 0, kQvErrData},
+      // left + width wraps in 16 bits.
+      {65535, 1, 65535, 0, 2, 1, kQvErrData},
+      {65535, 1, 65534, 0, 0xFFFF, 1, kQvErrData},
+  };
+  for (const Case& c : cases) {
+    ImageSpec s;
+    s.left = c.left;
+    s.top = c.top;
+    s.width = c.width;
+    s.height = c.height;
+    s.localEntries = 2;
+    s.pixels.assign(size_t(c.width) * c.height, 1);
+    const FileValues v = ReadBytes(Header("89a", c.screenWidth, c.screenHeight) + Image(s) + B({0x3B}));
+    EXPECT_EQ(v.code, c.code) << c.left << "," << c.top << " " << c.width << "x" << c.height;
+  }
+}
+
+TEST_F(QvGIFReader, HugeFrameIsRefusedBeforeAllocating) {
+  // A 65535 x 65535 frame is more than the readers' limit: refused as memory, without decoding.
+  ImageSpec s;
+  s.width = s.height = 65535;
+  s.localEntries = 2;
+  s.pixels = {1};
+  EXPECT_EQ(ReadBytes(Header("89a", 65535, 65535) + Image(s) + B({0x3B})).code, kQvErrMemory);
+}
+
+TEST_F(QvGIFReader, InterlacedRowsFollowThePasses) {
+  for (u16 height : {1, 2, 3, 4, 5, 8, 9, 17}) {
+    // Row y holds the value y; stored in pass order.
+    std::vector<u8> stored;
+    for (u32 start : {0u, 4u, 2u, 1u}) {
+      const u32 step = start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2;
+      for (u32 y = start; y < height; y += step) stored.insert(stored.end(), 2, u8(y));
+    }
+    ImageSpec s;
+    s.width = 2;
+    s.height = height;
+    s.interlaced = true;
+    s.localEntries = 32;
+    s.codeSize = 5;
+    s.pixels = stored;
+    const FileValues v = ReadBytes(Header("89a", 2, height) + Image(s) + B({0x3B}));
+    ASSERT_EQ(v.code, 0u) << height;
+    std::vector<u8> expected;
+    for (u32 y = 0; y < height; ++y) expected.insert(expected.end(), 2, u8(y));
+    EXPECT_EQ(v.frames[0].pixels, expected) << height;
+    EXPECT_EQ(v.frames[0].record.mInterlaceFlag, 1);
+  }
+}
+
+TEST_F(QvGIFReader, PixelsPastTheTableAreKept) {
+  // A 2-entry table with code size 3 and index 6; and a frame with no table anywhere.
+  ImageSpec s;
+  s.width = 2;
+  s.localEntries = 2;
+  s.codeSize = 3;
+  s.pixels = {6, 1};
+  ImageSpec bare;
+  bare.pixels = {3};
+  const FileValues v = ReadBytes(Header("89a", 2, 1) + Image(s) + Image(bare) + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  EXPECT_EQ(v.frames[0].pixels, (std::vector<u8>{6, 1}));
+  EXPECT_EQ(v.frames[1].tableSize, 0u);
+  EXPECT_EQ(v.frames[1].pixels, (std::vector<u8>{3}));
+}
+
+TEST_F(QvGIFReader, BadImageDataIsRefused) {
+  for (u8 codeSize : {12, 255}) {
+    ImageSpec s;
+    s.localEntries = 2;
+    s.pixels = {1};
+    std::string image = Image(s);
+    image[1 + 9 + 6] = char(codeSize);
+    EXPECT_EQ(ReadBytes(Header("89a", 1, 1) + image + B({0x3B})).code, kQvErrData) << int(codeSize);
+  }
+}
+
+TEST_F(QvGIFReader, FramesAreReachedByPositionInAnyOrder) {
+  std::string file = Header("89a", 1, 1);
+  for (u8 i = 0; i < 3; ++i) {
+    ImageSpec s;
+    s.localEntries = 4;
+    s.pixels = {i};
+    file += GraphicControl(0, 0, 0, u16(10 * i), 0) + Image(s);
+  }
+  WriteFile("in.gif", file + B({0x3B}));
+  QvGIFFile gif(readertest::LocationOfPath(PathOf("in.gif")));
+  gif.Open(QvFile::kRead, 1, 0);
+  EXPECT_EQ(gif.GetFrameCount(), 3);
+  for (u32 index : {2u, 0u, 1u, 2u}) {
+    std::unique_ptr<QvIndexedImage> image(static_cast<QvIndexedImage*>(gif.ReadFrameAtIndex(index)));
+    EXPECT_EQ(IndicesOf(*image), std::vector<u8>{u8(index)});
+    EXPECT_EQ(static_cast<const QvGIFFrameInfo*>(image->GetFormatInfo())->mDelay, 10 * index);
+  }
+  gif.Close();
+  // Opened again, the object reads the file afresh.
+  gif.Open(QvFile::kRead, 1, 0);
+  EXPECT_EQ(gif.GetNumberOfFrames(), 3u);
+  delete gif.ReadNextFrame();
+  gif.Close();
+}
+
+TEST_F(QvGIFReader, EmptyFileHasNoFrameToRead) {
+  WriteFile("in.gif", Header("89a", 4, 4) + B({0x3B}));
+  QvGIFFile gif(readertest::LocationOfPath(PathOf("in.gif")));
+  gif.Open(QvFile::kRead, 1, 0);
+  EXPECT_EQ(gif.GetNumberOfFrames(), 0u);
+  u32 code = 0;
+  try {
+    delete gif.ReadNextFrame();
+  } catch (const QvErrorCode& e) {
+    code = e.GetErrorCode();
+  }
+  EXPECT_EQ(code, kQvErrUnhandled);
+  gif.Close();
+}
+
+TEST_F(QvGIFReader, IsThisFormat) {
+  struct Case {
+    std::string bytes;
+    int answer;  // 1 true, 0 false, -1 raises 18
+  } cases[] = {
+      {"GIF89a", 1}, {"GIF87a\x01\x02", 1}, {"GIX89a", 0}, {"GIF88a", 0}, {"GIF8", -1}, {"", -1}, {"gif", 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile("probe", c.bytes);
+    QvFile file(readertest::LocationOfPath(PathOf("probe")));
+    file.Open(QvFile::kRead, 1, 0);
+    int answer = 0;
+    try {
+      answer = QvGIFFile::IsThisFormat(file) ? 1 : 0;
+    } catch (const QvErrorCode& e) {
+      EXPECT_EQ(e.GetErrorCode(), kQvErrEndOfFile);
+      answer = -1;
+    }
+    file.Close();
+    EXPECT_EQ(answer, c.answer) << c.bytes;
+  }
+}
+
+TEST_F(QvGIFReader, HeaderErrors) {
+  EXPECT_EQ(ReadBytes("GIX89a" + Header("89a", 1, 1).substr(6) + B({0x3B})).code, kQvErrFormat);
+  EXPECT_EQ(ReadBytes("GIF90a" + Header("89a", 1, 1).substr(6) + B({0x3B})).code, kQvErrVersion);
+}
+
+TEST_F(QvGIFReader, EveryTruncationIsAnEndOfFile) {
+  ImageSpec a;
+  a.width = 3;
+  a.height = 2;
+  a.localEntries = 4;
+  a.pixels = {0, 1, 2, 3, 2, 1};
+  ImageSpec b;
+  b.left = 1;
+  b.width = 2;
+  b.height = 3;
+  b.interlaced = true;
+  b.pixels = {3, 3, 1, 1, 2, 2};
+  const std::string file = Header("89a", 3, 3, 4) + Looping(2) + Comment("two") + GraphicControl(2, 0, 1, 9, 3) +
+                           Image(a) + B({0x21, 0x01, 1, 'x', 0}) + Image(b) + B({0x3B});
+  ASSERT_EQ(ReadBytes(file).code, 0u);
+  // Memory-backed where there is such a folder: every read closes, and a close flushes.
+  const std::string path = std::filesystem::is_directory("/dev/shm")
+                               ? "/dev/shm/kinoloop-gif-truncated-" + std::to_string(getpid())
+                               : PathOf("truncated.gif");
+  for (size_t n = 0; n < file.size(); ++n) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file.substr(0, n);
+    EXPECT_EQ(ReadGIF(path).code, kQvErrEndOfFile) << "cut at " << n;
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace

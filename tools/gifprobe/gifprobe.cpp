@@ -1,0 +1,221 @@
+// gifprobe: looks into GIF files through the program's own GIF reader and writer.
+//
+//   gifprobe info FILE         the file's header and every frame's record, one line each
+//   gifprobe pixels FILE DIR   DIR/frame-NNN.pgm (colour indices) and DIR/frame-NNN.ppm (colours)
+//   gifprobe time FILE N       reads every frame N times; prints the pixels decoded and the seconds
+//   gifprobe copy IN OUT       reads every frame and writes the animation back to OUT
+//
+// On failure it prints "error CODE: message" on stderr and exits with 1. Each command is one
+// function in the table at the end; a new command is a new row.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/gif/QvGIFComment.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
+namespace {
+
+QvFileLocation LocationOf(const char* path, bool mustExist) {
+  FSSpec spec{};
+  const OSErr err = FSSpecFromPath(path, &spec);
+  if (err != noErr && !(err == fnfErr && !mustExist)) QV_THROW_OS(QvTranslateFileOSErr(err), err);
+  return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
+}
+
+// A GIF file read whole: its global record and every frame with its record.
+struct Animation {
+  u32 width = 0;
+  u32 height = 0;
+  std::unique_ptr<QvGIFGlobalInfo> global;
+  std::vector<std::unique_ptr<QvIndexedImage>> frames;
+};
+
+const QvGIFFrameInfo& RecordOf(const QvIndexedImage& image) {
+  const auto* record = dynamic_cast<const QvGIFFrameInfo*>(image.GetFormatInfo());
+  QV_THROW_IF_NULL(record, kQvErrInternal);
+  return *record;
+}
+
+// Reads the file, handing the header (frame null) and then each frame to onFrame as it arrives, so a
+// failure shows what came before it. The frames are kept only when asked.
+template <class OnFrame>
+Animation ReadAnimation(const char* path, bool keep, OnFrame onFrame) {
+  Animation animation;
+  QvGIFFile file(LocationOf(path, true));
+  try {
+    file.Open(QvFile::kRead, 1, 0);
+    animation.width = file.GetGlobalWidth();
+    animation.height = file.GetGlobalHeight();
+    animation.global.reset(static_cast<QvGIFGlobalInfo*>(file.GetGlobalInfo()));
+    onFrame(animation, nullptr);
+    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
+      std::unique_ptr<QvIndexedImage> image(static_cast<QvIndexedImage*>(file.ReadNextFrame()));
+      onFrame(animation, image.get());
+      if (keep) animation.frames.push_back(std::move(image));
+    }
+    file.Close();
+  } catch (...) {
+    if (file.IsOpen()) {
+      try {
+        file.Close();
+      } catch (...) {
+        // The first error is the one reported.
+      }
+    }
+    throw;
+  }
+  return animation;
+}
+
+Animation ReadAnimation(const char* path) {
+  return ReadAnimation(path, true, [](const Animation&, const QvIndexedImage*) {});
+}
+
+int Info(char** args) {
+  u32 index = 0;
+  ReadAnimation(args[0], false, [&](const Animation& a, const QvIndexedImage* frame) {
+    if (!frame) {
+      const QvGIFGlobalInfo& g = *a.global;
+      std::printf("screen=%ux%u version=%s global=%u bg=%u loop=%u count=%u comments=%u\n", a.width, a.height,
+                  g.mVersion ? "89a" : "87a", g.mGlobalCTFlag ? g.mGlobalCT.GetTableSize() : 0u,
+                  unsigned(g.mBackgroundIndex), unsigned(g.mLoopingFlag), unsigned(g.mLoopCount),
+                  g.mComments.GetCount());
+      return;
+    }
+    const QvGIFFrameInfo& r = RecordOf(*frame);
+    std::printf(
+        "frame=%u left=%u top=%u size=%ux%u local=%u interlace=%u gc=%u delay=%u disposal=%u user=%u "
+        "transparent=%u index=%u\n",
+        index++, unsigned(r.mLeft), unsigned(r.mTop), unsigned(r.mWidth), unsigned(r.mHeight),
+        r.mLocalCTFlag ? r.mLocalCT.GetTableSize() : 0u, unsigned(r.mInterlaceFlag), unsigned(r.mHasGraphicControl),
+        unsigned(r.mDelay), unsigned(r.mDisposal), unsigned(r.mUserInputFlag), unsigned(r.mTransparencyFlag),
+        unsigned(r.mTransparentIndex));
+  });
+  return 0;
+}
+
+void WriteNetpbm(const std::filesystem::path& path, const char* magic, u32 width, u32 height,
+                 const std::vector<u8>& bytes) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) QV_THROW(kQvErrIO);
+  std::fprintf(out, "%s\n%u %u\n255\n", magic, width, height);
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+}
+
+int Pixels(char** args) {
+  const std::filesystem::path folder = args[1];
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder)) QV_THROW(kQvErrIO);
+  u32 index = 0;
+  ReadAnimation(args[0], false, [&](const Animation&, const QvIndexedImage* frame) {
+    if (!frame) return;
+    const u32 w = frame->GetWidth();
+    const u32 h = frame->GetHeight();
+    std::vector<u8> indices(size_t(w) * h);
+    std::vector<u8> colours(indices.size() * 3);
+    const QvFullPalette palette(*frame->GetColorTablePtr());
+    {
+      QvImageLock lock(*frame);
+      for (u32 y = 0; y < h; ++y) {
+        const u8* row = lock.Pixels() + u64(y) * frame->GetRowBytes();
+        std::memcpy(indices.data() + size_t(y) * w, row, w);
+        for (u32 x = 0; x < w; ++x) std::memcpy(colours.data() + (size_t(y) * w + x) * 3, palette.rgb + row[x] * 3, 3);
+      }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03u", index++);
+    WriteNetpbm(folder / (std::string(name) + ".pgm"), "P5", w, h, indices);
+    WriteNetpbm(folder / (std::string(name) + ".ppm"), "P6", w, h, colours);
+  });
+  return 0;
+}
+
+int Time(char** args) {
+  char* end = nullptr;
+  const unsigned long runs = std::strtoul(args[1], &end, 10);
+  if (!end || *end != 0 || runs == 0) QV_THROW(kQvErrParam);
+  u64 pixels = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (unsigned long i = 0; i < runs; ++i) {
+    const Animation a = ReadAnimation(args[0]);
+    for (const auto& frame : a.frames) pixels += u64(frame->GetWidth()) * frame->GetHeight();
+  }
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  std::printf("%llu %.6f\n", static_cast<unsigned long long>(pixels), seconds.count());
+  return 0;
+}
+
+int Copy(char** args) {
+  Animation a = ReadAnimation(args[0]);
+  QvGIFFile file(LocationOf(args[1], false));
+  try {
+    if (std::filesystem::exists(args[1])) file.Delete();
+    file.Create();
+    file.SetGlobalSize(a.width, a.height);
+    file.SetGlobalInfo(a.global.release());
+    file.SetNumberOfFrames(u32(a.frames.size()));
+    file.Open(QvFile::kWrite, 1, 0);
+    for (const auto& frame : a.frames) file.WriteNextFrame(frame.get(), frame->GetFormatInfo());
+    file.Close();
+  } catch (...) {
+    if (file.IsOpen()) {
+      try {
+        file.Close();
+      } catch (...) {
+        // The first error is the one reported.
+      }
+    }
+    throw;
+  }
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  const char* arguments;
+  int count;
+  int (*run)(char** args);
+};
+
+constexpr Command kCommands[] = {
+    {"info", "FILE", 1, Info},
+    {"pixels", "FILE DIR", 2, Pixels},
+    {"time", "FILE N", 2, Time},
+    {"copy", "IN OUT", 2, Copy},
+};
+
+int Usage() {
+  for (const Command& c : kCommands) std::fprintf(stderr, "usage: gifprobe %s %s\n", c.name, c.arguments);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0) continue;
+    if (argc - 2 != c.count) return Usage();
+    try {
+      return c.run(argv + 2);
+    } catch (const QvErrorCode& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "error %u: %s\n", e.GetErrorCode(), QvErrorString(e.GetErrorCode()));
+      return 1;
+    }
+  }
+  return Usage();
+}
