@@ -13,8 +13,11 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReadBMP.h"
+#include "qvcode2/readers/QvReadPCX.h"
+#include "qvcode2/readers/QvReadPNG.h"
 #include "qvcode2/readers/QvReadPSD.h"
 #include "qvcode2/readers/QvReadTIFF.h"
+#include "qvcode2/readers/QvReadTGA.h"
 
 namespace {
 
@@ -26,10 +29,16 @@ QvImage* ReadByContent(const QvFileLocation& location) {
   try {
     if (QvReadBMP::FilterFile(&probe))
       reader = std::make_unique<QvReadBMP>();
+    else if (QvReadPCX::FilterFile(&probe))
+      reader = std::make_unique<QvReadPCX>();
+    else if (QvReadPNG::FilterFile(&probe))
+      reader = std::make_unique<QvReadPNG>();
     else if (QvReadPSD::FilterFile(&probe))
       reader = std::make_unique<QvReadPSD>();
     else if (QvReadTIFF::FilterFile(&probe))
       reader = std::make_unique<QvReadTIFF>();
+    else if (QvReadTGA::FilterFile(&probe))
+      reader = std::make_unique<QvReadTGA>();
   } catch (...) {
     probe.Close();
     throw;
