@@ -16,8 +16,8 @@
 #include "qvcode2/readers/QvReadPCX.h"
 #include "qvcode2/readers/QvReadPNG.h"
 #include "qvcode2/readers/QvReadPSD.h"
-#include "qvcode2/readers/QvReadTIFF.h"
 #include "qvcode2/readers/QvReadTGA.h"
+#include "qvcode2/readers/QvReadTIFF.h"
 
 namespace {
 
