@@ -83,7 +83,8 @@ void QvFile::Close() {
   if (!IsCounting() && mCloseOnClose) {
     ParamBlockRec pb{};
     pb.ioParam.ioRefNum = mFileRef;
-    const OSErr flushErr = PBFlushFileSync(&pb);
+    // A file opened only for reading has nothing to flush, and a flush can cost a disk round trip.
+    const OSErr flushErr = (mPermission & kWrite) ? PBFlushFileSync(&pb) : OSErr(noErr);
     pb.ioParam.ioRefNum = mFileRef;
     const OSErr closeErr = PBCloseSync(&pb);
     if (closeErr == noErr) {

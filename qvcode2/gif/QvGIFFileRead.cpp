@@ -70,19 +70,31 @@ void QvGIFFile::SkipSubBlocks() {
 
 // ---- Header ----
 
+namespace {
+
+void CheckTag(const u8* tag) {
+  if (std::memcmp(tag, kGIFTag, 3) != 0) QV_THROW(kQvErrFormat);
+}
+
+u8 VersionOf(const u8* version) {
+  if (std::memcmp(version, kGIF87aVers, 3) == 0) return 0;
+  if (std::memcmp(version, kGIF89aVers, 3) == 0) return 1;
+  QV_THROW(kQvErrVersion);
+}
+
+}  // namespace
+
 void QvGIFFile::ReadGIFTag(QvFile& file) {
   u8 tag[3];
   file.SetPosition(0, 0);
   file.ReadData(tag, 3);
-  if (std::memcmp(tag, kGIFTag, 3) != 0) QV_THROW(kQvErrFormat);
+  CheckTag(tag);
 }
 
 u8 QvGIFFile::ReadGIFVersion(QvFile& file) {
   u8 version[3];
   file.ReadData(version, 3);
-  if (std::memcmp(version, kGIF87aVers, 3) == 0) return 0;
-  if (std::memcmp(version, kGIF89aVers, 3) == 0) return 1;
-  QV_THROW(kQvErrVersion);
+  return VersionOf(version);
 }
 
 bool QvGIFFile::IsThisFormat(QvFile& file) {
@@ -112,9 +124,13 @@ void QvGIFFile::ReadGlobalHeader() {
   global->mLoopCount = 0;
   SetGlobalInfo(global.release());
 
+  // The tag and version as ReadGIFTag and ReadGIFVersion read them, but through the window, which
+  // for a small file then holds all of it.
   mFileLength = GetLength();
-  ReadGIFTag(*this);
-  GIFGlobalInfo()->mVersion = ReadGIFVersion(*this);
+  mPosition = 0;
+  CheckTag(Fetch(3));
+  mPosition = 3;
+  GIFGlobalInfo()->mVersion = VersionOf(Fetch(3));
   mPosition = 6;
   ReadLogScrDesc();
 }

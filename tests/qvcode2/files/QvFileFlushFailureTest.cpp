@@ -65,4 +65,17 @@ TEST_F(QvFileFlushFailure, CloseStillClosesAndReportsTheFlushError) {
   file.Close();
 }
 
+TEST_F(QvFileFlushFailure, ReadOnlyCloseDoesNotFlush) {
+  PName name("in");
+  ASSERT_EQ(HCreate(kRootVolume, mDirID, name, FourCC("vUda"), FourCC("GIFf")), noErr);
+  FSSpec spec{};
+  ASSERT_EQ(FSMakeFSSpec(kRootVolume, mDirID, name, &spec), noErr);
+  QvFile file(QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation());
+  file.Open(QvFile::kRead, 1, 0);
+  sFlushFailure = EIO;
+  EXPECT_NO_THROW(file.Close());
+  sFlushFailure = 0;
+  EXPECT_FALSE(file.IsOpen());
+}
+
 }  // namespace
