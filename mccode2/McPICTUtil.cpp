@@ -18,40 +18,9 @@ class SavedGWorld {
   GDHandle mDevice = nullptr;
 };
 
-class SavedHandleState {
- public:
-  explicit SavedHandleState(Handle h) : mHandle(h), mState(HGetState(h)) {}
-  ~SavedHandleState() { HSetState(mHandle, mState); }
-  SavedHandleState(const SavedHandleState&) = delete;
-  SavedHandleState& operator=(const SavedHandleState&) = delete;
-
- private:
-  Handle mHandle;
-  SInt8 mState;
-};
-
 }  // namespace
 
-GWorldPtr McPICTUtil::PICTToGWorld(PicHandle picture) {
-  QV_THROW_IF_NULL(picture, kQvErrInternal);
-  Handle h = reinterpret_cast<Handle>(picture);
-  SavedHandleState state(h);
-  SavedGWorld saved;
-  HNoPurge(h);
-  Rect frame;
-  QDGetPictureBounds(picture, &frame);
-  OffsetRect(&frame, SInt16(-frame.left), SInt16(-frame.top));
-  GWorldPtr world = nullptr;
-  const OSErr err = NewGWorld(&world, 32, &frame, nullptr, nullptr, 0);
-  if (err != noErr || !world) QV_THROW_OS(kQvErrMemory, err);
-  SetGWorld(world, nullptr);
-  PixMapHandle pm = GetGWorldPixMap(world);
-  LockPixels(pm);
-  EraseRect(&frame);
-  DrawPicture(picture, &frame);
-  UnlockPixels(pm);
-  return world;
-}
+GWorldPtr McPICTUtil::PICTToGWorld(PicHandle picture) { return QvGWorldFromPicture(picture); }
 
 PicHandle McPICTUtil::GWorldToPICT(GWorldPtr world) {
   QV_THROW_IF_NULL(world, kQvErrInternal);

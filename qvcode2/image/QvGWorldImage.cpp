@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDPictures.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvColorTable.h"
@@ -466,4 +468,32 @@ QvRealImage* QvGWorldImage::GWorldToCanonical() const {
     case kQvGWorld8BitIndexed: return QvIndexedFromGWorld(mGWorld);
     default: return QvRGBFromGWorld(mGWorld);
   }
+}
+
+GWorldPtr QvGWorldFromPicture(PicHandle picture) {
+  QV_THROW_IF_NULL(picture, kQvErrInternal);
+  Handle h = reinterpret_cast<Handle>(picture);
+  const SInt8 state = HGetState(h);
+  CGrafPtr savedPort = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&savedPort, &savedDevice);
+  HNoPurge(h);
+  Rect frame;
+  QDGetPictureBounds(picture, &frame);
+  OffsetRect(&frame, SInt16(-frame.left), SInt16(-frame.top));
+  GWorldPtr world = nullptr;
+  const OSErr err = NewGWorld(&world, 32, &frame, nullptr, nullptr, 0);
+  if (err != noErr || !world) {
+    HSetState(h, state);
+    QV_THROW_OS(kQvErrMemory, err);
+  }
+  SetGWorld(world, nullptr);
+  PixMapHandle pm = GetGWorldPixMap(world);
+  LockPixels(pm);
+  EraseRect(&frame);
+  DrawPicture(picture, &frame);
+  UnlockPixels(pm);
+  SetGWorld(savedPort, savedDevice);
+  HSetState(h, state);
+  return world;
 }

@@ -11,6 +11,7 @@
 // Row bytes are the offscreen's own.
 
 #include "platform/toolbox/QDOffscreen.h"
+#include "platform/toolbox/QDPictures.h"
 #include "qvcode2/base/QvBuffer.h"
 #include "qvcode2/base/QvGeometry.h"
 #include "qvcode2/image/QvRealImage.h"
@@ -50,6 +51,9 @@ QvGrayscaleImage* QvGrayscaleFromGWorld(GWorldPtr world);
 QvIndexedImage* QvIndexedFromGWorld(GWorldPtr world);
 // 16 or 32 bits.
 QvRGBImage* QvRGBFromGWorld(GWorldPtr world);
+// A 32-bit offscreen of the picture's frame moved to 0, 0, erased and drawn; the caller owns it.
+// The current port and device and the handle's state are kept; 2 when the offscreen cannot be made.
+GWorldPtr QvGWorldFromPicture(PicHandle picture);
 
 // The pixel buffer of an offscreen image: locking locks the offscreen's pixels; freeing an
 // allocated buffer disposes of the offscreen.
