@@ -316,8 +316,35 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
   return image.release();
 }
 
+bool QvReadTIFF::AnyPieceDecodes() {
+  // A handle of its own: some codecs cannot go back to a piece once they have decoded it.
+  QvFile file(GetLocation());
+  file.Open(kRead, 1, 0);
+  try {
+    const TIFFHandle tif(TIFFFdOpen(&file, "tifflibrary", "r"));
+    bool decodes = false;
+    if (tif) {
+      const bool tiled = TIFFIsTiled(tif.get());
+      const u32 pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+      const u64 size = u64(tiled ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get()));
+      if (size) SetBufSize(mScanline, mScanlineBufSize, size);
+      for (u32 i = 0; size && i < pieces && !decodes; ++i)
+        decodes = (tiled ? TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
+                         : TIFFReadEncodedStrip(tif.get(), i, mScanline.get(), tmsize_t(size))) >= 0;
+    }
+    CloseQuietly(file);
+    return decodes;
+  } catch (const QvErrorCode&) {
+    CloseQuietly(file);
+    throw;
+  }
+}
+
 QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
   const u64 bytes = QvCheckImageSize(mWidth, mHeight, 32);
+  // libtiff's RGBA reader goes on past pieces it cannot decode, as it should for a damaged file; but
+  // when none of them decodes, what it hands back is no picture at all.
+  if (!AnyPieceDecodes()) QV_THROW(kQvErrData);
   SetBufSize(mRGBA, mRGBABufSize, bytes);
   auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
   if (!TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);

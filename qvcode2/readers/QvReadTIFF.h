@@ -65,6 +65,8 @@ class QvReadTIFF : public QvReadImage {
   void ReadCTab(TIFF* tif);
   QvImage* ReadPalette(TIFF* tif);
   QvImage* ReadRGBA(TIFF* tif);
+  // Whether at least one strip or tile of the image decodes.
+  bool AnyPieceDecodes();
   // Grows buffer to at least needed bytes (through the readers' guard); a large enough one is kept.
   static void SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed);
 

@@ -272,20 +272,35 @@ TEST_F(QvReadTIFFTest, TiledPaletteImagesAreReadByTiles) {
     for (u32 x = 0; x < 20; ++x) ASSERT_EQ(indexes[y * 20 + x], (x * 7 + y * 3) % 256) << x << "," << y;
 }
 
-TEST_F(QvReadTIFFTest, UndecodableScanlines) {
-  TIFFSpec s;
-  s.width = 4;
-  s.height = 2;
-  s.rowsPerStrip = 1;
-  s.colormap = Colormap(8);
-  // Every strip lies past the end of the file: nothing decodes, which is an error, not a blank image.
-  s.stripOffsets = {90000, 90004};
-  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, B({1, 2, 3, 4, 5, 6, 7, 8}))), long(kQvErrData));
-  // One good strip: the other row stays blank.
-  s.stripOffsets = {90000, 12};
-  const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, B({1, 2, 3, 4, 5, 6, 7, 8})));
-  ASSERT_TRUE(out.image) << out.code;
-  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 0, 0, 0, 5, 6, 7, 8}));
+TEST_F(QvReadTIFFTest, UndecodablePieces) {
+  // Palette rows and RGB strips alike: when nothing decodes that is an error, not a blank image; a
+  // piece that decodes gives the picture with the rest left blank.
+  TIFFSpec palette;
+  palette.colormap = Colormap(8);
+  TIFFSpec rgb;
+  rgb.photometric = QvReadTIFF::kRGB;
+  rgb.samples = 3;
+  for (TIFFSpec s : {palette, rgb}) {
+    s.width = 4;
+    s.height = 2;
+    s.rowsPerStrip = 1;
+    const u32 row = 4 * s.samples;
+    const std::string pixels(2 * row, '\5');
+    // Every strip lies past the end of the file.
+    s.stripOffsets = {90000, 90000 + row};
+    EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, pixels)), long(kQvErrData)) << s.samples;
+    // Only one of them is there (libtiff's RGBA reader needs its first strip).
+    const bool indexed = s.photometric == QvReadTIFF::kPalette;
+    s.stripOffsets = indexed ? std::vector<u32>{90000, 8 + row} : std::vector<u32>{8, 90000};
+    const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, pixels));
+    ASSERT_TRUE(out.image) << out.code;
+    if (indexed) {
+      EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 0, 0, 0, 5, 5, 5, 5}));
+    } else {
+      const std::vector<u8> rgbBytes = RGBOf(*out.image);
+      EXPECT_EQ(std::vector<u8>(rgbBytes.begin(), rgbBytes.begin() + 12), std::vector<u8>(12, 5));
+    }
+  }
 }
 
 TEST_F(QvReadTIFFTest, PaletteWithoutColorMap) {
