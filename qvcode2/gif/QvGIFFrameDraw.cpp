@@ -107,8 +107,14 @@ QvGIFFrame* QvGIFFrame::GetVisiblePortion() {
     }
   }
   // Nothing shows: keep one pixel, or none of a frame that has none.
-  if (right <= left) left = 0, right = std::min(w, 1u);
-  if (bottom <= top) top = 0, bottom = std::min(h, 1u);
+  if (right <= left) {
+    left = 0;
+    right = std::min(w, 1u);
+  }
+  if (bottom <= top) {
+    top = 0;
+    bottom = std::min(h, 1u);
+  }
 
   const QvGIFFrameInfo* record = RequireRecord();
   std::unique_ptr<QvGIFFrame> portion(Get(QvUnsRect32{left, top, bottom, right}));

@@ -4,6 +4,9 @@
 //   gifprobe pixels FILE DIR   DIR/frame-NNN.pgm (colour indices) and DIR/frame-NNN.ppm (colours)
 //   gifprobe time FILE N       reads every frame N times; prints the pixels decoded and the seconds
 //   gifprobe copy IN OUT       reads every frame and writes the animation back to OUT
+//   gifprobe render FILE N OUT.ppm
+//                              frame N (from 0) drawn as the canvas draws it, over the frame's
+//                              background colour
 //
 // On failure it prints "error CODE: message" on stderr and exits with 1. Each command is one
 // function in the table at the end; a new command is a new row.
@@ -20,6 +23,7 @@
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/gif/QvGIFComment.h"
 #include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -183,6 +187,35 @@ int Copy(char** args) {
   return 0;
 }
 
+int Render(char** args) {
+  char* end = nullptr;
+  const unsigned long wanted = std::strtoul(args[1], &end, 10);
+  if (!end || *end != 0 || end == args[1]) QV_THROW(kQvErrParam);
+  std::unique_ptr<QvGIFFrame> frame;
+  unsigned long index = 0;
+  ReadAnimation(args[0], false, [&](const Animation&, const QvIndexedImage* image) {
+    if (image && index++ == wanted) frame = std::make_unique<QvGIFFrame>(image);
+  });
+  // Past the last frame.
+  if (!frame) QV_THROW(kQvErrParam);
+
+  // The canvas's layout: pad, red, green, blue; the frame's background under its transparent pixels.
+  const u32 w = frame->GetWidth();
+  const u32 h = frame->GetHeight();
+  const QvRGBColor background = frame->GetBackgroundColor();
+  std::vector<u8> canvas(size_t(w) * h * 4);
+  for (size_t i = 0; i < canvas.size(); i += 4) {
+    canvas[i + 1] = background.red;
+    canvas[i + 2] = background.green;
+    canvas[i + 3] = background.blue;
+  }
+  frame->DrawGIF(0, QvUnsRect32{0, 0, h, w}, QvUnsPoint32{0, 0}, w * 4, 4, 1, 2, 3, canvas.data());
+  std::vector<u8> colours(size_t(w) * h * 3);
+  for (size_t p = 0; p < size_t(w) * h; ++p) std::memcpy(colours.data() + p * 3, canvas.data() + p * 4 + 1, 3);
+  WriteNetpbm(args[2], "P6", w, h, colours);
+  return 0;
+}
+
 struct Command {
   const char* name;
   const char* arguments;
@@ -195,6 +228,7 @@ constexpr Command kCommands[] = {
     {"pixels", "FILE DIR", 2, Pixels},
     {"time", "FILE N", 2, Time},
     {"copy", "IN OUT", 2, Copy},
+    {"render", "FILE N OUT.ppm", 3, Render},
 };
 
 int Usage() {
