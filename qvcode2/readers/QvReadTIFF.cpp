@@ -326,7 +326,9 @@ bool QvReadTIFF::AnyPieceDecodes() {
     if (tif) {
       const bool tiled = TIFFIsTiled(tif.get());
       const u32 pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
-      const u64 size = u64(tiled ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get()));
+      // The first rows of a piece are enough to tell, and a file cannot make the probe large.
+      const u64 row = u64(tiled ? TIFFTileRowSize64(tif.get()) : TIFFScanlineSize64(tif.get()));
+      const u64 size = std::min<u64>(u64(tiled ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get())), row * 16);
       if (size) SetBufSize(mScanline, mScanlineBufSize, size);
       for (u32 i = 0; size && i < pieces && !decodes; ++i)
         decodes = (tiled ? TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
