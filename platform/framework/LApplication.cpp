@@ -100,7 +100,16 @@ void LApplication::ProcessNextEvent() {
 
 Boolean LApplication::IsOnDuty() const { return !mSuspended; }
 
-void LApplication::AdjustCursor(const EventRecord&) {}
+void LApplication::AdjustCursor(const EventRecord& event) {
+  if (event.what == kHighLevelEvent) return;  // its point holds the event id, not the mouse
+  WindowPtr macWindow = nullptr;
+  LWindow* window = FindWindow(event.where, &macWindow) == inContent ? LWindow::FetchWindowObject(macWindow) : nullptr;
+  if (window) {
+    window->AdjustCursor(event);
+  } else {
+    InitCursor();
+  }
+}
 
 void LApplication::DispatchEvent(const EventRecord& event) {
   switch (event.what) {

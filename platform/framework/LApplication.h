@@ -61,6 +61,8 @@ class LApplication : public LCommander, public LModelObject {
 
   // In front and not suspended.
   Boolean IsOnDuty() const override;
+  // The framework window under the mouse adjusts the cursor (its panes, once it has them); the
+  // arrow elsewhere.
   virtual void AdjustCursor(const EventRecord& event);
   virtual void DispatchEvent(const EventRecord& event);
   // Asks the target for the status of every item of the menu bar and applies the answers.

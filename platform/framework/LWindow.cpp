@@ -152,6 +152,8 @@ void LWindow::UpdatePort() {
   SetPort(saved);
 }
 
+void LWindow::AdjustCursor(const EventRecord&) { InitCursor(); }
+
 void LWindow::DrawSelf() {
   Rect bounds;
   GetWindowPortBounds(mMacWindow, &bounds);

@@ -72,6 +72,8 @@ class LWindow : public LView, public LCommander {
   virtual void ClickInZoom(const EventRecord& event, WindowPartCode part);
   virtual void ClickInGrow(const EventRecord& event);
   virtual void UpdatePort();
+  // The mouse (global in the event) is over this window's content; the default shows the arrow.
+  virtual void AdjustCursor(const EventRecord& event);
   virtual void Activate();
   virtual void Deactivate();
 
