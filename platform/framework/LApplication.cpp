@@ -7,6 +7,7 @@
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/LWindow.h"
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/Quickdraw.h"
 
 LApplication* LApplication::sApplication = nullptr;
@@ -51,6 +52,7 @@ LApplication::LApplication() {
 }
 
 LApplication::~LApplication() {
+  mMenuBar.reset();
   for (const FrameworkEvent& e : kFrameworkEvents) AERemoveEventHandler(e.eventClass, e.eventID, AppleEventHandler, false);
   if (sApplication == this) sApplication = nullptr;
 }
@@ -63,7 +65,21 @@ void LApplication::PostLaunchEvent() {
   AEPostLaunchEvent(int(paths.size()), paths.data());
 }
 
+void LApplication::MakeMenuBar() {
+  Handle mbar = GetResource(FourCC("MBAR"), kMenuBarID);
+  if (!mbar) return;
+  ReleaseResource(mbar);
+  SetMenuBar(new LMenuBar(kMenuBarID));
+}
+
+void LApplication::SetMenuBar(LMenuBar* menuBar) { mMenuBar.reset(menuBar); }
+
 void LApplication::Run() {
+  try {
+    MakeMenuBar();
+  } catch (...) {
+    if (Hook()) Hook()(std::current_exception());
+  }
   PostLaunchEvent();
   try {
     Initialize();

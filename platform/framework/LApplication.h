@@ -1,8 +1,8 @@
 #pragma once
 // The application: the top of the chain of command and the event loop.
 //
-// Run queues the launch event ('odoc' with the files given to SetLaunchFiles, else 'oapp'), calls
-// Initialize and then runs one event pass at a time while the state is "processing events"; the
+// Run makes the menu bar (MakeMenuBar: from 'MBAR' 129), queues the launch event ('odoc' with the
+// files given to SetLaunchFiles, else 'oapp'), calls Initialize and then runs one event pass at a time while the state is "processing events"; the
 // launch event is handled on the first passes. Initialize may set the quitting state (a failed start), and the loop then
 // ends before any event is handled.
 //
@@ -29,6 +29,7 @@
 // then the application's AttemptQuitSelf(option); when that is true the state becomes quitting.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/framework/LCommander.h"
@@ -36,6 +37,9 @@
 #include "platform/toolbox/MacFiles.h"
 
 class LDocument;
+class LMenuBar;
+
+inline constexpr ResIDT kMenuBarID = 129;
 
 enum EProgramState {
   programState_StartingUp,
@@ -68,11 +72,16 @@ class LApplication : public LCommander, public LModelObject {
   // Asks the target for the status of every item of the menu bar and applies the answers.
   virtual void UpdateMenus();
 
+  void SetMenuBar(LMenuBar* menuBar);
+
   // Sees every exception the event loop drops.
   using ExceptionHook = std::function<void(std::exception_ptr)>;
   static void SetExceptionHook(ExceptionHook hook);
 
   // Hooks for the application.
+  // The default builds the menu bar of 'MBAR' kMenuBarID, owned by the application; with no such
+  // resource there is none.
+  virtual void MakeMenuBar();
   virtual void Initialize() {}
   virtual void StartUp() {}
   virtual void DoReopenApp() {}
@@ -106,6 +115,7 @@ class LApplication : public LCommander, public LModelObject {
   static OSErr AppleEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
   void PostLaunchEvent();
 
+  std::unique_ptr<LMenuBar> mMenuBar;
   EProgramState mState = programState_StartingUp;
   UInt32 mSleepTime = 6;
   Boolean mSuspended = false;

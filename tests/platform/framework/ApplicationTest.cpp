@@ -79,11 +79,11 @@ class TestDoc : public LDocument {
 class TestApp : public LDocApplication {
  public:
   explicit TestApp(Log& log) : mLog(log) {}
-  void Initialize() override {
+  void MakeMenuBar() override {
     mBar = new LMenuBar(200);
-    mLog.push_back("initialize");
+    SetMenuBar(mBar);
   }
-  ~TestApp() override { delete mBar; }
+  void Initialize() override { mLog.push_back("initialize"); }
   void StartUp() override {
     mLog.push_back("startup");
     MakeNewDocument();
@@ -190,6 +190,7 @@ TEST_F(ApplicationTest, AScriptedRunReachesTheDocumentByMenuKeyAndClick) {
 TEST_F(ApplicationTest, CommandStatusEnablesMarksAndRenamesItems) {
   Log log;
   TestApp app(log);
+  app.MakeMenuBar();
   app.Initialize();
   app.MakeNewDocument();
   app.mDoc->mPlainEnabled = false;
