@@ -76,7 +76,8 @@ Boolean LAttachable::ExecuteAttachments(MessageT message, void* ioParam) {
   for (const Entry& e : snapshot) {
     if (!HasAttachment(e.attachment)) continue;
     if (!e.attachment->Execute(message, ioParam)) executeHost = false;
-    if (!*alive) break;
+    // A host destroyed by one of its attachments must not go on to handle the message.
+    if (!*alive) return false;
   }
   return executeHost;
 }

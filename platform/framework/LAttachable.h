@@ -2,7 +2,8 @@
 // A host of attachments. ExecuteAttachments runs every attachment of the list in order, also
 // after one answered false, and answers the AND of their answers. Attachments added during the
 // walk wait for the next one; attachments removed or destroyed during it are skipped; the walk
-// ends when the host itself is destroyed.
+// ends when the host itself is destroyed, answering false so that the caller, a member of the
+// dead host, handles nothing.
 
 #include <vector>
 

@@ -21,8 +21,9 @@ LAttachment::~LAttachment() {
 Boolean LAttachment::Execute(MessageT message, void* ioParam) {
   if (mMessage == msg_Nothing) return true;
   if (mMessage != msg_AnyMessage && mMessage != message) return true;
+  const auto alive = mLive.Watch();
   ExecuteSelf(message, ioParam);
-  return mExecuteHost;
+  return *alive && mExecuteHost;
 }
 
 void LAttachment::ExecuteSelf(MessageT, void*) {}

@@ -2,7 +2,8 @@
 // Attachments add behaviour to a host (an LAttachable: the application, a commander, a pane) by
 // message. Execute runs ExecuteSelf when the message matches the trigger (msg_AnyMessage matches
 // every message, msg_Nothing none) and then answers the execute-host flag, which ExecuteSelf may
-// change; for any other message it runs nothing and answers true.
+// change; for any other message it runs nothing and answers true. An attachment destroyed by its
+// own ExecuteSelf (with its host, say) answers false.
 //
 // One attachment may sit in the lists of many hosts. At most one host owns it and deletes it with
 // itself; the others only forget it. An attachment being destroyed leaves every host list it is
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/framework/FrameworkTypes.h"
+#include "platform/framework/LiveToken.h"
 
 class LAttachable;
 class LStream;
@@ -48,4 +50,5 @@ class LAttachment {
   friend class LAttachable;
   // Every host whose list holds this attachment.
   std::vector<LAttachable*> mHosts;
+  LiveToken mLive;
 };

@@ -45,6 +45,17 @@ struct State {
   std::deque<AppleEvent> queue;
   // The event being handled (handlers may send and handle others inside).
   AppleEvent current{typeNull, nullptr};
+
+  // Events still queued when the program ends, and anything else still alive, go with it.
+  ~State() {
+    for (auto& [handle, composite] : live) {
+      for (Item& item : composite->items) {
+        if (!live.count(item.desc.dataHandle)) DisposeHandle(item.desc.dataHandle);
+      }
+      delete composite;
+      DisposeHandle(handle);
+    }
+  }
 };
 
 OSErr DisposeDesc(AEDesc* desc);

@@ -110,8 +110,8 @@ TEST(Attachment, AHostDestroyedDuringItsWalkEndsIt) {
   host->AddAttachment(new Probe("after", log, 1));
   killer->mReaction = [&] { delete host; };
   // The host deletes its owned attachments (the running one among them: it must not be touched
-  // again) and the walk stops.
-  host->ExecuteAttachments(1, nullptr);
+  // again) and the walk stops, answering false so the dead host handles nothing.
+  EXPECT_FALSE(host->ExecuteAttachments(1, nullptr));
   EXPECT_EQ(log, (Log{"killer:1", "~killer", "~after"}));
 }
 

@@ -117,7 +117,7 @@ TEST_F(AppleEventsTest, SendingToSelfQueuesACopyAndUnreadParametersAreReported) 
   AEDisposeDesc(&target);
   EXPECT_EQ(ProcessNext(), noErr);
   ASSERT_EQ(seen.files.size(), 1u);
-  EXPECT_EQ(seen.files[0].parID, 2);
+  EXPECT_EQ(SInt32(seen.files[0].parID), 2);  // a packed field: read by value
   EXPECT_EQ(seen.missing, noErr);  // 'xtra' was never read
 
   // Another program: refused.
