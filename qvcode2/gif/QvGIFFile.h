@@ -72,7 +72,9 @@ class QvGIFFile : public QvImageFile {
   static u8 BitDepthFromCTSize(u16 entries);
 
   // LZW decoding of the image data at the file's position: the code size byte, then the sub-blocks.
-  // A code size above 11 raises 28, as does a string that leads to codes not yet defined.
+  // When the reader already holds the start of the data (ReadFrameImage), decoding begins on those
+  // bytes and reads on from where they end. A code size above 11 raises 28, as does a string that
+  // leads to codes not yet defined.
   void DecodeInit(QvGIFDecode* decode);
   // Fills rows rows of width pixels, the first at destination, each next one stride bytes on. A
   // stream that ends early leaves the remaining pixels as they were.
