@@ -396,9 +396,10 @@ OSErr PBGetCatInfoSync(CInfoPBPtr pb) {
     cat.ioFlAttrib = kioFlAttribDirMask;
     cat.ioDrDirID = macfs::DirIDForPath(where.path);
   } else {
-    cat.ioFlAttrib = 0;
+    cat.ioFlAttrib = IsOpenHere(info.st_dev, info.st_ino) ? kioFlAttribDataOpenMask : 0;
     cat.ioFlLgLen = Saturate(info.st_size);
     GetFinderInfo(where.path, info, &cat.ioFlFndrInfo);
+    if (macfs::LeafName(where.path).starts_with('.')) cat.ioFlFndrInfo.fdFlags |= kIsInvisible;
   }
   return Done(noErr, &cat.ioResult);
 }

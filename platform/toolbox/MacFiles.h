@@ -23,8 +23,11 @@ enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 // Position modes.
 enum : SInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 
-// Directory bit of ioFlAttrib.
+// Bits of ioFlAttrib: the item is a folder; the file's data is open in this process.
 inline constexpr SInt8 kioFlAttribDirMask = 0x10;
+inline constexpr SInt8 kioFlAttribDataOpenMask = 0x08;
+// Bit of FInfo.fdFlags: the Finder does not show the file. Names beginning with a dot have it.
+inline constexpr UInt16 kIsInvisible = 0x4000;
 
 #pragma pack(push, 2)
 // Exactly 70 bytes with no padding after vRefNum: lists of these are stored as 70-byte items. So
@@ -83,7 +86,7 @@ struct CatInfo {
   SInt16 ioVRefNum;
   SInt16 ioFRefNum;
   SInt16 ioFDirIndex;    // 0: by name in ioDirID; -1: the folder ioDirID itself
-  SInt8 ioFlAttrib;      // out: kioFlAttribDirMask for a folder
+  SInt8 ioFlAttrib;      // out: kioFlAttribDirMask for a folder, kioFlAttribDataOpenMask for an open file
   union {
     SInt32 ioDirID;      // in: folder; out: a folder's own id
     SInt32 ioDrDirID;

@@ -1,55 +1,31 @@
 // imgprobe FILE OUT.ppm: reads an image file by its content, prints the image's class and size and
-// writes it as a binary PPM. On failure it prints "error CODE: message" and exits with 1.
+// writes it as a binary PPM.
+// imgprobe --layers FILE DIR: writes each layer of a Photoshop document as DIR/layer-NNN.ppm, with
+// its transparency and mask as layer-NNN-alpha.pgm and layer-NNN-mask.pgm, and prints one line per
+// layer.
+// On failure either prints "error CODE: message" and exits with 1.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "lattice_lib/VFile.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvImageConverter.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvImgFmtGlobalInfo.h"
 #include "qvcode2/image/QvRGBImage.h"
-#include "qvcode2/readers/QvReadBMP.h"
-#include "qvcode2/readers/QvReadPCX.h"
-#include "qvcode2/readers/QvReadPNG.h"
-#include "qvcode2/readers/QvReadPSD.h"
-#include "qvcode2/readers/QvReadTGA.h"
-#include "qvcode2/readers/QvReadTIFF.h"
+#include "qvcode2/readers/QvPSD.h"
 
 namespace {
 
-// The readers in the order format detection tries them.
-QvImage* ReadByContent(const QvFileLocation& location) {
-  QvFile probe(location);
-  probe.Open(QvFile::kRead, 1, 0);
-  std::unique_ptr<QvReadImage> reader;
-  try {
-    if (QvReadBMP::FilterFile(&probe))
-      reader = std::make_unique<QvReadBMP>();
-    else if (QvReadPCX::FilterFile(&probe))
-      reader = std::make_unique<QvReadPCX>();
-    else if (QvReadPNG::FilterFile(&probe))
-      reader = std::make_unique<QvReadPNG>();
-    else if (QvReadPSD::FilterFile(&probe))
-      reader = std::make_unique<QvReadPSD>();
-    else if (QvReadTIFF::FilterFile(&probe))
-      reader = std::make_unique<QvReadTIFF>();
-    else if (QvReadTGA::FilterFile(&probe))
-      reader = std::make_unique<QvReadTGA>();
-  } catch (...) {
-    probe.Close();
-    throw;
-  }
-  probe.Close();
-  if (!reader) return nullptr;
-  reader->SetLocation(location);
-  return reader->ReadSingleImageFile();
-}
-
 const char* ClassName(const QvImage& image) {
+  if (dynamic_cast<const QvGIFFrame*>(&image)) return "QvGIFFrame";
   if (dynamic_cast<const QvRGBImage*>(&image)) return "QvRGBImage";
   if (dynamic_cast<const QvIndexedImage*>(&image)) return "QvIndexedImage";
   if (dynamic_cast<const QvGrayscaleImage*>(&image)) return "QvGrayscaleImage";
@@ -70,28 +46,91 @@ void WritePPM(const QvImage& image, const char* path) {
   if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
 }
 
+// Binary PGM of a grey-scale image; nothing for a missing or empty one.
+void WritePGM(const QvImage* image, const std::string& path) {
+  const auto* gray = dynamic_cast<const QvGrayscaleImage*>(image);
+  if (!gray || !gray->IsAllocated()) return;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) QV_THROW(kQvErrIO);
+  std::fprintf(out, "P5\n%u %u\n255\n", gray->GetWidth(), gray->GetHeight());
+  QvImageLock lock(*gray);
+  bool written = true;
+  for (u32 y = 0; y < gray->GetHeight(); ++y)
+    written = written && std::fwrite(lock.Pixels() + u64(y) * gray->GetRowBytes(), 1, gray->GetWidth(), out) ==
+                             gray->GetWidth();
+  if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+}
+
+QvFileLocation LocationOf(const char* path) {
+  FSSpec spec{};
+  const OSErr err = FSSpecFromPath(path, &spec);
+  if (err != noErr) QV_THROW_OS(QvTranslateFileOSErr(err), err);
+  return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+}
+
+int ProbeImage(const char* path, const char* out) {
+  QvImgFmtGlobalInfo* global = nullptr;
+  std::unique_ptr<QvImage> image(ReadImage(LocationOf(path), &global));
+  delete global;
+  if (!image) {
+    std::printf("no reader accepts %s\n", path);
+    return 1;
+  }
+  std::printf("%s %u x %u\n", ClassName(*image), image->GetWidth(), image->GetHeight());
+  WritePPM(*image, out);
+  return 0;
+}
+
+// Frees the images of one layer whatever happens.
+struct LayerImages {
+  QvPSDLayerReturn_struct layer;
+  ~LayerImages() {
+    delete layer.colorImage;
+    delete layer.transparencyImage;
+    delete layer.layerMaskImage;
+  }
+};
+
+int ProbeLayers(const char* path, const std::string& folder) {
+  QvFile file(LocationOf(path));
+  file.Open(QvFile::kRead, 1, 0);
+  try {
+    QvPSD psd;
+    psd.ReadFile(&file);
+    std::printf("document %u x %u layers=%u\n", psd.GetCols(), psd.GetRows(), psd.GetLayerCount());
+    for (u16 i = 0; i < psd.GetLayerCount(); ++i) {
+      LayerImages images;
+      psd.ReadLayer(i, images.layer);
+      const QvPSDLayerReturn_struct& l = images.layer;
+      std::printf("layer=%u rect=%d,%d,%d,%d opacity=%u alpha=%d mask=%d name=%s\n", i, l.left, l.top, l.right,
+                  l.bottom, l.opacity, l.transparencyImage != nullptr, l.layerMaskImage != nullptr, l.name);
+      char stem[32];
+      std::snprintf(stem, sizeof stem, "/layer-%03u", i);
+      if (l.colorImage && l.colorImage->GetWidth() && l.colorImage->GetHeight())
+        WritePPM(*l.colorImage, (folder + stem + ".ppm").c_str());
+      WritePGM(l.transparencyImage, folder + stem + "-alpha.pgm");
+      WritePGM(l.layerMaskImage, folder + stem + "-mask.pgm");
+    }
+  } catch (...) {
+    if (file.IsOpen()) file.Close();
+    throw;
+  }
+  file.Close();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: imgprobe FILE OUT.ppm\n");
+  const bool layers = argc == 4 && std::string(argv[1]) == "--layers";
+  if (argc != 3 && !layers) {
+    std::fprintf(stderr, "usage: imgprobe FILE OUT.ppm\n       imgprobe --layers FILE DIR\n");
     return 2;
   }
   try {
-    FSSpec spec{};
-    const OSErr err = FSSpecFromPath(argv[1], &spec);
-    if (err != noErr) QV_THROW_OS(QvTranslateFileOSErr(err), err);
-    const QvFileLocation location = QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
-    std::unique_ptr<QvImage> image(ReadByContent(location));
-    if (!image) {
-      std::printf("no reader accepts %s\n", argv[1]);
-      return 1;
-    }
-    std::printf("%s %u x %u\n", ClassName(*image), image->GetWidth(), image->GetHeight());
-    WritePPM(*image, argv[2]);
+    return layers ? ProbeLayers(argv[2], argv[3]) : ProbeImage(argv[1], argv[2]);
   } catch (const QvErrorCode& e) {
-    std::printf("error %u: %s\n", e.GetErrorCode(), QvErrorString(e.GetErrorCode()));
+    std::fprintf(stderr, "error %u: %s\n", e.GetErrorCode(), QvErrorString(e.GetErrorCode()));
     return 1;
   }
-  return 0;
 }
