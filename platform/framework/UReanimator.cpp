@@ -38,17 +38,19 @@ class DefaultsSaver {
   LAttachable* mAttachable;
 };
 
-// Deletes what a failed build made: the first pane takes its subpanes and their attachments with
-// it; attachments that found no host go one by one.
+// Deletes what a failed build made: the first object takes its subpanes and their attachments with
+// it; whatever found no place in it goes one by one (attachments without a host, a pane placed
+// nowhere, objects that are neither).
 void DeleteBuilt(const std::vector<Built>& built) {
+  if (built.empty()) return;
   std::vector<Built> loose;
-  for (const Built& b : built) {
+  for (std::size_t i = 1; i < built.size(); ++i) {
+    const Built& b = built[i];
     LAttachment* attachment = b.entry->asAttachment ? b.entry->asAttachment(b.object) : nullptr;
-    if (attachment && !attachment->GetOwnerHost()) loose.push_back(b);
+    LPane* pane = b.entry->asPane ? b.entry->asPane(b.object) : nullptr;
+    if (attachment ? !attachment->GetOwnerHost() : !pane || !pane->GetSuperView()) loose.push_back(b);
   }
-  if (!built.empty() && built.front().entry->asPane && built.front().entry->asPane(built.front().object)) {
-    built.front().entry->destroy(built.front().object);
-  }
+  built.front().entry->destroy(built.front().object);
   for (const Built& b : loose) b.entry->destroy(b.object);
 }
 
@@ -74,7 +76,7 @@ LPane* Build(LStream& stream, std::vector<Built>& built) {
       continue;
     }
     if (tag == kViewTagBeginSubs) {
-      LPane* pane = lastPane.entry ? lastPane.entry->asPane(lastPane.object) : nullptr;
+      LPane* pane = lastPane.entry && lastPane.entry->asPane ? lastPane.entry->asPane(lastPane.object) : nullptr;
       auto* view = dynamic_cast<LView*>(pane);
       if (!view) throw Failed{};
       levels.push_back({LPane::GetDefaultView(), LCommander::GetDefaultCommander()});
@@ -104,18 +106,18 @@ LPane* Build(LStream& stream, std::vector<Built>& built) {
     const SRegisteredClass* entry = URegistrar::FindClass(classID);
     if (!entry && userBase != 0) entry = URegistrar::FindClass(userBase);
     userBase = 0;
-    if (!entry || !entry->destroy) throw Failed{};
+    if (!entry || !entry->create || !entry->destroy) throw Failed{};
 
-    // A pane placed nowhere would be lost: only the first object may stand outside a view.
-    const bool isPane = entry->asPane != nullptr;
+    // A pane placed nowhere would be lost: only the first object may stand outside a view. A class
+    // registered without a pane view of itself is no pane.
     void* object = entry->create(&data);
     built.push_back({object, entry});
-    LPane* pane = entry->asPane(object);
+    LPane* pane = entry->asPane ? entry->asPane(object) : nullptr;
     if (pane) lastPane = built.back();
     if (!root) {
       if (!pane) throw Failed{};
       root = pane;
-    } else if (isPane && pane && !pane->GetSuperView()) {
+    } else if (pane && !pane->GetSuperView()) {
       throw Failed{};
     } else if (!pane && !(entry->asAttachment && entry->asAttachment(object))) {
       throw Failed{};

@@ -179,3 +179,28 @@ TEST_F(ReanimatorTest, ExceptionsOfConstructorsPassOnAfterCleanUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Classes registered by hand may leave out what they are not: such an object is neither a pane nor an
+// attachment, so a resource that places one among the panes fails to build, and nothing is left.
+TEST_F(ReanimatorTest, ObjectsThatAreNoPanesBuildNothing) {
+  static int alive = 0;
+  struct Plain {
+    explicit Plain(LStream*) { ++alive; }
+    ~Plain() { --alive; }
+  };
+  SRegisteredClass entry;
+  entry.create = [](LStream* stream) -> void* { return new Plain(stream); };
+  entry.destroy = [](void* object) { delete static_cast<Plain*>(object); };
+  URegistrar::RegisterClass(LView::class_ID, entry);
+  LCommander top;
+  EXPECT_EQ(LWindow::CreateWindow(300, &top), nullptr);
+  EXPECT_EQ(alive, 0);
+  EXPECT_EQ(GetWindowList(), nullptr);
+  URegistrar::RegisterClass(LWindow::class_ID, entry);
+  EXPECT_EQ(LWindow::CreateWindow(300, &top), nullptr);
+  EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
