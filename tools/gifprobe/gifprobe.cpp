@@ -7,6 +7,9 @@
 //   gifprobe render FILE N OUT.ppm
 //                              frame N (from 0) drawn as the canvas draws it, over the frame's
 //                              background colour
+//   gifprobe export IN OUT [LEVEL]
+//                              IN optimised as the export command does (LEVEL 0, 1 or 2; 0 when
+//                              left out) and written to OUT; prints both sizes
 //
 // On failure it prints "error CODE: message" on stderr and exits with 1. Each command is one
 // function in the table at the end; a new command is a new row.
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/gif/QvGIFComment.h"
 #include "qvcode2/gif/QvGIFFile.h"
@@ -216,19 +221,80 @@ int Render(char** args) {
   return 0;
 }
 
+// The document's background colour: the global table's background entry.
+QvRGBColor BackgroundOf(const QvGIFGlobalInfo& global) {
+  if (global.mGlobalCTFlag && global.mBackgroundIndex < global.mGlobalCT.GetTableSize())
+    return global.mGlobalCT.GetTableColor(global.mBackgroundIndex);
+  return QvGIFFrame::kDefaultBackground;
+}
+
+int Export(char** args) {
+  u32 level = 0;
+  if (args[2]) {
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(args[2], &end, 10);
+    if (!end || *end != 0 || end == args[2] || value > QvGIFOptimize::kMaxLevel) QV_THROW(kQvErrParam);
+    level = u32(value);
+  }
+  Animation a = ReadAnimation(args[0]);
+  const QvRGBColor background = BackgroundOf(*a.global);
+  QvAnimation copy;
+  copy.SetGlobalSize(a.width, a.height);
+  for (const auto& image : a.frames) {
+    auto frame = std::make_unique<QvGIFFrame>(image.get());
+    frame->SetBackgroundColor(background);
+    copy.Append(frame.get(), 0);
+    frame.release();
+  }
+  copy.SetFormatInfoPtr(a.global.release());
+  QvGIFOptimize::Optimize(&copy, background, level);
+
+  QvGIFFile file(LocationOf(args[1], false));
+  bool created = false;
+  try {
+    if (std::filesystem::exists(args[1])) file.Delete();
+    file.Create();
+    created = true;
+    file.SetGlobalSize(copy.GetGlobalWidth(), copy.GetGlobalHeight());
+    file.SetGlobalInfo(copy.GetFormatInfoPtr()->Duplicate());
+    file.SetNumberOfFrames(copy.GetCount());
+    file.Open(QvFile::kWrite, 1, 0);
+    file.SetLength(0);
+    for (u32 i = 0; i < copy.GetCount(); ++i) {
+      auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
+      if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
+      file.WriteNextFrame(frame->GetImagePtr(), frame->GetFormatInfo());
+    }
+    file.Close();
+  } catch (...) {
+    try {
+      if (file.IsOpen()) file.Close();
+      if (created) file.Delete();
+    } catch (...) {
+      // The first error is the one reported.
+    }
+    throw;
+  }
+  std::printf("in=%llu out=%llu frames=%u\n", static_cast<unsigned long long>(std::filesystem::file_size(args[0])),
+              static_cast<unsigned long long>(std::filesystem::file_size(args[1])), copy.GetCount());
+  return 0;
+}
+
 struct Command {
   const char* name;
   const char* arguments;
   int count;
+  int optional;  // arguments that may follow the required ones
   int (*run)(char** args);
 };
 
 constexpr Command kCommands[] = {
-    {"info", "FILE", 1, Info},
-    {"pixels", "FILE DIR", 2, Pixels},
-    {"time", "FILE N", 2, Time},
-    {"copy", "IN OUT", 2, Copy},
-    {"render", "FILE N OUT.ppm", 3, Render},
+    {"info", "FILE", 1, 0, Info},
+    {"pixels", "FILE DIR", 2, 0, Pixels},
+    {"time", "FILE N", 2, 0, Time},
+    {"copy", "IN OUT", 2, 0, Copy},
+    {"render", "FILE N OUT.ppm", 3, 0, Render},
+    {"export", "IN OUT [LEVEL]", 2, 1, Export},
 };
 
 int Usage() {
@@ -242,7 +308,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;
-    if (argc - 2 != c.count) return Usage();
+    // argv ends with a null, so an optional argument left out reads as null.
+    if (argc - 2 < c.count || argc - 2 > c.count + c.optional) return Usage();
     try {
       return c.run(argv + 2);
     } catch (const QvErrorCode& e) {

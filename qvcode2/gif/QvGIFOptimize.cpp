@@ -1,0 +1,377 @@
+#include "qvcode2/gif/QvGIFOptimize.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFileLocation.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFComment.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/quant/QvPostDither.h"
+#include "qvcode2/quant/QvQuant.h"
+#include "qvcode2/quant/QvQuantOctree.h"
+#include "qvcode2/quant/QvQuantRemap.h"
+
+namespace {
+
+QvGIFFrame* FrameAt(QvAnimation* animation, u32 index) {
+  auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(index));
+  QV_THROW_IF_NULL(frame, kQvErrInternal);
+  return frame;
+}
+
+QvGIFFrameInfo* RecordOf(QvGIFFrame* frame) {
+  auto* record = dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
+  QV_THROW_IF_NULL(record, kQvErrInternal);
+  return record;
+}
+
+QvGIFGlobalInfo* GlobalOf(QvAnimation* animation) {
+  QV_THROW_IF_NULL(animation, kQvErrInternal);
+  auto* global = dynamic_cast<QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
+  QV_THROW_IF_NULL(global, kQvErrInternal);
+  return global;
+}
+
+QvIndexedImage* ImageOf(QvGIFFrame* frame) {
+  QvIndexedImage* image = frame->GetImagePtr();
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  return image;
+}
+
+// Disposal 2 clears the frame's whole rectangle and disposal 3 restores what lay under it; both are
+// kept so the export plays as the document does.
+bool KeepsDisposal(QvGIFDisposal disposal) {
+  return disposal == kGIFDisposalBackground || disposal == kGIFDisposalPrevious;
+}
+
+// Every frame's image shows the global table, so that indices mean the same colour in every frame and
+// in the file written with that table alone.
+void GiveFramesTable(QvAnimation* animation, const QvColorTable& table) {
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) *ImageOf(FrameAt(animation, i))->GetColorTablePtr() = table;
+}
+
+}  // namespace
+
+void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level) {
+  if (level > kMaxLevel) QV_THROW(kQvErrParam);
+  GlobalOf(animation);
+  CropUnusedAreas(animation);
+  ForceAdjustedGlobalPalette(animation, level);
+  RemoveGlobalPaletteDuplicates(animation);
+  ResolveBackground(animation, background);
+  PostDither(animation);
+  AddTranspareny(animation);
+  CropUnusedAreas(animation);
+}
+
+void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
+  QV_THROW_IF_NULL(animation, kQvErrInternal);
+  const u32 screenW = animation->GetGlobalWidth();
+  const u32 screenH = animation->GetGlobalHeight();
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    const QvGIFFrameInfo* record = RecordOf(frame);
+    // What lies past the screen never shows, and a file whose frame leaves its screen is damaged.
+    const u32 w = frame->GetWidth(), h = frame->GetHeight();
+    const u32 cw = record->mLeft < screenW ? std::min(w, screenW - record->mLeft) : 0;
+    const u32 ch = record->mTop < screenH ? std::min(h, screenH - record->mTop) : 0;
+    if (cw > 0 && ch > 0 && (cw < w || ch < h)) {
+      std::unique_ptr<QvGIFFrame> inside(frame->Get(QvUnsRect32{0, 0, ch, cw}));
+      static_cast<QvGIFFrameInfo*>(inside->GetFormatInfo())->mWidth = u16(cw);
+      static_cast<QvGIFFrameInfo*>(inside->GetFormatInfo())->mHeight = u16(ch);
+      delete animation->Swap(i, inside.get());
+      frame = inside.release();
+    }
+    if (RecordOf(frame)->mDisposal == kGIFDisposalBackground) continue;
+    std::unique_ptr<QvGIFFrame> portion(frame->GetVisiblePortion());
+    delete animation->Swap(i, portion.get());
+    portion.release();
+  }
+}
+
+void QvGIFOptimize::ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level) {
+  static constexpr u16 kTableColors[kMaxLevel + 1] = {255, 127, 63};
+  static constexpr u16 kFrameColors[kMaxLevel + 1] = {0, 120, 60};
+  if (level > kMaxLevel) QV_THROW(kQvErrParam);
+  QvGIFGlobalInfo* global = GlobalOf(animation);
+  const u32 count = animation->GetCount();
+
+  QvQuantOctree octree;
+  for (u32 i = 0; i < count; ++i) octree.AddImage(ImageOf(FrameAt(animation, i)));
+  std::unique_ptr<QvColorTable> made(octree.GetCustomTable(kTableColors[level]));
+  QV_THROW_IF_NULL(made, kQvErrMemory);
+  std::unique_ptr<QvColorTable> table(made->RemoveDuplicates());
+  QV_THROW_IF_NULL(table, kQvErrMemory);
+
+  global->mGlobalCTFlag = 1;
+  for (u32 i = 0; i < count; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    QvIndexedImage* image = ImageOf(frame);
+    std::unique_ptr<QvIndexedImage> remapped(
+        level == 0 ? QvQuantRemap::RemapIndexed(image, table.get(), nullptr)
+                   : QvQuant::FixedQuant(image, table.get(), kFrameColors[level], 0));
+    QV_THROW_IF_NULL(remapped, kQvErrMemory);
+    // The new image carries its own copy of the record: that copy is the one the frame keeps.
+    auto* record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
+    if (!record) {
+      remapped->CopyFormatInfo(image);
+      record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
+      QV_THROW_IF_NULL(record, kQvErrInternal);
+    }
+    record->mLocalCTFlag = 0;
+    *remapped->GetColorTablePtr() = *table;
+    delete frame->SwapImagePtr(remapped.get());
+    remapped.release();
+  }
+  global->mGlobalCT = *table;
+}
+
+void QvGIFOptimize::RemoveGlobalPaletteDuplicates(QvAnimation* animation) {
+  QvGIFGlobalInfo* global = GlobalOf(animation);
+  if (!global->mGlobalCTFlag || global->mGlobalCT.GetTableSize() < 2) return;
+  if (global->mGlobalCT.GetTableSize() > kQvIndexCount) QV_THROW(kQvErrParam);
+  u8 map[kQvIndexCount];
+  for (u32 i = 0; i < kQvIndexCount; ++i) map[i] = u8(i);
+  std::unique_ptr<QvColorTable> table(global->mGlobalCT.RemoveDuplicates(map));
+  QV_THROW_IF_NULL(table, kQvErrMemory);
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) ImageOf(FrameAt(animation, i))->RemapByTable(map);
+  // The remapped indices address the new table: a frame left on the old one would show other colours.
+  GiveFramesTable(animation, *table);
+  global->mGlobalCT = *table;
+}
+
+void QvGIFOptimize::ResolveBackground(QvAnimation* animation, QvRGBColor background) {
+  QvGIFGlobalInfo* global = GlobalOf(animation);
+  const u32 n = global->mGlobalCT.GetTableSize();
+  if (n >= kQvIndexCount) QV_THROW(kQvErrParam);
+  QvColorTable table = global->mGlobalCT;
+  table.SetTableSize(n + 1);
+  table.SetTableColor(n, background);
+  GiveFramesTable(animation, table);
+  global->mGlobalCT = table;
+  global->mBackgroundIndex = u8(n);
+}
+
+void QvGIFOptimize::PostDither(QvAnimation* animation) {
+  QV_THROW_IF_NULL(animation, kQvErrInternal);
+  const QvFileLocation unset;
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    std::unique_ptr<QvImage> copy(ImageOf(frame)->Duplicate());
+    auto* dithered = dynamic_cast<QvIndexedImage*>(copy.get());
+    QV_THROW_IF_NULL(dithered, kQvErrMemory);
+    QvPostDither(dithered);
+    const u32 before = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
+    std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
+    copy.release();
+    u32 after = 0;
+    try {
+      after = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
+    } catch (...) {
+      delete frame->SwapImagePtr(previous.release());
+      throw;
+    }
+    // Equal sizes keep the dither: it looks better at no cost.
+    if (before < after) delete frame->SwapImagePtr(previous.release());
+  }
+}
+
+void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
+  QV_THROW_IF_NULL(animation, kQvErrInternal);
+  const u32 screenW = animation->GetGlobalWidth();
+  const u32 screenH = animation->GetGlobalHeight();
+  // Per screen pixel: the index last shown there, and whether anything shows there at all.
+  std::vector<u8> shownIndex(u64(screenW) * screenH, 0);
+  std::vector<u8> shown(shownIndex.size(), 0);
+
+  enum : u8 { kOpaque = 0, kWasTransparent = 1, kMadeTransparent = 2 };
+  std::vector<u8> state;
+  std::vector<u8> savedIndex, savedShown;
+
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    QvGIFFrameInfo* record = RecordOf(frame);
+    QvIndexedImage* image = ImageOf(frame);
+    QvBitmapImage* mask = frame->GetMaskPtr();
+    QV_THROW_IF_NULL(mask, kQvErrInternal);
+    const u32 w = image->GetWidth(), h = image->GetHeight();
+    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+    const u32 l = record->mLeft, t = record->mTop;
+    // The part of the frame on the screen; the rest is left as it is.
+    const u32 cw = l < screenW ? std::min(w, screenW - l) : 0;
+    const u32 ch = t < screenH ? std::min(h, screenH - t) : 0;
+    const QvGIFDisposal disposal = record->mDisposal;
+
+    if (disposal == kGIFDisposalPrevious) {
+      savedIndex.resize(u64(cw) * ch);
+      savedShown.resize(u64(cw) * ch);
+      for (u32 y = 0; y < ch; ++y) {
+        const u64 s = u64(t + y) * screenW + l;
+        std::copy_n(shownIndex.begin() + s, cw, savedIndex.begin() + u64(y) * cw);
+        std::copy_n(shown.begin() + s, cw, savedShown.begin() + u64(y) * cw);
+      }
+    }
+
+    const u64 count = u64(w) * h;
+    state.assign(count, kOpaque);
+    {
+      QvImageLock pixelLock(*image);
+      QvImageLock maskLock(*mask);
+      const u8* pixels = pixelLock.Pixels();
+      u8* bits = maskLock.Pixels();
+      const u32 rowBytes = image->GetRowBytes();
+      const u32 maskRowBytes = mask->GetRowBytes();
+      const u8 black = mask->GetBitmapBlackValue();
+
+      for (u32 y = 0; y < h; ++y) {
+        for (u32 x = 0; x < w; ++x) {
+          const u64 p = u64(y) * w + x;
+          if (QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) == black) {
+            state[p] = kWasTransparent;
+            continue;
+          }
+          if (x >= cw || y >= ch) continue;
+          const u64 s = u64(t + y) * screenW + l + x;
+          if (!shown[s]) {
+            shown[s] = 1;
+          } else if (shownIndex[s] == pixels[u64(y) * rowBytes + x]) {
+            state[p] = kMadeTransparent;
+          }
+        }
+      }
+
+      // Pixels counted in row order across row ends; places outside the frame count as opaque.
+      auto transparent = [&](i64 q) { return q >= 0 && q < i64(count) && state[u64(q)] != kOpaque; };
+      for (u32 y = 0; y < h; ++y) {
+        for (u32 x = 0; x < w; ++x) {
+          const i64 p = i64(u64(y) * w + x);
+          const u8 c = pixels[u64(y) * rowBytes + x];
+          if (state[u64(p)] == kOpaque) {
+            if (x < cw && y < ch) shownIndex[u64(t + y) * screenW + l + x] = c;
+            continue;
+          }
+          if (state[u64(p)] != kMadeTransparent) continue;
+          bool inRun = false;
+          for (i64 start = p - 3; start <= p && !inRun; ++start) {
+            inRun = transparent(start) && transparent(start + 1) && transparent(start + 2) && transparent(start + 3);
+          }
+          // Short runs cost more in the compressed data than the pixels they hide.
+          if (inRun) QvBitmapImage::SetPixel(bits, maskRowBytes, x, y, black);
+        }
+      }
+    }
+    frame->SetTransparencyFlag(frame->CheckMaskForBlack());
+    record->mHasGraphicControl = 1;
+
+    if (disposal == kGIFDisposalBackground) {
+      // Cleared to the background: nothing later may count on what this frame showed there.
+      for (u32 y = 0; y < ch; ++y) std::fill_n(shown.begin() + u64(t + y) * screenW + l, cw, u8(0));
+    } else if (disposal == kGIFDisposalPrevious) {
+      for (u32 y = 0; y < ch; ++y) {
+        const u64 s = u64(t + y) * screenW + l;
+        std::copy_n(savedIndex.begin() + u64(y) * cw, cw, shownIndex.begin() + s);
+        std::copy_n(savedShown.begin() + u64(y) * cw, cw, shown.begin() + s);
+      }
+    }
+    if (!KeepsDisposal(disposal)) record->mDisposal = kGIFDisposalLeave;
+  }
+}
+
+u32 QvGIFOptimize::WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIFComment* comment,
+                                 u8 create, u32* tableSize) {
+  QV_THROW_IF_NULL(frame, kQvErrInternal);
+  QvGIFFile file;
+  QvGIFGlobalInfo global;
+  global.mVersion = 1;
+  global.mGlobalCTFlag = 1;
+  global.mColorResolution = 8;
+  global.mSortFlag = 0;
+  global.mLoopingFlag = 0;
+  global.mLoopCount = 0;
+  global.mAspectByte = 0;
+  if (comment) {
+    std::unique_ptr<QvGIFComment> copy(new (std::nothrow) QvGIFComment(*comment));
+    QV_THROW_IF_NULL(copy, kQvErrMemory);
+    global.AppendComment(copy.get());
+    copy.release();
+  }
+
+  std::unique_ptr<QvImage> duplicate(frame->Duplicate());
+  auto* c = dynamic_cast<QvGIFFrame*>(duplicate.get());
+  QV_THROW_IF_NULL(c, kQvErrMemory);
+  QvIndexedImage* image = ImageOf(c);
+  QvGIFFrameInfo* record = RecordOf(c);
+  QvColorTable* table = image->GetColorTablePtr();
+
+  u8 index = 0;
+  if (!c->GetTransparencyFlag()) {
+    const u32 n = table->GetTableSize();
+    if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
+    u32 hist[kQvIndexCount];
+    image->CalcHistogram(hist);
+    u8 found = 0;
+    const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
+    if (found) {
+      index = u8(unused);
+    } else if (n == 256 || n == 128 || n == 64) {
+      // A larger table would cost a bit per pixel: the least missed entry gives way.
+      u8 nearest = 0;
+      image->FindLeastSigIndex(hist, 5, index, nearest);
+      image->RemapIndex(index, nearest);
+    } else {
+      table->SetTableSize(n + 1);
+      index = u8(n);
+    }
+  } else {
+    c->ResolveTransparencyToIndex(0);
+    index = record->mTransparentIndex;
+  }
+  global.mBackgroundIndex = index;
+  if (index >= table->GetTableSize()) table->SetTableSize(index + 1u);
+  table->SetTableColor(index, c->GetBackgroundColor());
+  global.mGlobalCT = *table;
+  if (tableSize) *tableSize = table->GetTableSize();
+  record->mLocalCTFlag = 0;
+  // The file's screen is the frame's size, so the frame stands at its corner.
+  record->mLeft = 0;
+  record->mTop = 0;
+
+  file.SetLocation(location);
+  bool created = false;
+  try {
+    if (create) {
+      file.Create();
+      created = true;
+    }
+    file.SetGlobalSize(image->GetWidth(), image->GetHeight());
+    std::unique_ptr<QvGIFGlobalInfo> info(new (std::nothrow) QvGIFGlobalInfo(global));
+    QV_THROW_IF_NULL(info, kQvErrMemory);
+    file.SetGlobalInfo(info.release());
+    file.SetNumberOfFrames(1);
+    file.Open(create ? QvFile::kWrite : QvFile::kCount, 1, 0);
+    file.SetLength(0);
+    file.WriteNextFrame(image, record);
+    file.Close();
+    return file.GetLength();
+  } catch (...) {
+    try {
+      if (file.IsOpen()) file.Close();
+    } catch (...) {
+      // The write error is the one to report.
+    }
+    try {
+      if (created) file.Delete();
+    } catch (...) {
+    }
+    throw;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Shrinks an animation as a GIF file before it is exported: frames cut to what they show, one shared
+// palette holding the background colour, a post-dither kept where it costs no bytes, and pixels made
+// transparent where they repeat what is already on the screen. Works on a copy that the caller then
+// writes; the animation must hold a QvGIFGlobalInfo and QvGIFFrames (27 otherwise).
+//
+// Frames with disposal 2 or 3 keep it, so the export shows what the document shows: such a frame
+// keeps its whole rectangle (disposal 2 clears exactly that rectangle), and the screen the optimiser
+// compares against is cleared or restored after it as a viewer would. Every other frame ends with
+// disposal 1.
+
+#include "qvcode2/base/QvGeometry.h"
+#include "qvcode2/base/QvTypes.h"
+
+class QvAnimation;
+class QvFileLocation;
+class QvGIFComment;
+class QvGIFFrame;
+
+class QvGIFOptimize {
+ public:
+  // Palette levels: at most 255, 127 or 63 shared colours; levels 1 and 2 also hold each frame to
+  // 120 or 60 of them. Any other level raises 21 before anything changes.
+  static constexpr u32 kMaxLevel = 2;
+
+  static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level);
+
+  // Each frame cut to the screen, then to its visible portion (frames with disposal 2 keep the whole
+  // rectangle they clear).
+  static void CropUnusedAreas(QvAnimation* animation);
+  // One table for all frames, made from their colours; every frame's image is remapped onto it and
+  // its local table dropped.
+  static void ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level);
+  // Repeated entries of the global table folded into their first occurrence, frames remapped.
+  static void RemoveGlobalPaletteDuplicates(QvAnimation* animation);
+  // The background colour appended to the global table and made its background index.
+  static void ResolveBackground(QvAnimation* animation, QvRGBColor background);
+  // Each frame post-dithered unless that makes it larger as a one-frame GIF.
+  static void PostDither(QvAnimation* animation);
+  // Pixels that repeat, in runs of four or more, what the screen already shows there become
+  // transparent. Pixels transparent before stay so.
+  static void AddTranspareny(QvAnimation* animation);
+
+  // Writes frame as a complete one-frame GIF at location and returns its length; with create 0 it
+  // only counts the bytes (no location needed, nothing touches the disk). tableSize, when given,
+  // receives the entry count of the table written. The frame itself is not changed. On failure a
+  // file it created is deleted.
+  static u32 WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIFComment* comment, u8 create,
+                           u32* tableSize);
+};

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFileLocation.h"
+#include "qvcode2/gif/GIFFrameTestSupport.h"
+#include "qvcode2/gif/GIFTestSupport.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
+#include "qvcode2/quant/QvPostDither.h"
+
+namespace {
+
+// Colours that differ by a full step in some channel, so the post-dither never touches them and the
+// shared palette holds them exactly.
+QvColorTable Primaries() {
+  QvColorTable table(6);
+  const u8 c[6][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {255, 0, 255}};
+  for (u32 i = 0; i < 6; ++i) table.SetTableColor(i, c[i][0], c[i][1], c[i][2]);
+  return table;
+}
+
+struct FrameSpec {
+  u32 w, h, left, top;
+  Bytes pixels;
+  std::string transparent;  // '1' marks a transparent pixel; empty: all opaque
+  QvGIFDisposal disposal = kGIFDisposalNone;
+};
+
+std::unique_ptr<QvGIFFrame> MakeFrame(const FrameSpec& s, const QvColorTable& palette, QvRGBColor background) {
+  auto image = MakeIndexed(s.w, s.h, s.pixels, palette);
+  QvGIFFrame::SetupFormatInfo(image.get());
+  auto frame = std::make_unique<QvGIFFrame>(image.get());
+  Record(*frame)->mLeft = u16(s.left);
+  Record(*frame)->mTop = u16(s.top);
+  Record(*frame)->mDisposal = s.disposal;
+  Record(*frame)->mHasGraphicControl = 0;
+  frame->SetBackgroundColor(background);
+  if (!s.transparent.empty()) PaintMask(*frame, s.transparent);
+  return frame;
+}
+
+std::unique_ptr<QvAnimation> MakeAnimation(u32 w, u32 h, const std::vector<FrameSpec>& frames,
+                                           const QvColorTable& palette = Primaries(), QvRGBColor background = {0, 0, 0}) {
+  auto animation = std::make_unique<QvAnimation>();
+  animation->SetGlobalSize(w, h);
+  animation->SetFormatInfoPtr(new QvGIFGlobalInfo);
+  for (const FrameSpec& s : frames) {
+    auto frame = MakeFrame(s, palette, background);
+    animation->Append(frame.get(), 0);
+    frame.release();
+  }
+  return animation;
+}
+
+QvGIFFrame& FrameOf(QvAnimation& animation, u32 i) { return *static_cast<QvGIFFrame*>(animation.GetFrame(i)); }
+QvGIFGlobalInfo& GlobalOf(QvAnimation& animation) {
+  return *static_cast<QvGIFGlobalInfo*>(animation.GetFormatInfoPtr());
+}
+
+// A frame as a viewer sees it: place, colour per pixel (-1 transparent) and disposal.
+struct Layer {
+  u32 left, top, w, h;
+  std::vector<int> colours;
+  u8 disposal;
+};
+using Screen = std::vector<int>;
+
+int Pack(const u8* rgb) { return rgb[0] << 16 | rgb[1] << 8 | rgb[2]; }
+int Pack(QvRGBColor c) { return c.red << 16 | c.green << 8 | c.blue; }
+
+// What the screen shows after each frame: disposal 2 clears the frame's rectangle to the background,
+// disposal 3 brings back what lay under it; frames are clipped to the screen.
+std::vector<Screen> Play(u32 w, u32 h, const std::vector<Layer>& layers, int background) {
+  std::vector<Screen> shots;
+  Screen screen(size_t(w) * h, background);
+  for (const Layer& layer : layers) {
+    const Screen before = screen;
+    for (u32 y = 0; y < layer.h; ++y)
+      for (u32 x = 0; x < layer.w; ++x) {
+        const int c = layer.colours[size_t(y) * layer.w + x];
+        if (c >= 0 && layer.left + x < w && layer.top + y < h) screen[size_t(layer.top + y) * w + layer.left + x] = c;
+      }
+    shots.push_back(screen);
+    if (layer.disposal == kGIFDisposalBackground) {
+      for (u32 y = 0; y < layer.h; ++y)
+        for (u32 x = 0; x < layer.w; ++x)
+          if (layer.left + x < w && layer.top + y < h) screen[size_t(layer.top + y) * w + layer.left + x] = background;
+    } else if (layer.disposal == kGIFDisposalPrevious) {
+      screen = before;
+    }
+  }
+  return shots;
+}
+
+std::vector<Layer> LayersOf(QvAnimation& animation) {
+  std::vector<Layer> layers;
+  for (u32 i = 0; i < animation.GetCount(); ++i) {
+    QvGIFFrame& frame = FrameOf(animation, i);
+    const QvGIFFrameInfo* r = Record(frame);
+    const Bytes pixels = Pixels(frame);
+    const std::string mask = MaskBits(frame);
+    const QvColorTable* table = frame.GetImagePtr()->GetColorTablePtr();
+    Layer layer{r->mLeft, r->mTop, frame.GetWidth(), frame.GetHeight(), {}, u8(r->mDisposal)};
+    for (size_t p = 0; p < pixels.size(); ++p)
+      layer.colours.push_back(mask[p] == '1' ? -1 : Pack(table->GetTablePtr() + pixels[p] * 3));
+    layers.push_back(std::move(layer));
+  }
+  return layers;
+}
+
+std::vector<Layer> LayersOf(const giftest::FileValues& file) {
+  std::vector<Layer> layers;
+  for (const auto& f : file.frames) {
+    const QvGIFFrameInfo& r = f.record;
+    Layer layer{r.mLeft, r.mTop, r.mWidth, r.mHeight, {}, u8(r.mDisposal)};
+    for (u8 p : f.pixels)
+      layer.colours.push_back(r.mTransparencyFlag && p == r.mTransparentIndex ? -1 : Pack(f.table.data() + p * 3));
+    layers.push_back(std::move(layer));
+  }
+  return layers;
+}
+
+class QvGIFOptimizeTest : public readertest::ReaderTest {
+ protected:
+  // The export as the export command makes it: optimised, transparency resolved, written, read back.
+  giftest::FileValues Export(QvAnimation& animation, QvRGBColor background, u32 level = 0) {
+    QvGIFOptimize::Optimize(&animation, background, level);
+    QvGIFFile file(readertest::LocationOfPath(PathOf("export.gif")));
+    std::filesystem::remove(PathOf("export.gif"));
+    file.Create();
+    file.SetGlobalSize(animation.GetGlobalWidth(), animation.GetGlobalHeight());
+    file.SetGlobalInfo(animation.GetFormatInfoPtr()->Duplicate());
+    file.SetNumberOfFrames(animation.GetCount());
+    file.Open(QvFile::kWrite, 1, 0);
+    for (u32 i = 0; i < animation.GetCount(); ++i) {
+      QvGIFFrame& frame = FrameOf(animation, i);
+      if (frame.GetTransparencyFlag()) frame.ResolveTransparencyToIndex(0);
+      file.WriteNextFrame(frame.GetImagePtr(), frame.GetFormatInfo());
+    }
+    file.Close();
+    return giftest::ReadGIF(PathOf("export.gif"));
+  }
+
+  // Document and export agree frame by frame on every screen pixel.
+  void ExpectSamePlayback(const std::vector<FrameSpec>& specs, u32 w, u32 h) {
+    const QvRGBColor background{255, 0, 255};
+    auto document = MakeAnimation(w, h, specs, Primaries(), background);
+    const std::vector<Screen> expected = Play(w, h, LayersOf(*document), Pack(background));
+    auto copy = MakeAnimation(w, h, specs, Primaries(), background);
+    const giftest::FileValues file = Export(*copy, background);
+    ASSERT_EQ(file.code, 0u);
+    const QvGIFGlobalInfo& g = *file.global;
+    const std::vector<Screen> shown =
+        Play(w, h, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
+  }
+};
+
+TEST_F(QvGIFOptimizeTest, AnUnchangedFrameBecomesOnePixelAtItsPlace) {
+  const Bytes picture = {1, 2, 3, 1, 4, 4, 2, 2, 3};
+  auto animation = MakeAnimation(5, 5, {{3, 3, 1, 2, picture, ""}, {3, 3, 1, 2, picture, ""}});
+  QvGIFOptimize::Optimize(animation.get(), {0, 0, 0}, 0);
+  QvGIFFrame& first = FrameOf(*animation, 0);
+  EXPECT_EQ(first.GetWidth(), 3u);
+  EXPECT_FALSE(first.GetTransparencyFlag());
+  QvGIFFrame& second = FrameOf(*animation, 1);
+  EXPECT_EQ(second.GetWidth(), 1u);
+  EXPECT_EQ(second.GetHeight(), 1u);
+  EXPECT_EQ(Record(second)->mLeft, 1);
+  EXPECT_EQ(Record(second)->mTop, 2);
+  EXPECT_EQ(Record(second)->mWidth, 1);
+  EXPECT_EQ(Record(second)->mHeight, 1);
+  EXPECT_EQ(MaskBits(second), "1");
+  EXPECT_TRUE(second.GetTransparencyFlag());
+}
+
+TEST_F(QvGIFOptimizeTest, OnlyRunsOfFourRepeatedPixelsTurnTransparent) {
+  struct Case {
+    const char* what;
+    u32 w, h;
+    Bytes second;
+    std::string secondTransparent;
+    std::string mask;
+  };
+  // The first frame is all index 1; 2 marks a changed pixel.
+  const Case cases[] = {
+      {"three stay, four go", 10, 1, {2, 1, 1, 1, 2, 1, 1, 1, 1, 2}, "", "0000011110"},
+      {"a run at the frame's start", 6, 1, {1, 1, 1, 1, 2, 2}, "", "111100"},
+      {"runs go on across row ends", 3, 2, {2, 1, 1, 1, 1, 2}, "", "011110"},
+      {"a run of two across a row end stays", 3, 3, {2, 2, 1, 1, 2, 2, 2, 2, 2}, "", "000000000"},
+      {"transparent pixels of the document join a run and stay", 8, 1, {2, 1, 1, 3, 1, 2, 2, 0},
+       "00010001", "01111001"},
+      {"a short run beside document transparency stays transparent there only", 6, 1, {2, 1, 2, 2, 2, 2}, "010000",
+       "010000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto animation = MakeAnimation(c.w, c.h,
+                                   {{c.w, c.h, 0, 0, Bytes(c.w * c.h, 1), ""},
+                                    {c.w, c.h, 0, 0, c.second, c.secondTransparent}});
+    QvGIFOptimize::AddTranspareny(animation.get());
+    EXPECT_EQ(MaskBits(FrameOf(*animation, 1)), c.mask);
+    EXPECT_EQ(MaskBits(FrameOf(*animation, 0)), std::string(c.w * c.h, '0'));
+    EXPECT_EQ(FrameOf(*animation, 1).GetTransparencyFlag(), c.mask.find('1') != std::string::npos);
+  }
+}
+
+TEST_F(QvGIFOptimizeTest, DocumentTransparencyOverAnEmptyScreenStays) {
+  // Index 0 equals what the empty screen is filled with, yet nothing shows there.
+  auto animation = MakeAnimation(6, 1, {{6, 1, 0, 0, Bytes(6, 0), "111111"}, {6, 1, 0, 0, Bytes(6, 0), "110000"}});
+  QvGIFOptimize::AddTranspareny(animation.get());
+  EXPECT_EQ(MaskBits(FrameOf(*animation, 0)), "111111");
+  EXPECT_EQ(MaskBits(FrameOf(*animation, 1)), "110000");
+}
+
+TEST_F(QvGIFOptimizeTest, RecordsAfterOptimizing) {
+  const QvRGBColor background{12, 34, 56};
+  auto animation = MakeAnimation(8, 8,
+                                 {{8, 8, 0, 0, Bytes(64, 1), ""},
+                                  {4, 4, 2, 2, Bytes(16, 2), ""},
+                                  {4, 4, 2, 2, Bytes(16, 3), ""}});
+  Record(FrameOf(*animation, 1))->mDisposal = kGIFDisposalBackground;
+  Record(FrameOf(*animation, 2))->mDisposal = QvGIFDisposal(5);
+  QvGIFOptimize::Optimize(animation.get(), background, 0);
+  const QvGIFGlobalInfo& global = GlobalOf(*animation);
+  EXPECT_EQ(global.mGlobalCTFlag, 1);
+  const u32 n = global.mGlobalCT.GetTableSize();
+  ASSERT_GE(n, 2u);
+  EXPECT_EQ(global.mBackgroundIndex, n - 1);
+  EXPECT_EQ(Pack(global.mGlobalCT.GetTableColor(n - 1)), Pack(background));
+  const QvGIFDisposal disposals[] = {kGIFDisposalLeave, kGIFDisposalBackground, kGIFDisposalLeave};
+  for (u32 i = 0; i < animation->GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    QvGIFFrame& frame = FrameOf(*animation, i);
+    EXPECT_EQ(Record(frame)->mDisposal, disposals[i]);
+    EXPECT_EQ(Record(frame)->mLocalCTFlag, 0);
+    EXPECT_EQ(Record(frame)->mHasGraphicControl, 1);
+    EXPECT_EQ(*frame.GetImagePtr()->GetColorTablePtr(), global.mGlobalCT);
+  }
+}
+
+TEST_F(QvGIFOptimizeTest, LevelsLimitTheColoursOfEachFrame) {
+  QvColorTable many(256);
+  for (u32 i = 0; i < 256; ++i) many.SetTableColor(i, u8(i), u8(i * 7), u8(255 - i));
+  Bytes pixels(256);
+  for (u32 i = 0; i < 256; ++i) pixels[i] = u8(i);
+  const struct {
+    u32 level, tableMax, frameMax;
+  } levels[] = {{0, 256, 256}, {1, 128, 120}, {2, 64, 60}};
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.level);
+    auto animation = MakeAnimation(16, 16, {{16, 16, 0, 0, pixels, ""}}, many);
+    QvGIFOptimize::Optimize(animation.get(), {1, 2, 3}, l.level);
+    EXPECT_LE(GlobalOf(*animation).mGlobalCT.GetTableSize(), l.tableMax);
+    const Bytes out = Pixels(FrameOf(*animation, 0));
+    EXPECT_LE(std::set<u8>(out.begin(), out.end()).size(), l.frameMax);
+    EXPECT_GT(std::set<u8>(out.begin(), out.end()).size(), l.frameMax / 2);
+  }
+}
+
+TEST_F(QvGIFOptimizeTest, OtherLevelsAreRefusedBeforeAnythingChanges) {
+  auto animation = MakeAnimation(4, 1, {{4, 1, 0, 0, {1, 2, 3, 4}, ""}});
+  for (u32 level : {3u, 255u}) {
+    try {
+      QvGIFOptimize::Optimize(animation.get(), {0, 0, 0}, level);
+      ADD_FAILURE() << level;
+    } catch (const QvErrorCode& e) {
+      EXPECT_EQ(e.GetErrorCode(), kQvErrParam);
+    }
+  }
+  EXPECT_EQ(Record(FrameOf(*animation, 0))->mLocalCTFlag, 1);
+  EXPECT_EQ(GlobalOf(*animation).mGlobalCTFlag, 0);
+}
+
+TEST_F(QvGIFOptimizeTest, ADitheredFrameOfEqualSizeIsKept) {
+  QvColorTable greys(3);
+  greys.SetTableColor(0, 100, 100, 100);
+  greys.SetTableColor(1, 104, 100, 100);
+  greys.SetTableColor(2, 96, 100, 100);
+  Bytes pixels(6 * 3, 0);
+  const u8 middle[6] = {2, 0, 1, 0, 0, 0};
+  std::copy(middle, middle + 6, pixels.begin() + 6);
+  auto animation = MakeAnimation(6, 3, {{6, 3, 0, 0, pixels, ""}}, greys);
+  QvGIFFrame& frame = FrameOf(*animation, 0);
+
+  QvGIFFrame dithered(frame);
+  QvPostDither(dithered.GetImagePtr());
+  ASSERT_NE(Pixels(dithered), pixels);
+  const QvFileLocation nowhere;
+  ASSERT_EQ(QvGIFOptimize::WriteGIFImage(nowhere, &frame, nullptr, 0, nullptr),
+            QvGIFOptimize::WriteGIFImage(nowhere, &dithered, nullptr, 0, nullptr));
+
+  QvGIFOptimize::PostDither(animation.get());
+  EXPECT_EQ(Pixels(FrameOf(*animation, 0)), Pixels(dithered));
+}
+
+TEST_F(QvGIFOptimizeTest, CountedSizeEqualsTheFileOnDisk) {
+  QvColorTable table = Ramp(40);
+  Bytes pixels(30 * 20);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u8((i * 7 + i / 30) % 40);
+  for (const bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent);
+    auto frame = MakeFrame({30, 20, 3, 4, pixels, transparent ? "0110" : ""}, table, {9, 8, 7});
+    const QvGIFComment comment(5, reinterpret_cast<const u8*>("hello"));
+    u32 entries = 0;
+    const u32 counted = QvGIFOptimize::WriteGIFImage(QvFileLocation(), frame.get(), &comment, 0, &entries);
+    std::filesystem::remove(PathOf("one.gif"));
+    const u32 written =
+        QvGIFOptimize::WriteGIFImage(readertest::LocationOfPath(PathOf("one.gif")), frame.get(), &comment, 1, nullptr);
+    EXPECT_EQ(counted, written);
+    EXPECT_EQ(ReadFile("one.gif").size(), written);
+    EXPECT_EQ(entries, 41u);
+
+    const giftest::FileValues back = giftest::ReadGIF(PathOf("one.gif"));
+    ASSERT_EQ(back.code, 0u);
+    EXPECT_EQ(back.width, 30u);
+    EXPECT_EQ(back.height, 20u);
+    ASSERT_EQ(back.frames.size(), 1u);
+    EXPECT_EQ(back.frames[0].record.mLeft, 0);
+    EXPECT_EQ(back.comments, std::vector<std::string>{"hello"});
+    const QvGIFGlobalInfo& g = *back.global;
+    EXPECT_EQ(Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)), Pack(QvRGBColor{9, 8, 7}));
+    // The frame given is left as it was.
+    EXPECT_EQ(Pixels(*frame), pixels);
+    EXPECT_EQ(Record(*frame)->mLeft, 3);
+  }
+}
+
+TEST_F(QvGIFOptimizeTest, ExportPlaysLikeTheDocument) {
+  // 0 black, 1 red, 2 green, 3 blue, 4 white.
+  struct Case {
+    const char* what;
+    u32 w, h;
+    std::vector<FrameSpec> frames;
+  };
+  const Bytes redSquare(16, 1);
+  Bytes ring(16, 2);
+  ring[5] = ring[6] = ring[9] = ring[10] = 4;
+  const std::vector<Case> cases = {
+      {"leave in place", 6, 6,
+       {{6, 6, 0, 0, Bytes(36, 3), ""}, {4, 4, 1, 1, redSquare, ""}, {4, 4, 1, 1, ring, ""}, {4, 4, 2, 2, ring, ""}}},
+      {"disposal 2 clears its whole rectangle", 6, 6,
+       {{6, 6, 0, 0, Bytes(36, 3), "", kGIFDisposalLeave},
+        {4, 4, 1, 1, ring, "1000000000000001", kGIFDisposalBackground},
+        {4, 4, 1, 1, ring, "1111000000000000"},
+        {6, 6, 0, 0, Bytes(36, 3), "", kGIFDisposalLeave}}},
+      {"disposal 3 brings back what lay under it", 6, 6,
+       {{6, 6, 0, 0, Bytes(36, 3), ""},
+        {4, 4, 1, 1, redSquare, "0000011001100000", kGIFDisposalPrevious},
+        {4, 4, 1, 1, redSquare, ""},
+        {4, 4, 2, 2, Bytes(16, 3), "", kGIFDisposalPrevious},
+        {6, 6, 0, 0, Bytes(36, 3), ""}}},
+      {"transparency of the document over an empty screen", 5, 5,
+       {{5, 5, 0, 0, Bytes(25, 0), "1111111111000001111111111"},
+        {5, 5, 0, 0, Bytes(25, 0), "0000011111111110000000000"},
+        {5, 5, 0, 0, Bytes(25, 4), "1111100000000000000011111"}}},
+      {"frames reaching past the screen", 4, 4,
+       {{4, 4, 0, 0, Bytes(16, 2), ""}, {4, 4, 2, 2, Bytes(16, 2), ""}, {4, 4, 3, 1, redSquare, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSamePlayback(c.frames, c.w, c.h);
+  }
+}
+
+}  // namespace
