@@ -104,6 +104,12 @@ void QvGIFOptimize::ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level
   if (level > kMaxLevel) QV_THROW(kQvErrParam);
   QvGIFGlobalInfo* global = GlobalOf(animation);
   const u32 count = animation->GetCount();
+  global->mGlobalCTFlag = 1;
+  // No colours to choose from: the table will hold only the background colour.
+  if (count == 0) {
+    global->mGlobalCT = QvColorTable();
+    return;
+  }
 
   QvQuantOctree octree;
   for (u32 i = 0; i < count; ++i) octree.AddImage(ImageOf(FrameAt(animation, i)));
@@ -112,7 +118,6 @@ void QvGIFOptimize::ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level
   std::unique_ptr<QvColorTable> table(made->RemoveDuplicates());
   QV_THROW_IF_NULL(table, kQvErrMemory);
 
-  global->mGlobalCTFlag = 1;
   for (u32 i = 0; i < count; ++i) {
     QvGIFFrame* frame = FrameAt(animation, i);
     QvIndexedImage* image = ImageOf(frame);

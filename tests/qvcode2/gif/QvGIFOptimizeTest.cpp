@@ -248,6 +248,16 @@ TEST_F(QvGIFOptimizeTest, RecordsAfterOptimizing) {
   }
 }
 
+TEST_F(QvGIFOptimizeTest, AnEmptyAnimationGetsATableOfTheBackgroundOnly) {
+  auto animation = MakeAnimation(3, 3, {});
+  GlobalOf(*animation).mGlobalCT = QvColorTable(256);
+  QvGIFOptimize::Optimize(animation.get(), {7, 8, 9}, 0);
+  const QvGIFGlobalInfo& global = GlobalOf(*animation);
+  ASSERT_EQ(global.mGlobalCT.GetTableSize(), 1u);
+  EXPECT_EQ(Pack(global.mGlobalCT.GetTableColor(0)), Pack(QvRGBColor{7, 8, 9}));
+  EXPECT_EQ(global.mBackgroundIndex, 0);
+}
+
 TEST_F(QvGIFOptimizeTest, LevelsLimitTheColoursOfEachFrame) {
   QvColorTable many(256);
   for (u32 i = 0; i < 256; ++i) many.SetTableColor(i, u8(i), u8(i * 7), u8(255 - i));
