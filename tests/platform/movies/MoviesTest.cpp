@@ -71,6 +71,13 @@ class MoviesTest : public ::testing::Test {
   std::vector<Movie> mMovies;
 };
 
+// A one-pixel GIF: header, screen, image descriptor, LZW data, trailer.
+std::string TinyGif() {
+  const unsigned char bytes[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0,    0,    0,    ',', 0, 0, 0,
+                                 0,   1,   0,   1,   0,   0,   2, 2, 0x44, 1, 0, 0, ';'};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 // The picture played into a new 32-bit offscreen, as 0xRRGGBB per pixel, row by row.
 std::vector<UInt32> PlayPicture(PicHandle picture, SInt32* width, SInt32* height) {
   Rect frame;
@@ -369,7 +376,7 @@ TEST_F(MoviesTest, FilesThatAreNoMoviesFailWithTheirCodes) {
   EXPECT_EQ(Open(Path("text.mov"), &movie), invalidMovie);
   WriteBytes("empty.mov", "");
   EXPECT_EQ(Open(Path("empty.mov"), &movie), invalidMovie);
-  WriteBytes("anim.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 35));
+  WriteBytes("anim.gif", TinyGif());
   EXPECT_EQ(Open(Path("anim.gif"), &movie), invalidMovie);
   EXPECT_EQ(movie, nullptr);
 
@@ -409,7 +416,7 @@ TEST_F(MoviesTest, ReferencesToOtherFilesAreNotFollowed) {
 TEST_F(MoviesTest, FileTypeOfMoviesIsMooV) {
   const std::string movie = Make("clip.avi", MovieSpec{.container = "avi", .codec = "ffv1"});
   ASSERT_EQ(movietest::WriteAudioOnly(Path("sound.mkv")), "");
-  WriteBytes("anim.gif", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 35));
+  WriteBytes("anim.gif", TinyGif());
   WriteBytes("notes.txt", "hello");
   const auto typeOf = [&](const std::string& name) {
     FSSpec spec{};
