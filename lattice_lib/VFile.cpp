@@ -10,6 +10,7 @@
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/image/QvRealImage.h"
@@ -115,6 +116,12 @@ QvImage* ReadGIFImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globa
   QV_THROW_IF_NULL(frame, kQvErrMemory);
   if (globalInfo) *globalInfo = globalOwner.release();
   return frame.release();
+}
+
+// The export optimiser measures frames through the same writer, so it lives with the optimiser.
+u32 WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIFComment* comment, u8 create,
+                  u32* tableSize) {
+  return QvGIFOptimize::WriteGIFImage(location, frame, comment, create, tableSize);
 }
 
 bool IsRRGBFile(QvFile* file) {

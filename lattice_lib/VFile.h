@@ -11,6 +11,8 @@
 
 class QvFile;
 class QvFileLocation;
+class QvGIFComment;
+class QvGIFFrame;
 class QvImage;
 class QvImgFmtGlobalInfo;
 class QvRealImage;
@@ -26,6 +28,13 @@ bool IsGIFFile(QvFile* file);
 // The first frame of a GIF file as a QvGIFFrame; *globalInfo (when given) receives the file's
 // global record. On failure nothing is handed out.
 QvImage* ReadGIFImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globalInfo);
+
+// Writes frame (and a copy of comment, when given) to location as a one-frame GIF file and returns
+// the file's length; with create 0 nothing is written, the length is only counted. tableSize, when
+// given, receives the entry count of the table written. A file this call created is deleted when
+// writing fails.
+u32 WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIFComment* comment, u8 create,
+                  u32* tableSize);
 
 // The raw RGB tag at the start of the open file; any error (a short file) answers false.
 bool IsRRGBFile(QvFile* file);
