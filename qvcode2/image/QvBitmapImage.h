@@ -58,6 +58,14 @@ class QvBitmapImage : public QvRealImage {
   // Nothing without pixel storage.
   void SetBufferToBackground() override;
 
+  // Nearest pixel into a new bitmap with this one's background and black value. The corners are
+  // white when the background colour's luminance is above 128, black otherwise.
+  QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  // Corners in this bitmap's background colour; a background that is neither black nor white
+  // raises 21.
+  QvImage* Rotate(float angle) override;
+  virtual QvBitmapImage* Rotate90(float angle);
+
   using QvRealImage::Resize;
   QvImage* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
   // Coverage resampling: a new pixel gets bit 1 when set source pixels cover at least 128/255 of its

@@ -50,6 +50,13 @@ class QvGrayscaleImage : public QvRealImage {
                 u16 bIndex, void* dst, u32 srcRowBytes, void* src) override;
   void SetBufferToBackground() override;
 
+  // Bilinear into a new grayscale image with this one's background level and black value; the
+  // background colour's red byte is the pixel value of the corners.
+  QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  // Corners of pixel value 0.
+  QvImage* Rotate(float angle) override;
+  virtual QvGrayscaleImage* Rotate90(float angle);
+
   using QvRealImage::Resize;
   QvImage* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
   // Each source pixel spread over the new pixels it covers; quick reads a thinned grid of a large

@@ -52,6 +52,15 @@ class QvIndexedImage : public QvRealImage {
   // The index at (x, y); a point outside the image raises 21.
   u8 GetPixel(u32 x, u32 y) const;
 
+  // The palette colours sampled bilinearly into a new RGB image (background black); a quarter
+  // turn gives an indexed image through Rotate90.
+  QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  // The background index's colour fills the corners.
+  QvImage* Rotate(float angle) override;
+  // An indexed image with a copy of the palette (background index 0, no format record); 0 quarters
+  // is a copy.
+  virtual QvIndexedImage* Rotate90(float angle);
+
   using QvRealImage::Resize;
   QvImage* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
   // Resampled through the palette's colours back onto the palette. The new image has a copy of the

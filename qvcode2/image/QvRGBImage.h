@@ -46,6 +46,15 @@ class QvRGBImage : public QvRealImage {
   void SetBackgroundColor(const QvRGBColor& colour) { mBackground = colour; }
   void GetBackgroundColor(QvRGBColor& colour) const { colour = mBackground; }
 
+  // A new RGB image of the picture turned by the angle, bilinear, as large as the turned picture's
+  // bounding box; pixels from outside the source show the background. Angles within a hair of a
+  // quarter turn give Rotate90. 21 on a locked or empty image.
+  QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  // Black corners, whatever this image's background is.
+  QvImage* Rotate(float angle) override;
+  // The exact quarter turn nearest below the angle (see QvRotate::Quarter); 0 quarters is a copy.
+  virtual QvRGBImage* Rotate90(float angle);
+
   using QvRealImage::Resize;
   QvImage* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
   // A new image of the size with this image's background and format record. quick averages the
