@@ -382,7 +382,3 @@ void QvGIFFrame::BlendRGBMasked(float, QvUnsRect32, QvUnsPoint32, u32, u16, u16,
   QV_THROW(kQvErrNotSupported);
 }
 
-// Not built yet.
-QvImage* QvGIFFrame::Rotate(float, const QvRGBColor&) { QV_THROW(kQvErrUnhandled); }
-
-QvImage* QvGIFFrame::Rotate(float) { QV_THROW(kQvErrUnhandled); }
