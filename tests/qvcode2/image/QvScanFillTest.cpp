@@ -115,3 +115,14 @@ TEST(QvScanFillTest, BadPolygonsRaiseParameterErrors) {
   QvScanFill fill;
   EXPECT_EQ(ErrorOf([&] { fill.StartFill(nullptr, 3, 5); }), kQvErrParam);
 }
+
+TEST(QvScanFillTest, OddCrossingsRaiseParameterError) {
+  // Vertices inside one scanline leave three edges on it, which cannot pair up.
+  const QvFloatPoint sliver[] = {{0, 1.2f}, {5, 1.7f}, {0, 1.9f}};
+  QvScanFill fill;
+  fill.StartFill(sliver, 3, 3);
+  long y = 0, a = 0, b = 0;
+  EXPECT_EQ(ErrorOf([&] { fill.NextScan(y, a, b); }), kQvErrParam);
+  // The fill goes on with the next scanline, which has no edges.
+  EXPECT_FALSE(fill.NextScan(y, a, b));
+}
