@@ -154,7 +154,12 @@ class QvGIFFrame : public QvImage {
   using QvImage::Resize;
   QvGIFFrame* Resize(u32 width, u32 height) override { return Resize(0, width, height); }
   QvGIFFrame* QuickResize(u32 width, u32 height) { return Resize(1, width, height); }
+  // Image and mask turned by the angle (radians, clockwise); between quarter turns the sampled
+  // colours are mapped back onto the palette without diffusion, and the uncovered corners are
+  // transparent unless the background colour is light. The record is this frame's at the new
+  // size; a side past 65,535 raises 21.
   QvImage* Rotate(float angle, const QvRGBColor& background) override;
+  // With this frame's background colour.
   QvImage* Rotate(float angle) override;
 
   // In place. New, unfilled storage for image and mask; the record takes the new size. A failure

@@ -1,5 +1,5 @@
-// Drawing, geometry and analysis of a GIF frame: what the canvas, playback, the thumbnails, the edit
-// actions and the export optimiser ask of a frame beyond its transparency bookkeeping.
+// Drawing, geometry, rotation and analysis of a GIF frame: what the canvas, playback, the thumbnails,
+// the edit actions and the export optimiser ask of a frame beyond its transparency bookkeeping.
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +11,8 @@
 #include "qvcode2/image/QvImageConverter.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/image/QvRotate.h"
+#include "qvcode2/quant/QvQuantRemap.h"
 
 namespace {
 
@@ -33,6 +35,18 @@ QvGIFFrame* FrameFromParts(std::unique_ptr<QvImage> image, std::unique_ptr<QvIma
   QV_THROW_IF_NULL(frame, kQvErrMemory);
   frame->SetBackgroundColor(background);
   return frame;
+}
+
+// A new image of the frame has no record of its own, or one of the old size: the frame keeps its
+// place, timing and palette settings at the image's size.
+void KeepRecordAtNewSize(const QvIndexedImage& frameImage, QvIndexedImage& image) {
+  auto* record = dynamic_cast<const QvGIFFrameInfo*>(frameImage.GetFormatInfo());
+  if (!record) return;
+  std::unique_ptr<QvGIFFrameInfo> sized(static_cast<QvGIFFrameInfo*>(record->Duplicate()));
+  QV_THROW_IF_NULL(sized, kQvErrMemory);
+  sized->mWidth = u16(image.GetWidth());
+  sized->mHeight = u16(image.GetHeight());
+  image.SetFormatInfo(sized.release());
 }
 
 // Columns of the first and last opaque pixel (bit other than black) in one mask row; false when the
@@ -149,17 +163,38 @@ QvGIFFrame* QvGIFFrame::Resize(u8 quick, u32 width, u32 height) {
   if (width > kMaxRecordSide || height > kMaxRecordSide) QV_THROW(kQvErrParam);
   std::unique_ptr<QvIndexedImage> image(mImage->Resize(quick, width, height));
   std::unique_ptr<QvImage> mask(mMask->Resize(quick, width, height));
-  // The resampled image has no record of its own; the frame keeps its place, timing and palette
-  // settings at its new size.
-  if (auto* record = dynamic_cast<const QvGIFFrameInfo*>(mImage->GetFormatInfo())) {
-    std::unique_ptr<QvGIFFrameInfo> sized(static_cast<QvGIFFrameInfo*>(record->Duplicate()));
-    QV_THROW_IF_NULL(sized, kQvErrMemory);
-    sized->mWidth = u16(width);
-    sized->mHeight = u16(height);
-    image->SetFormatInfo(sized.release());
-  }
+  KeepRecordAtNewSize(*mImage, *image);
   return FrameFromParts(std::move(image), std::move(mask), mBackground);
 }
+
+QvImage* QvGIFFrame::Rotate(float angle, const QvRGBColor& background) {
+  RequireImageAndMask();
+  // Refused before any pixel is sampled: a turned frame can be far larger than the frame.
+  const QvUnsPoint32 size = QvRotate::ResultSize(mImage->GetWidth(), mImage->GetHeight(), angle);
+  if (size.h > kMaxRecordSide || size.v > kMaxRecordSide) QV_THROW(kQvErrParam);
+  std::unique_ptr<QvImage> turned(mImage->Rotate(angle, background));
+  std::unique_ptr<QvIndexedImage> image;
+  if (auto* rgb = dynamic_cast<QvRGBImage*>(turned.get())) {
+    // Sampling between pixels made new colours: back onto the frame's own palette, without
+    // diffusion, which would speckle the flat areas.
+    QvQuantRemap remap;
+    remap.SetTargetTable(mImage->GetColorTablePtr());
+    remap.SetDitherFlag(0);
+    remap.SetInputImage(rgb);
+    image.reset(remap.CreateOutputImage(nullptr));
+  } else if (auto* indexed = dynamic_cast<QvIndexedImage*>(turned.get())) {
+    turned.release();
+    image.reset(indexed);
+  } else {
+    QV_THROW(kQvErrInternal);
+  }
+  turned.reset();
+  std::unique_ptr<QvImage> mask(mMask->Rotate(angle, background));
+  KeepRecordAtNewSize(*mImage, *image);
+  return FrameFromParts(std::move(image), std::move(mask), mBackground);
+}
+
+QvImage* QvGIFFrame::Rotate(float angle) { return Rotate(angle, mBackground); }
 
 void QvGIFFrame::SetSize(u32 width, u32 height) {
   RequireImageAndMask();

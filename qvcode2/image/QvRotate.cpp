@@ -30,6 +30,14 @@ QvUnsPoint32 TurnedSize(u32 w, u32 h, float c, float s) {
   return {u32(newW), u32(newH)};
 }
 
+QvUnsPoint32 ResultSize(u32 w, u32 h, float angle) {
+  CheckAngle(angle);
+  const float c = QvCos(-angle), s = QvSin(-angle);
+  if (!IsQuarterTurn(c, s)) return TurnedSize(w, h, c, s);
+  if (Quarter(angle) % 2) return {h, w};
+  return {w, h};
+}
+
 namespace {
 
 // Calls copy(x, y, sx, sy) for every result pixel with the source pixel that lands there.
@@ -111,9 +119,9 @@ QvImage* QvRGBImage::Rotate(float angle, const QvRGBColor& background) {
   const Turn turn(angle);
   if (turn.Quarter()) return Rotate90(angle);
   const u8 fill[3] = {background.red, background.green, background.blue};
-  return TurnBilinear<3>(*this, turn.c, turn.s, fill, NewRGB, [](const u8* row, u64 x, u8* v) {
-           std::memcpy(v, row + x * 3, 3);
-         }).release();
+  return TurnBilinear<3>(*this, turn.c, turn.s, fill, NewRGB,
+                         [](const u8* row, u64 x, u8* v) { std::memcpy(v, row + x * 3, 3); })
+      .release();
 }
 
 QvImage* QvRGBImage::Rotate(float angle) { return Rotate(angle, QvRGBColor{0, 0, 0}); }
@@ -130,9 +138,9 @@ QvImage* QvIndexedImage::Rotate(float angle, const QvRGBColor& background) {
   if (turn.Quarter()) return Rotate90(angle);
   const u8 fill[3] = {background.red, background.green, background.blue};
   const QvFullPalette palette(mPalette);
-  return TurnBilinear<3>(*this, turn.c, turn.s, fill, NewRGB, [&palette](const u8* row, u64 x, u8* v) {
-           std::memcpy(v, palette.rgb + u32(row[x]) * 3, 3);
-         }).release();
+  return TurnBilinear<3>(*this, turn.c, turn.s, fill, NewRGB,
+                         [&palette](const u8* row, u64 x, u8* v) { std::memcpy(v, palette.rgb + u32(row[x]) * 3, 3); })
+      .release();
 }
 
 QvImage* QvIndexedImage::Rotate(float angle) {
@@ -184,8 +192,8 @@ std::unique_ptr<QvBitmapImage> NewBitmapLike(u32 w, u32 h, QvBitmapColor backgro
 }  // namespace
 
 QvImage* QvBitmapImage::Rotate(float angle, const QvRGBColor& background) {
-  const u8 fill = QvGrayLuminance(background.red, background.green, background.blue) > 128.0f ? u8(1 - mBlackValue)
-                                                                                                 : mBlackValue;
+  const u8 fill =
+      QvGrayLuminance(background.red, background.green, background.blue) > 128.0f ? u8(1 - mBlackValue) : mBlackValue;
   CheckUnlocked(*this);
   const Turn turn(angle);
   if (turn.Quarter()) return Rotate90(angle);
@@ -212,7 +220,6 @@ QvImage* QvBitmapImage::Rotate(float angle) {
 }
 
 QvBitmapImage* QvBitmapImage::Rotate90(float angle) {
-  return QuarterTurn(*this, angle, [this](u32 w, u32 h) {
-    return NewBitmapLike(w, h, mBackground, mBlackValue).release();
-  });
+  return QuarterTurn(*this, angle,
+                     [this](u32 w, u32 h) { return NewBitmapLike(w, h, mBackground, mBlackValue).release(); });
 }

@@ -43,6 +43,10 @@ u32 Quarter(float angle);
 // pixel. A box larger than w + h raises 28; a side past 32 bits raises 2.
 QvUnsPoint32 TurnedSize(u32 w, u32 h, float c, float s);
 
+// The size of what Rotate makes of a w x h image: a quarter turn's or the turned bounding box.
+// Raises as the rotation would (21, 28, 2).
+QvUnsPoint32 ResultSize(u32 w, u32 h, float angle);
+
 // Locks an image for the rotation and answers its pixels; no address raises 2.
 class Lock {
  public:
@@ -130,10 +134,8 @@ template <int N, class Read>
 void SampleBilinear(float sx, float sy, u8* dst, Read& read, const u8* background, u32 srcWidth, u32 srcHeight) {
   const Taps col = TapsAt(sx), row = TapsAt(sy);
   MixPixel<N>(col.first, row.first, col.firstWeight * row.firstWeight, dst, read, background, srcWidth, srcHeight);
-  MixPixel<N>(col.first, row.first + 1, col.firstWeight * row.secondWeight, dst, read, background, srcWidth,
-              srcHeight);
-  MixPixel<N>(col.first + 1, row.first, col.secondWeight * row.firstWeight, dst, read, background, srcWidth,
-              srcHeight);
+  MixPixel<N>(col.first, row.first + 1, col.firstWeight * row.secondWeight, dst, read, background, srcWidth, srcHeight);
+  MixPixel<N>(col.first + 1, row.first, col.secondWeight * row.firstWeight, dst, read, background, srcWidth, srcHeight);
   MixPixel<N>(col.first + 1, row.first + 1, col.secondWeight * row.secondWeight, dst, read, background, srcWidth,
               srcHeight);
 }
@@ -177,8 +179,8 @@ Image* QuarterTurn(const Image& source, float angle, Make make) {
     return copy;
   }
   const bool across = q != 2;
-  std::unique_ptr<Image> result(make(across ? source.GetHeight() : source.GetWidth(),
-                                     across ? source.GetWidth() : source.GetHeight()));
+  std::unique_ptr<Image> result(
+      make(across ? source.GetHeight() : source.GetWidth(), across ? source.GetWidth() : source.GetHeight()));
   QV_THROW_IF_NULL(result, kQvErrMemory);
   TurnQuarters(source, *result, q);
   return result.release();

@@ -1,11 +1,10 @@
-#include "qvcode2/image/QvProgImage.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "qvcode2/image/ImageTestSupport.h"
 #include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvProgImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
 namespace {
@@ -135,10 +134,14 @@ TEST(QvProgImageTest, OnlyDrawingIsSupported) {
   EXPECT_EQ(ErrorOf([&] { prog.FlipVert(); }), kQvErrNotSupported);
   EXPECT_EQ(ErrorOf([&] { prog.Resize(2, 2); }), kQvErrNotSupported);
   EXPECT_EQ(ErrorOf([&] { prog.BlendAsRGBAtRatio(0.5f, r, {0, 0}, 3, 3, 0, 1, 2, buffer); }), kQvErrNotSupported);
-  EXPECT_EQ(ErrorOf([&] { prog.BlendAsRGBAtRatio(0.5f, nullptr, r, {0, 0}, 3, 3, 0, 1, 2, buffer); }),
+  EXPECT_EQ(ErrorOf([&] {
+              prog.BlendAsRGBAtRatio(0.5f, nullptr, r, {0, 0}, 3, 3, 0, 1, 2, buffer);
+            }),
             kQvErrNotSupported);
   EXPECT_EQ(ErrorOf([&] { prog.MaskRGB(r, {0, 0}, 3, 3, 0, 1, 2, buffer, 3, buffer); }), kQvErrNotSupported);
   EXPECT_EQ(ErrorOf([&] { prog.BlendRGB(0.5f, r, {0, 0}, 3, 3, 0, 1, 2, buffer, 3, buffer); }), kQvErrNotSupported);
-  EXPECT_EQ(ErrorOf([&] { prog.BlendRGBMasked(0.5f, r, {0, 0}, 3, 3, 0, 1, 2, buffer, 3, buffer); }),
+  EXPECT_EQ(ErrorOf([&] {
+              prog.BlendRGBMasked(0.5f, r, {0, 0}, 3, 3, 0, 1, 2, buffer, 3, buffer);
+            }),
             kQvErrNotSupported);
 }

@@ -1,5 +1,3 @@
-#include "qvcode2/image/QvRotate.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/image/QvRotate.h"
 
 namespace {
 
@@ -92,8 +91,8 @@ TEST(QvRotateTest, QuarterOfAnAngle) {
   struct Case {
     float degrees;
     u32 quarter;
-  } cases[] = {{0, 0},    {89, 1},    {88.9f, 0}, {89.8f, 1},  {90, 1},   {180, 2},      {270, 3},
-               {359.5f, 0}, {-89.8f, 3}, {-90, 3},  {-180, 2}, {720.2f, 0}, {-0.2f, 0}, {1e6f, 3}};
+  } cases[] = {{0, 0},      {89, 1},     {88.9f, 0}, {89.8f, 1}, {90, 1},     {180, 2},   {270, 3},
+               {359.5f, 0}, {-89.8f, 3}, {-90, 3},   {-180, 2},  {720.2f, 0}, {-0.2f, 0}, {1e6f, 3}};
   for (const Case& c : cases) EXPECT_EQ(QvRotate::Quarter(c.degrees * kDegree), c.quarter) << c.degrees;
   EXPECT_EQ(ErrorOf([] { QvRotate::Quarter(std::nanf("")); }), kQvErrParam);
   EXPECT_EQ(ErrorOf([] { QvRotate::Quarter(3e38f); }), kQvErrParam);
@@ -104,8 +103,7 @@ TEST(QvRotateTest, TurnedSizesAreOddBoundingBoxes) {
     u32 w, h;
     float angle;
     u32 newW, newH;
-  } cases[] = {{10, 10, QvPI / 4, 15, 15}, {100, 50, 30 * kDegree, 111, 93}, {1, 1, 0.5f, 1, 1},
-               {7, 3, 1.0f, 7, 7}};
+  } cases[] = {{10, 10, QvPI / 4, 15, 15}, {100, 50, 30 * kDegree, 111, 93}, {1, 1, 0.5f, 1, 1}, {7, 3, 1.0f, 7, 7}};
   for (const Kind& kind : Kinds()) {
     for (const Case& c : cases) {
       std::unique_ptr<QvRealImage> image(kind.make(c.w, c.h));
@@ -114,6 +112,13 @@ TEST(QvRotateTest, TurnedSizesAreOddBoundingBoxes) {
       EXPECT_EQ(turned->GetHeight(), c.newH) << kind.name << " " << c.w << "x" << c.h;
     }
   }
+  for (const Case& c : cases) {
+    const QvUnsPoint32 size = QvRotate::ResultSize(c.w, c.h, c.angle);
+    EXPECT_EQ(size.h, c.newW);
+    EXPECT_EQ(size.v, c.newH);
+  }
+  EXPECT_EQ(QvRotate::ResultSize(7, 3, QvPI / 2).h, 3u);
+  EXPECT_EQ(QvRotate::ResultSize(7, 3, QvPI).h, 7u);
   // Sizes are worked out in 64 bits: a side past 32 bits is refused, not wrapped.
   EXPECT_EQ(ErrorOf([] { QvRotate::TurnedSize(0xFFFFFFFFu, 0xFFFFFFFFu, QvCos(QvPI / 4), QvSin(QvPI / 4)); }),
             kQvErrMemory);
@@ -235,7 +240,10 @@ TEST(QvRotateTest, BitmapCornersFollowTheLuminanceThreshold) {
     struct Case {
       QvRGBColor background;
       u8 bit;
-    } cases[] = {{{128, 128, 128}, black}, {{129, 129, 129}, u8(1 - black)}, {{0, 0, 0}, black}, {{255, 255, 255}, u8(1 - black)}};
+    } cases[] = {{{128, 128, 128}, black},
+                 {{129, 129, 129}, u8(1 - black)},
+                 {{0, 0, 0}, black},
+                 {{255, 255, 255}, u8(1 - black)}};
     for (const Case& c : cases) {
       std::unique_ptr<QvImage> turned(bitmap.Rotate(0.7f, c.background));
       EXPECT_EQ(Value(*Real(turned.get()), 0, 0), c.bit) << int(c.background.red) << " black " << int(black);
@@ -297,8 +305,7 @@ TEST(QvRotateTest, MixPixelFadesUpToThreePixelsOutside) {
       {2, 2, 10, 30},    // inside: 10 + trunc(0.5 + 40 x 0.5)
       {13, 2, 10, 60},   // srcWidth + 3: the background's share, 10 + 50
       {14, 2, 10, 100},  // srcWidth + 4: the background itself
-      {-3, 2, 0, 50},    {-4, 2, 0, 100}, {2, 8, 0, 50}, {2, -4, 7, 100},
-      {2, 2, 250, 255},  // saturates
+      {-3, 2, 0, 50},   {-4, 2, 0, 100}, {2, 8, 0, 50}, {2, -4, 7, 100}, {2, 2, 250, 255},  // saturates
   };
   for (const Case& c : cases) {
     u8 dst[1] = {c.start};

@@ -1,5 +1,3 @@
-#include "qvcode2/image/QvScanFill.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "qvcode2/image/ImageTestSupport.h"
+#include "qvcode2/image/QvScanFill.h"
 
 namespace {
 
