@@ -202,7 +202,7 @@ bool LatticeNavFilterItem(const AEDesc* item, bool isFolder) {
   AEDesc coerced{typeNull, nullptr};
   if (AECoerceDesc(item, typeFSS, &coerced) != noErr) return false;
   FSSpec spec{};
-  // The descriptor comes from outside the filter: only a whole specification is copied out of it.
+  // The descriptor comes from outside the filter: only a whole FSSpec is copied out of it.
   const bool whole = AEGetDescDataSize(&coerced) >= Size(sizeof spec) &&
                      AEGetDescData(&coerced, &spec, sizeof spec) == noErr;
   AEDisposeDesc(&coerced);

@@ -44,9 +44,9 @@ QvImage* ReadRGBImage(const QvFileLocation& location);
 // Writes an RGB image as a raw RGB file and answers the file's length. Sides above 65535 raise 21.
 u32 WriteRGBImage(const QvFileLocation& location, QvRealImage* image);
 
-// The file chooser's test for one item: folders and items that are not file specifications are
+// The file chooser's test for one item: folders and items that are not FSSpec records are
 // shown; a file is shown when any format test accepts it. A descriptor too small to hold a whole
-// file specification, a file that cannot be opened and any error hide the item. The chooser's
+// FSSpec, a file that cannot be opened and any error hide the item. The chooser's
 // callback hands its items here.
 bool LatticeNavFilterItem(const AEDesc* item, bool isFolder);
 

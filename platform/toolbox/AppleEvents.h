@@ -118,7 +118,7 @@ OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
 OSErr AEDisposeDesc(AEDesc* desc);
 OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
 // To the same type or '****': a copy. A single descriptor to 'list': a list of that one item.
-// Anything else (a file specification among them) fails with errAECoercionFail.
+// Anything else (an FSSpec among them) fails with errAECoercionFail.
 OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result);
 Size AEGetDescDataSize(const AEDesc* desc);
 // Copies at most maximumSize bytes of a plain descriptor's data.
@@ -169,8 +169,8 @@ OSErr AEProcessAppleEvent(const EventRecord* event);
 // The event being handled, a null descriptor outside a handler. The caller does not dispose of it.
 OSErr AEGetTheCurrentEvent(AppleEvent* event);
 
-// The launch: the files named on the command line arrive as 'odoc' with a list of their file
-// specifications as the direct object, no files as 'oapp'. A name whose folder does not exist is
+// The launch: the files named on the command line arrive as 'odoc' with a list of their
+// FSSpec records as the direct object, no files as 'oapp'. A name whose folder does not exist is
 // left out; a missing file in an existing folder is kept, so its opening can report it.
 OSErr AEPostLaunchEvent(int fileCount, const char* const* paths);
 // Events waiting in the queue (tests).

@@ -1,5 +1,5 @@
 #pragma once
-// The Mac file specification of a location, for the readers that open files through the toolbox
+// The FSSpec of a location, for the readers that open files through the toolbox
 // (movies, JPEG, Photoshop) and the file filters.
 
 #include "qvcode2/files/QvFileLocator.h"

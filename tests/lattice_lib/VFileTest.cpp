@@ -185,7 +185,7 @@ TEST_F(VFileTest, ChooserFilters) {
   EXPECT_FALSE(NavShows("tiny"));
   EXPECT_FALSE(NavShows("missing"));
 
-  // Folders and items that are not file specifications are always offered.
+  // Folders and items that are not FSSpec records are always offered.
   EXPECT_TRUE(LatticeNavFilterItem(nullptr, false));
   AEDesc text{typeNull, nullptr};
   ASSERT_EQ(AECreateDesc(typeChar, "abc", 3, &text), noErr);
@@ -196,7 +196,7 @@ TEST_F(VFileTest, ChooserFilters) {
   ASSERT_EQ(AECreateDesc(typeFSS, &folder, sizeof folder, &folderItem), noErr);
   EXPECT_TRUE(LatticeNavFilterItem(&folderItem, true));
   AEDisposeDesc(&folderItem);
-  // A file specification cut short is never copied out of its descriptor.
+  // An FSSpec cut short is never copied out of its descriptor.
   const FSSpec pic = SpecOf("pic.gif");
   AEDesc cut{typeNull, nullptr};
   ASSERT_EQ(AECreateDesc(typeFSS, &pic, 10, &cut), noErr);

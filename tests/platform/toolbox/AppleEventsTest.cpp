@@ -109,7 +109,7 @@ TEST_F(AppleEventsTest, SendingToSelfQueuesACopyAndUnreadParametersAreReported) 
   spec.parID = 2;
   spec.name[0] = 1;
   spec.name[1] = 'a';
-  // A single file specification is taken as a list of one by the handler.
+  // A single FSSpec is taken as a list of one by the handler.
   AEPutParamPtr(&event, keyDirectObject, typeFSS, &spec, sizeof spec);
   AEPutParamPtr(&event, FourCC("xtra"), typeSInt32, "abcd", 4);
   ASSERT_EQ(AESend(&event, nullptr, 0x31, kAENormalPriority, -1, nullptr, nullptr), noErr);
@@ -143,7 +143,7 @@ TEST_F(AppleEventsTest, DescriptorsListsAndCoercions) {
   Size size;
   EXPECT_EQ(AEGetNthPtr(&list, 3, typeWildCard, nullptr, nullptr, buffer, 80, &size), errAEBadListItem);
   EXPECT_EQ(AEGetNthPtr(&list, 0, typeWildCard, nullptr, nullptr, buffer, 80, &size), errAEBadListItem);
-  // A file specification coerces only to itself.
+  // An FSSpec coerces only to itself.
   EXPECT_EQ(AEGetNthPtr(&list, 2, typeChar, nullptr, nullptr, buffer, 80, &size), errAECoercionFail);
   // A short buffer gets what fits; the size is the whole item's.
   EXPECT_EQ(AEGetNthPtr(&list, 2, typeFSS, nullptr, nullptr, buffer, 10, &size), noErr);
