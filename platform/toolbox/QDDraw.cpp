@@ -275,6 +275,22 @@ void FrameRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight) {
   FillShapeWithPen(port, &outer.pixels);
 }
 
+void PaintRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight) {
+  if (IsEmpty(r)) return;
+  Shape shape;
+  RoundRectPixels(&shape.pixels, *r, ovalWidth, ovalHeight);
+  FillShapeWithPen(CurrentPort(), &shape.pixels);
+}
+
+void PaintOval(const Rect* r) {
+  if (IsEmpty(r)) return;
+  Shape shape;
+  OvalPixels(&shape.pixels, r->left, r->top, r->right, r->bottom);
+  FillShapeWithPen(CurrentPort(), &shape.pixels);
+}
+
+void FrameOval(const Rect* r) { FrameRoundRect(r, SInt16(r ? r->right - r->left : 0), SInt16(r ? r->bottom - r->top : 0)); }
+
 PixPatHandle NewPixPat() {
   auto pat = reinterpret_cast<PixPatHandle>(NewHandleClear(sizeof(PixPat)));
   if (!pat) return nullptr;

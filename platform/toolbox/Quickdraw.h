@@ -273,6 +273,10 @@ void EraseRect(const Rect* r);
 void InvertRect(const Rect* r);
 void FillRect(const Rect* r, const Pattern* pat);
 void FrameRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+void PaintRoundRect(const Rect* r, SInt16 ovalWidth, SInt16 ovalHeight);
+// The oval inscribed in the rectangle.
+void FrameOval(const Rect* r);
+void PaintOval(const Rect* r);
 
 // Colour patterns; FillCRect tiles one from the port's origin. GetPixPat answers null when the
 // 'ppat' resource is missing or does not hold a whole, consistent pattern.

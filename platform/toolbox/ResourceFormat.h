@@ -65,6 +65,13 @@ enum class ResFieldKind : UInt8 {
   kOSType,
   kRect,
   kViewObjects,
+
+  // A dialog's items ('DITL'): a list of maps with `kind` (a name of kDialogItemKinds), `rect`
+  // ([top, left, bottom, right]) and optionally `enabled` (default true); the text kinds add
+  // `text`, the id kinds `id`. Written as a u16 count, then per item: type u8 (the kind's number,
+  // | kDialogItemDisabled when not enabled), rect (4 × i16), then the text (length byte and UTF-8)
+  // or the id (i16); a user item has nothing more.
+  kDialogItems,
 };
 
 struct ResField {
@@ -112,6 +119,84 @@ inline constexpr ResField kViewResource[] = {{"objects", ResFieldKind::kViewObje
 
 }  // namespace res_layout
 
+// Dialogs, alerts and controls.
+namespace res_layout {
+
+// 'CNTL': a control: its rectangle in the window, value, visibility, range, definition, reference
+// value and title.
+inline constexpr ResField kControl[] = {
+    {"rect", ResFieldKind::kRect},       {"value", ResFieldKind::kInt16},    {"visible", ResFieldKind::kBoolean},
+    {"maximum", ResFieldKind::kInt16},   {"minimum", ResFieldKind::kInt16},  {"procID", ResFieldKind::kInt16},
+    {"refCon", ResFieldKind::kInt32},    {"title", ResFieldKind::kPString},
+};
+
+// 'DLOG': a dialog: content rectangle (global), window definition, visibility, close box, reference
+// value, the 'DITL' of its items, title and placement (kDialogPosition…).
+inline constexpr ResField kDialog[] = {
+    {"rect", ResFieldKind::kRect},    {"procID", ResFieldKind::kInt16}, {"visible", ResFieldKind::kBoolean},
+    {"goAway", ResFieldKind::kBoolean},  {"refCon", ResFieldKind::kInt32}, {"items", ResFieldKind::kInt16},
+    {"title", ResFieldKind::kPString}, {"position", ResFieldKind::kInt16},
+};
+
+// 'ALRT': an alert: content rectangle (global), the 'DITL' of its items, the items that Return and
+// Escape press (0: none), and placement (kDialogPosition…).
+inline constexpr ResField kAlert[] = {
+    {"rect", ResFieldKind::kRect},          {"items", ResFieldKind::kInt16},
+    {"defaultItem", ResFieldKind::kInt16},  {"cancelItem", ResFieldKind::kInt16},
+    {"position", ResFieldKind::kInt16},
+};
+
+// 'DITL': a dialog's or alert's items, numbered from 1 in order.
+inline constexpr ResField kDialogItemList[] = {{"items", ResFieldKind::kDialogItems}};
+
+}  // namespace res_layout
+
+// Placement of a dialog or alert (0, 0x280A, 0x300A): the rectangle as it stands; centred
+// on the main screen; or centred horizontally with a third of the free height above it (where
+// alerts go).
+inline constexpr SInt16 kDialogPositionNone = 0;
+inline constexpr SInt16 kDialogPositionCentre = 0x280A;
+inline constexpr SInt16 kDialogPositionAlert = 0x300A;
+
+// Item types of 'DITL' entries.
+inline constexpr UInt8 kDialogItemUser = 0;
+inline constexpr UInt8 kDialogItemButton = 4;
+inline constexpr UInt8 kDialogItemCheckBox = 5;
+inline constexpr UInt8 kDialogItemRadioButton = 6;
+inline constexpr UInt8 kDialogItemControl = 7;  // a 'CNTL' resource by id
+inline constexpr UInt8 kDialogItemStaticText = 8;
+inline constexpr UInt8 kDialogItemEditText = 16;
+inline constexpr UInt8 kDialogItemIcon = 32;
+inline constexpr UInt8 kDialogItemPicture = 64;  // a 'PICT' resource by id
+inline constexpr UInt8 kDialogItemDisabled = 128;
+
+enum class DialogItemData : UInt8 { kNone, kText, kId };
+
+struct DialogItemKind {
+  const char* name;
+  UInt8 type;
+  DialogItemData data;
+};
+
+inline constexpr DialogItemKind kDialogItemKinds[] = {
+    {"user", kDialogItemUser, DialogItemData::kNone},
+    {"button", kDialogItemButton, DialogItemData::kText},
+    {"checkbox", kDialogItemCheckBox, DialogItemData::kText},
+    {"radio", kDialogItemRadioButton, DialogItemData::kText},
+    {"control", kDialogItemControl, DialogItemData::kId},
+    {"static", kDialogItemStaticText, DialogItemData::kText},
+    {"edit", kDialogItemEditText, DialogItemData::kText},
+    {"icon", kDialogItemIcon, DialogItemData::kId},
+    {"picture", kDialogItemPicture, DialogItemData::kId},
+};
+
+constexpr const DialogItemKind* FindDialogItemKind(UInt8 type) {
+  for (const DialogItemKind& kind : kDialogItemKinds) {
+    if (kind.type == UInt8(type & ~kDialogItemDisabled)) return &kind;
+  }
+  return nullptr;
+}
+
 inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("STR#"), res_layout::kStringList},
     {FourCC("STR "), res_layout::kString},
@@ -121,6 +206,11 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("MBAR"), res_layout::kMenuBar},
     {FourCC("PICT"), res_layout::kPicture},
     {FourCC("PPob"), res_layout::kViewResource},
+    // Dialogs, alerts and controls.
+    {FourCC("CNTL"), res_layout::kControl},
+    {FourCC("DLOG"), res_layout::kDialog},
+    {FourCC("ALRT"), res_layout::kAlert},
+    {FourCC("DITL"), res_layout::kDialogItemList},
 };
 
 // The mark characters a menu item's `mark` may name.

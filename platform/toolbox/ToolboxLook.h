@@ -46,6 +46,27 @@ inline constexpr RGBColor kHiliteText = {0xFFFF, 0xFFFF, 0xFFFF};
 inline constexpr RGBColor kShadow = {0x4040, 0x4040, 0x4040};
 inline constexpr RGBColor kOutline = {0x2020, 0x2020, 0x2020};
 
+// Controls, dialogs and text fields.
+inline constexpr SInt16 kControlFont = applFont;
+inline constexpr SInt16 kControlFontSize = 12;
+inline constexpr RGBColor kControlFace = {0xF8F8, 0xF8F8, 0xF8F8};
+inline constexpr RGBColor kControlFrame = {0x5A5A, 0x5A5A, 0x5A5A};
+inline constexpr RGBColor kControlFrameDimmed = {0xB0B0, 0xB0B0, 0xB0B0};
+inline constexpr RGBColor kControlText = {0, 0, 0};
+inline constexpr RGBColor kControlTextDimmed = {0xA0A0, 0xA0A0, 0xA0A0};
+inline constexpr RGBColor kControlPressed = kHilite;
+inline constexpr RGBColor kControlPressedText = kHiliteText;
+inline constexpr RGBColor kDefaultRing = {0x2F2F, 0x4A4A, 0x6E6E};
+inline constexpr RGBColor kScrollTrack = {0xD4D4, 0xD4D4, 0xD4D4};
+inline constexpr RGBColor kScrollTrackPressed = {0xA8A8, 0xA8A8, 0xA8A8};
+inline constexpr RGBColor kProgressTrack = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kProgressFill = {0x4A4A, 0x7A7A, 0xB4B4};
+inline constexpr RGBColor kProgressStripe = {0xA6A6, 0xC0C0, 0xDEDE};
+inline constexpr RGBColor kFieldBack = {0xFFFF, 0xFFFF, 0xFFFF};
+inline constexpr RGBColor kFieldFrame = {0x7878, 0x7878, 0x7878};
+inline constexpr RGBColor kTextSelection = {0xB4B4, 0xCCCC, 0xECEC};
+inline constexpr RGBColor kTextSelectionInactive = {0xDCDC, 0xDCDC, 0xDCDC};
+
 inline void FillColor(const Rect& r, const RGBColor& c) {
   RGBForeColor(&c);
   PaintRect(&r);

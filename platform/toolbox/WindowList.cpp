@@ -107,7 +107,20 @@ bool AllocatePixels(std::vector<UInt8>& pixels, SInt16 width, SInt16 height) {
   return true;
 }
 
+std::vector<WindowDisposeHook>& DisposeHooks() {
+  static std::vector<WindowDisposeHook> hooks;
+  return hooks;
+}
+
+std::vector<WindowRecord*>& HeldUpdates() {
+  static std::vector<WindowRecord*> held;
+  return held;
+}
+
 void DestroyRecord(WindowRecord* w) {
+  for (WindowDisposeHook hook : DisposeHooks()) hook(&w->port);
+  auto& held = HeldUpdates();
+  held.erase(std::remove(held.begin(), held.end(), w), held.end());
   CloseCPort(&w->port);
   DisposeRgn(w->updateRgn);
   delete w;
@@ -196,6 +209,19 @@ void UpdateActivation() {
 
 bool InStandardState(const WindowRecord& w) { return EqualRect(&w.content, &w.stdState); }
 
+void AddWindowDisposeHook(WindowDisposeHook hook) {
+  auto& hooks = DisposeHooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void HoldUpdates(WindowPtr window) {
+  WindowRecord* w = RecordOf(window);
+  auto& held = HeldUpdates();
+  if (w && std::find(held.begin(), held.end(), w) == held.end()) held.push_back(w);
+}
+
+void ReleaseHeldUpdates() { HeldUpdates().clear(); }
+
 }  // namespace wm
 
 namespace desk {
@@ -215,8 +241,10 @@ bool NextActivateEvent(EventRecord& event, bool remove) {
 }
 
 bool NextUpdateEvent(EventRecord& event) {
+  const auto& held = wm::HeldUpdates();
   for (wm::WindowRecord* w : wm::Windows()) {
     if (!w->visible || EmptyRgn(w->updateRgn)) continue;
+    if (std::find(held.begin(), held.end(), w) != held.end()) continue;
     event = EventRecord{};
     event.what = updateEvt;
     event.message = w->number;

@@ -56,6 +56,17 @@ void UpdateActivation();
 bool ApplicationActive();
 bool InStandardState(const WindowRecord& w);
 
+// Called with each window about to be destroyed (disposed of, or dropped with its host), so that
+// the managers keeping records about windows (controls, dialogs) let go of theirs. Adding a hook
+// twice adds it once.
+using WindowDisposeHook = void (*)(WindowPtr window);
+void AddWindowDisposeHook(WindowDisposeHook hook);
+
+// While a modal loop runs, update events of the windows it does not draw are held back, so that
+// they neither starve its null events nor get lost; the loop lets them go when it ends.
+void HoldUpdates(WindowPtr window);
+void ReleaseHeldUpdates();
+
 }  // namespace wm
 
 namespace desk {

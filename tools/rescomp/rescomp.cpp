@@ -305,6 +305,57 @@ void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWrite
   out.PutBytes(picture.data(), picture.size());
 }
 
+void WriteRect(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  if (!value.IsSequence() || value.size() != 4) {
+    throw CompileError{value.Mark(), what + ": expected [top, left, bottom, right]"};
+  }
+  static const char* const kSides[] = {".top", ".left", ".bottom", ".right"};
+  SInt16 sides[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    sides[i] = SInt16(Integer(value[i], what + kSides[i], -32768, 32767));
+    out.PutU16(UInt16(sides[i]));
+  }
+  if (sides[2] < sides[0] || sides[3] < sides[1]) {
+    throw CompileError{value.Mark(), what + ": bottom and right must not be above or left of top and left"};
+  }
+}
+
+void WriteDialogItems(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  if (!value.IsSequence()) throw CompileError{value.Mark(), what + ": expected a list"};
+  if (value.size() > 0x7FFF) throw CompileError{value.Mark(), what + ": more than 32767 items"};
+  out.PutU16(UInt16(value.size()));
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const YAML::Node item = value[i];
+    const std::string where = what + "[" + std::to_string(i + 1) + "]";
+    if (!item.IsMap() || !item["kind"] || !item["rect"]) {
+      throw CompileError{item.Mark(), where + ": expected a map with kind and rect"};
+    }
+    const std::string kindName = Scalar(item["kind"], where + ".kind");
+    const DialogItemKind* kind = nullptr;
+    for (const DialogItemKind& k : kDialogItemKinds) {
+      if (kindName == k.name) kind = &k;
+    }
+    if (!kind) throw CompileError{item["kind"].Mark(), where + ".kind: '" + kindName + "' is not a dialog item kind"};
+    const char* dataKey = kind->data == DialogItemData::kText ? "text" : kind->data == DialogItemData::kId ? "id" : "";
+    for (const auto& pair : item) {
+      const std::string key = pair.first.Scalar();
+      if (key != "kind" && key != "rect" && key != "enabled" && key != dataKey) {
+        throw CompileError{pair.first.Mark(), where + ": '" + key + "' is not a field of a " + kindName + " item"};
+      }
+    }
+    const bool enabled = item["enabled"] ? Flag(item["enabled"], where + ".enabled") : true;
+    out.PutU8(UInt8(kind->type | (enabled ? 0 : kDialogItemDisabled)));
+    WriteRect(item["rect"], where + ".rect", out);
+    if (kind->data == DialogItemData::kNone) continue;
+    if (!item[dataKey]) throw CompileError{item.Mark(), where + ": missing field '" + dataKey + "'"};
+    if (kind->data == DialogItemData::kText) {
+      out.PutPString(PString(item[dataKey], where + ".text"));
+    } else {
+      out.PutU16(UInt16(SInt16(Integer(item[dataKey], where + ".id", -32768, 32767))));
+    }
+  }
+}
+
 void WriteField(const ResField& field, const YAML::Node& value, const std::string& what, ByteWriter& out) {
   switch (field.kind) {
     case ResFieldKind::kPString:
@@ -375,13 +426,13 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       out.PutU32(ParseType(value));
       return;
     case ResFieldKind::kRect:
-      if (!value.IsSequence() || value.size() != 4) {
-        throw CompileError{value.Mark(), what + ": expected [top, left, bottom, right]"};
-      }
-      for (std::size_t i = 0; i < 4; ++i) out.PutU16(UInt16(SInt16(Integer(value[i], what, -32768, 32767))));
+      WriteRect(value, what, out);
       return;
     case ResFieldKind::kViewObjects:
       WriteViewObjects(value, what, out);
+      return;
+    case ResFieldKind::kDialogItems:
+      WriteDialogItems(value, what, out);
       return;
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};

@@ -1,0 +1,226 @@
+// Alerts: 'ALRT' resources (or the built-in alert when one is missing) run as modal dialogs with
+// their icons.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/toolbox/DialogsInternal.h"
+#include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/ResourceFormat.h"
+#include "platform/toolbox/ResourceReader.h"
+#include "platform/toolbox/TextLayout.h"
+#include "platform/toolbox/ToolboxLook.h"
+
+using namespace dlg;
+
+namespace {
+
+std::vector<ShownAlert>& Shown() {
+  static std::vector<ShownAlert> shown;
+  return shown;
+}
+
+// The filter of the alert being run; the wrapper tells a filter's answer from a pressed button.
+ModalFilterUPP gUserFilter = nullptr;
+bool gFilterEnded = false;
+
+Boolean WrappedFilter(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit) {
+  if (gUserFilter && gUserFilter(dialog, event, itemHit)) {
+    gFilterEnded = true;
+    return true;
+  }
+  return false;
+}
+
+void Put16(std::vector<UInt8>& out, SInt32 v) {
+  out.push_back(UInt8(UInt16(v) >> 8));
+  out.push_back(UInt8(v));
+}
+
+void PutItem(std::vector<UInt8>& out, UInt8 type, const Rect& r, const std::string& text) {
+  out.push_back(type);
+  Put16(out, r.top);
+  Put16(out, r.left);
+  Put16(out, r.bottom);
+  Put16(out, r.right);
+  out.push_back(UInt8(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// One OK button under the ParamText texts, each non-empty one on its own line.
+Dialog* MakeBuiltInAlert() {
+  std::string pattern;
+  for (int i = 0; i < 4; ++i) {
+    const std::string marker = std::string("^") + char('0' + i);
+    if (Substituted(marker).empty()) continue;
+    if (!pattern.empty()) pattern += '\r';
+    pattern += marker;
+  }
+  constexpr SInt16 kWidth = 380, kTextLeft = 68, kTextWidth = kWidth - kTextLeft - 14;
+  SInt32 lines = 1;
+  SInt16 lineHeight = 15;
+  {
+    GrafPtr port;
+    GetPort(&port);
+    look::PortState state(port);
+    TextFont(look::kControlFont);
+    TextSize(look::kControlFontSize);
+    TextFace(normal);
+    FontInfo info;
+    GetFontInfo(&info);
+    lineHeight = SInt16(info.ascent + info.descent + info.leading);
+    lines = SInt32(txt::LineStarts(Substituted(pattern), kTextWidth).size());
+  }
+  const SInt16 textHeight = SInt16(std::clamp<SInt32>(lines, 1, 20) * lineHeight);
+  const SInt16 height = SInt16(std::max<SInt32>(textHeight, 42) + 14 + 20 + 12);
+  std::vector<UInt8> items;
+  Put16(items, 2);
+  PutItem(items, kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 84), SInt16(height - 12), SInt16(kWidth - 14)},
+          "OK");
+  PutItem(items, kDialogItemStaticText | kDialogItemDisabled,
+          Rect{12, kTextLeft, SInt16(12 + textHeight), SInt16(kTextLeft + kTextWidth)}, pattern);
+  const Rect bounds = Placed(Rect{0, 0, height, kWidth}, kDialogPositionAlert, dBoxProc);
+  return MakeDialog(bounds, std::string(), false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, items.data(),
+                    items.size());
+}
+
+Dialog* MakeAlert(SInt16 alertID, DialogItemIndex& defaultItem, DialogItemIndex& cancelItem) {
+  Handle templ = GetResource(FourCC("ALRT"), alertID);
+  if (!templ) return nullptr;
+  ResourceReader in(*templ, size_t(std::max<Size>(GetHandleSize(templ), 0)));
+  const Rect rect = in.ReadRect();
+  const SInt16 itemsID = in.I16();
+  defaultItem = in.I16();
+  cancelItem = in.I16();
+  const SInt16 position = in.I16();
+  const bool whole = in.AtEnd();
+  ReleaseResource(templ);
+  if (!whole) return nullptr;
+  Handle items = GetResource(FourCC("DITL"), itemsID);
+  if (!items) return nullptr;
+  Dialog* d = MakeDialog(Placed(rect, position, dBoxProc), std::string(), false, dBoxProc,
+                         reinterpret_cast<WindowPtr>(-1), false, 0, reinterpret_cast<const UInt8*>(*items),
+                         size_t(std::max<Size>(GetHandleSize(items), 0)));
+  ReleaseResource(items);
+  return d;
+}
+
+DialogItemIndex RunAlert(SInt16 alertID, ModalFilterUPP filter, SInt16 icon) {
+  try {
+    DialogItemIndex defaultItem = 1, cancelItem = 0;
+    bool builtIn = false;
+    Dialog* d = MakeAlert(alertID, defaultItem, cancelItem);
+    if (!d) {
+      builtIn = true;
+      defaultItem = cancelItem = 1;
+      d = MakeBuiltInAlert();
+    }
+    ShownAlert record{alertID, icon, builtIn, {}};
+    if (d) {
+      for (const Item& item : d->items) {
+        if (item.Kind() == kStaticTextDialogItem && item.text) {
+          record.texts.push_back(Substituted(std::string(*item.text, size_t(GetHandleSize(item.text)))));
+        }
+      }
+    }
+    Shown().push_back(record);
+    if (!d) {
+      SysBeep(1);
+      return 1;
+    }
+    const WindowPtr window = d->window;
+    d->alertIcon = icon;
+    SetDialogDefaultItem(window, defaultItem);
+    SetDialogCancelItem(window, cancelItem);
+    DrawDialog(window);
+    ShowWindow(window);
+
+    const ModalFilterUPP savedFilter = gUserFilter;
+    const bool savedEnded = gFilterEnded;
+    gUserFilter = filter;
+    DialogItemIndex hit = 0;
+    for (;;) {
+      gFilterEnded = false;
+      ModalDialog(&WrappedFilter, &hit);
+      Dialog* live = DialogOf(window);
+      if (!live || gFilterEnded) break;
+      // Only the alert's buttons end it: a click on its text does nothing.
+      const Item* item = ItemOf(*live, hit);
+      if (item && item->IsControl()) break;
+    }
+    gUserFilter = savedFilter;
+    gFilterEnded = savedEnded;
+    DisposeDialog(window);
+    return hit;
+  } catch (...) {
+    // Alerts are shown from error handlers: whatever goes wrong here must not escape into them.
+    return 1;
+  }
+}
+
+// Rows of a 32 × 32 shape, from a centre line: the triangle of the caution icon.
+void PaintTriangle(const Rect& r, const RGBColor& fill, const RGBColor& edge) {
+  for (SInt16 y = 0; y < 30; ++y) {
+    const SInt16 half = SInt16((y + 2) / 2);
+    const Rect row = {SInt16(r.top + 1 + y), SInt16(r.left + 16 - half), SInt16(r.top + 2 + y), SInt16(r.left + 16 + half)};
+    look::FillColor(row, edge);
+    if (half > 1 && y < 29) {
+      const Rect inner = {row.top, SInt16(row.left + 2), row.bottom, SInt16(row.right - 2)};
+      look::FillColor(inner, fill);
+    }
+  }
+}
+
+}  // namespace
+
+namespace dlg {
+
+void DrawAlertIcon(SInt16 icon, const Rect& where) {
+  const Rect r = {where.top, where.left, SInt16(where.top + 32), SInt16(where.left + 32)};
+  GrafPtr port;
+  GetPort(&port);
+  look::PortState state(port);
+  PenNormal();
+  const RGBColor white = {0xFFFF, 0xFFFF, 0xFFFF};
+  const RGBColor black = {0, 0, 0};
+  switch (icon) {
+    case kStopIcon: {
+      const RGBColor red = {0xC8C8, 0x1E1E, 0x1E1E};
+      RGBForeColor(&red);
+      PaintOval(&r);
+      const Rect bar = {SInt16(r.top + 13), SInt16(r.left + 7), SInt16(r.top + 19), SInt16(r.left + 25)};
+      look::FillColor(bar, white);
+      break;
+    }
+    case kNoteIcon: {
+      RGBForeColor(&look::kHilite);
+      PaintOval(&r);
+      const Rect dot = {SInt16(r.top + 6), SInt16(r.left + 14), SInt16(r.top + 10), SInt16(r.left + 18)};
+      const Rect stem = {SInt16(r.top + 13), SInt16(r.left + 14), SInt16(r.top + 26), SInt16(r.left + 18)};
+      look::FillColor(dot, white);
+      look::FillColor(stem, white);
+      break;
+    }
+    case kCautionIcon: {
+      const RGBColor yellow = {0xF5F5, 0xC8C8, 0x1818};
+      PaintTriangle(r, yellow, black);
+      const Rect stem = {SInt16(r.top + 10), SInt16(r.left + 15), SInt16(r.top + 22), SInt16(r.left + 17)};
+      const Rect dot = {SInt16(r.top + 24), SInt16(r.left + 15), SInt16(r.top + 27), SInt16(r.left + 17)};
+      look::FillColor(stem, black);
+      look::FillColor(dot, black);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace dlg
+
+DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP filter) { return RunAlert(alertID, filter, -1); }
+DialogItemIndex StopAlert(SInt16 alertID, ModalFilterUPP filter) { return RunAlert(alertID, filter, kStopIcon); }
+DialogItemIndex NoteAlert(SInt16 alertID, ModalFilterUPP filter) { return RunAlert(alertID, filter, kNoteIcon); }
+DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP filter) { return RunAlert(alertID, filter, kCautionIcon); }
+
+const std::vector<ShownAlert>& ShownAlerts() { return Shown(); }
+void ClearShownAlerts() { Shown().clear(); }
