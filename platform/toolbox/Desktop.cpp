@@ -94,3 +94,5 @@ void Present() {
 }
 
 }  // namespace desk
+
+void QDFlushPortBuffer(CGrafPtr, RgnHandle) { desk::Present(); }

@@ -227,6 +227,10 @@ void SetGWorld(CGrafPtr port, GDHandle device);
 // The result of the last offscreen call.
 OSErr QDError();
 
+// Shows what was drawn into windows on the screen now, rather than at the next event; for
+// drawing done while the program does not return to its event loop.
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+
 using DeviceLoopDrawingProcPtr = void (*)(SInt16 depth, SInt16 deviceFlags, GDHandle device, SInt32 userData);
 void DeviceLoop(RgnHandle drawingRgn, DeviceLoopDrawingProcPtr proc, SInt32 userData, SInt32 flags);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "DialogTestSupport.h"
 #include "platform/toolbox/ToolboxLook.h"
@@ -331,6 +332,32 @@ TEST_F(DialogsTest, EachAlertKindDrawsItsIconAndAMissingAlertFallsBack) {
   // The built-in alert shows every non-empty text, one a line.
   ASSERT_EQ(ShownAlerts()[4].texts.size(), 1u);
   EXPECT_EQ(ShownAlerts()[4].texts[0], "Could not write the file.\rError 35\rline 12");
+}
+
+TEST_F(DialogsTest, BrokenItemListsMakeNoDialog) {
+  Handle ditl = GetResource(FourCC("DITL"), 500);
+  ASSERT_NE(ditl, nullptr);
+  const std::vector<UInt8> whole(*ditl, *ditl + GetHandleSize(ditl));
+  const Rect bounds = {100, 100, 300, 460};
+  const auto make = [&](const std::vector<UInt8>& bytes) {
+    Handle h = nullptr;
+    EXPECT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
+    return NewDialog(nullptr, &bounds, nullptr, true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, h);
+  };
+  DialogRef d = make(whole);
+  ASSERT_NE(d, nullptr);
+  DisposeDialog(d);
+  // Every shorter list is cut inside an item, and an unknown kind is refused.
+  for (size_t n = 0; n < whole.size(); ++n) {
+    EXPECT_EQ(make(std::vector<UInt8>(whole.begin(), whole.begin() + ptrdiff_t(n))), nullptr) << n;
+  }
+  std::vector<UInt8> unknown = whole;
+  unknown[2] = 3;  // the first item's kind
+  EXPECT_EQ(make(unknown), nullptr);
+  std::vector<UInt8> longer = whole;
+  longer.push_back(0);
+  EXPECT_EQ(make(longer), nullptr);
+  EXPECT_EQ(GetWindowList(), nullptr);
 }
 
 }  // namespace

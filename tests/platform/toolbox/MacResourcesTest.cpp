@@ -458,6 +458,18 @@ TEST(MacResources, CompilerRefusesBrokenSources) {
        "f64"},
       {"no objects", "- {type: 'PPob', id: 1, objects: []}", "objects"},
       {"not a list", "type: 'STR '\n", "list of resources"},
+      {"dialog item of an unknown kind", "- {type: 'DITL', id: 1, items: [{kind: slider, rect: [0, 0, 1, 1]}]}",
+       "slider"},
+      {"button without text", "- {type: 'DITL', id: 1, items: [{kind: button, rect: [0, 0, 1, 1]}]}", "text"},
+      {"picture given a text", "- {type: 'DITL', id: 1, items: [{kind: picture, rect: [0, 0, 1, 1], text: a}]}",
+       "not a field of a picture item"},
+      {"rectangle of three numbers", "- {type: 'DITL', id: 1, items: [{kind: user, rect: [0, 0, 1]}]}", "rect"},
+      {"rectangle turned inside out", "- {type: 'CNTL', id: 1, rect: [10, 0, 5, 5], value: 0, visible: true, "
+                                      "maximum: 1, minimum: 0, procID: 0, refCon: 0, title: a}",
+       "bottom"},
+      {"flag that is not true or false", "- {type: 'CNTL', id: 1, rect: [0, 0, 5, 5], value: 0, visible: yes, "
+                                         "maximum: 1, minimum: 0, procID: 0, refCon: 0, title: a}",
+       "true or false"},
       {"syntax error", "- {type: 'STR ', id: 1, text: [\n", ""},
   };
   for (const Case& c : cases) {
