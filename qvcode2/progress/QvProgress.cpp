@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "qvcode2/progress/QvProgressDialog.h"
+
 namespace {
 
 // One progress run per scope level. A run started from a deeper scope than the run below it keeps
@@ -18,6 +20,9 @@ struct Run {
 constexpr int kMaxRuns = 16;
 
 QvProgressTask* sTaskPtr = nullptr;
+// Shown for runs while no task is installed. Never destroyed: a dialog still up at exit must not be
+// taken down after the window manager is gone.
+QvProgressDialog& sDialog = *new QvProgressDialog;
 Run sRuns[kMaxRuns];
 int sRunCount = 0;
 u32 sScopeDepth = 0;
@@ -28,7 +33,25 @@ const Run* Top() { return sRunCount > 0 ? &sRuns[sRunCount - 1] : nullptr; }
 bool RunBelongsToOuterScope() { return Top() != nullptr && Top()->depth < sScopeDepth; }
 
 void ShowStart(u16 maximum, const char* text) {
-  if (sTaskPtr) sTaskPtr->StartProgress(kQvProgressDeterminate, maximum, text);
+  if (sTaskPtr) {
+    sTaskPtr->StartProgress(kQvProgressDeterminate, maximum, text);
+  } else if (!sDialog.IsShown()) {
+    sDialog.Show(maximum, text);
+  } else {
+    sDialog.SetValue(0);
+    sDialog.SetMaximum(maximum);
+    sDialog.SetText(text);
+  }
+}
+
+void ShowReset(QvProgressTaskType type, u32 total, const char* text) {
+  if (sTaskPtr) {
+    sTaskPtr->ResetProgress(type, total, text);
+  } else if (sDialog.IsShown()) {
+    sDialog.SetValue(0);
+    sDialog.SetMaximum(total);
+    sDialog.SetText(text);
+  }
 }
 
 }  // namespace
@@ -55,11 +78,15 @@ void QvProgress::Start(u16 maximum, const char* text) {
   if (push) {
     Run& run = sRuns[sRunCount];
     run.depth = sScopeDepth;
-    run.nested = sRunCount > 0 && sTaskPtr != nullptr;
-    if (run.nested) {
+    run.nested = sRunCount > 0 && (sTaskPtr != nullptr || sDialog.IsShown());
+    if (run.nested && sTaskPtr) {
       run.outerType = sTaskPtr->GetTaskType();
       run.outerTotal = sTaskPtr->GetTotalAmount();
       std::memcpy(run.outerText, sTaskPtr->GetDescStr(), sizeof run.outerText);
+    } else if (run.nested) {
+      run.outerType = kQvProgressDeterminate;
+      run.outerTotal = sDialog.GetMaximum();
+      std::memcpy(run.outerText, sDialog.GetText(), sizeof run.outerText);
     }
     ++sRunCount;
   }
@@ -71,19 +98,30 @@ void QvProgress::Restart(u16 maximum, const char* text) {
     Start(maximum, text);
     return;
   }
-  if (sTaskPtr) sTaskPtr->ResetProgress(kQvProgressDeterminate, maximum, text);
+  ShowReset(kQvProgressDeterminate, maximum, text);
 }
 
-bool QvProgress::Update(u16 value) { return sTaskPtr ? sTaskPtr->UpdateProgress(value) : false; }
+bool QvProgress::Update(u16 value) {
+  if (sTaskPtr) return sTaskPtr->UpdateProgress(value);
+  if (sRunCount == 0) return false;
+  sDialog.SetValue(value);
+  return sDialog.PollForCancel();
+}
 
 void QvProgress::Finish() {
   if (sRunCount == 0 || RunBelongsToOuterScope()) return;
-  const Run& run = sRuns[--sRunCount];
-  if (sTaskPtr == nullptr) return;
-  if (sRunCount == 0)
+  --sRunCount;
+  if (sRunCount > 0) {
+    const Run& run = sRuns[sRunCount];
+    if (run.nested) ShowReset(run.outerType, run.outerTotal, run.outerText);
+  } else if (sTaskPtr) {
     sTaskPtr->EndProgress();
-  else if (run.nested)
-    sTaskPtr->ResetProgress(run.outerType, run.outerTotal, run.outerText);
+  } else {
+    // The bar shows the whole before the dialog goes.
+    sDialog.SetValue(sDialog.GetMaximum());
+    sDialog.PollForCancel();
+    sDialog.Hide();
+  }
 }
 
 bool QvProgress::IsUp() { return sRunCount > 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // The program-wide progress API. Every call goes to the one installed task (and through it to the
-// progress dialog); without a task nothing is shown and nothing cancels.
+// application's progress dialog); without a task a built-in progress dialog shows the run, and its
+// Cancel button, Escape, Return or Command-period cancel it.
 //
 // A QvProgress object is a scope: a run started inside it ends when the scope ends, also when an
 // exception leaves it. Scopes nest. A run started in an inner scope while an outer scope's run is

@@ -179,6 +179,8 @@ TEST_F(QvProgressApi, InnerScopesNeverEndOrCancelTheOuterRun) {
                     "reset 0 0/8 Quantising...", "reset 0 0/300 Reading GIF file...", "update 2", "done"}));
 }
 
+// Without a task and without the dialog's resource (no resource file is open here) a run is only
+// counted: nothing shows and nothing cancels.
 TEST(QvProgressWithoutTask, ReportsNothingAndNeverCancels) {
   RecordingIndicator indicator;
   QvProgressTask unused(&indicator);
