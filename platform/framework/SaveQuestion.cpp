@@ -1,5 +1,14 @@
 #include "platform/framework/SaveQuestion.h"
 
-// The alert comes with the Dialog Manager; until it is there the question is answered Cancel, so
-// that nothing unsaved is ever thrown away unasked.
-SInt16 AskSaveQuestion(bool, ConstStr255Param) { return 2; }
+#include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacResources.h"
+
+// A missing alert resource falls back to the built-in alert with one OK button, which answers 1:
+// the document is then saved rather than its changes thrown away.
+SInt16 AskSaveQuestion(bool quitting, ConstStr255Param documentName) {
+  Str255 question;
+  GetIndString(question, kSaveQuestionStringsID, 1);
+  const unsigned char empty[1] = {0};
+  ParamText(question, documentName, empty, empty);
+  return CautionAlert(quitting ? kQuitQuestionAlertID : kCloseQuestionAlertID, nullptr);
+}

@@ -5,6 +5,9 @@
 #include "FrameworkTestSupport.h"
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/SaveQuestion.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
 
 namespace {
@@ -141,6 +144,82 @@ TEST_F(DocumentTest, TheCloseEventFollowsItsSaveOption) {
     app.DispatchEvent(e);
     EXPECT_EQ(log, option == kAEYes ? (Log{"save d", "delete d"}) : (Log{"delete d"}));
   }
+}
+
+// The question itself: the caution alert of the quit or close kind, showing the string list's
+// question and the document's name, answered by keys or by a click on Don't Save.
+TEST_F(DocumentTest, TheSaveQuestionIsACautionAlertAnsweredByItsButtons) {
+  enum Input { kReturn, kEscape, kClickDontSave };
+  struct Case {
+    bool quitting;
+    Input input;
+    SInt16 expectedAlert;
+    SInt16 expectedItem;
+  };
+  const Case cases[] = {
+      {false, kReturn, 402, 1},
+      {true, kEscape, 401, 2},
+      {false, kClickDontSave, 402, 3},
+  };
+  for (const Case& c : cases) {
+    ClearShownAlerts();
+    bool clicked = false;
+    if (c.input == kReturn) mHost->PostSpecialKey(host::kCharReturn);
+    if (c.input == kEscape) mHost->PostSpecialKey(host::kCharEscape);
+    if (c.input == kClickDontSave) {
+      // The alert places itself, so the click waits until it is on the screen.
+      desk::SetPresentHook([&] {
+        WindowPtr front = FrontWindow();
+        if (clicked || !front || !GetDialogFromWindow(front)) return;
+        DialogItemType type;
+        Handle handle;
+        Rect box, content;
+        GetDialogItem(GetDialogFromWindow(front), 3, &type, &handle, &box);
+        GetWindowBounds(front, kWindowContentRgn, &content);
+        Click(SInt16(content.left + (box.left + box.right) / 2), SInt16(content.top + (box.top + box.bottom) / 2));
+        clicked = true;
+      });
+    }
+    Str255 name;
+    PStr(name, "Animation 1");
+    EXPECT_EQ(AskSaveQuestion(c.quitting, name), c.expectedItem);
+    desk::SetPresentHook(nullptr);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    const ShownAlert& shown = ShownAlerts().front();
+    EXPECT_EQ(shown.alertID, c.expectedAlert);
+    EXPECT_FALSE(shown.builtIn);
+    EXPECT_NE(std::find(shown.texts.begin(), shown.texts.end(), "Save changes? “Animation 1”"), shown.texts.end());
+  }
+  ClearShownAlerts();
+}
+
+// Through the document: Cancel in the alert keeps it, Save saves and closes it.
+TEST_F(DocumentTest, TheAlertsAnswerDecidesTheClose) {
+  class PlainDoc : public LDocument {
+   public:
+    PlainDoc(LCommander* super, Log& log) : LDocument(super), mLog(log) {}
+    ~PlainDoc() override { mLog.push_back("delete"); }
+    void DoSave() override {
+      mLog.push_back("save");
+      SetModified(false);
+    }
+    void GetDescriptor(Str255 out) const override { PStr(out, "doc"); }
+    Log& mLog;
+  };
+  Log log;
+  LApplication app;
+  auto* doc = new PlainDoc(&app, log);
+  doc->SetModified(true);
+  doc->SetSpecified(true);
+  // Escape first: Cancel keeps the document; then Return: Save, then close.
+  mHost->PostSpecialKey(host::kCharEscape);
+  doc->AttemptClose(false);
+  EXPECT_TRUE(Alive(doc));
+  EXPECT_TRUE(log.empty());
+  mHost->PostSpecialKey(host::kCharReturn);
+  doc->AttemptClose(false);
+  EXPECT_EQ(log, (Log{"save", "delete"}));
+  ClearShownAlerts();
 }
 
 }  // namespace
