@@ -1,5 +1,6 @@
 #include "mccode2/McPICTUtil.h"
 
+#include "mccode2/McErrors.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvGWorldImage.h"
 
@@ -17,6 +18,16 @@ class SavedGWorld {
   CGrafPtr mPort = nullptr;
   GDHandle mDevice = nullptr;
 };
+
+void ThrowIfScrapError(OSStatus err) {
+  if (err != noErr) QV_THROW_OS(McMacErrorToQv(OSErr(err)), err);
+}
+
+ScrapRef CurrentScrap() {
+  ScrapRef scrap = nullptr;
+  ThrowIfScrapError(GetCurrentScrap(&scrap));
+  return scrap;
+}
 
 }  // namespace
 
@@ -60,4 +71,40 @@ PicHandle McPICTUtil::GWorldToPICT(GWorldPtr world) {
   DisposeGWorld(copy);
   if (table) DisposeCTable(table);
   return picture;
+}
+
+void McPICTUtil::PutPICTOntoScrap(PicHandle picture, u8 clearFirst) {
+  Handle data = reinterpret_cast<Handle>(picture);
+  QV_THROW_IF_NULL(data, kQvErrInternal);
+  QV_THROW_IF_NULL(*data, kQvErrInternal);
+  if (clearFirst) ThrowIfScrapError(ClearCurrentScrap());
+  HLock(data);
+  const OSStatus err =
+      PutScrapFlavor(CurrentScrap(), kScrapFlavorTypePicture, kScrapFlavorMaskNone, GetHandleSize(data), *data);
+  HUnlock(data);
+  ThrowIfScrapError(err);
+}
+
+void McPICTUtil::GetPICTFromScrap(PicHandle& picture) {
+  ScrapRef scrap = CurrentScrap();
+  Size size = 0;
+  ThrowIfScrapError(GetScrapFlavorSize(scrap, kScrapFlavorTypePicture, &size));
+  Handle data = NewHandle(size);
+  if (!data) QV_THROW_OS(kQvErrMemory, MemError());
+  HLock(data);
+  const OSStatus err = GetScrapFlavorData(scrap, kScrapFlavorTypePicture, &size, *data);
+  HUnlock(data);
+  if (err != noErr) {
+    DisposeHandle(data);
+    ThrowIfScrapError(err);
+  }
+  picture = reinterpret_cast<PicHandle>(data);
+}
+
+bool McFlavorIsOnScrap(ScrapFlavorType flavor) {
+  ScrapFlavorFlags flags = 0;
+  const OSStatus err = GetScrapFlavorFlags(CurrentScrap(), flavor, &flags);
+  if (err == scrapFlavorNotFoundErr) return false;
+  ThrowIfScrapError(err);
+  return true;
 }
