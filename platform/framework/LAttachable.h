@@ -9,6 +9,7 @@
 
 #include "platform/framework/FrameworkTypes.h"
 #include "platform/framework/LiveToken.h"
+#include "platform/framework/MemberList.h"
 
 class LAttachment;
 
@@ -40,14 +41,10 @@ class LAttachable {
 
  private:
   friend class LAttachment;
-  struct Entry {
-    LAttachment* attachment;
-    Boolean owned;
-  };
-  std::vector<Entry>::iterator Find(const LAttachment* attachment);
   void Forget(const LAttachment* attachment);
 
-  std::vector<Entry> mAttachments;
+  // The extra field says whether this host owns the attachment.
+  MemberList<LAttachment, Boolean> mAttachments;
   LiveToken mLive;
   static LAttachable* sDefaultAttachable;
 };

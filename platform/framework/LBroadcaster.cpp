@@ -4,15 +4,6 @@
 
 #include "platform/framework/LListener.h"
 
-namespace {
-
-template <typename T>
-void Erase(std::vector<T*>& list, const T* item) {
-  list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-
-}  // namespace
-
 LBroadcaster::LBroadcaster(const LBroadcaster& other) : mIsBroadcasting(other.mIsBroadcasting) {}
 
 LBroadcaster::~LBroadcaster() {
@@ -23,35 +14,31 @@ LBroadcaster::~LBroadcaster() {
 }
 
 void LBroadcaster::AddListener(LListener* listener) {
-  if (!listener || HasListener(listener)) return;
-  mListeners.push_back(listener);
+  if (!mListeners.Add(listener)) return;
   listener->mBroadcasters.push_back(this);
 }
 
 void LBroadcaster::RemoveListener(LListener* listener) {
-  if (!listener || !HasListener(listener)) return;
-  Erase(mListeners, listener);
-  Erase(listener->mBroadcasters, static_cast<const LBroadcaster*>(this));
+  if (!mListeners.Remove(listener)) return;
+  auto& broadcasters = listener->mBroadcasters;
+  broadcasters.erase(std::remove(broadcasters.begin(), broadcasters.end(), this), broadcasters.end());
 }
 
 Boolean LBroadcaster::HasListener(const LListener* listener) const {
-  return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+  return mListeners.Contains(listener);
 }
 
 void LBroadcaster::RemoveAllListeners() {
-  while (!mListeners.empty()) RemoveListener(mListeners.back());
+  while (!mListeners.Empty()) RemoveListener(mListeners.Members().back().item);
 }
 
-void LBroadcaster::Detach(LListener* listener) { Erase(mListeners, listener); }
+void LBroadcaster::Detach(LListener* listener) { mListeners.Remove(listener); }
 
 void LBroadcaster::BroadcastMessage(MessageT message, void* ioParam) {
   if (!mIsBroadcasting) return;
   const auto alive = mLive.Watch();
-  const std::vector<LListener*> snapshot = mListeners;
-  for (LListener* listener : snapshot) {
-    // A listener removed (or destroyed) by an earlier one is no longer in the list.
-    if (!HasListener(listener) || !listener->IsListening()) continue;
-    listener->ListenToMessage(message, ioParam);
-    if (!*alive) return;
-  }
+  mListeners.Walk([&](const MemberList<LListener>::Member& m) {
+    if (m.item->IsListening()) m.item->ListenToMessage(message, ioParam);
+    return *alive;
+  });
 }

@@ -7,10 +7,9 @@
 // A dying broadcaster sends msg_BroadcasterDied (202) with itself, then lets its listeners go; a
 // dying listener leaves every broadcaster it listens to.
 
-#include <vector>
-
 #include "platform/framework/FrameworkTypes.h"
 #include "platform/framework/LiveToken.h"
+#include "platform/framework/MemberList.h"
 
 class LListener;
 
@@ -39,7 +38,7 @@ class LBroadcaster {
   friend class LListener;
   void Detach(LListener* listener);
 
-  std::vector<LListener*> mListeners;
+  MemberList<LListener> mListeners;
   Boolean mIsBroadcasting = true;
   LiveToken mLive;
 };

@@ -140,4 +140,27 @@ TEST(Attachment, SharedAttachmentsBelongToNoHost) {
   EXPECT_TRUE(h2.GetAttachments().empty());
 }
 
+// An owned attachment that, while being deleted with its host, hangs another attachment on that
+// host: the late one is unlinked too, so it can outlive the host and still be destroyed safely.
+TEST(Attachment, AnAttachmentAddedWhileTheHostDiesIsUnlinked) {
+  Log log;
+  Probe late("late", log, 1);
+  {
+    auto* host = new Host;
+    class Hanger : public Probe {
+     public:
+      Hanger(Log& log, Host* host, Probe* late) : Probe("hanger", log, 1), mHost(host), mLate(late) {}
+      ~Hanger() override { mHost->AddAttachment(mLate, nullptr, false); }
+      Host* mHost;
+      Probe* mLate;
+    };
+    host->AddAttachment(new Hanger(log, host, &late));
+    delete host;
+  }
+  Host other;
+  other.AddAttachment(&late, nullptr, false);
+  EXPECT_TRUE(other.ExecuteAttachments(1, nullptr));
+  EXPECT_EQ(log, (Log{"~hanger", "late:1"}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,30 @@ TEST(Broadcaster, EitherSideMayDieFirst) {
   EXPECT_EQ(log, (Log{"l:202"}));
   EXPECT_FALSE(l->HasBroadcaster(b));
   delete l;
+}
+
+// A listener deleted during a broadcast whose storage is reused at once by a new listener that
+// joins the same broadcaster: the newcomer is a different member and waits for the next message.
+TEST(Broadcaster, ANewcomerAtADeadListenersAddressWaitsForTheNextBroadcast) {
+  Log log;
+  LBroadcaster b;
+  alignas(Recorder) unsigned char storage[sizeof(Recorder)];
+  Recorder first("first", log);
+  Recorder* victim = new (storage) Recorder("victim", log);
+  b.AddListener(&first);
+  b.AddListener(victim);
+  Recorder* newcomer = nullptr;
+  first.mReaction = [&](MessageT) {
+    if (newcomer) return;
+    victim->~Recorder();
+    newcomer = new (storage) Recorder("newcomer", log);
+    b.AddListener(newcomer);
+  };
+  b.BroadcastMessage(7);
+  EXPECT_EQ(log, (Log{"first:7"}));
+  b.BroadcastMessage(8);
+  EXPECT_EQ(log, (Log{"first:7", "first:8", "newcomer:8"}));
+  newcomer->~Recorder();
 }
 
 }  // namespace
