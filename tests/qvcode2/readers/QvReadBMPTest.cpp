@@ -55,14 +55,6 @@ std::string Rows(std::initializer_list<std::string> rows) {
   return out;
 }
 
-std::vector<u8> IndexesOf(const QvImage& image) {
-  const auto& indexed = static_cast<const QvIndexedImage&>(image);
-  std::vector<u8> out;
-  for (u32 y = 0; y < image.GetHeight(); ++y)
-    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
-  return out;
-}
-
 class QvReadBMPTest : public ReaderTest {};
 
 }  // namespace
@@ -79,13 +71,7 @@ TEST_F(QvReadBMPTest, FilterFileLooksAtSignatureAndReservedWords) {
       {"MB" + B({0, 0, 0, 0, 0, 0, 0, 0}), false},
   };
   for (const Case& c : cases) {
-    WriteFile("probe", c.bytes);
-    QvFile file(LocationOfPath(PathOf("probe")));
-    file.Open(QvFile::kRead, 1, 0);
-    file.SetPosition(0, 5);
-    EXPECT_EQ(QvReadBMP::FilterFile(&file), c.accepted) << c.bytes.size();
-    EXPECT_TRUE(file.IsOpen());
-    file.Close();
+    EXPECT_EQ(Filters<QvReadBMP>(c.bytes, 5), c.accepted) << c.bytes.size();
   }
 }
 

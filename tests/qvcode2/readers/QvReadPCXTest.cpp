@@ -38,14 +38,6 @@ std::string MakePCX(const PCXSpec& s, const std::string& data, bool trailingTabl
   return b.data;
 }
 
-std::vector<u8> IndexesOf(const QvImage& image) {
-  const auto& indexed = static_cast<const QvIndexedImage&>(image);
-  std::vector<u8> out;
-  for (u32 y = 0; y < image.GetHeight(); ++y)
-    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
-  return out;
-}
-
 class QvReadPCXTest : public ReaderTest {};
 
 }  // namespace
@@ -62,12 +54,7 @@ TEST_F(QvReadPCXTest, FilterFileNeedsAFullHeaderWithManufacturerAndVersion) {
       {B({10, 5}) + std::string(125, '\0'), false},
   };
   for (const Case& c : cases) {
-    WriteFile("probe", c.bytes);
-    QvFile file(LocationOfPath(PathOf("probe")));
-    file.Open(QvFile::kRead, 1, 0);
-    EXPECT_EQ(QvReadPCX::FilterFile(&file), c.accepted) << c.bytes.size() << " " << int(c.bytes[1]);
-    EXPECT_TRUE(file.IsOpen());
-    file.Close();
+    EXPECT_EQ(Filters<QvReadPCX>(c.bytes), c.accepted) << c.bytes.size() << " " << int(c.bytes[1]);
   }
 }
 

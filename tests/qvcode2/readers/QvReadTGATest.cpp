@@ -35,14 +35,6 @@ std::string MakeTGA(const TGASpec& s, const std::string& rest) {
   return b.data + rest;
 }
 
-std::vector<u8> IndexesOf(const QvImage& image) {
-  const auto& indexed = static_cast<const QvIndexedImage&>(image);
-  std::vector<u8> out;
-  for (u32 y = 0; y < image.GetHeight(); ++y)
-    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
-  return out;
-}
-
 // The first channel of every pixel, top row first.
 std::vector<u8> Reds(const QvImage& image) {
   const RGBPixels px = Flatten(image);

@@ -119,14 +119,6 @@ std::string MakeTIFF(const TIFFSpec& s, const std::string& pixels) {
   return out.data + tail.data;
 }
 
-std::vector<u8> IndexesOf(const QvImage& image) {
-  const auto& indexed = static_cast<const QvIndexedImage&>(image);
-  std::vector<u8> out;
-  for (u32 y = 0; y < image.GetHeight(); ++y)
-    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
-  return out;
-}
-
 std::vector<u8> RGBOf(const QvImage& image) { return Flatten(image).rgb; }
 
 class QvReadTIFFTest : public ReaderTest {
@@ -163,13 +155,7 @@ TEST_F(QvReadTIFFTest, FilterFileLooksAtByteOrderAndMagic) {
       {"IM" + B({42, 0, 8, 0, 0, 0}), false},
   };
   for (const Case& c : cases) {
-    WriteFile("probe", c.bytes);
-    QvFile file(LocationOfPath(PathOf("probe")));
-    file.Open(QvFile::kRead, 1, 0);
-    file.SetPosition(0, 3);
-    EXPECT_EQ(QvReadTIFF::FilterFile(&file), c.accepted) << c.bytes.size();
-    EXPECT_TRUE(file.IsOpen());
-    file.Close();
+    EXPECT_EQ(Filters<QvReadTIFF>(c.bytes, 3), c.accepted) << c.bytes.size();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvImage.h"
 #include "qvcode2/image/QvImageConverter.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReadImage.h"
 
@@ -50,6 +51,15 @@ inline QvFileLocation LocationOfPath(const std::string& path) {
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The palette indexes of an indexed image, top row first.
+inline std::vector<u8> IndexesOf(const QvImage& image) {
+  const auto& indexed = static_cast<const QvIndexedImage&>(image);
+  std::vector<u8> out;
+  for (u32 y = 0; y < image.GetHeight(); ++y)
+    for (u32 x = 0; x < image.GetWidth(); ++x) out.push_back(indexed.GetPixel(x, y));
+  return out;
 }
 
 inline std::vector<int> Components(const QvRGBColor& c) { return {c.red, c.green, c.blue}; }
@@ -157,6 +167,19 @@ Outcome ReadWith(const std::string& path) {
 // Files written into a temporary folder and read back through a reader.
 class ReaderTest : public FileTestFolder {
  protected:
+  // The format's filter over the bytes, called on an open file at `position`; the filter must leave
+  // the file open, as the caller owns it.
+  template <class Reader>
+  bool Filters(const std::string& bytes, i32 position = 0) {
+    WriteFile("probe", bytes);
+    QvFile file(LocationOfPath(PathOf("probe")));
+    file.Open(QvFile::kRead, 1, 0);
+    if (position != 0) file.SetPosition(0, position);
+    const bool accepted = Reader::FilterFile(&file);
+    EXPECT_TRUE(file.IsOpen());
+    file.Close();
+    return accepted;
+  }
   template <class Reader>
   Outcome Read(const std::string& bytes, const std::string& name = "in") {
     WriteFile(name, bytes);
