@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -37,6 +40,8 @@ constexpr SInt64 kMaxStart = SInt64(kMovieTimeScale) * 3600 * 24 * 366 * 10;
 constexpr size_t kMaxFrames = size_t(1) << 22;
 // Box sides are 16-bit.
 constexpr SInt64 kMaxSide = 0x7FFF;
+// Alignment of the scaler's rows and room left after its last row.
+constexpr size_t kScalerSlack = 64;
 
 std::once_flag sSilenced;
 
@@ -111,6 +116,7 @@ struct MovieSource::Impl {
   bool atEnd = false;
   SInt64 lastPts = AV_NOPTS_VALUE;
   size_t shownIndex = SIZE_MAX;
+  std::vector<UInt8> scaled;
 
   ~Impl() {
     sws_freeContext(scaler);
@@ -410,12 +416,21 @@ OSErr MovieSource::DrawFrame(size_t index, UInt8* pixels, SInt32 rowBytes, SInt3
                                    AV_PIX_FMT_0RGB, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
                                    nullptr, nullptr);
   if (!im.scaler) return invalidMovie;
-  uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-  int strides[4] = {rowBytes, 0, 0, 0};
+  // The scaler writes past the last pixel it is asked for (whole words of packed sources, whole
+  // vectors), so it draws into rows of its own with room to spare and the rows are copied out.
+  const size_t stride = (size_t(width) * 4 + kScalerSlack - 1) / kScalerSlack * kScalerSlack;
+  try {
+    im.scaled.resize(stride * size_t(height) + kScalerSlack);
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  uint8_t* planes[4] = {im.scaled.data(), nullptr, nullptr, nullptr};
+  int strides[4] = {int(stride), 0, 0, 0};
   if (sws_scale(im.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return invalidMovie;
-  // The pad byte of every pixel is 0, as in every offscreen.
   for (SInt32 y = 0; y < height; ++y) {
     UInt8* row = pixels + SInt64(y) * rowBytes;
+    std::memcpy(row, im.scaled.data() + size_t(y) * stride, size_t(width) * 4);
+    // The pad byte of every pixel is 0, as in every offscreen.
     for (SInt32 x = 0; x < width; ++x) row[4 * x] = 0;
   }
   return noErr;

@@ -252,7 +252,9 @@ void GetMovieBox(Movie movie, Rect* box) {
 }
 
 void SetMovieBox(Movie movie, const Rect* box) {
-  if (!movie || !box || box->right < box->left || box->bottom < box->top) {
+  // A side past 0x7FFF cannot be a picture's frame or a port's size; it would wrap on the way.
+  if (!movie || !box || box->right < box->left || box->bottom < box->top ||
+      SInt32(box->right) - box->left > 0x7FFF || SInt32(box->bottom) - box->top > 0x7FFF) {
     SetError(paramErr);
     return;
   }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/HeadlessHost.h"
+#include "platform/movies/MovieSource.h"
 #include "platform/movies/Movies.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QDOffscreen.h"
@@ -345,6 +348,81 @@ TEST_F(MoviesTest, BoxScalesPicturesAndPlacesDrawing) {
   SetMovieTimeValue(movie, 100000);
   EXPECT_EQ(GetMovieTime(movie), 300);
   DisposeGWorld(world);
+}
+
+// Boxes whose sides do not fit a picture's frame are refused and the box stays as it was.
+TEST_F(MoviesTest, BoxWithSidesPastTheLimitIsRefused) {
+  MovieSpec spec;
+  spec.width = 8;
+  spec.height = 6;
+  Movie movie = OpenOk(Make("bigbox.mkv", spec));
+  ASSERT_NE(movie, nullptr);
+  const Rect kept{0, 0, 6, 8};
+  const struct {
+    Rect box;
+    OSErr err;
+  } cases[] = {
+      {{-1, -32768, 5, -1}, noErr},       // 32,767 wide: the largest side
+      {{-32768, 0, 0, 8}, paramErr},      // 32,768 high
+      {{0, -32768, 6, 32767}, paramErr},  // 65,535 wide
+      {{-20000, -20000, 20000, 20000}, paramErr},
+      {{0, 8, 6, 0}, paramErr},  // right before left
+  };
+  for (const auto& c : cases) {
+    SetMovieBox(movie, &kept);
+    SetMovieBox(movie, &c.box);
+    EXPECT_EQ(GetMoviesError(), c.err) << c.box.left << " " << c.box.right;
+    Rect got;
+    GetMovieBox(movie, &got);
+    EXPECT_TRUE(EqualRect(&got, c.err == noErr ? &c.box : &kept));
+  }
+  // A refused box leaves pictures at the size they had.
+  SetMovieBox(movie, &kept);
+  const Rect huge{0, -32768, 6, 32767};
+  SetMovieBox(movie, &huge);
+  PicHandle picture = GetMoviePict(movie, 0);
+  ASSERT_NE(picture, nullptr);
+  SInt32 w = 0;
+  SInt32 h = 0;
+  PlayPicture(picture, &w, &h);
+  KillPicture(picture);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 6);
+}
+
+// Drawing a frame writes exactly the rows asked for: FFmpeg's converters store whole words past the
+// last pixel of some sources (a PNG movie decodes to packed RGB), which must not reach the caller's
+// memory beyond its last row.
+TEST_F(MoviesTest, DrawingAFrameStaysInsideTheCallersPixels) {
+  MovieSpec spec;
+  spec.width = 7;
+  spec.height = 3;
+  const std::string path = Make("odd.mkv", spec);
+  for (const auto& [width, height] : {std::pair{7, 3}, std::pair{3, 1}, std::pair{5, 2}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    OSErr err = noErr;
+    auto source = movies::MovieSource::Open(fd, &err);
+    ASSERT_NE(source, nullptr) << err;
+    constexpr size_t kGuard = 64;
+    const size_t bytes = size_t(width) * height * 4;
+    std::vector<UInt8> pixels(bytes + kGuard, 0xCD);
+    ASSERT_EQ(source->DrawFrame(0, pixels.data(), width * 4, width, height), noErr);
+    size_t touched = 0;
+    for (size_t i = bytes; i < pixels.size(); ++i) touched += pixels[i] != 0xCD;
+    EXPECT_EQ(touched, 0u);
+    if (width == spec.width) {
+      int bad = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const UInt8* p = &pixels[size_t(y * width + x) * 4];
+          bad += p[0] != 0 || ((UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3]) != PatternPixel(0, x, y);
+        }
+      }
+      EXPECT_EQ(bad, 0);
+    }
+  }
 }
 
 // A frame wider than one direct copy of a picture can hold becomes copies side by side.
