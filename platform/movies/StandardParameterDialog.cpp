@@ -222,8 +222,7 @@ void Animate(ParamDialog& p, bool force) {
     return EffectPixels{reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)), GetPixRowBytes(pm), kEffectPreviewWidth,
                         kEffectPreviewHeight};
   };
-  RenderVideoEffect(p.effects[size_t(p.selected)].type, pixels(p.sources[0]), pixels(p.sources[1]), pixels(p.frame),
-                    t);
+  RenderVideoEffect(p.effects[size_t(p.selected)].type, pixels(p.sources[0]), pixels(p.sources[1]), pixels(p.frame), t);
   if (IsWindowVisible(p.dialog)) DrawPreview(p);
 }
 
@@ -546,8 +545,8 @@ OSErr QTCreateStandardParameterDialog(QTAtomContainer effectList, QTAtomContaine
   constexpr const char* kTitle = "Select Effect";
   title[0] = UInt8(std::strlen(kTitle));
   std::memcpy(title + 1, kTitle, title[0]);
-  p->dialog = NewDialog(nullptr, &bounds, title, false, movableDBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
-                        items);
+  p->dialog =
+      NewDialog(nullptr, &bounds, title, false, movableDBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, items);
   if (!p->dialog) return memFullErr;
   SetDialogDefaultItem(p->dialog, kOKItem);
   SetDialogCancelItem(p->dialog, kCancelItem);
@@ -594,9 +593,7 @@ OSErr QTIsStandardParameterDialogEvent(EventRecord* event, QTParameterDialog dia
   ParamDialog* p = Find(dialog);
   if (!p || !event) return paramErr;
   switch (event->what) {
-    case nullEvent:
-      Animate(*p, false);
-      return featureUnsupported;
+    case nullEvent: Animate(*p, false); return featureUnsupported;
     case updateEvt:
     case activateEvt: {
       if (WindowFromEventMessage(event->message) != p->dialog) return featureUnsupported;

@@ -62,7 +62,9 @@ PicHandle MakePicture(SInt16 w, SInt16 h, std::initializer_list<Paint> paints) {
   return picture;
 }
 
-PicHandle SolidPicture(SInt16 w, SInt16 h, const RGBColor& colour) { return MakePicture(w, h, {{{0, 0, h, w}, colour}}); }
+PicHandle SolidPicture(SInt16 w, SInt16 h, const RGBColor& colour) {
+  return MakePicture(w, h, {{{0, 0, h, w}, colour}});
+}
 
 OSType TypeAt(size_t index) { return VideoEffects()[index].type; }
 
@@ -271,8 +273,8 @@ TEST_F(EffectDialogTest, EventsOutsideTheDialogAreTakenOrHandedBack) {
   Str255 title;
   PStr(title, "Document");
   const Rect docBounds{60, 4, 200, 90};
-  WindowPtr document = NewCWindow(nullptr, &docBounds, title, true, documentProc, reinterpret_cast<WindowPtr>(-1),
-                                  true, 0);
+  WindowPtr document =
+      NewCWindow(nullptr, &docBounds, title, true, documentProc, reinterpret_cast<WindowPtr>(-1), true, 0);
   ASSERT_NE(document, nullptr);
   Drain();
   Open();
@@ -429,9 +431,9 @@ TEST_F(EffectDialogTest, LongListsScroll) {
     const OSType type = TypeAt(i % VideoEffects().size());
     const UInt8 raw[4] = {UInt8(type >> 24), UInt8(type >> 16), UInt8(type >> 8), UInt8(type)};
     const std::string name = "Effect " + std::to_string(i + 1);
-    ASSERT_EQ(QTInsertChild(longList, 0, kEffectListNameAtom, QTAtomID(i + 1), 0, SInt32(name.size()), name.data(),
-                            nullptr),
-              noErr);
+    ASSERT_EQ(
+        QTInsertChild(longList, 0, kEffectListNameAtom, QTAtomID(i + 1), 0, SInt32(name.size()), name.data(), nullptr),
+        noErr);
     ASSERT_EQ(QTInsertChild(longList, 0, kEffectListTypeAtom, QTAtomID(i + 1), 0, 4, raw, nullptr), noErr);
   }
   ASSERT_EQ(QTCreateStandardParameterDialog(longList, mParameters, 0, &mDialog), noErr);
