@@ -78,9 +78,10 @@ struct ParamDialog {
   }
 };
 
+// Never destroyed: a dialog still open at exit must not be disposed of after the toolbox is gone.
 std::map<QTParameterDialog, std::unique_ptr<ParamDialog>>& Dialogs() {
-  static std::map<QTParameterDialog, std::unique_ptr<ParamDialog>> dialogs;
-  return dialogs;
+  static auto* dialogs = new std::map<QTParameterDialog, std::unique_ptr<ParamDialog>>;
+  return *dialogs;
 }
 
 ParamDialog* Find(QTParameterDialog id) {
