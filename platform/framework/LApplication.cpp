@@ -6,6 +6,7 @@
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/Quickdraw.h"
@@ -219,10 +220,14 @@ void LApplication::EventActivate(const EventRecord& event) {
   }
 }
 
-void LApplication::EventSuspend(const EventRecord&) { mSuspended = true; }
+void LApplication::EventSuspend(const EventRecord&) {
+  mSuspended = true;
+  UDesktop::Suspend();
+}
 
 void LApplication::EventResume(const EventRecord&) {
   mSuspended = false;
+  UDesktop::Resume();
   SetUpdateCommandStatus(true);
 }
 
@@ -341,7 +346,13 @@ OSErr LApplication::HandleAppleEvent(const AppleEvent& event, AppleEvent&, AEEve
   }
   if (eventClass == kAECoreSuite && (eventID == kAEClose || eventID == kAESave)) {
     const std::vector<LDocument*> docs = DocumentsFrontToBack();
-    if (docs.empty()) return errAEEventNotHandled;
+    if (docs.empty()) {
+      // Without documents a close goes to the front regular window.
+      LWindow* window = eventID == kAEClose ? UDesktop::FetchTopRegular() : nullptr;
+      if (!window) return errAEEventNotHandled;
+      window->DoAEClose();
+      return noErr;
+    }
     LDocument* doc = docs.front();
     if (eventID == kAEClose) {
       doc->DoAEClose(event);

@@ -18,11 +18,13 @@
 // chosen item's command to the target; clicks on window parts go to the framework window; a key
 // with Command looks for a menu command first (menus updated first), else it goes to the target
 // as any key does; update and activate events go to their window; suspend and resume set the
-// on-duty state; high-level events go to the Apple Event Manager.
+// on-duty state and hide and show the floating windows (UDesktop); high-level events go to the
+// Apple Event Manager.
 //
 // The application's Apple events, installed at construction (an install of the application's own
 // replaces them): 'oapp' StartUp, 'rapp' DoReopenApp, 'odoc' OpenDocument per file, 'quit' the quit
-// sequence, 'core'/'clos' and 'core'/'save' the front document's DoAEClose and save.
+// sequence, 'core'/'clos' and 'core'/'save' the front document's DoAEClose and save ('clos' with no
+// document closes the front regular window).
 //
 // The quit sequence (Quit command, or the 'quit' event with its save option, 'ask ' by default):
 // every document, front to back, gets AttemptQuitSelf(option) and the first false stops the quit;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/framework/SViewFields.h"
+#include "platform/framework/UDesktop.h"
+#include "platform/framework/UDrawingState.h"
 #include "platform/framework/UReanimator.h"
 #include "platform/toolbox/MacErrors.h"
 
@@ -34,11 +36,13 @@ SInt16 ProcIDFor(UInt32 attributes) {
 
 LWindow::LWindow(LCommander* super, const Rect& globalBounds, ConstStr255Param title, UInt32 attributes)
     : LCommander(super), mAttributes(attributes) {
+  mActive = false;
   MakeMacWindow(globalBounds, title);
   if (attributes & windAttr_ShowNew) Show();
 }
 
 LWindow::LWindow(LStream* stream) : LCommander(GetDefaultCommander()), mAttributes(0) {
+  mActive = false;
   const SViewFields f(*stream, class_ID);
   Str255 title;
   f.Text("title", title);
@@ -59,7 +63,9 @@ void LWindow::MakeMacWindow(const Rect& globalBounds, ConstStr255Param title) {
   mMacWindow = NewCWindow(nullptr, &globalBounds, title ? title : noTitle, false, ProcIDFor(mAttributes),
                           WindowPtr(-1), (mAttributes & windAttr_CloseBox) != 0, 0);
   if (!mMacWindow) throw MakeExceptionCode(memFullErr);
-  mFrameSize = {SInt16(globalBounds.right - globalBounds.left), SInt16(globalBounds.bottom - globalBounds.top)};
+  Rect content;
+  GetWindowBounds(mMacWindow, kWindowContentRgn, &content);
+  mFrameSize = {SInt16(content.right - content.left), SInt16(content.bottom - content.top)};
   mImageSize = {mFrameSize.width, mFrameSize.height};
   Registry().push_back(this);
 }
@@ -87,6 +93,9 @@ LWindow* LWindow::CreateWindow(ResIDT id, LCommander* super) {
 LWindow::~LWindow() {
   auto& registry = Registry();
   registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
+  // Panes go first: they may still refer to the toolbox window (controls, ports).
+  DeleteAllSubPanes();
+  OutOfFocus(nullptr);
   // The toolbox activates the next window and queues its events; the loop handles them.
   DisposeWindow(mMacWindow);
 }
@@ -99,14 +108,114 @@ LWindow* LWindow::FetchWindowObject(WindowPtr window) {
   return nullptr;
 }
 
-void LWindow::Show() { ShowWindow(mMacWindow); }
-void LWindow::Hide() { HideWindow(mMacWindow); }
+void LWindow::Show() {
+  if (IsVisible()) return;
+  mVisible = true;
+  ShowWindow(mMacWindow);
+  SuperShow();
+}
+
+void LWindow::Hide() {
+  if (!IsVisible()) return;
+  HideWindow(mMacWindow);
+  SuperHide();
+}
+
 void LWindow::Select() { SelectWindow(mMacWindow); }
 Boolean LWindow::IsVisible() const { return IsWindowVisible(mMacWindow); }
-Boolean LWindow::IsActive() const { return IsWindowHilited(mMacWindow); }
+Boolean LWindow::IsActive() const { return mActive; }
 
 void LWindow::GetDescriptor(Str255 outDescriptor) const { GetWTitle(mMacWindow, outDescriptor); }
 void LWindow::SetDescriptor(ConstStr255Param descriptor) { SetWTitle(mMacWindow, descriptor); }
+
+// ---- bounds
+
+void LWindow::GetGlobalBounds(Rect& outBounds) const { GetWindowBounds(mMacWindow, kWindowContentRgn, &outBounds); }
+
+void LWindow::SyncFrameToMacWindow(Boolean refresh) {
+  Rect content;
+  GetGlobalBounds(content);
+  const SInt16 width = SInt16(content.right - content.left), height = SInt16(content.bottom - content.top);
+  const SInt16 dWidth = SInt16(width - mFrameSize.width), dHeight = SInt16(height - mFrameSize.height);
+  if (dWidth == 0 && dHeight == 0) return;
+  mImageSize = {width, height};
+  ResizeFrameBy(dWidth, dHeight, refresh);
+  OutOfFocus(nullptr);
+}
+
+void LWindow::DoSetBounds(const Rect& globalBounds) {
+  MoveWindow(mMacWindow, globalBounds.left, globalBounds.top, false);
+  SizeWindow(mMacWindow, SInt16(globalBounds.right - globalBounds.left), SInt16(globalBounds.bottom - globalBounds.top),
+             true);
+  SyncFrameToMacWindow(true);
+}
+
+void LWindow::MoveWindowTo(SInt16 h, SInt16 v) { MoveWindow(mMacWindow, h, v, false); }
+
+void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
+  SizeWindow(mMacWindow, width, height, true);
+  SyncFrameToMacWindow(true);
+}
+
+void LWindow::ResizeWindowBy(SInt16 dWidth, SInt16 dHeight) {
+  ResizeWindowTo(SInt16(mFrameSize.width + dWidth), SInt16(mFrameSize.height + dHeight));
+}
+
+void LWindow::GetMinMaxSize(Rect& outMinMax) const {
+  outMinMax = {mMinSize.height, mMinSize.width, mMaxSize.height, mMaxSize.width};
+}
+
+void LWindow::SetMinMaxSize(const Rect& minMax) {
+  mMinSize = {minMax.left, minMax.top};
+  mMaxSize = {minMax.right, minMax.bottom};
+}
+
+// ---- zoom
+
+void LWindow::GetUserBounds(Rect& outBounds) const { GetWindowUserState(mMacWindow, &outBounds); }
+
+Boolean LWindow::CalcStandardBounds(Rect& outStdBounds) const {
+  Rect content, structure, usable;
+  GetGlobalBounds(content);
+  GetWindowBounds(mMacWindow, kWindowStructureRgn, &structure);
+  GetAvailableWindowPositioningBounds(nullptr, &usable);
+  // The whole window, title bar and frame included, has to fit on the screen.
+  const SInt16 topInset = SInt16(content.top - structure.top), sideInset = SInt16(content.left - structure.left);
+  const Rect room = {SInt16(usable.top + topInset), SInt16(usable.left + sideInset), SInt16(usable.bottom - sideInset),
+                     SInt16(usable.right - sideInset)};
+  SInt16 width = std::clamp(mStandardSize.width, mMinSize.width, std::max(mMinSize.width, mMaxSize.width));
+  SInt16 height = std::clamp(mStandardSize.height, mMinSize.height, std::max(mMinSize.height, mMaxSize.height));
+  width = std::max<SInt16>(0, std::min<SInt16>(width, SInt16(room.right - room.left)));
+  height = std::max<SInt16>(0, std::min<SInt16>(height, SInt16(room.bottom - room.top)));
+  const SInt16 left = std::clamp<SInt16>(content.left, room.left, std::max(room.left, SInt16(room.right - width)));
+  const SInt16 top = std::clamp<SInt16>(content.top, room.top, std::max(room.top, SInt16(room.bottom - height)));
+  outStdBounds = {top, left, SInt16(top + height), SInt16(left + width)};
+  return EqualRect(&outStdBounds, &content);
+}
+
+void LWindow::DoSetZoom(Boolean toStandardState) {
+  Rect target;
+  const Boolean inStandard = CalcStandardBounds(target);
+  if (toStandardState) {
+    if (inStandard) return;
+    SetWindowStandardState(mMacWindow, &target);
+    ZoomWindow(mMacWindow, inZoomOut, false);
+  } else {
+    Rect current, user;
+    GetGlobalBounds(current);
+    GetUserBounds(user);
+    if (EqualRect(&current, &user)) return;
+    ZoomWindow(mMacWindow, inZoomIn, false);
+  }
+  SyncFrameToMacWindow(true);
+}
+
+void LWindow::SendAESetZoom() {
+  Rect target;
+  DoSetZoom(!CalcStandardBounds(target));
+}
+
+// ---- clicks
 
 void LWindow::HandleClick(const EventRecord& event, WindowPartCode part) {
   switch (part) {
@@ -120,66 +229,134 @@ void LWindow::HandleClick(const EventRecord& event, WindowPartCode part) {
   }
 }
 
-void LWindow::ClickInContent(const EventRecord&) {
-  if (!IsActive()) Select();
+void LWindow::ClickInContent(const EventRecord& event) {
+  const Boolean selecting = !IsWindowHilited(mMacWindow);
+  if (selecting) {
+    Select();
+    // Without these attributes the click only brings the window forward.
+    if (!HasAttribute(windAttr_GetSelectClick) && !HasAttribute(windAttr_DelaySelect)) return;
+  }
+  SMouseDownEvent mouse{event, event.where, event.where, selecting && HasAttribute(windAttr_DelaySelect)};
+  GlobalToPortPoint(mouse.wherePort);
+  mouse.whereLocal = mouse.wherePort;
+  Click(mouse);
 }
 
-void LWindow::ClickInDrag(const EventRecord& event) { DragWindow(mMacWindow, event.where, nullptr); }
+void LWindow::ClickInDrag(const EventRecord& event) {
+  Rect before, std;
+  GetGlobalBounds(before);
+  const Boolean wasStandard = CalcStandardBounds(std);
+  DragWindow(mMacWindow, event.where, nullptr);
+  // A window the user placed has its user state where it now is, unless it is zoomed.
+  Rect after;
+  GetGlobalBounds(after);
+  if (!wasStandard && !EqualRect(&before, &after)) SetWindowUserState(mMacWindow, &after);
+}
 
 void LWindow::ClickInGoAway(const EventRecord& event) {
-  if (TrackGoAway(mMacWindow, event.where)) AttemptClose();
+  if (TrackGoAway(mMacWindow, event.where)) DoCloseBox();
 }
 
 void LWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
-  if (TrackBox(mMacWindow, event.where, part)) ZoomWindow(mMacWindow, part, false);
+  if (TrackBox(mMacWindow, event.where, part)) SendAESetZoom();
 }
 
 void LWindow::ClickInGrow(const EventRecord& event) {
   const Rect limits{mMinSize.height, mMinSize.width, mMaxSize.height, mMaxSize.width};
   const SInt32 size = GrowWindow(mMacWindow, event.where, &limits);
   if (size == 0) return;
-  SizeWindow(mMacWindow, SInt16(size & 0xFFFF), SInt16(size >> 16), true);
-  mFrameSize = {SInt16(size & 0xFFFF), SInt16(size >> 16)};
+  ResizeWindowTo(SInt16(size & 0xFFFF), SInt16(size >> 16));
+  Rect after;
+  GetGlobalBounds(after);
+  SetWindowUserState(mMacWindow, &after);
 }
+
+// ---- drawing and the cursor
 
 void LWindow::UpdatePort() {
-  GrafPtr saved;
-  GetPort(&saved);
+  StGrafPortSaver saver;
+  OutOfFocus(nullptr);
   SetPort(mMacWindow);
+  SetOrigin(0, 0);
+  StRegion update;
+  GetWindowUpdateRgn(mMacWindow, update);
   BeginUpdate(mMacWindow);
-  DrawSelf();
+  try {
+    Draw(update);
+  } catch (...) {
+    EndUpdate(mMacWindow);
+    ResetPort();
+    throw;
+  }
   EndUpdate(mMacWindow);
-  SetPort(saved);
+  ResetPort();
 }
 
-void LWindow::AdjustCursor(const EventRecord&) { InitCursor(); }
+void LWindow::ResetPort() {
+  // Toolbox drawing into the window (its controls) expects the plain port.
+  OutOfFocus(nullptr);
+  SetPort(mMacWindow);
+  SetOrigin(0, 0);
+  Rect all{-32768, -32768, 32767, 32767};
+  ClipRect(&all);
+}
+
+void LWindow::AdjustCursor(const EventRecord& event) {
+  Point where = event.where;
+  GlobalToPortPoint(where);
+  AdjustMouse(where, event);
+}
 
 void LWindow::DrawSelf() {
-  Rect bounds;
-  GetWindowPortBounds(mMacWindow, &bounds);
+  Rect frame;
+  CalcLocalFrameRect(frame);
   const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
   RGBBackColor(&white);
-  EraseRect(&bounds);
+  EraseRect(&frame);
 }
 
+// ---- activation
+
 void LWindow::Activate() {
-  ActivateSelf();
-  if (HasAttribute(windAttr_Targetable) && !HasAttribute(windAttr_Floating) && !IsOnDuty()) SwitchTarget(this);
+  // Modal work keeps every other window inactive until the desktop is activated again.
+  if (UDesktop::IsDeactivated() && !IsModal()) return;
+  if (!mActive) {
+    mActive = true;
+    SuperActivate();
+  }
+  if (HasAttribute(windAttr_Targetable) && !IsFloating() && !IsOnDuty()) SwitchTarget(this);
 }
 
 void LWindow::Deactivate() {
-  DeactivateSelf();
+  if (mActive) {
+    mActive = false;
+    SuperDeactivate();
+  }
   if (IsOnDuty() && GetSuperCommander()) SwitchTarget(GetSuperCommander());
 }
 
+// ---- closing
+
 void LWindow::AttemptClose() {
   LCommander* super = GetSuperCommander();
-  if (!super || super->AllowSubRemoval(this)) delete this;
+  if (!super || super->AllowSubRemoval(this)) DoClose();
 }
+
+void LWindow::DoCloseBox() {
+  if (IsFloating()) {
+    Hide();
+  } else {
+    AttemptClose();
+  }
+}
+
+void LWindow::DoAEClose() { AttemptClose(); }
+
+void LWindow::DoClose() { delete this; }
 
 Boolean LWindow::ObeyCommand(CommandT command, void* ioParam) {
   if (command == cmd_Close) {
-    AttemptClose();
+    DoCloseBox();
     return true;
   }
   return LCommander::ObeyCommand(command, ioParam);

@@ -1,16 +1,21 @@
 #pragma once
 // A framework window: a commander over one toolbox window, found again from its toolbox window by
-// FetchWindowObject. The event loop hands it the clicks on its parts, its update and activate
-// events and, while it is the target, keys and menu commands.
+// FetchWindowObject, and the top view of its panes (frame and image both cover the content, port
+// coordinates). The event loop hands it the clicks on its parts, its update and activate events
+// and, while it is the target, keys and menu commands.
 //
 // Activation follows the toolbox: the Window Manager decides which windows are active and queues
-// the events; the window reacts. A regular window that activates becomes the target; one that
-// deactivates while on duty hands the target to its supercommander. Floating windows never become
-// the target.
+// the events; the window reacts, passing the state to its panes. A regular window that activates
+// becomes the target; one that deactivates while on duty hands the target to its supercommander.
+// Floating windows never become the target. While the desktop is deactivated for modal work
+// (UDesktop::Deactivate) only modal windows activate.
 //
-// Closing (the close box, or the Close command) asks the supercommander AllowSubRemoval first;
-// allowed, the window is deleted.
-
+// Closing (the close box, the Close command or a close Apple event) asks the supercommander
+// AllowSubRemoval first; allowed, the window is deleted. A floating window's close box hides it.
+//
+// Zoom: the user state is the last bounds the user gave, the standard state the standard size (as
+// the window last computed it) at the window's top-left, kept on the screen. DoSetZoom(true) goes to
+// the standard state, false to the user state; SendAESetZoom toggles and executes.
 #include "platform/framework/LCommander.h"
 #include "platform/framework/LView.h"
 #include "platform/toolbox/MacWindows.h"
@@ -36,6 +41,7 @@ class LWindow : public LView, public LCommander {
   };
 
   // A window with its content at globalBounds, hidden unless the attributes say windAttr_ShowNew.
+  // Floating and modal windows are made with windAttr_Floating or windAttr_Modal.
   // Throws ExceptionCode(memFullErr) when the toolbox cannot make it.
   LWindow(LCommander* super, const Rect& globalBounds, ConstStr255Param title, UInt32 attributes);
   // From a view resource: below the default commander; its content is the window's frame.
@@ -52,17 +58,46 @@ class LWindow : public LView, public LCommander {
   static LWindow* FetchWindowObject(WindowPtr window);
 
   WindowPtr GetMacWindow() const { return mMacWindow; }
+  GrafPtr GetMacPort() const override { return mMacWindow; }
   Boolean HasAttribute(UInt32 attribute) const { return (mAttributes & attribute) != 0; }
   UInt32 GetAttributes() const { return mAttributes; }
+  void SetAttribute(UInt32 attribute) { mAttributes |= attribute; }
+  void ClearAttribute(UInt32 attribute) { mAttributes &= ~attribute; }
+  Boolean IsFloating() const { return HasAttribute(windAttr_Floating); }
+  Boolean IsModal() const { return HasAttribute(windAttr_Modal); }
 
-  virtual void Show();
-  virtual void Hide();
+  void Show() override;
+  void Hide() override;
   virtual void Select();
-  Boolean IsVisible() const;
-  Boolean IsActive() const;
+  // The toolbox window is shown.
+  Boolean IsVisible() const override;
+  Boolean IsActive() const override;
+  Boolean IsEnabled() const override { return mEnabled; }
 
   virtual void GetDescriptor(Str255 outDescriptor) const;
   virtual void SetDescriptor(ConstStr255Param descriptor);
+
+  // ---- bounds (content rectangles in global coordinates)
+  void GetGlobalBounds(Rect& outBounds) const;
+  virtual void DoSetBounds(const Rect& globalBounds);
+  // Moves the content's top-left to (h, v) global.
+  virtual void MoveWindowTo(SInt16 h, SInt16 v);
+  void ResizeWindowTo(SInt16 width, SInt16 height);
+  void ResizeWindowBy(SInt16 dWidth, SInt16 dHeight);
+  // left, top: the smallest width and height; right, bottom: the largest.
+  void GetMinMaxSize(Rect& outMinMax) const;
+  void SetMinMaxSize(const Rect& minMax);
+
+  // ---- zoom
+  void GetStandardSize(SDimension16& outSize) const { outSize = mStandardSize; }
+  void SetStandardSize(const SDimension16& size) { mStandardSize = size; }
+  // The user state's bounds (global content).
+  void GetUserBounds(Rect& outBounds) const;
+  // The standard state's bounds; true when the window is in it now.
+  virtual Boolean CalcStandardBounds(Rect& outStdBounds) const;
+  virtual void DoSetZoom(Boolean toStandardState);
+  // Toggles between the states and executes (recording has nothing to record to here).
+  virtual void SendAESetZoom();
 
   // The event loop's entry points.
   virtual void HandleClick(const EventRecord& event, WindowPartCode part);
@@ -71,29 +106,39 @@ class LWindow : public LView, public LCommander {
   virtual void ClickInGoAway(const EventRecord& event);
   virtual void ClickInZoom(const EventRecord& event, WindowPartCode part);
   virtual void ClickInGrow(const EventRecord& event);
-  virtual void UpdatePort();
-  // The mouse (global in the event) is over this window's content; the default shows the arrow.
+  // Draws the update region (BeginUpdate, the panes, EndUpdate).
+  void UpdatePort() override;
+  // The mouse (global in the event) is over this window's content: the pane under it adjusts the
+  // cursor.
   virtual void AdjustCursor(const EventRecord& event);
-  virtual void Activate();
-  virtual void Deactivate();
+  void Activate() override;
+  void Deactivate() override;
 
-  // Closes the window when its supercommander allows it (the window is deleted).
+  // Closes the window when its supercommander allows it (DoClose deletes it).
   virtual void AttemptClose();
+  // The close box and the Close command: floating windows hide, others AttemptClose.
+  virtual void DoCloseBox();
+  // A close Apple event for this window: the same as AttemptClose.
+  virtual void DoAEClose();
+  virtual void DoClose();
 
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;
 
  protected:
-  // Draws the content inside an update; the default erases it to white.
-  virtual void DrawSelf();
-  virtual void ActivateSelf() {}
-  virtual void DeactivateSelf() {}
+  // Erases the content to white before the panes draw.
+  void DrawSelf() override;
+  // The toolbox window's content changed size or place: the frame follows, the panes adapt.
+  void SyncFrameToMacWindow(Boolean refresh);
+  // Leaves the window port as the toolbox expects it: origin at the content's top-left, clip open.
+  void ResetPort();
 
   WindowPtr mMacWindow = nullptr;
   UInt32 mAttributes;
   SDimension16 mMinSize{64, 64};
   SDimension16 mMaxSize{32767, 32767};
+  SDimension16 mStandardSize{32767, 32767};
 
  private:
   void MakeMacWindow(const Rect& globalBounds, ConstStr255Param title);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/framework/LAction.h"
+#include "platform/framework/UDesktop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
@@ -34,6 +35,7 @@ class FrameworkTest : public ::testing::Test {
   }
   void TearDown() override {
     while (WindowPtr w = GetWindowList()) DisposeWindow(w);
+    UDesktop::Reset();
     CloseResFile(mRes);
     host::StopHost();
   }

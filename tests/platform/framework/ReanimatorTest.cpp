@@ -104,7 +104,8 @@ TEST_F(ReanimatorTest, AWindowWithNestedViewsAndACustomClass) {
   EXPECT_EQ(three->GetUserCon(), 77);
   SPoint32 location;
   three->GetFrameLocation(location);
-  EXPECT_EQ(location.h, 5);
+  // At 5 in its view's image, which is scrolled by 10: port coordinates.
+  EXPECT_EQ(location.h, -5);
 
   auto* custom = dynamic_cast<CTest*>(window->FindPaneByID(4));
   ASSERT_NE(custom, nullptr);
