@@ -293,6 +293,14 @@ inline constexpr ResField kAttachmentFields[] = {
     {"executeHost", ResFieldKind::kBoolean},
 };
 
+// A scroller: where its bars stop short of its frame's corners (a negative indent: no such bar) and
+// the id of the view it scrolls.
+inline constexpr ResField kScrollerFields[] = {
+    {"horizBarLeftIndent", ResFieldKind::kInt16}, {"horizBarRightIndent", ResFieldKind::kInt16},
+    {"vertBarTopIndent", ResFieldKind::kInt16},   {"vertBarBottomIndent", ResFieldKind::kInt16},
+    {"scrollingViewID", ResFieldKind::kInt32},
+};
+
 }  // namespace res_layout
 
 struct ViewClassLayout {
@@ -310,6 +318,10 @@ inline constexpr ViewClassLayout kViewClassLayouts[] = {
     {FourCC("wind"), 0, res_layout::kWindowFields},
     {FourCC("atch"), 0, res_layout::kAttachmentFields},
     {FourCC("undo"), FourCC("atch"), {}},
+    // Scrollers and the erase attachment.
+    {FourCC("scrl"), FourCC("view"), res_layout::kScrollerFields},
+    {FourCC("ascl"), FourCC("scrl"), {}},
+    {FourCC("eras"), FourCC("atch"), {}},
 };
 
 constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
