@@ -72,6 +72,9 @@ enum class ResFieldKind : UInt8 {
   // | kDialogItemDisabled when not enabled), rect (4 × i16), then the text (length byte and UTF-8)
   // or the id (i16); a user item has nothing more.
   kDialogItems,
+
+  // A colour as "RRGGBB" (hexadecimal), written as three u16 components (each byte × 257).
+  kRGBColor,
 };
 
 struct ResField {
@@ -149,6 +152,15 @@ inline constexpr ResField kAlert[] = {
 // 'DITL': a dialog's or alert's items, numbered from 1 in order.
 inline constexpr ResField kDialogItemList[] = {{"items", ResFieldKind::kDialogItems}};
 
+// 'Txtr': text traits. The size comes first (code reads it from the raw resource), then the style
+// bits, justification (0 left, 1 centre, -1 right), transfer mode, colour, font number and font
+// name; a non-empty name chooses the font and the number is ignored.
+inline constexpr ResField kTextTraits[] = {
+    {"size", ResFieldKind::kInt16},   {"style", ResFieldKind::kInt16},       {"justification", ResFieldKind::kInt16},
+    {"mode", ResFieldKind::kInt16},   {"color", ResFieldKind::kRGBColor},    {"fontNumber", ResFieldKind::kInt16},
+    {"fontName", ResFieldKind::kPString},
+};
+
 }  // namespace res_layout
 
 // Placement of a dialog or alert (0, 0x280A, 0x300A): the rectangle as it stands; centred
@@ -211,6 +223,7 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("DLOG"), res_layout::kDialog},
     {FourCC("ALRT"), res_layout::kAlert},
     {FourCC("DITL"), res_layout::kDialogItemList},
+    {FourCC("Txtr"), res_layout::kTextTraits},
 };
 
 // The mark characters a menu item's `mark` may name.
@@ -303,6 +316,67 @@ inline constexpr ResField kScrollerFields[] = {
 
 }  // namespace res_layout
 
+// Controls, text panes and dialog boxes.
+namespace res_layout {
+
+// A control: the message it broadcasts when its value changes, and its value within its range.
+inline constexpr ResField kControlFields[] = {
+    {"message", ResFieldKind::kInt32}, {"value", ResFieldKind::kInt32},
+    {"minimum", ResFieldKind::kInt32}, {"maximum", ResFieldKind::kInt32},
+};
+
+// A control drawn by the Control Manager (push button, check box, radio button, pop-up menu,
+// slider, progress bar): its title.
+inline constexpr ResField kStdControlFields[] = {{"title", ResFieldKind::kPString}};
+
+// A pop-up menu: the 'MENU' it shows and the width kept for its title at the left (0: no title).
+inline constexpr ResField kStdPopupMenuFields[] = {
+    {"menuID", ResFieldKind::kInt16},
+    {"titleWidth", ResFieldKind::kInt16},
+};
+
+// A progress bar: whether it starts indeterminate (an animated bar without a value).
+inline constexpr ResField kProgressBarFields[] = {{"indeterminate", ResFieldKind::kBoolean}};
+
+// A picture button: the graphics' resource type ('PICT') and its normal and pushed graphics.
+inline constexpr ResField kButtonFields[] = {
+    {"graphicsType", ResFieldKind::kOSType},
+    {"normalID", ResFieldKind::kInt16},
+    {"pushedID", ResFieldKind::kInt16},
+};
+
+// A two-state picture button: the graphics for on, on and pressed, off, off and pressed, and the
+// transition (32767: none).
+inline constexpr ResField kToggleButtonFields[] = {
+    {"graphicsType", ResFieldKind::kOSType}, {"onID", ResFieldKind::kInt16},
+    {"onPushedID", ResFieldKind::kInt16},    {"offID", ResFieldKind::kInt16},
+    {"offPushedID", ResFieldKind::kInt16},   {"transitionID", ResFieldKind::kInt16},
+};
+
+// A caption (and a static text): its text and the 'Txtr' it draws with (0: the default traits).
+inline constexpr ResField kCaptionFields[] = {
+    {"text", ResFieldKind::kPString},
+    {"textTraits", ResFieldKind::kInt16},
+};
+
+// A picture pane: the 'PICT' it shows.
+inline constexpr ResField kPictureFields[] = {{"pictureID", ResFieldKind::kInt16}};
+
+// An edit field: text, 'Txtr', the most bytes it takes, whether it draws a box and wraps, and its
+// key filter (0 none, 1 integer, 2 negative integer, 3 alphanumeric, 4 printing characters).
+inline constexpr ResField kEditFieldFields[] = {
+    {"text", ResFieldKind::kPString},    {"textTraits", ResFieldKind::kInt16}, {"maxChars", ResFieldKind::kInt16},
+    {"hasBox", ResFieldKind::kBoolean},  {"wordWrap", ResFieldKind::kBoolean}, {"keyFilter", ResFieldKind::kUInt8},
+};
+
+// A dialog box: the pane ids of its default and cancel buttons (0: none).
+inline constexpr ResField kDialogBoxFields[] = {
+    {"defaultButton", ResFieldKind::kInt32},
+    {"cancelButton", ResFieldKind::kInt32},
+};
+
+}  // namespace res_layout
+
 struct ViewClassLayout {
   UInt32 classID;
   // 0 for a class whose data starts with its own fields.
@@ -322,6 +396,24 @@ inline constexpr ViewClassLayout kViewClassLayouts[] = {
     {FourCC("scrl"), FourCC("view"), res_layout::kScrollerFields},
     {FourCC("ascl"), FourCC("scrl"), {}},
     {FourCC("eras"), FourCC("atch"), {}},
+    // Controls, text panes and dialog boxes.
+    {FourCC("ctrl"), FourCC("pane"), res_layout::kControlFields},
+    {FourCC("sctl"), FourCC("ctrl"), res_layout::kStdControlFields},
+    {FourCC("push"), FourCC("sctl"), {}},
+    {FourCC("cbox"), FourCC("sctl"), {}},
+    {FourCC("rbut"), FourCC("sctl"), {}},
+    {FourCC("popm"), FourCC("sctl"), res_layout::kStdPopupMenuFields},
+    {FourCC("popb"), FourCC("popm"), {}},
+    {FourCC("slid"), FourCC("sctl"), {}},
+    {FourCC("pbar"), FourCC("sctl"), res_layout::kProgressBarFields},
+    {FourCC("butn"), FourCC("ctrl"), res_layout::kButtonFields},
+    {FourCC("tbut"), FourCC("ctrl"), res_layout::kToggleButtonFields},
+    {FourCC("rgrp"), FourCC("view"), {}},
+    {FourCC("capt"), FourCC("pane"), res_layout::kCaptionFields},
+    {FourCC("stxt"), FourCC("capt"), {}},
+    {FourCC("pict"), FourCC("pane"), res_layout::kPictureFields},
+    {FourCC("edit"), FourCC("pane"), res_layout::kEditFieldFields},
+    {FourCC("dlgb"), FourCC("wind"), res_layout::kDialogBoxFields},
 };
 
 constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {

@@ -16,6 +16,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <cerrno>
@@ -434,6 +435,14 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
     case ResFieldKind::kDialogItems:
       WriteDialogItems(value, what, out);
       return;
+    case ResFieldKind::kRGBColor: {
+      const std::string text = Scalar(value, what);
+      const bool hex = text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(UInt8(c)); });
+      if (!hex) throw CompileError{value.Mark(), what + ": '" + text + "' is not a colour RRGGBB"};
+      const unsigned long rgb = std::strtoul(text.c_str(), nullptr, 16);
+      for (int shift : {16, 8, 0}) out.PutU16(UInt16(((rgb >> shift) & 0xFF) * 257));
+      return;
+    }
   }
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
 }

@@ -1,0 +1,111 @@
+#include "platform/framework/LCaption.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/framework/SViewFields.h"
+#include "platform/framework/UTextTraits.h"
+#include "platform/toolbox/MacTextEdit.h"
+
+namespace {
+
+// Restores the port's text settings and colours a pane changed to draw its text.
+class StTextDrawingState {
+ public:
+  StTextDrawingState() {
+    GrafPtr port;
+    GetPort(&port);
+    mFont = port->txFont;
+    mFace = port->txFace;
+    mSize = port->txSize;
+    mMode = port->txMode;
+    GetForeColor(&mFore);
+  }
+  ~StTextDrawingState() {
+    TextFont(mFont);
+    TextFace(mFace);
+    TextSize(mSize);
+    TextMode(mMode);
+    RGBForeColor(&mFore);
+  }
+  StTextDrawingState(const StTextDrawingState&) = delete;
+  StTextDrawingState& operator=(const StTextDrawingState&) = delete;
+
+ private:
+  SInt16 mFont, mSize, mMode;
+  Style mFace;
+  RGBColor mFore;
+};
+
+std::string TextOf(ConstStr255Param text) {
+  return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
+}
+
+}  // namespace
+
+SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length) {
+  std::size_t i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  const bool negative = i < length && text[i] == '-';
+  if (negative) ++i;
+  SInt64 value = 0;
+  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = std::min<SInt64>(value * 10 + (text[i] - '0'), SInt64(INT32_MAX) + 1);
+  }
+  value = negative ? -value : value;
+  return SInt32(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
+}
+
+void NumberToText(SInt32 value, Str255 outText) {
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, "%d", int(value));
+  outText[0] = UInt8(n);
+  std::memcpy(outText + 1, digits, std::size_t(n));
+}
+
+LCaption::LCaption(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT textTraitsID)
+    : LPane(paneInfo), mText(TextOf(text)), mTextTraitsID(textTraitsID) {}
+
+LCaption::LCaption(LStream* stream) : LPane(stream) {
+  const SViewFields f(*stream, class_ID);
+  Str255 text;
+  f.Text("text", text);
+  mText = TextOf(text);
+  mTextTraitsID = ResIDT(f.Int("textTraits"));
+}
+
+void LCaption::GetDescriptor(Str255 outDescriptor) const {
+  outDescriptor[0] = UInt8(std::min<std::size_t>(mText.size(), 255));
+  std::memcpy(outDescriptor + 1, mText.data(), outDescriptor[0]);
+}
+
+void LCaption::SetDescriptor(ConstStr255Param descriptor) {
+  mText = TextOf(descriptor);
+  Refresh();
+  Draw(nullptr);
+}
+
+SInt32 LCaption::GetValue() const {
+  return LeadingNumberOf(reinterpret_cast<const unsigned char*>(mText.data()), mText.size());
+}
+
+void LCaption::SetValue(SInt32 value) {
+  Str255 text;
+  NumberToText(value, text);
+  SetDescriptor(text);
+}
+
+void LCaption::SetTextTraitsID(ResIDT textTraitsID) {
+  mTextTraitsID = textTraitsID;
+  Refresh();
+  Draw(nullptr);
+}
+
+void LCaption::DrawSelf() {
+  Rect frame;
+  if (!CalcLocalFrameRect(frame)) return;
+  StTextDrawingState saved;
+  const SInt16 justification = UTextTraits::SetPortTextTraits(mTextTraitsID);
+  TETextBox(mText.data(), SInt32(mText.size()), &frame, justification);
+}

@@ -1,0 +1,42 @@
+#include "platform/framework/LProgressBar.h"
+
+#include "platform/framework/SViewFields.h"
+#include "platform/toolbox/MacTicks.h"
+
+LProgressBar::LProgressBar(const SPaneInfo& paneInfo, SInt32 value, SInt32 minValue, SInt32 maxValue,
+                           Boolean indeterminate)
+    : LStdControl(paneInfo, msg_Nothing, value, minValue, maxValue, kControlProgressBarProc, nullptr) {
+  SetIndeterminateFlag(indeterminate);
+}
+
+LProgressBar::LProgressBar(LStream* stream) : LStdControl(stream, kControlProgressBarProc) {
+  const SViewFields f(*stream, class_ID);
+  SetIndeterminateFlag(f.Bool("indeterminate"));
+}
+
+void LProgressBar::SetIndeterminateFlag(Boolean indeterminate) {
+  if (indeterminate == mIndeterminate && (indeterminate == IsRepeating())) return;
+  mIndeterminate = indeterminate;
+  if (indeterminate) {
+    StartRepeating();
+  } else {
+    StopRepeating();
+  }
+  Draw(nullptr);
+}
+
+void LProgressBar::PrepareMacControl(ControlRef control) {
+  const Boolean indeterminate = mIndeterminate;
+  SetControlData(control, 0, kControlProgressBarIndeterminateTag, sizeof indeterminate, &indeterminate);
+}
+
+void LProgressBar::SpendTime(const EventRecord&) {
+  // The toolbox moves the stripes one step every two ticks.
+  const UInt32 step = TickCount() / 2;
+  if (!mIndeterminate || step == mLastStep) return;
+  mLastStep = step;
+  ControlRef c = GetMacControl();
+  if (!c) return;
+  IdleControls(GetControlOwner(c));
+  Draw(nullptr);
+}

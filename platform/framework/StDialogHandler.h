@@ -1,0 +1,39 @@
+#pragma once
+// Runs a dialog built from a view resource modally, one event at a time.
+//
+// The handler is the dialog's supercommander and listens to every control of the dialog; DoDialog
+// handles one event without waiting and answers the last message heard during it (msg_Nothing for
+// none). Clicks and keys go to the dialog; of the Command-keys only the Edit commands reach the
+// dialog's target, the others beep, as do clicks outside the dialog and in the menu bar, so no
+// command of the program runs while the dialog is up. Update, activate and suspend/resume events
+// of every window are handled, so the windows behind redraw; idlers run on passes without an
+// event and repeaters on every pass. The desktop is deactivated while the handler lives.
+
+#include "platform/framework/LCommander.h"
+#include "platform/framework/LListener.h"
+
+class LWindow;
+
+class StDialogHandler : public LCommander, public LListener {
+ public:
+  // The dialog of view resource `dialogID` below this handler (hidden unless the resource shows
+  // it). A missing or unbuildable resource leaves the handler without a dialog.
+  StDialogHandler(ResIDT dialogID, LCommander* super);
+  // Deletes the dialog.
+  ~StDialogHandler() override;
+
+  LWindow* GetDialog() const { return mDialog; }
+
+  virtual MessageT DoDialog();
+
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  Boolean AllowSubRemoval(LCommander* sub) override;
+
+ protected:
+  void HandleMouseDown(const EventRecord& event);
+  void HandleKeyDown(const EventRecord& event);
+  void HandleWindowEvent(const EventRecord& event);
+
+  LWindow* mDialog = nullptr;
+  MessageT mMessage = msg_Nothing;
+};
