@@ -5,38 +5,11 @@
 #include <cstring>
 
 #include "platform/framework/SViewFields.h"
+#include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacTextEdit.h"
 
 namespace {
-
-// Restores the port's text settings and colours a pane changed to draw its text.
-class StTextDrawingState {
- public:
-  StTextDrawingState() {
-    GrafPtr port;
-    GetPort(&port);
-    mFont = port->txFont;
-    mFace = port->txFace;
-    mSize = port->txSize;
-    mMode = port->txMode;
-    GetForeColor(&mFore);
-  }
-  ~StTextDrawingState() {
-    TextFont(mFont);
-    TextFace(mFace);
-    TextSize(mSize);
-    TextMode(mMode);
-    RGBForeColor(&mFore);
-  }
-  StTextDrawingState(const StTextDrawingState&) = delete;
-  StTextDrawingState& operator=(const StTextDrawingState&) = delete;
-
- private:
-  SInt16 mFont, mSize, mMode;
-  Style mFace;
-  RGBColor mFore;
-};
 
 std::string TextOf(ConstStr255Param text) {
   return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
@@ -105,7 +78,8 @@ void LCaption::SetTextTraitsID(ResIDT textTraitsID) {
 void LCaption::DrawSelf() {
   Rect frame;
   if (!CalcLocalFrameRect(frame)) return;
-  StTextDrawingState saved;
+  StTextState savedText;
+  StColorState savedColours;
   const SInt16 justification = UTextTraits::SetPortTextTraits(mTextTraitsID);
   TETextBox(mText.data(), SInt32(mText.size()), &frame, justification);
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/framework/LCaption.h"
-#include "platform/framework/LStdControl.h"
+#include "platform/framework/UDrawingState.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacSound.h"
@@ -74,7 +74,7 @@ void LEditField::TextRect(Rect& ioFrame) const {
 }
 
 TEHandle LEditField::Prepare() {
-  WindowPtr window = MacWindowOfPane(this);
+  WindowPtr window = GetMacPort();
   if (!window) return nullptr;
   Rect frame;
   CalcLocalFrameRect(frame);
@@ -85,25 +85,20 @@ TEHandle LEditField::Prepare() {
     mTextEditH = nullptr;
   }
   if (!mTextEditH) {
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(window);
-    const SInt16 font = window->txFont, size = window->txSize, mode = window->txMode;
-    const Style face = window->txFace;
     TextTraitsRecord traits;
     UTextTraits::LoadTextTraits(mTextTraitsID, traits);
-    TextFont(traits.fontNumber);
-    TextSize(traits.size);
-    TextFace(Style(traits.style));
-    Rect dest = frame;
-    // A field that does not wrap is laid out on one line however tall it is.
-    if (!mWordWrap) dest.right = SInt16(std::min<SInt32>(32767, dest.left + 4096));
-    mTextEditH = TENew(&dest, &frame);
-    TextFont(font);
-    TextSize(size);
-    TextFace(face);
-    TextMode(mode);
-    SetPort(saved);
+    {
+      // The record takes its font from the port it is made in.
+      StGrafPortSaver port(window);
+      StTextState text;
+      TextFont(traits.fontNumber);
+      TextSize(traits.size);
+      TextFace(Style(traits.style));
+      Rect dest = frame;
+      // A field that does not wrap is laid out on one line however tall it is.
+      if (!mWordWrap) dest.right = SInt16(std::min<SInt32>(32767, dest.left + 4096));
+      mTextEditH = TENew(&dest, &frame);
+    }
     if (!mTextEditH) return nullptr;
     mTextEditPort = window;
     TESetMaxLength(mTextEditH, mMaxChars);
@@ -260,25 +255,20 @@ void LEditField::ClickSelf(const SMouseDownEvent& mouseDown) {
 void LEditField::DrawBox() {
   Rect frame;
   if (!CalcLocalFrameRect(frame)) return;
-  RGBColor savedFore;
-  GetForeColor(&savedFore);
-  RGBForeColor(IsEnabled() ? &kBoxColour : &kDimBoxColour);
-  PenState pen;
-  GetPenState(&pen);
+  StColorPenState saved;
   PenNormal();
+  RGBForeColor(IsEnabled() ? &kBoxColour : &kDimBoxColour);
   FrameRect(&frame);
-  SetPenState(&pen);
-  RGBForeColor(&savedFore);
 }
 
 void LEditField::DrawSelf() {
   Rect frame;
   if (!CalcLocalFrameRect(frame)) return;
-  RGBColor savedBack;
-  GetBackColor(&savedBack);
-  RGBBackColor(&kFieldBackColour);
-  EraseRect(&frame);
-  RGBBackColor(&savedBack);
+  {
+    StColorState saved;
+    RGBBackColor(&kFieldBackColour);
+    EraseRect(&frame);
+  }
   if (mHasBox) DrawBox();
   if (TEHandle te = Prepare()) TEUpdate(&frame, te);
 }

@@ -6,7 +6,7 @@
 
 LRadioGroup::LRadioGroup() = default;
 
-LRadioGroup::LRadioGroup(const SPaneInfo& paneInfo) : LView(paneInfo) {}
+LRadioGroup::LRadioGroup(const SPaneInfo& paneInfo) : LView(paneInfo, SViewInfo{}) {}
 
 LRadioGroup::LRadioGroup(LStream* stream) : LView(stream) {}
 

@@ -3,15 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/framework/LWindow.h"
 #include "platform/framework/SViewFields.h"
-
-WindowPtr MacWindowOfPane(const LPane* pane) {
-  for (const LPane* p = pane; p; p = p->GetSuperView()) {
-    if (const auto* window = dynamic_cast<const LWindow*>(p)) return window->GetMacWindow();
-  }
-  return nullptr;
-}
 
 namespace {
 
@@ -58,7 +50,7 @@ ControlRef LStdControl::MakeMacControl(WindowPtr window, const Rect& bounds) {
 void LStdControl::CalcMacControlRect(Rect&) const {}
 
 ControlRef LStdControl::Prepare(Boolean tracking) {
-  WindowPtr window = MacWindowOfPane(this);
+  WindowPtr window = GetMacPort();
   if (!window) return nullptr;
   Rect bounds;
   CalcLocalFrameRect(bounds);

@@ -13,15 +13,14 @@
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/MacControls.h"
 
-// The toolbox window the pane is in; null while it is in none.
-WindowPtr MacWindowOfPane(const LPane* pane);
-
 class LStdControl : public LControl {
  public:
   enum : ClassIDT { class_ID = FourCC("sctl") };
 
   LStdControl(const SPaneInfo& paneInfo, MessageT valueMessage, SInt32 value, SInt32 minValue, SInt32 maxValue,
               SInt16 procID, ConstStr255Param title);
+  // A bare standard control from a stream is a push button.
+  explicit LStdControl(LStream* stream) : LStdControl(stream, pushButProc) {}
   LStdControl(LStream* stream, SInt16 procID);
   ~LStdControl() override;
 

@@ -5,6 +5,7 @@
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacSound.h"
 #include "platform/toolbox/MacWindows.h"
 
@@ -20,8 +21,11 @@ void ListenToControls(LView* view, LListener* listener) {
 
 // Modal work deactivates the rest of the desktop for as long as it lasts.
 void DeactivateDesktopForModal(Boolean begin) {
-  // TODO(desktop): UDesktop::Deactivate() / UDesktop::Activate() once the desktop class exists.
-  (void)begin;
+  if (begin) {
+    UDesktop::Deactivate();
+  } else {
+    UDesktop::Activate();
+  }
 }
 
 // The Edit commands a Command-key may send to a field of the dialog; cmd_Nothing for others.

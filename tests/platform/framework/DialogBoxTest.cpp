@@ -1,0 +1,154 @@
+// Modal dialogs from view resources run by StDialogHandler to OK and Cancel, by mouse and by keys.
+
+#include "ControlTestSupport.h"
+#include "platform/framework/LDialogBox.h"
+#include "platform/framework/LEditField.h"
+#include "platform/framework/LStdControl.h"
+#include "platform/framework/StDialogHandler.h"
+#include "platform/framework/UDesktop.h"
+
+namespace {
+
+enum : UInt16 { kEnter = 3, kTab = 9, kReturn = 13, kEscape = 27 };
+
+class DialogBoxTest : public ControlTest {
+ public:
+  // Runs the handler until OK or Cancel (or a pass limit) and answers the last message.
+  MessageT RunToEnd(StDialogHandler& handler) {
+    for (int pass = 0; pass < 2000; ++pass) {
+      const MessageT message = handler.DoDialog();
+      if (message == msg_OK || message == msg_Cancel) return message;
+    }
+    return msg_Nothing;
+  }
+  // The handler's dialog, shown and active.
+  LDialogBox* ShowDialog(StDialogHandler& handler) {
+    auto* dialog = dynamic_cast<LDialogBox*>(handler.GetDialog());
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return nullptr;
+    dialog->Show();
+    for (int i = 0; i < 10; ++i) handler.DoDialog();
+    return dialog;
+  }
+  template <class T = LPane>
+  static T* In(LWindow* dialog, PaneIDT id) {
+    T* pane = dynamic_cast<T*>(dialog->FindPaneByID(id));
+    EXPECT_NE(pane, nullptr) << "pane " << id;
+    return pane;
+  }
+  static std::string TextOf(LEditField* field) {
+    Str255 text;
+    field->GetDescriptor(text);
+    return FromPStr(text);
+  }
+};
+
+TEST_F(DialogBoxTest, TheDialogRunsToOKOrCancelByMouse) {
+  for (const PaneIDT button : {1, 2}) {
+    StDialogHandler handler(401, mApp.get());
+    LDialogBox* dialog = ShowDialog(handler);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsActive());
+    EXPECT_EQ(dialog->GetSuperCommander(), &handler);
+    PostClickOn(In(dialog, button));
+    EXPECT_EQ(RunToEnd(handler), button == 1 ? msg_OK : msg_Cancel);
+  }
+}
+
+TEST_F(DialogBoxTest, ReturnAndEnterPressTheDefaultButtonEscapeAndCommandPeriodTheCancelButton) {
+  struct Case {
+    const char* what;
+    std::function<void()> post;
+    MessageT message;
+  };
+  const Case cases[] = {
+      {"Return", [&] { mHost->PostSpecialKey(kReturn); }, msg_OK},
+      {"Enter", [&] { mHost->PostSpecialKey(kEnter); }, msg_OK},
+      {"Escape", [&] { mHost->PostSpecialKey(kEscape); }, msg_Cancel},
+      {"Command-period", [&] { mHost->PostKey(".", host::kModControl); }, msg_Cancel},
+  };
+  for (const Case& c : cases) {
+    StDialogHandler handler(401, mApp.get());
+    ASSERT_NE(ShowDialog(handler), nullptr);
+    c.post();
+    EXPECT_EQ(RunToEnd(handler), c.message) << c.what;
+  }
+}
+
+TEST_F(DialogBoxTest, KeysGoToTheFieldsAndTabMovesBetweenThem) {
+  StDialogHandler handler(401, mApp.get());
+  LDialogBox* dialog = ShowDialog(handler);
+  ASSERT_NE(dialog, nullptr);
+  auto* name = In<LEditField>(dialog, 4);
+  auto* count = In<LEditField>(dialog, 5);
+  EXPECT_TRUE(name->IsTarget()) << "the first field takes the keys when the dialog comes up";
+  Type("Clip");
+  mHost->PostSpecialKey(kTab);
+  Type("7a");
+  for (int i = 0; i < 20; ++i) handler.DoDialog();
+  EXPECT_EQ(TextOf(name), "Clip") << "the selected text was replaced";
+  EXPECT_EQ(TextOf(count), "7") << "the integer field refused the letter";
+  EXPECT_TRUE(count->IsTarget());
+  // Shift-Tab goes back; Command-A and Command-X edit the field; other Command-keys beep.
+  mHost->PostSpecialKey(kTab, host::kModShift);
+  mHost->PostKey("a", host::kModControl);
+  mHost->PostKey("x", host::kModControl);
+  const UInt64 beeps = mHost->BeepCount();
+  mHost->PostKey("q", host::kModControl);
+  for (int i = 0; i < 20; ++i) handler.DoDialog();
+  EXPECT_TRUE(name->IsTarget());
+  EXPECT_EQ(TextOf(name), "");
+  EXPECT_EQ(mHost->BeepCount() - beeps, 1u);
+  mHost->PostSpecialKey(kReturn);
+  EXPECT_EQ(RunToEnd(handler), msg_OK);
+}
+
+TEST_F(DialogBoxTest, ControlMessagesReachTheHandlerAndClicksOutsideTheDialogBeep) {
+  Build(400);  // a document window behind the dialog
+  StDialogHandler handler(401, mApp.get());
+  LDialogBox* dialog = ShowDialog(handler);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(mWindow->IsActive()) << "the window behind is deactivated";
+  EXPECT_EQ(UDesktop::GetDeactivateCount(), 1);
+
+  PostClickOn(In(dialog, 6));
+  MessageT heard = msg_Nothing;
+  for (int i = 0; i < 20 && heard == msg_Nothing; ++i) heard = handler.DoDialog();
+  EXPECT_EQ(heard, 1006) << "the check box's value message";
+  EXPECT_EQ(In<LControl>(dialog, 6)->GetValue(), 1);
+
+  // A click on the window behind beeps and changes nothing there.
+  Recorder recorder;
+  recorder.ListenTo(mWindow);
+  const UInt64 beeps = mHost->BeepCount();
+  const Point push = GlobalPoint(mWindow->FindPaneByID(1));
+  Click(push.h, push.v);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+  EXPECT_EQ(mHost->BeepCount() - beeps, 1u);
+  EXPECT_TRUE(recorder.heard.empty());
+  EXPECT_TRUE(dialog->IsActive());
+}
+
+TEST_F(DialogBoxTest, TheDesktopComesBackWhenTheHandlerGoes) {
+  Build(400);
+  {
+    StDialogHandler handler(401, mApp.get());
+    ShowDialog(handler);
+    // Drawn with the window behind it, for the record.
+    SaveScreen("framework_dialog");
+    EXPECT_EQ(UDesktop::GetDeactivateCount(), 1);
+  }
+  EXPECT_EQ(UDesktop::GetDeactivateCount(), 0);
+  Pump();
+  EXPECT_TRUE(mWindow->IsActive());
+}
+
+TEST_F(DialogBoxTest, AMissingDialogLeavesTheHandlerWithoutOne) {
+  StDialogHandler handler(4040, mApp.get());
+  EXPECT_EQ(handler.GetDialog(), nullptr);
+  mHost->PostSpecialKey(kReturn);
+  Click(300, 300);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+}
+
+}  // namespace
