@@ -5,18 +5,12 @@
 #include "platform/framework/LControl.h"
 #include "platform/framework/LEditField.h"
 #include "platform/framework/LStdControl.h"
+#include "platform/framework/LTabGroup.h"
 #include "platform/framework/SViewFields.h"
 
 namespace {
 
 enum : UInt16 { kEnterKey = 3, kTabKey = 9, kReturnKey = 13, kEscapeKey = 27 };
-
-void CollectFields(const LView* view, std::vector<LEditField*>& fields) {
-  for (LPane* sub : view->GetSubPanes()) {
-    if (auto* field = dynamic_cast<LEditField*>(sub)) fields.push_back(field);
-    if (auto* subView = dynamic_cast<const LView*>(sub)) CollectFields(subView, fields);
-  }
-}
 
 }  // namespace
 
@@ -67,23 +61,6 @@ Boolean LDialogBox::PressButton(PaneIDT buttonID) {
   return true;
 }
 
-LEditField* LDialogBox::NextField(Boolean backwards) const {
-  std::vector<LEditField*> all;
-  CollectFields(this, all);
-  std::vector<LEditField*> fields;
-  for (LEditField* field : all) {
-    if (field->IsVisible() && field->IsEnabled()) fields.push_back(field);
-  }
-  if (fields.empty()) return nullptr;
-  const std::size_t n = fields.size();
-  std::size_t at = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (fields[i]->IsTarget()) at = i;
-  }
-  if (at == n) return backwards ? fields.back() : fields.front();
-  return fields[backwards ? (at + n - 1) % n : (at + 1) % n];
-}
-
 void LDialogBox::SwitchToField(LEditField* field) {
   if (!field || field->IsTarget()) return;
   if (SwitchTarget(field)) field->SelectAll();
@@ -101,7 +78,7 @@ Boolean LDialogBox::HandleKeyPress(const EventRecord& keyEvent) {
     return true;
   }
   if (!command && charCode == kTabKey) {
-    SwitchToField(NextField((keyEvent.modifiers & shiftKey) != 0));
+    SwitchToField(NextEditField(this, (keyEvent.modifiers & shiftKey) != 0));
     return true;
   }
   return LWindow::HandleKeyPress(keyEvent);
@@ -114,14 +91,14 @@ void LDialogBox::Activate() {
   if (!IsTarget()) return;
   // The field that had the keys gets them back, else the first field.
   std::vector<LEditField*> fields;
-  CollectFields(this, fields);
+  CollectEditFields(this, fields);
   for (LEditField* field : fields) {
-    if (static_cast<LCommander*>(field) == mLatentTarget && field->IsVisible() && field->IsEnabled()) {
+    if (static_cast<LCommander*>(field) == mLatentTarget) {
       SwitchTarget(field);
       return;
     }
   }
-  SwitchToField(NextField(false));
+  SwitchToField(NextEditField(this, false));
 }
 
 void LDialogBox::Deactivate() {

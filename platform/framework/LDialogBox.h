@@ -38,9 +38,6 @@ class LDialogBox : public LWindow, public LListener {
   Boolean PressButton(PaneIDT buttonID);
 
  protected:
-  // The next (or previous) visible, enabled edit field after the target, in pane order, wrapping.
-  LEditField* NextField(Boolean backwards) const;
-
   PaneIDT mDefaultButtonID = 0;
   PaneIDT mCancelButtonID = 0;
 

@@ -84,6 +84,15 @@ class LStdButton : public LStdControl {
   Boolean mIsDefault = false;
 };
 
+// A bevel button: acts as a push button.
+class LBevelButton : public LStdButton {
+ public:
+  enum : ClassIDT { class_ID = FourCC("bevb") };
+
+  using LStdButton::LStdButton;
+  explicit LBevelButton(LStream* stream) : LStdButton(stream) {}
+};
+
 // A check box: a click toggles it between 0 and 1 (a mixed value 2 turns on).
 class LStdCheckBox : public LStdControl {
  public:

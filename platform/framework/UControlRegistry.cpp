@@ -4,11 +4,13 @@
 #include "platform/framework/LCaption.h"
 #include "platform/framework/LDialogBox.h"
 #include "platform/framework/LEditField.h"
+#include "platform/framework/LGroupBox.h"
 #include "platform/framework/LPicture.h"
 #include "platform/framework/LProgressBar.h"
 #include "platform/framework/LRadioGroup.h"
 #include "platform/framework/LStdControl.h"
 #include "platform/framework/LStdPopupMenu.h"
+#include "platform/framework/LTabGroup.h"
 #include "platform/framework/LToggleButton.h"
 #include "platform/framework/URegistrar.h"
 
@@ -30,4 +32,7 @@ void UControlRegistry::RegisterClasses() {
   URegistrar::RegisterClass_<LPicture>();
   URegistrar::RegisterClass_<LEditField>();
   URegistrar::RegisterClass_<LDialogBox>();
+  URegistrar::RegisterClass_<LBevelButton>();
+  URegistrar::RegisterClass_<LGroupBox>();
+  URegistrar::RegisterClass_<LTabGroup>();
 }

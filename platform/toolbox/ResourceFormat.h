@@ -369,6 +369,12 @@ inline constexpr ResField kEditFieldFields[] = {
     {"hasBox", ResFieldKind::kBoolean},  {"wordWrap", ResFieldKind::kBoolean}, {"keyFilter", ResFieldKind::kUInt8},
 };
 
+// A group box: its title and the 'Txtr' the title draws with.
+inline constexpr ResField kGroupBoxFields[] = {
+    {"title", ResFieldKind::kPString},
+    {"textTraits", ResFieldKind::kInt16},
+};
+
 // A dialog box: the pane ids of its default and cancel buttons (0: none).
 inline constexpr ResField kDialogBoxFields[] = {
     {"defaultButton", ResFieldKind::kInt32},
@@ -414,6 +420,9 @@ inline constexpr ViewClassLayout kViewClassLayouts[] = {
     {FourCC("pict"), FourCC("pane"), res_layout::kPictureFields},
     {FourCC("edit"), FourCC("pane"), res_layout::kEditFieldFields},
     {FourCC("dlgb"), FourCC("wind"), res_layout::kDialogBoxFields},
+    {FourCC("bevb"), FourCC("push"), {}},
+    {FourCC("gbox"), FourCC("view"), res_layout::kGroupBoxFields},
+    {FourCC("tabg"), FourCC("view"), {}},
 };
 
 constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {

@@ -58,7 +58,8 @@ class ControlTest : public FrameworkTest {
     for (ClassIDT id : {FourCC("wind"), FourCC("view"), FourCC("pane"), FourCC("ctrl"), FourCC("sctl"),
                         FourCC("push"), FourCC("cbox"), FourCC("rbut"), FourCC("popm"), FourCC("popb"),
                         FourCC("slid"), FourCC("pbar"), FourCC("butn"), FourCC("tbut"), FourCC("rgrp"),
-                        FourCC("capt"), FourCC("stxt"), FourCC("pict"), FourCC("edit"), FourCC("dlgb")}) {
+                        FourCC("capt"), FourCC("stxt"), FourCC("pict"), FourCC("edit"), FourCC("dlgb"),
+                        FourCC("bevb"), FourCC("gbox"), FourCC("tabg")}) {
       URegistrar::UnregisterClass(id);
     }
     FrameworkTest::TearDown();

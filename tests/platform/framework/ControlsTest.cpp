@@ -7,12 +7,14 @@
 #include "platform/framework/LButton.h"
 #include "platform/framework/LCaption.h"
 #include "platform/framework/LEditField.h"
+#include "platform/framework/LGroupBox.h"
 #include "platform/framework/LPicture.h"
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/LProgressBar.h"
 #include "platform/framework/LRadioGroup.h"
 #include "platform/framework/LStdControl.h"
 #include "platform/framework/LStdPopupMenu.h"
+#include "platform/framework/LTabGroup.h"
 #include "platform/framework/LToggleButton.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MenusInternal.h"
@@ -63,6 +65,11 @@ TEST_F(ControlsTest, EveryStandardControlIsBuiltFromTheViewResource) {
   EXPECT_EQ(Pane<LEditField>(16)->GetMaxChars(), 5);
   EXPECT_EQ(Pane<LEditField>(16)->GetKeyFilter(), &UKeyFilters::IntegerField);
   EXPECT_FALSE(Pane<LStdButton>(19)->IsEnabled());
+  EXPECT_NE(Pane<LTabGroup>(20), nullptr);
+  EXPECT_EQ(Pane<LEditField>(16)->GetSuperCommander(), Pane<LTabGroup>(20));
+  Pane<LGroupBox>(21)->GetDescriptor(text);
+  EXPECT_EQ(FromPStr(text), "Group");
+  EXPECT_NE(Pane<LBevelButton>(22), nullptr);
 
   // The graphics are drawn from their pictures.
   EXPECT_EQ(ScreenPixel(GlobalPoint(Pane(8))), kNormalColour);
@@ -87,6 +94,7 @@ TEST_F(ControlsTest, ClicksBroadcastTheValueMessageWhenTheValueChanges) {
       {8, {{1008, 0}}},                    // a picture button
       {9, {{1009, 1}}},                    // a toggle button toggles on
       {9, {{1009, 0}}},                    // and off
+      {22, {{1022, 0}}},                   // a bevel button inside a group box
       {13, {}},                            // a caption is no control
   };
   for (const Case& c : cases) {
@@ -270,6 +278,31 @@ TEST_F(ControlsTest, EditFieldsFilterTheKeysTheyAreTyped) {
   negative->GetDescriptor(text);
   EXPECT_EQ(FromPStr(text), "-4");
   EXPECT_EQ(negative->GetValue(), -4);
+
+  // A text longer than the field takes is cut at a whole character.
+  auto* digits = Pane<LEditField>(16);
+  Str255 longer;
+  PStr(longer, "1234\xC3\xA9");
+  digits->SetDescriptor(longer);
+  digits->GetDescriptor(text);
+  EXPECT_EQ(FromPStr(text), "1234");
+}
+
+TEST_F(ControlsTest, TabMovesTheTargetBetweenTheFieldsOfATabGroup) {
+  ClickPane(Pane(16));
+  const struct {
+    uint32_t modifiers;
+    PaneIDT target;
+  } steps[] = {{0, 17}, {0, 18}, {0, 16}, {host::kModShift, 18}, {host::kModShift, 17}};
+  for (const auto& step : steps) {
+    mHost->PostSpecialKey(9, step.modifiers);
+    Pump();
+    EXPECT_TRUE(Pane<LEditField>(step.target)->IsTarget()) << "pane " << step.target;
+  }
+  // The field reached by Tab has its text selected: typing replaces it.
+  Type("-1");
+  Pump();
+  EXPECT_EQ(Pane<LEditField>(17)->GetValue(), -1);
 }
 
 // A field that counts the changes its user makes.

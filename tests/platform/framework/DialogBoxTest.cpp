@@ -129,6 +129,26 @@ TEST_F(DialogBoxTest, ControlMessagesReachTheHandlerAndClicksOutsideTheDialogBee
   EXPECT_TRUE(dialog->IsActive());
 }
 
+TEST_F(DialogBoxTest, AMovableModalDialogIsDraggedByItsTitleBar) {
+  StDialogHandler handler(401, mApp.get());
+  LDialogBox* dialog = ShowDialog(handler);
+  ASSERT_NE(dialog, nullptr);
+  Rect before, after;
+  dialog->GetGlobalBounds(before);
+  const SInt16 h = SInt16(before.left + 40), v = SInt16(before.top - 8);
+  mHost->PostMouseDown(h, v);
+  mHost->PostMouseMove(h + 20, v + 10);
+  mHost->PostMouseMove(h + 40, v + 30);
+  mHost->PostMouseUp(h + 40, v + 30);
+  const UInt64 beeps = mHost->BeepCount();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+  dialog->GetGlobalBounds(after);
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+  EXPECT_EQ(mHost->BeepCount(), beeps);
+  EXPECT_TRUE(dialog->IsActive());
+}
+
 TEST_F(DialogBoxTest, TheDesktopComesBackWhenTheHandlerGoes) {
   Build(400);
   {
