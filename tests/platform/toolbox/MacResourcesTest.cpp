@@ -470,6 +470,9 @@ TEST(MacResources, CompilerRefusesBrokenSources) {
       {"flag that is not true or false", "- {type: 'CNTL', id: 1, rect: [0, 0, 5, 5], value: 0, visible: yes, "
                                          "maximum: 1, minimum: 0, procID: 0, refCon: 0, title: a}",
        "true or false"},
+      {"text traits colour not RRGGBB", "- {type: 'Txtr', id: 1, size: 9, style: 0, justification: 0, mode: 1, "
+                                        "color: 12345G, fontNumber: 0, fontName: ''}",
+       "RRGGBB"},
       {"syntax error", "- {type: 'STR ', id: 1, text: [\n", ""},
   };
   for (const Case& c : cases) {
