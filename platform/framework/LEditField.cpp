@@ -85,7 +85,7 @@ TEHandle LEditField::Prepare() {
   WindowPtr window = GetMacPort();
   if (!window) return nullptr;
   Rect frame;
-  CalcLocalFrameRect(frame);
+  if (!CalcLocalFrameRect(frame)) return nullptr;
   TextRect(frame);
   if (mTextEditH && mTextEditPort != window) {
     mText = TextNow();

@@ -53,7 +53,7 @@ ControlRef LStdControl::Prepare(Boolean tracking) {
   WindowPtr window = GetMacPort();
   if (!window) return nullptr;
   Rect bounds;
-  CalcLocalFrameRect(bounds);
+  if (!CalcLocalFrameRect(bounds)) return nullptr;
   CalcMacControlRect(bounds);
   if (!IsValidControlHandle(mMacControl) || GetControlOwner(mMacControl) != window) {
     DisposeControl(mMacControl);
@@ -159,11 +159,18 @@ LStdButton::LStdButton(LStream* stream) : LStdControl(stream, pushButProc) {}
 void LStdButton::SetDefaultButton(Boolean isDefault) {
   if (mIsDefault == isDefault) return;
   mIsDefault = isDefault;
+  // The toolbox erases the ring itself when a button stops being the default, in whatever focus is
+  // current then; a fresh control has no ring to erase, and the update redraws the area.
+  if (!isDefault) {
+    DisposeControl(mMacControl);
+    mMacControl = nullptr;
+  }
   Refresh();
 }
 
 void LStdButton::PrepareMacControl(ControlRef control) {
-  const Boolean isDefault = mIsDefault;
+  if (!mIsDefault) return;
+  const Boolean isDefault = true;
   SetControlData(control, 0, kControlPushButtonDefaultTag, sizeof isDefault, &isDefault);
 }
 

@@ -75,6 +75,23 @@ TEST_F(DialogBoxTest, ReturnAndEnterPressTheDefaultButtonEscapeAndCommandPeriodT
   }
 }
 
+TEST_F(DialogBoxTest, AnotherDefaultButtonTakesTheRingAndReturn) {
+  StDialogHandler handler(401, mApp.get());
+  LDialogBox* dialog = ShowDialog(handler);
+  ASSERT_NE(dialog, nullptr);
+  // The ring lies inside the default button's frame, along its edges.
+  auto ringPixel = [&](PaneIDT id) { return ScreenPixel(GlobalPoint(In(dialog, id), 2)); };
+  const UInt32 background = ScreenPixel(GlobalPoint(In(dialog, 6), 200, 2));
+  EXPECT_NE(ringPixel(1), background);
+  EXPECT_EQ(ringPixel(2), background);
+  dialog->SetDefaultButton(2);
+  for (int i = 0; i < 5; ++i) handler.DoDialog();
+  EXPECT_EQ(ringPixel(1), background) << "no trace of the old ring";
+  EXPECT_NE(ringPixel(2), background);
+  mHost->PostSpecialKey(kReturn);
+  EXPECT_EQ(RunToEnd(handler), msg_Cancel);
+}
+
 TEST_F(DialogBoxTest, KeysGoToTheFieldsAndTabMovesBetweenThem) {
   StDialogHandler handler(401, mApp.get());
   LDialogBox* dialog = ShowDialog(handler);
