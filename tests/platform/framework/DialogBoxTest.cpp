@@ -79,15 +79,15 @@ TEST_F(DialogBoxTest, AnotherDefaultButtonTakesTheRingAndReturn) {
   StDialogHandler handler(401, mApp.get());
   LDialogBox* dialog = ShowDialog(handler);
   ASSERT_NE(dialog, nullptr);
-  // The ring lies inside the default button's frame, along its edges.
+  // The ring lies inside the default button's frame, along its edges; a plain button shows its face
+  // there.
   auto ringPixel = [&](PaneIDT id) { return ScreenPixel(GlobalPoint(In(dialog, id), 2)); };
-  const UInt32 background = ScreenPixel(GlobalPoint(In(dialog, 6), 200, 2));
-  EXPECT_NE(ringPixel(1), background);
-  EXPECT_EQ(ringPixel(2), background);
+  const UInt32 ring = ringPixel(1), face = ringPixel(2);
+  EXPECT_NE(ring, face);
   dialog->SetDefaultButton(2);
   for (int i = 0; i < 5; ++i) handler.DoDialog();
-  EXPECT_EQ(ringPixel(1), background) << "no trace of the old ring";
-  EXPECT_NE(ringPixel(2), background);
+  EXPECT_EQ(ringPixel(1), face) << "no trace of the old ring";
+  EXPECT_EQ(ringPixel(2), ring);
   mHost->PostSpecialKey(kReturn);
   EXPECT_EQ(RunToEnd(handler), msg_Cancel);
 }
