@@ -1,6 +1,7 @@
 #include "qvcode2/gif/QvGIFOptimize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -59,6 +60,197 @@ void GiveFramesTable(QvAnimation* animation, const QvColorTable& table) {
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) *ImageOf(FrameAt(animation, i))->GetColorTablePtr() = table;
 }
 
+// The box of the pixels the mask shows (left, top, right, bottom); empty when it shows none.
+QvUnsRect32 OpaqueBox(QvBitmapImage* mask) {
+  const u32 w = mask->GetWidth(), h = mask->GetHeight();
+  u32 left = w, top = h, right = 0, bottom = 0;
+  QvImageLock lock(*mask);
+  const u8* bits = lock.Pixels();
+  const u32 rowBytes = mask->GetRowBytes();
+  const u8 black = mask->GetBitmapBlackValue();
+  for (u32 y = 0; y < h; ++y) {
+    u32 x = 0;
+    while (x < w && QvBitmapImage::GetPixel(bits, rowBytes, x, y) == black) ++x;
+    if (x == w) continue;
+    left = std::min(left, x);
+    u32 last = w - 1;
+    while (QvBitmapImage::GetPixel(bits, rowBytes, last, y) == black) --last;
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (right <= left || bottom <= top) return QvUnsRect32{0, 0, 0, 0};
+  return QvUnsRect32{left, top, bottom, right};
+}
+
+// The post-dither exchanges neighbours in pairs (x, x + 1), x odd, and knows nothing of the mask: a pair
+// with a transparent pixel would bring a hidden index into view and hide a shown one. Such pairs are
+// put back as they were.
+void KeepHiddenPixelsHidden(const QvIndexedImage* original, QvIndexedImage* dithered, QvBitmapImage* mask) {
+  QV_THROW_IF_NULL(mask, kQvErrInternal);
+  const u32 w = original->GetWidth(), h = original->GetHeight();
+  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+  QvImageLock originalLock(*original);
+  QvImageLock ditheredLock(*dithered);
+  QvImageLock maskLock(*mask);
+  const u8* bits = maskLock.Pixels();
+  const u32 maskRowBytes = mask->GetRowBytes();
+  const u8 black = mask->GetBitmapBlackValue();
+  for (u32 y = 0; y < h; ++y) {
+    const u8* from = originalLock.Pixels() + u64(y) * original->GetRowBytes();
+    u8* to = ditheredLock.Pixels() + u64(y) * dithered->GetRowBytes();
+    for (u32 x = 1; x + 1 < w; x += 2) {
+      if (from[x] == to[x] && from[x + 1] == to[x + 1]) continue;
+      if (QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) == black ||
+          QvBitmapImage::GetPixel(bits, maskRowBytes, x + 1, y) == black) {
+        to[x] = from[x];
+        to[x + 1] = from[x + 1];
+      }
+    }
+  }
+}
+
+// The writer codes a frame's pixels with as many bits as the frame's own table needs, while the file
+// carries only the global table. A frame that shows few of its entries is cut to the entries up to the
+// highest one it shows: it still means the same colours (the entries are the global table's own), and
+// its pixels are coded in fewer bits. Transparent pixels do not count: resolving the transparency
+// before writing gives them one index, a free entry or the one just past the table.
+void TrimTable(QvGIFFrame* frame) {
+  QvIndexedImage* image = ImageOf(frame);
+  QvBitmapImage* mask = frame->GetMaskPtr();
+  QV_THROW_IF_NULL(mask, kQvErrInternal);
+  const u32 w = image->GetWidth(), h = image->GetHeight();
+  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+  u32 highest = 0;
+  {
+    QvImageLock pixelLock(*image);
+    QvImageLock maskLock(*mask);
+    const u8* pixels = pixelLock.Pixels();
+    const u8* bits = maskLock.Pixels();
+    const u32 rowBytes = image->GetRowBytes();
+    const u32 maskRowBytes = mask->GetRowBytes();
+    const u8 black = mask->GetBitmapBlackValue();
+    for (u32 y = 0; y < h; ++y) {
+      const u8* row = pixels + u64(y) * rowBytes;
+      for (u32 x = 0; x < w; ++x)
+        if (row[x] > highest && QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black) highest = row[x];
+    }
+  }
+  QvColorTable* table = image->GetColorTablePtr();
+  if (highest + 1 < table->GetTableSize()) table->SetTableSize(highest + 1);
+}
+
+// The bytes of the frame's image data as the last crop and the table trim will leave it, with the
+// transparent pixels of mask given one index of their own. Counted without copying the frame: the
+// cut is filled straight from the frame's pixels.
+u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
+  QvIndexedImage* image = ImageOf(frame);
+  const QvGIFFrameInfo* record = RecordOf(frame);
+  const u32 w = image->GetWidth(), h = image->GetHeight();
+  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+  QvImageLock pixelLock(*image);
+  QvImageLock maskLock(*mask);
+  const u8* pixels = pixelLock.Pixels();
+  const u8* bits = maskLock.Pixels();
+  const u32 rowBytes = image->GetRowBytes();
+  const u32 maskRowBytes = mask->GetRowBytes();
+  const u8 black = mask->GetBitmapBlackValue();
+  auto opaque = [&](u32 x, u32 y) { return QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black; };
+
+  u32 left = 0, top = 0, right = w, bottom = h;
+  if (record->mDisposal != kGIFDisposalBackground) {
+    const QvUnsRect32 box = OpaqueBox(mask);
+    if (box.right <= box.left) return 0;
+    left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+  }
+  bool used[kQvIndexCount] = {};
+  bool anyTransparent = false;
+  for (u32 y = top; y < bottom; ++y)
+    for (u32 x = left; x < right; ++x) {
+      if (opaque(x, y))
+        used[pixels[u64(y) * rowBytes + x]] = true;
+      else
+        anyTransparent = true;
+    }
+  u32 entries = 1;
+  for (u32 c = 0; c < kQvIndexCount; ++c)
+    if (used[c]) entries = c + 1;
+  u8 hidden = 0;
+  if (anyTransparent) {
+    while (hidden < entries && used[hidden]) ++hidden;
+    if (hidden == entries && entries < kQvIndexCount) ++entries;
+  }
+
+  QvColorTable table(entries);
+  QvIndexedImage cut(right - left, bottom - top, &table, QvDefaultRowBytesProc, nullptr, 0);
+  {
+    QvImageLock cutLock(cut);
+    for (u32 y = top; y < bottom; ++y) {
+      u8* to = cutLock.Pixels() + u64(y - top) * cut.GetRowBytes();
+      for (u32 x = left; x < right; ++x) to[x - left] = opaque(x, y) ? pixels[u64(y) * rowBytes + x] : hidden;
+    }
+  }
+  QvGIFFrameInfo written(*record);
+  written.mLeft = written.mTop = 0;
+  written.mWidth = u16(right - left);
+  written.mHeight = u16(bottom - top);
+  written.mLocalCTFlag = 0;
+  written.mInterlaceFlag = 0;
+  written.mTransparencyFlag = anyTransparent;
+  written.mTransparentIndex = hidden;
+
+  QvGIFFile file;
+  file.SetLocation(QvFileLocation());
+  file.SetGlobalSize(written.mWidth, written.mHeight);
+  std::unique_ptr<QvGIFGlobalInfo> global(new (std::nothrow) QvGIFGlobalInfo);
+  QV_THROW_IF_NULL(global, kQvErrMemory);
+  global->mGlobalCTFlag = 1;
+  global->mGlobalCT = table;
+  file.SetGlobalInfo(global.release());
+  file.SetNumberOfFrames(1);
+  file.Open(QvFile::kCount, 1, 0);
+  file.SetLength(0);
+  file.WriteNextFrame(&cut, &written);
+  file.Close();
+  return file.GetLength();
+}
+
+bool SamePixels(const QvIndexedImage* a, const QvIndexedImage* b) {
+  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+  QvImageLock lockA(*a);
+  QvImageLock lockB(*b);
+  for (u32 y = 0; y < a->GetHeight(); ++y)
+    if (std::memcmp(lockA.Pixels() + u64(y) * a->GetRowBytes(), lockB.Pixels() + u64(y) * b->GetRowBytes(),
+                    a->GetWidth()) != 0)
+      return false;
+  return true;
+}
+
+bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
+  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() || a->GetRowBytes() != b->GetRowBytes())
+    return false;
+  QvImageLock lockA(*a);
+  QvImageLock lockB(*b);
+  return std::memcmp(lockA.Pixels(), lockB.Pixels(), u64(a->GetRowBytes()) * a->GetHeight()) == 0;
+}
+
+// Pixels made transparent break the runs of a frame that repeats little of the screen, or that
+// repaints it in one colour, and its data can grow: such a frame goes back to the mask it had before.
+// It shows the same either way, since a pixel is only made transparent over its own index.
+void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::unique_ptr<QvBitmapImage>>& masks) {
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    QvBitmapImage* made = frame->GetMaskPtr();
+    QV_THROW_IF_NULL(made, kQvErrInternal);
+    if (SameBits(made, masks[i].get())) continue;
+    // Equal sizes keep the transparency: the screen is left as it stood.
+    if (CountedSize(frame, made) > CountedSize(frame, masks[i].get())) {
+      delete frame->SwapMaskPtr(masks[i].get());
+      masks[i].release();
+    }
+  }
+}
+
 }  // namespace
 
 void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level) {
@@ -69,8 +261,19 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   RemoveGlobalPaletteDuplicates(animation);
   ResolveBackground(animation, background);
   PostDither(animation);
+  std::vector<std::unique_ptr<QvBitmapImage>> masks;
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvBitmapImage* mask = FrameAt(animation, i)->GetMaskPtr();
+    QV_THROW_IF_NULL(mask, kQvErrInternal);
+    std::unique_ptr<QvImage> copy(mask->Duplicate());
+    masks.emplace_back(dynamic_cast<QvBitmapImage*>(copy.get()));
+    QV_THROW_IF_NULL(masks.back(), kQvErrMemory);
+    copy.release();
+  }
   AddTranspareny(animation);
+  KeepTransparencyWhereSmaller(animation, masks);
   CropUnusedAreas(animation);
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) TrimTable(FrameAt(animation, i));
 }
 
 void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
@@ -92,6 +295,13 @@ void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
       frame = inside.release();
     }
     if (RecordOf(frame)->mDisposal == kGIFDisposalBackground) continue;
+    // A frame that shows every row and column it has is its own visible portion.
+    QvBitmapImage* mask = frame->GetMaskPtr();
+    QV_THROW_IF_NULL(mask, kQvErrInternal);
+    const QvUnsRect32 box = OpaqueBox(mask);
+    if (box.left == 0 && box.top == 0 && box.right == frame->GetWidth() && box.bottom == frame->GetHeight() &&
+        mask->GetWidth() == frame->GetWidth() && mask->GetHeight() == frame->GetHeight())
+      continue;
     std::unique_ptr<QvGIFFrame> portion(frame->GetVisiblePortion());
     delete animation->Swap(i, portion.get());
     portion.release();
@@ -175,6 +385,9 @@ void QvGIFOptimize::PostDither(QvAnimation* animation) {
     auto* dithered = dynamic_cast<QvIndexedImage*>(copy.get());
     QV_THROW_IF_NULL(dithered, kQvErrMemory);
     QvPostDither(dithered);
+    KeepHiddenPixelsHidden(ImageOf(frame), dithered, frame->GetMaskPtr());
+    // Nothing exchanged: the two images measure the same, and the frame already holds it.
+    if (SamePixels(ImageOf(frame), dithered)) continue;
     const u32 before = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
     std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
     copy.release();

@@ -4,6 +4,11 @@
 // transparent where they repeat what is already on the screen. Works on a copy that the caller then
 // writes; the animation must hold a QvGIFGlobalInfo and QvGIFFrames (27 otherwise).
 //
+// Besides the steps below, Optimize takes back the transparency AddTranspareny gave a frame when it
+// would make the frame's data larger (a frame that repaints a large area in one colour), and cuts
+// each frame's own table after the highest entry the frame shows, so that the writer codes it in no
+// more bits than it needs; the global table still holds every entry.
+//
 // Frames with disposal 2 or 3 keep it, so the export shows what the document shows: such a frame
 // keeps its whole rectangle (disposal 2 clears exactly that rectangle), and the screen the optimiser
 // compares against is cleared or restored after it as a viewer would. Every other frame ends with
@@ -35,7 +40,8 @@ class QvGIFOptimize {
   static void RemoveGlobalPaletteDuplicates(QvAnimation* animation);
   // The background colour appended to the global table and made its background index.
   static void ResolveBackground(QvAnimation* animation, QvRGBColor background);
-  // Each frame post-dithered unless that makes it larger as a one-frame GIF.
+  // Each frame post-dithered unless that makes it larger as a one-frame GIF. Pixels are never
+  // exchanged across the transparency mask.
   static void PostDither(QvAnimation* animation);
   // Pixels that repeat, in runs of four or more, what the screen already shows there become
   // transparent. Pixels transparent before stay so.

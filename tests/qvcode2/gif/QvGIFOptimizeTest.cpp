@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/quant/QvPostDither.h"
 
@@ -244,7 +246,11 @@ TEST_F(QvGIFOptimizeTest, RecordsAfterOptimizing) {
     EXPECT_EQ(Record(frame)->mDisposal, disposals[i]);
     EXPECT_EQ(Record(frame)->mLocalCTFlag, 0);
     EXPECT_EQ(Record(frame)->mHasGraphicControl, 1);
-    EXPECT_EQ(*frame.GetImagePtr()->GetColorTablePtr(), global.mGlobalCT);
+    // The frame's own table is the global table, cut after the highest entry the frame shows.
+    const QvColorTable& own = *frame.GetImagePtr()->GetColorTablePtr();
+    ASSERT_LE(own.GetTableSize(), n);
+    for (u32 e = 0; e < own.GetTableSize(); ++e)
+      EXPECT_EQ(Pack(own.GetTableColor(e)), Pack(global.mGlobalCT.GetTableColor(e))) << "entry " << e;
   }
 }
 
@@ -380,6 +386,142 @@ TEST_F(QvGIFOptimizeTest, ExportPlaysLikeTheDocument) {
     SCOPED_TRACE(c.what);
     ExpectSamePlayback(c.frames, c.w, c.h);
   }
+}
+
+TEST_F(QvGIFOptimizeTest, FramesAreCodedInTheBitsTheirOwnColoursNeed) {
+  // 40 colours in the first frame make a global table of 64 entries; the later frames show a few.
+  QvColorTable ramp = Ramp(40);
+  for (u32 i = 0; i < 40; ++i) ramp.SetTableColor(i, u8(i % 4 * 80), u8(i / 4 % 4 * 80), u8(i / 16 * 120));
+  Bytes all(64);
+  for (u32 i = 0; i < 64; ++i) all[i] = u8(i % 40);
+  Bytes few(16);
+  for (u32 i = 0; i < 16; ++i) few[i] = u8(i % 3);
+  auto copy = MakeAnimation(8, 8, {{8, 8, 0, 0, all, ""}, {4, 4, 0, 0, few, ""}, {4, 4, 4, 4, few, "1000000000000001"}},
+                            ramp);
+  const giftest::FileValues file = Export(*copy, {1, 2, 3});
+  ASSERT_EQ(file.code, 0u);
+  ASSERT_EQ(file.frames.size(), 3u);
+  u8 smallest = 8;
+  for (const auto& f : file.frames) {
+    // The code size covers the indices written, the transparent one included, and no more.
+    u32 highest = 0;
+    for (u8 p : f.pixels) highest = std::max<u32>(highest, p);
+    u8 needed = 2;
+    while ((1u << needed) <= highest) ++needed;
+    EXPECT_EQ(f.record.mLZWMinCodeSize, needed);
+    smallest = std::min(smallest, f.record.mLZWMinCodeSize);
+  }
+  EXPECT_EQ(file.frames[0].record.mLZWMinCodeSize, 6);
+  EXPECT_LT(smallest, 6);
+}
+
+TEST_F(QvGIFOptimizeTest, TransparencyThatWouldEnlargeAFrameIsTakenBack) {
+  // The first frame scatters runs of four of colour 1 among other colours; the second repaints the
+  // whole screen in colour 1. Hiding the repeated runs would cut its one long run into pieces.
+  Bytes scattered(32 * 32);
+  for (u32 p = 0; p < scattered.size(); ++p) scattered[p] = (p / 4) % 3 == 0 ? 1 : u8(2 + (p * 7 / 4) % 3);
+  const std::vector<FrameSpec> specs = {{32, 32, 0, 0, scattered, ""}, {32, 32, 0, 0, Bytes(32 * 32, 1), ""}};
+
+  auto stepByStep = MakeAnimation(32, 32, specs);
+  QvGIFOptimize::AddTranspareny(stepByStep.get());
+  ASSERT_TRUE(FrameOf(*stepByStep, 1).GetTransparencyFlag()) << "the frame repeats runs of four";
+
+  auto animation = MakeAnimation(32, 32, specs);
+  QvGIFOptimize::Optimize(animation.get(), {0, 0, 0}, 0);
+  QvGIFFrame& second = FrameOf(*animation, 1);
+  EXPECT_FALSE(second.GetTransparencyFlag());
+  EXPECT_EQ(MaskBits(second), std::string(32 * 32, '0'));
+  EXPECT_EQ(second.GetWidth(), 32u);
+  ExpectSamePlayback(specs, 32, 32);
+}
+
+TEST_F(QvGIFOptimizeTest, PostDitherNeverMovesAPixelAcrossTheMask) {
+  QvColorTable greys(3);
+  greys.SetTableColor(0, 100, 100, 100);
+  greys.SetTableColor(1, 104, 100, 100);
+  greys.SetTableColor(2, 96, 100, 100);
+  // Row 1 reads 2, 0, 1, 0: the dither would exchange the lone 1 with the 0 before it.
+  Bytes pixels(6 * 3, 0);
+  const u8 middle[6] = {2, 0, 1, 0, 0, 0};
+  std::copy(middle, middle + 6, pixels.begin() + 6);
+  for (const char* mask : {"000000" "001000" "000000", "000000" "010000" "000000"}) {
+    SCOPED_TRACE(mask);
+    auto animation = MakeAnimation(6, 3, {{6, 3, 0, 0, pixels, mask}}, greys);
+    QvGIFFrame unmasked(FrameOf(*animation, 0));
+    QvPostDither(unmasked.GetImagePtr());
+    ASSERT_NE(Pixels(unmasked), pixels) << "the dither would move the pixel";
+
+    QvGIFOptimize::PostDither(animation.get());
+    EXPECT_EQ(Pixels(FrameOf(*animation, 0)), pixels);
+    EXPECT_EQ(MaskBits(FrameOf(*animation, 0)), mask);
+  }
+}
+
+// A real animation read from its file as a document holds it, and its export read back: played frame
+// by frame they agree on every pixel within the shared palette's colour error (the largest distance
+// from a document colour to its nearest entry), or show the colour of a row neighbour that the
+// post-dither exchanged it with. A ghost or a missing clear shows a colour from elsewhere.
+TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
+  const std::string path = std::string(KINO_TEST_DATA) + "/gif/muybridge.gif";
+  const giftest::FileValues document = giftest::ReadGIF(path);
+  ASSERT_EQ(document.code, 0u);
+  const QvGIFGlobalInfo& dg = *document.global;
+  const QvRGBColor background = dg.mGlobalCT.GetTableColor(dg.mBackgroundIndex);
+  const u32 w = document.width, h = document.height;
+  const std::vector<Screen> expected = Play(w, h, LayersOf(document), Pack(background));
+
+  QvAnimation copy;
+  copy.SetGlobalSize(w, h);
+  {
+    QvGIFFile file(readertest::LocationOfPath(path));
+    file.Open(QvFile::kRead, 1, 0);
+    copy.SetFormatInfoPtr(file.GetGlobalInfo());
+    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
+      std::unique_ptr<QvImage> image(file.ReadNextFrame());
+      auto frame = std::make_unique<QvGIFFrame>(static_cast<QvIndexedImage*>(image.get()));
+      frame->SetBackgroundColor(background);
+      copy.Append(frame.get(), 0);
+      frame.release();
+    }
+    file.Close();
+  }
+  const giftest::FileValues exported = Export(copy, background);
+  ASSERT_EQ(exported.code, 0u);
+  const QvGIFGlobalInfo& eg = *exported.global;
+  const std::vector<Screen> shown = Play(w, h, LayersOf(exported), Pack(eg.mGlobalCT.GetTableColor(eg.mBackgroundIndex)));
+  ASSERT_EQ(shown.size(), expected.size());
+
+  auto distance = [](int a, int b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d = std::max(d, std::abs((a >> shift & 0xFF) - (b >> shift & 0xFF)));
+    return d;
+  };
+  int paletteError = 0;
+  for (const Screen& screen : expected)
+    for (int c : screen) {
+      int nearest = 0, best = -1;
+      for (u32 e = 0; e < eg.mGlobalCT.GetTableSize(); ++e) {
+        const int p = Pack(eg.mGlobalCT.GetTableColor(e));
+        int squared = 0;
+        for (int shift : {0, 8, 16}) squared += ((c >> shift & 0xFF) - (p >> shift & 0xFF)) * ((c >> shift & 0xFF) - (p >> shift & 0xFF));
+        if (best < 0 || squared < best) best = squared, nearest = p;
+      }
+      paletteError = std::max(paletteError, distance(c, nearest));
+    }
+  EXPECT_LE(paletteError, 8) << "five bits per channel in the shared palette";
+  for (size_t f = 0; f < shown.size(); ++f) {
+    u32 off = 0;
+    for (size_t p = 0; p < shown[f].size(); ++p) {
+      const int e = shown[f][p];
+      const bool near = distance(expected[f][p], e) <= paletteError ||
+                        (p % w > 0 && distance(expected[f][p - 1], e) <= paletteError) ||
+                        (p % w + 1 < w && distance(expected[f][p + 1], e) <= paletteError);
+      if (!near) ++off;
+    }
+    EXPECT_EQ(off, 0u) << "after frame " << f;
+  }
+  // The export is smaller than the file it came from.
+  EXPECT_LT(ReadFile("export.gif").size(), std::filesystem::file_size(path));
 }
 
 }  // namespace
