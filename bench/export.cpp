@@ -1,0 +1,430 @@
+// The optimised export over the shared animations, side by side with gifsicle -O3 and ImageMagick's
+// "-layers Optimize" in the same run. Each input is first made full-frame (every frame the whole
+// screen, as a document holds it after editing): by gifsicle --unoptimize when it is installed, else
+// by compositing the frames here. Every row reads the full-frame file, optimises and writes the result;
+// the counters give the result's size, its ratio to the original file and to gifsicle's result.
+//
+// Our rows also run the composite check: the full-frame document and our export read back, played
+// frame by frame, must agree on every screen pixel within the colour error of the shared palette (the
+// largest distance from a document colour to its nearest entry). A ghost or a missing clear shows as
+// a larger error and fails the row.
+//
+// A reference tool that is not installed leaves its rows out, saying so on stderr.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolbox/MacFiles.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGifsicle = "/usr/bin/gifsicle";
+// The program itself: a wrapper of the same name elsewhere on the path may do other things.
+constexpr const char* kConvert = "/usr/bin/convert";
+
+bool Installed(const char* tool) { return access(tool, X_OK) == 0; }
+
+// The tool with its arguments as they are: no shell, output thrown away. True when it exits with 0.
+bool Run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QvFileLocation LocationOf(const std::string& path) {
+  FSSpec spec{};
+  FSSpecFromPath(path.c_str(), &spec);
+  return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
+}
+
+struct GIF {
+  u32 width = 0, height = 0;
+  std::unique_ptr<QvGIFGlobalInfo> global;
+  std::vector<std::unique_ptr<QvIndexedImage>> frames;
+};
+
+GIF Read(const std::string& path) {
+  GIF gif;
+  QvGIFFile file(LocationOf(path));
+  file.Open(QvFile::kRead, 1, 0);
+  gif.width = file.GetGlobalWidth();
+  gif.height = file.GetGlobalHeight();
+  gif.global.reset(static_cast<QvGIFGlobalInfo*>(file.GetGlobalInfo()));
+  for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i)
+    gif.frames.emplace_back(static_cast<QvIndexedImage*>(file.ReadNextFrame()));
+  file.Close();
+  return gif;
+}
+
+const QvGIFFrameInfo& RecordOf(const QvIndexedImage& image) {
+  return *static_cast<const QvGIFFrameInfo*>(image.GetFormatInfo());
+}
+
+QvRGBColor BackgroundOf(const QvGIFGlobalInfo& global) {
+  if (global.mGlobalCTFlag && global.mBackgroundIndex < global.mGlobalCT.GetTableSize())
+    return global.mGlobalCT.GetTableColor(global.mBackgroundIndex);
+  return QvGIFFrame::kDefaultBackground;
+}
+
+void Write(const std::string& path, u32 width, u32 height, const QvGIFGlobalInfo& global,
+           const std::vector<QvIndexedImage*>& images) {
+  fs::remove(path);
+  QvGIFFile file(LocationOf(path));
+  file.Create();
+  file.SetGlobalSize(width, height);
+  file.SetGlobalInfo(global.Duplicate());
+  file.SetNumberOfFrames(u32(images.size()));
+  file.Open(QvFile::kWrite, 1, 0);
+  file.SetLength(0);
+  for (QvIndexedImage* image : images) file.WriteNextFrame(image, image->GetFormatInfo());
+  file.Close();
+}
+
+// What the export command does with a document holding these frames.
+void ExportOurs(const std::string& in, const std::string& out) {
+  GIF gif = Read(in);
+  const QvRGBColor background = BackgroundOf(*gif.global);
+  QvAnimation copy;
+  copy.SetGlobalSize(gif.width, gif.height);
+  for (const auto& image : gif.frames) {
+    auto frame = std::make_unique<QvGIFFrame>(image.get());
+    frame->SetBackgroundColor(background);
+    copy.Append(frame.get(), 0);
+    frame.release();
+  }
+  copy.SetFormatInfoPtr(gif.global.release());
+  QvGIFOptimize::Optimize(&copy, background, 0);
+  std::vector<QvIndexedImage*> images;
+  for (u32 i = 0; i < copy.GetCount(); ++i) {
+    auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
+    if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
+    images.push_back(frame->GetImagePtr());
+  }
+  Write(out, copy.GetGlobalWidth(), copy.GetGlobalHeight(), *static_cast<QvGIFGlobalInfo*>(copy.GetFormatInfoPtr()),
+        images);
+}
+
+// ---- Playing a file as a viewer does ----
+
+u32 Pack(QvRGBColor c) { return u32(c.red) << 16 | u32(c.green) << 8 | c.blue; }
+
+// The screen after each frame, colours packed as 0xRRGGBB: it starts as the background colour,
+// disposal 2 clears the frame's rectangle to it and disposal 3 brings back what lay under the frame.
+std::vector<std::vector<u32>> Play(const GIF& gif) {
+  const u32 background = Pack(BackgroundOf(*gif.global));
+  std::vector<u32> screen(size_t(gif.width) * gif.height, background);
+  std::vector<std::vector<u32>> shots;
+  for (const auto& image : gif.frames) {
+    const QvGIFFrameInfo& r = RecordOf(*image);
+    const QvColorTable& table = *image->GetColorTablePtr();
+    const std::vector<u32> before = screen;
+    const u32 w = image->GetWidth(), h = image->GetHeight();
+    {
+      QvImageLock lock(*image);
+      for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
+        for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) {
+          const u8 p = lock.Pixels()[u64(y) * image->GetRowBytes() + x];
+          if (r.mTransparencyFlag && p == r.mTransparentIndex) continue;
+          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = p < table.GetTableSize() ? Pack(table.GetTableColor(p)) : 0;
+        }
+    }
+    shots.push_back(screen);
+    if (r.mDisposal == kGIFDisposalBackground) {
+      for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
+        for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = background;
+    } else if (r.mDisposal == kGIFDisposalPrevious) {
+      screen = before;
+    }
+  }
+  return shots;
+}
+
+int Channel(u32 c, int shift) { return int(c >> shift & 0xFF); }
+
+int Distance(u32 a, u32 b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
+  return d;
+}
+
+int SquaredDistance(u32 a, u32 b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d += (Channel(a, shift) - Channel(b, shift)) * (Channel(a, shift) - Channel(b, shift));
+  return d;
+}
+
+struct Check {
+  int largest = 0;  // the largest channel difference between document and export on any pixel
+  int palette = 0;  // the shared palette's colour error: its largest distance to a document colour
+  u64 beyond = 0;   // pixels further off than that from the document's pixel and its row neighbours
+  bool sameFrames = false;
+};
+
+Check CompareWithExport(const std::string& document, const std::string& exported) {
+  const GIF doc = Read(document);
+  const GIF out = Read(exported);
+  const auto expected = Play(doc);
+  const auto shown = Play(out);
+  Check check;
+  check.sameFrames = expected.size() == shown.size() && doc.width == out.width && doc.height == out.height;
+  if (!check.sameFrames) return check;
+  std::vector<u32> palette;
+  for (u32 i = 0; i < out.global->mGlobalCT.GetTableSize(); ++i) palette.push_back(Pack(out.global->mGlobalCT.GetTableColor(i)));
+  std::map<u32, int> errorOf;
+  for (const auto& shot : expected)
+    for (u32 c : shot) {
+      if (errorOf.count(c)) continue;
+      u32 nearest = c;
+      int best = -1;
+      for (u32 p : palette) {
+        const int d = SquaredDistance(c, p);
+        if (best < 0 || d < best) best = d, nearest = p;
+      }
+      errorOf[c] = Distance(c, nearest);
+      check.palette = std::max(check.palette, errorOf[c]);
+    }
+  // The post-dither may have exchanged a pixel with its left or right neighbour.
+  const u32 w = doc.width;
+  for (size_t f = 0; f < shown.size(); ++f)
+    for (size_t p = 0; p < shown[f].size(); ++p) {
+      const std::vector<u32>& e = expected[f];
+      const int d = Distance(e[p], shown[f][p]);
+      check.largest = std::max(check.largest, d);
+      if (d <= check.palette) continue;
+      const bool swapped = (p % w > 0 && Distance(e[p - 1], shown[f][p]) <= check.palette) ||
+                           (p % w + 1 < w && Distance(e[p + 1], shown[f][p]) <= check.palette);
+      if (!swapped) ++check.beyond;
+    }
+  return check;
+}
+
+// Without gifsicle: every frame composited onto the screen and written whole, with a table of its
+// own colours. False when a screen shows more than 256 colours.
+bool CompositeToFullFrames(const std::string& in, const std::string& out) {
+  const GIF gif = Read(in);
+  std::vector<std::unique_ptr<QvIndexedImage>> images;
+  const auto shots = Play(gif);
+  for (size_t f = 0; f < shots.size(); ++f) {
+    std::vector<u32> colours(shots[f]);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    if (colours.size() > 256) return false;
+    QvColorTable table(u32(colours.size()));
+    for (u32 i = 0; i < colours.size(); ++i)
+      table.SetTableColor(i, u8(colours[i] >> 16), u8(colours[i] >> 8), u8(colours[i]));
+    auto image = std::make_unique<QvIndexedImage>(gif.width, gif.height, &table, QvDefaultRowBytesProc, nullptr, 1);
+    {
+      QvImageLock lock(*image);
+      for (u32 y = 0; y < gif.height; ++y)
+        for (u32 x = 0; x < gif.width; ++x) {
+          const u32 c = shots[f][size_t(y) * gif.width + x];
+          lock.Pixels()[u64(y) * image->GetRowBytes() + x] =
+              u8(std::lower_bound(colours.begin(), colours.end(), c) - colours.begin());
+        }
+    }
+    QvGIFFrameInfo record(RecordOf(*gif.frames[f]));
+    record.mLeft = record.mTop = 0;
+    record.mWidth = u16(gif.width);
+    record.mHeight = u16(gif.height);
+    record.mLocalCTFlag = 1;
+    record.mLocalCT = table;
+    record.mInterlaceFlag = 0;
+    record.mTransparencyFlag = 0;
+    record.mDisposal = kGIFDisposalNone;
+    image->SetFormatInfo(record.Duplicate());
+    images.push_back(std::move(image));
+  }
+  std::vector<QvIndexedImage*> raw;
+  for (const auto& image : images) raw.push_back(image.get());
+  Write(out, gif.width, gif.height, *gif.global, raw);
+  return true;
+}
+
+// ---- The inputs ----
+
+struct Input {
+  std::string name;      // the bench file's name
+  std::string original;  // the bench file
+  std::string full;      // its full-frame form in the work folder
+  u64 originalBytes = 0, fullBytes = 0, gifsicleBytes = 0;
+};
+
+fs::path& WorkFolder() {
+  static fs::path folder;
+  return folder;
+}
+
+std::string WorkPath(const std::string& name, const char* what) {
+  return (WorkFolder() / (fs::path(name).stem().string() + "." + what + ".gif")).string();
+}
+
+std::vector<Input>& Inputs() {
+  static std::vector<Input> inputs;
+  return inputs;
+}
+
+void Prepare() {
+  std::string base = fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+  std::string pattern = base + "/kinoloop-export-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::fprintf(stderr, "cannot make a work folder under %s\n", base.c_str());
+    return;
+  }
+  WorkFolder() = pattern;
+  std::vector<fs::path> paths;
+  if (fs::is_directory(KINO_BENCH_DATA))
+    for (const auto& entry : fs::directory_iterator(KINO_BENCH_DATA))
+      if (entry.path().extension() == ".gif") paths.push_back(fs::absolute(entry.path()));
+  std::sort(paths.begin(), paths.end());
+  if (paths.empty()) std::fprintf(stderr, "no GIF files in %s\n", KINO_BENCH_DATA);
+  for (const fs::path& p : paths) {
+    Input in;
+    in.name = p.filename().string();
+    in.original = p.string();
+    in.full = WorkPath(in.name, "full");
+    in.originalBytes = fs::file_size(p);
+    bool made = false;
+    try {
+      made = Installed(kGifsicle) ? Run({kGifsicle, "--unoptimize", in.original, "-o", in.full})
+                                  : CompositeToFullFrames(in.original, in.full);
+    } catch (const QvErrorCode& e) {
+      std::fprintf(stderr, "%s: error %u\n", in.name.c_str(), e.GetErrorCode());
+    }
+    if (!made) {
+      std::fprintf(stderr, "%s: cannot be made full-frame; left out\n", in.name.c_str());
+      continue;
+    }
+    in.fullBytes = fs::file_size(in.full);
+    const std::string reference = WorkPath(in.name, "gifsicle-ref");
+    if (Installed(kGifsicle) && Run({kGifsicle, "-O3", in.full, "-o", reference})) in.gifsicleBytes = fs::file_size(reference);
+    Inputs().push_back(in);
+  }
+}
+
+void Report(benchmark::State& state, const Input& in, const std::string& out) {
+  const double bytes = double(fs::file_size(out));
+  state.SetLabel(in.name);
+  state.counters["bytes"] = bytes;
+  state.counters["full bytes"] = double(in.fullBytes);
+  state.counters["x original"] = bytes / double(in.originalBytes);
+  if (in.gifsicleBytes) state.counters["x gifsicle"] = bytes / double(in.gifsicleBytes);
+}
+
+bool Passes(benchmark::State& state, const Check& check, const char* what) {
+  const std::string prefix = std::string("composite check ") + what + ": ";
+  if (!check.sameFrames) {
+    state.SkipWithError((prefix + "another screen or frame count").c_str());
+    return false;
+  }
+  if (check.beyond) {
+    std::fprintf(stderr, "%slargest error %d, palette error %d, %llu pixels beyond\n", prefix.c_str(), check.largest,
+                 check.palette, static_cast<unsigned long long>(check.beyond));
+    state.SkipWithError((prefix + std::to_string(check.beyond) + " pixels beyond the palette's error").c_str());
+    return false;
+  }
+  return true;
+}
+
+// Besides the timed export of the full-frame file, the original file is exported once as a document
+// read from it would be: its size against the original is the "never larger than the input" figure.
+void Ours(benchmark::State& state, const Input* in) {
+  const std::string out = WorkPath(in->name, "ours");
+  const std::string fromOriginal = WorkPath(in->name, "ours-original");
+  try {
+    for (auto _ : state) ExportOurs(in->full, out);
+    const Check check = CompareWithExport(in->full, out);
+    state.counters["max err"] = check.largest;
+    state.counters["palette err"] = check.palette;
+    if (!Passes(state, check, "(full-frame)")) return;
+    ExportOurs(in->original, fromOriginal);
+    if (!Passes(state, CompareWithExport(in->original, fromOriginal), "(original)")) return;
+  } catch (const QvErrorCode& e) {
+    state.SkipWithError(("error " + std::to_string(e.GetErrorCode())).c_str());
+    return;
+  }
+  Report(state, *in, out);
+  state.counters["original export x original"] = double(fs::file_size(fromOriginal)) / double(in->originalBytes);
+}
+
+void Gifsicle(benchmark::State& state, const Input* in) {
+  const std::string out = WorkPath(in->name, "gifsicle");
+  for (auto _ : state)
+    if (!Run({kGifsicle, "-O3", in->full, "-o", out})) state.SkipWithError("gifsicle failed");
+  if (fs::exists(out)) Report(state, *in, out);
+}
+
+void ImageMagick(benchmark::State& state, const Input* in) {
+  const std::string out = WorkPath(in->name, "imagemagick");
+  for (auto _ : state)
+    if (!Run({kConvert, in->full, "-layers", "Optimize", out})) state.SkipWithError("convert failed");
+  if (fs::exists(out)) Report(state, *in, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Prepare();
+  const bool gifsicle = Installed(kGifsicle);
+  const bool convert = Installed(kConvert);
+  if (!gifsicle) std::fprintf(stderr, "%s is not installed: its rows are left out\n", kGifsicle);
+  if (!convert) std::fprintf(stderr, "%s is not installed: its rows are left out\n", kConvert);
+  // Times are wall-clock: the reference tools run as child processes.
+  for (const Input& in : Inputs()) {
+    benchmark::RegisterBenchmark(("Export/ours/" + in.name).c_str(), Ours, &in)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (gifsicle)
+      benchmark::RegisterBenchmark(("Export/gifsicle-O3/" + in.name).c_str(), Gifsicle, &in)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    if (convert)
+      benchmark::RegisterBenchmark(("Export/imagemagick/" + in.name).c_str(), ImageMagick, &in)
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!WorkFolder().empty()) {
+    std::error_code ignored;
+    fs::remove_all(WorkFolder(), ignored);
+  }
+  return 0;
+}
