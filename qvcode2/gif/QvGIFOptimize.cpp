@@ -450,6 +450,8 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
       const u32 maskRowBytes = mask->GetRowBytes();
       const u8 black = mask->GetBitmapBlackValue();
 
+      // A pixel that stays opaque shows its index from now on; one made transparent already shows it,
+      // and each screen pixel is met once per frame, so the composite can follow as the frame is read.
       for (u32 y = 0; y < h; ++y) {
         for (u32 x = 0; x < w; ++x) {
           const u64 p = u64(y) * w + x;
@@ -459,32 +461,33 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
           }
           if (x >= cw || y >= ch) continue;
           const u64 s = u64(t + y) * screenW + l + x;
+          const u8 c = pixels[u64(y) * rowBytes + x];
           if (!shown[s]) {
             shown[s] = 1;
-          } else if (shownIndex[s] == pixels[u64(y) * rowBytes + x]) {
+            shownIndex[s] = c;
+          } else if (shownIndex[s] == c) {
             state[p] = kMadeTransparent;
+          } else {
+            shownIndex[s] = c;
           }
         }
       }
 
-      // Pixels counted in row order across row ends; places outside the frame count as opaque.
-      auto transparent = [&](i64 q) { return q >= 0 && q < i64(count) && state[u64(q)] != kOpaque; };
-      for (u32 y = 0; y < h; ++y) {
-        for (u32 x = 0; x < w; ++x) {
-          const i64 p = i64(u64(y) * w + x);
-          const u8 c = pixels[u64(y) * rowBytes + x];
-          if (state[u64(p)] == kOpaque) {
-            if (x < cw && y < ch) shownIndex[u64(t + y) * screenW + l + x] = c;
-            continue;
-          }
-          if (state[u64(p)] != kMadeTransparent) continue;
-          bool inRun = false;
-          for (i64 start = p - 3; start <= p && !inRun; ++start) {
-            inRun = transparent(start) && transparent(start + 1) && transparent(start + 2) && transparent(start + 3);
-          }
-          // Short runs cost more in the compressed data than the pixels they hide.
-          if (inRun) QvBitmapImage::SetPixel(bits, maskRowBytes, x, y, black);
+      // A pixel lies in a transparent run of four exactly when the whole run of transparent pixels
+      // around it, counted in row order across row ends, is four or longer. Shorter runs cost more in
+      // the compressed data than the pixels they hide, and stay opaque.
+      for (u64 p = 0; p < count;) {
+        if (state[p] == kOpaque) {
+          ++p;
+          continue;
         }
+        u64 end = p;
+        while (end < count && state[end] != kOpaque) ++end;
+        if (end - p >= 4) {
+          for (u64 q = p; q < end; ++q)
+            if (state[q] == kMadeTransparent) QvBitmapImage::SetPixel(bits, maskRowBytes, u32(q % w), u32(q / w), black);
+        }
+        p = end;
       }
     }
     frame->SetTransparencyFlag(frame->CheckMaskForBlack());
@@ -523,45 +526,70 @@ u32 QvGIFOptimize::WriteGIFImage(const QvFileLocation& location, QvGIFFrame* fra
     copy.release();
   }
 
-  std::unique_ptr<QvImage> duplicate(frame->Duplicate());
-  auto* c = dynamic_cast<QvGIFFrame*>(duplicate.get());
-  QV_THROW_IF_NULL(c, kQvErrMemory);
-  QvIndexedImage* image = ImageOf(c);
-  QvGIFFrameInfo* record = RecordOf(c);
-  QvColorTable* table = image->GetColorTablePtr();
-
+  QvIndexedImage* own = ImageOf(frame);
+  QvGIFFrameInfo* ownRecord = RecordOf(frame);
   u8 index = 0;
-  if (!c->GetTransparencyFlag()) {
-    const u32 n = table->GetTableSize();
+  u8 leastUsed = 0, nearest = 0;
+  bool merge = false;
+  QvColorTable table = *own->GetColorTablePtr();
+  if (!frame->GetTransparencyFlag()) {
+    const u32 n = table.GetTableSize();
     if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
     u32 hist[kQvIndexCount];
-    image->CalcHistogram(hist);
+    own->CalcHistogram(hist);
     u8 found = 0;
     const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
     if (found) {
       index = u8(unused);
     } else if (n == 256 || n == 128 || n == 64) {
       // A larger table would cost a bit per pixel: the least missed entry gives way.
-      u8 nearest = 0;
-      image->FindLeastSigIndex(hist, 5, index, nearest);
-      image->RemapIndex(index, nearest);
+      own->FindLeastSigIndex(hist, 5, leastUsed, nearest);
+      index = leastUsed;
+      merge = true;
     } else {
-      table->SetTableSize(n + 1);
+      table.SetTableSize(n + 1);
       index = u8(n);
     }
-  } else {
-    c->ResolveTransparencyToIndex(0);
-    index = record->mTransparentIndex;
+  }
+
+  // Pixels change only where transparency is resolved or an entry gives way: only then is the frame
+  // copied. Otherwise its own pixels are written under a copy of its table.
+  std::unique_ptr<QvImage> duplicate;
+  QvIndexedImage* image = own;
+  QvGIFFrameInfo record(*ownRecord);
+  if (frame->GetTransparencyFlag() || merge) {
+    duplicate.reset(frame->Duplicate());
+    auto* c = dynamic_cast<QvGIFFrame*>(duplicate.get());
+    QV_THROW_IF_NULL(c, kQvErrMemory);
+    image = ImageOf(c);
+    if (merge) {
+      image->RemapIndex(leastUsed, nearest);
+    } else {
+      c->ResolveTransparencyToIndex(0);
+      index = RecordOf(c)->mTransparentIndex;
+      table = *image->GetColorTablePtr();
+    }
+    record = *RecordOf(c);
   }
   global.mBackgroundIndex = index;
-  if (index >= table->GetTableSize()) table->SetTableSize(index + 1u);
-  table->SetTableColor(index, c->GetBackgroundColor());
-  global.mGlobalCT = *table;
-  if (tableSize) *tableSize = table->GetTableSize();
-  record->mLocalCTFlag = 0;
+  if (index >= table.GetTableSize()) table.SetTableSize(index + 1u);
+  table.SetTableColor(index, frame->GetBackgroundColor());
+  global.mGlobalCT = table;
+  if (tableSize) *tableSize = table.GetTableSize();
+  record.mLocalCTFlag = 0;
   // The file's screen is the frame's size, so the frame stands at its corner.
-  record->mLeft = 0;
-  record->mTop = 0;
+  record.mLeft = 0;
+  record.mTop = 0;
+
+  // The image is written under the table the file holds; the frame's own table comes back after.
+  QvColorTable* imageTable = image->GetColorTablePtr();
+  const QvColorTable kept = *imageTable;
+  *imageTable = table;
+  struct PutBack {
+    QvColorTable* table;
+    const QvColorTable& kept;
+    ~PutBack() { *table = kept; }
+  } putBack{imageTable, kept};
 
   file.SetLocation(location);
   bool created = false;
@@ -577,7 +605,7 @@ u32 QvGIFOptimize::WriteGIFImage(const QvFileLocation& location, QvGIFFrame* fra
     file.SetNumberOfFrames(1);
     file.Open(create ? QvFile::kWrite : QvFile::kCount, 1, 0);
     file.SetLength(0);
-    file.WriteNextFrame(image, record);
+    file.WriteNextFrame(image, &record);
     file.Close();
     return file.GetLength();
   } catch (...) {
