@@ -1,5 +1,6 @@
 #include "platform/framework/SaveQuestion.h"
 
+#include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
 
@@ -10,5 +11,9 @@ SInt16 AskSaveQuestion(bool quitting, ConstStr255Param documentName) {
   GetIndString(question, kSaveQuestionStringsID, 1);
   const unsigned char empty[1] = {0};
   ParamText(question, documentName, empty, empty);
-  return CautionAlert(quitting ? kQuitQuestionAlertID : kCloseQuestionAlertID, nullptr);
+  // The windows behind the alert show as inactive while it waits for an answer.
+  UDesktop::Deactivate();
+  const SInt16 item = CautionAlert(quitting ? kQuitQuestionAlertID : kCloseQuestionAlertID, nullptr);
+  UDesktop::Activate();
+  return item;
 }

@@ -6,6 +6,7 @@
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/SaveQuestion.h"
+#include "platform/framework/UDesktop.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
@@ -166,11 +167,13 @@ TEST_F(DocumentTest, TheSaveQuestionIsACautionAlertAnsweredByItsButtons) {
     bool clicked = false;
     if (c.input == kReturn) mHost->PostSpecialKey(host::kCharReturn);
     if (c.input == kEscape) mHost->PostSpecialKey(host::kCharEscape);
+    bool deactivatedWhileAsking = false;
     if (c.input == kClickDontSave) {
       // The alert places itself, so the click waits until it is on the screen.
       desk::SetPresentHook([&] {
         WindowPtr front = FrontWindow();
         if (clicked || !front || !GetDialogFromWindow(front)) return;
+        deactivatedWhileAsking = UDesktop::IsDeactivated();
         DialogItemType type;
         Handle handle;
         Rect box, content;
@@ -184,6 +187,10 @@ TEST_F(DocumentTest, TheSaveQuestionIsACautionAlertAnsweredByItsButtons) {
     PStr(name, "Animation 1");
     EXPECT_EQ(AskSaveQuestion(c.quitting, name), c.expectedItem);
     desk::SetPresentHook(nullptr);
+    EXPECT_FALSE(UDesktop::IsDeactivated());
+    if (c.input == kClickDontSave) {
+      EXPECT_TRUE(deactivatedWhileAsking);
+    }
     ASSERT_EQ(ShownAlerts().size(), 1u);
     const ShownAlert& shown = ShownAlerts().front();
     EXPECT_EQ(shown.alertID, c.expectedAlert);
