@@ -55,7 +55,9 @@ void HeadlessHost::SetCursor(const CursorImage* cursor) {
   if (cursor) mCursor = *cursor;
 }
 
+// The clipboard holds one owner's offering at a time: putting text drops an image and the reverse.
 void HeadlessHost::SetClipboardText(const std::string& text) {
+  ClearClipboard();
   mClipboardText = text;
   mHasClipboardText = true;
 }
@@ -67,6 +69,7 @@ bool HeadlessHost::GetClipboardText(std::string& text) {
 }
 
 void HeadlessHost::SetClipboardImage(const Image& image) {
+  ClearClipboard();
   mClipboardImage = image;
   mHasClipboardImage = true;
 }

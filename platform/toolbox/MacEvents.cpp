@@ -5,6 +5,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacScrap.h"
 
 namespace evq {
 
@@ -87,6 +88,11 @@ void Translate(const host::Event& e) {
     case host::EventKind::FocusIn:
     case host::EventKind::FocusOut: {
       const bool in = e.kind == host::EventKind::FocusIn;
+      if (in) {
+        ImportScrapFromHost();
+      } else {
+        ExportScrapToHost();
+      }
       desk::ApplicationActivated(in);
       Enqueue(osEvt, (UInt32(suspendResumeMessage) << 24) | (in ? UInt32(resumeFlag) : 0u), e, h.ButtonDown());
       break;

@@ -123,6 +123,10 @@ TEST(HeadlessHost, ClipboardHoldsTextAndImages) {
   ASSERT_TRUE(h.GetClipboardImage(image));
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.pixels[1], 200);
+  // One offering at a time, as when another program takes the clipboard over.
+  EXPECT_FALSE(h.GetClipboardText(text));
+  h.SetClipboardText("again");
+  EXPECT_FALSE(h.GetClipboardImage(image));
   h.ClearClipboard();
   EXPECT_FALSE(h.GetClipboardText(text));
   StopHost();
