@@ -210,6 +210,10 @@ bool LatticeNavFilterItem(const AEDesc* item, bool isFolder) {
   return FileIsImportable(spec, true);
 }
 
+Boolean LatticeNavFilter(AEDesc* item, void* info, void*, NavFilterModes) {
+  return LatticeNavFilterItem(item, info && static_cast<const NavFileOrFolderInfo*>(info)->isFolder);
+}
+
 bool FilterFile(CInfoPBRec* info) {
   if (!info) return true;
   const CatInfo& cat = info->hFileInfo;

@@ -7,6 +7,7 @@
 
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacFiles.h"
+#include "platform/toolbox/MacNavigation.h"
 #include "qvcode2/base/QvTypes.h"
 
 class QvFile;
@@ -49,6 +50,8 @@ u32 WriteRGBImage(const QvFileLocation& location, QvRealImage* image);
 // FSSpec, a file that cannot be opened and any error hide the item. The chooser's
 // callback hands its items here.
 bool LatticeNavFilterItem(const AEDesc* item, bool isFolder);
+// The same as a Navigation Services object filter: true shows the item.
+Boolean LatticeNavFilter(AEDesc* item, void* info, void* callbackData, NavFilterModes mode);
 
 // The older chooser's filter over a catalogue record; true hides the file. Invisible files (a name
 // beginning with a dot counts as invisible) and files whose data is open are hidden, folders shown,
