@@ -17,6 +17,7 @@ struct State {
   bool portOpen = false;
   std::function<void()> hook;
   void (*drawMenus)() = nullptr;
+  void (*drawDrag)() = nullptr;
   bool outline = false;
   Rect outlineRect{};
 };
@@ -63,6 +64,7 @@ void FillBackground(const PixMap& pm) {
 
 void SetPresentHook(std::function<void()> hook) { TheState().hook = std::move(hook); }
 void SetMenuLayer(void (*drawMenus)()) { TheState().drawMenus = drawMenus; }
+void SetDragLayer(void (*drawDrag)()) { TheState().drawDrag = drawDrag; }
 
 void SetTrackingOutline(const Rect* globalRect) {
   State& s = TheState();
@@ -88,6 +90,7 @@ void Present() {
       FrameRect(&s.outlineRect);
       PenNormal();
     }
+    if (s.drawDrag) s.drawDrag();
   }
   if (s.hook) s.hook();
   host::CurrentHost().Present();

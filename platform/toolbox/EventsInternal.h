@@ -45,6 +45,9 @@ void SetPresentHook(std::function<void()> hook);
 // it when first used.
 void SetMenuLayer(void (*drawMenus)());
 
+// The Drag Manager draws a drag's outline and drop highlight over everything through this.
+void SetDragLayer(void (*drawDrag)());
+
 // Window Manager's share of the event stream.
 bool NextActivateEvent(EventRecord& event, bool remove);
 bool NextUpdateEvent(EventRecord& event);

@@ -5,6 +5,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/DragInternal.h"
 #include "platform/toolbox/MacScrap.h"
 
 namespace evq {
@@ -104,6 +105,9 @@ void Translate(const host::Event& e) {
       TheQueue().events.back().where = HighLevelWhere(FourCC("quit"));
       break;
     }
+    case host::EventKind::FileDrop:
+      drag::QueueFileDrop(e.paths, Point{Clamp16(e.y), Clamp16(e.x)}, ModifiersOf(e.modifiers, h.ButtonDown()));
+      break;
     default: break;  // moves only change the mouse; resizes are picked up by the next composite
   }
 }
@@ -228,6 +232,7 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandl
   // change the cursor at once.
   const UInt16 modifiers = CurrentModifiers();
   desk::Present();
+  drag::DeliverFileDrops();
   if (NextEventPumping(mask, event, true)) return true;
   const UInt32 start = TickCount();
   for (;;) {
@@ -247,7 +252,11 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandl
 
 Boolean GetNextEvent(EventMask mask, EventRecord* event) {
   if (!event) return false;
-  if (NextEventPumping(mask, event, true)) return true;
+  if (NextEventPumping(mask, event, true)) {
+    drag::DeliverFileDrops();
+    return true;
+  }
+  drag::DeliverFileDrops();
   MakeNull(event);
   return false;
 }
