@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/host/HeadlessHost.h"
 
 namespace {
@@ -24,12 +26,17 @@ OSErr OpenDocuments(const AppleEvent* event, AppleEvent*, SRefCon) {
 
 TEST(McNavSelectFile, ACancelledChooserLeavesTheResultAlone) {
   host::HeadlessHost& h = host::StartHeadless(640, 480);
+  std::string folder = (std::filesystem::temp_directory_path() / "kinoloop-select-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  NavSetStartFolderForTesting(folder);
   AEDescList result{};
   result.descriptorType = FourCC("mark");
   const OSErr err = McNavSelectFile(nullptr, nullptr, 0, 0, 1, &McNavGIFFilter, &CancelAtStart, &result, &h);
   EXPECT_EQ(err, userCanceledErr);
   EXPECT_EQ(result.descriptorType, FourCC("mark"));
   EXPECT_EQ(result.dataHandle, nullptr);
+  NavSetStartFolderForTesting("");
+  std::filesystem::remove_all(folder);
   host::StopHost();
 }
 
