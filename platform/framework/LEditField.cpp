@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/framework/LCaption.h"
+#include "platform/framework/LClipboard.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UTextTraits.h"
@@ -222,11 +223,34 @@ Boolean LEditField::HandleKeyPress(const EventRecord& keyEvent) {
   return LCommander::HandleKeyPress(keyEvent);
 }
 
+namespace {
+
+// The selection goes to the program's clipboard, which then knows the scrap changed by our own
+// doing and offers the text to other programs; without one, TextEdit puts it on the scrap. Paste
+// takes the scrap's text, which is where the clipboard keeps text.
+void CopySelection(TEHandle te) {
+  LClipboard* clipboard = LClipboard::GetClipboard();
+  if (!clipboard) {
+    TECopy(te);
+    return;
+  }
+  const SInt16 start = (**te).selStart, end = (**te).selEnd;
+  if (end <= start) return;
+  clipboard->SetData(FourCC("TEXT"), *(**te).hText + start, end - start, true);
+}
+
+}  // namespace
+
 Boolean LEditField::ObeyCommand(CommandT command, void* ioParam) {
   switch (command) {
-    case cmd_Cut: UserEdit([](TEHandle te) { TECut(te); }); return true;
+    case cmd_Cut:
+      UserEdit([](TEHandle te) {
+        CopySelection(te);
+        TEDelete(te);
+      });
+      return true;
     case cmd_Copy:
-      if (TEHandle te = Prepare()) TECopy(te);
+      if (TEHandle te = Prepare()) CopySelection(te);
       return true;
     case cmd_Paste: UserEdit([](TEHandle te) { TEPaste(te); }); return true;
     case cmd_Clear: UserEdit([](TEHandle te) { TEDelete(te); }); return true;
@@ -243,7 +267,11 @@ void LEditField::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolea
     case cmd_Cut:
     case cmd_Copy:
     case cmd_Clear: outEnabled = hasSelection; return;
-    case cmd_Paste: outEnabled = TEGetScrapLength() > 0; return;
+    case cmd_Paste: {
+      LClipboard* clipboard = LClipboard::GetClipboard();
+      outEnabled = (clipboard ? clipboard->GetData(FourCC("TEXT"), nullptr) : TEGetScrapLength()) > 0;
+      return;
+    }
     case cmd_SelectAll: outEnabled = !TextNow().empty(); return;
     default: LCommander::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName); return;
   }
