@@ -6,6 +6,7 @@
 #include "platform/framework/LStdControl.h"
 #include "platform/framework/StDialogHandler.h"
 #include "platform/framework/UDesktop.h"
+#include "platform/toolbox/AppleEvents.h"
 
 namespace {
 
@@ -178,6 +179,20 @@ TEST_F(DialogBoxTest, TheDesktopComesBackWhenTheHandlerGoes) {
   EXPECT_EQ(UDesktop::GetDeactivateCount(), 0);
   Pump();
   EXPECT_TRUE(mWindow->IsActive());
+}
+
+TEST_F(DialogBoxTest, AppleEventsWaitForTheMainLoopWhileTheDialogIsUp) {
+  StDialogHandler handler(401, mApp.get());
+  ASSERT_NE(ShowDialog(handler), nullptr);
+  AppleEvent quit;
+  ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEQuitApplication, nullptr, -1, 0, &quit), noErr);
+  ASSERT_EQ(AESend(&quit, nullptr, kAENoReply, kAENormalPriority, -1, nullptr, nullptr), noErr);
+  AEDisposeDesc(&quit);
+  for (int i = 0; i < 10; ++i) handler.DoDialog();
+  EXPECT_EQ(mApp->GetState(), programState_StartingUp) << "nothing quit under the dialog";
+  EventRecord e;
+  ASSERT_TRUE(GetNextEvent(highLevelEventMask, &e)) << "the event is still queued";
+  EXPECT_EQ(AEProcessAppleEvent(&e), noErr);
 }
 
 TEST_F(DialogBoxTest, AMissingDialogLeavesTheHandlerWithoutOne) {
