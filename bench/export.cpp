@@ -43,9 +43,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGifsicle = "/usr/bin/gifsicle";
-// The program itself: a wrapper of the same name elsewhere on the path may do other things.
-constexpr const char* kConvert = "/usr/bin/convert";
+// Fixed paths, not a search of PATH. ImageMagick's program itself: a wrapper of the same name elsewhere on
+// the path may do other things.
+#ifndef KINO_GIFSICLE
+#define KINO_GIFSICLE "/usr/bin/gifsicle"
+#endif
+#ifndef KINO_CONVERT
+#define KINO_CONVERT "/usr/bin/convert"
+#endif
+constexpr const char* kGifsicle = KINO_GIFSICLE;
+constexpr const char* kConvert = KINO_CONVERT;
 
 bool Installed(const char* tool) { return access(tool, X_OK) == 0; }
 
