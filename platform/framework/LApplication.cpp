@@ -5,6 +5,7 @@
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
+#include "platform/framework/LScroller.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacErrors.h"
@@ -142,6 +143,8 @@ void LApplication::DispatchEvent(const EventRecord& event) {
         } else {
           EventSuspend(event);
         }
+      } else if ((event.message >> 24) == mouseWheelMessage) {
+        EventMouseWheel(event);
       }
       break;
     case kHighLevelEvent: AEProcessAppleEvent(&event); break;
@@ -217,6 +220,17 @@ void LApplication::EventActivate(const EventRecord& event) {
     window->Activate();
   } else {
     window->Deactivate();
+  }
+}
+
+void LApplication::EventMouseWheel(const EventRecord& event) {
+  LScroller* scroller = LScroller::FindScrollerAt(event.where);
+  if (!scroller) return;
+  const SInt32 notches = SInt16(event.message & 0xFFFF);
+  if ((event.message >> 16) & 0xFF) {
+    scroller->WheelScroll(notches, 0);
+  } else {
+    scroller->WheelScroll(0, notches);
   }
 }
 

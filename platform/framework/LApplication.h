@@ -18,8 +18,8 @@
 // chosen item's command to the target; clicks on window parts go to the framework window; a key
 // with Command looks for a menu command first (menus updated first), else it goes to the target
 // as any key does; update and activate events go to their window; suspend and resume set the
-// on-duty state and hide and show the floating windows (UDesktop); high-level events go to the
-// Apple Event Manager.
+// on-duty state and hide and show the floating windows (UDesktop); the mouse wheel scrolls the
+// scroller under the mouse; high-level events go to the Apple Event Manager.
 //
 // The application's Apple events, installed at construction (an install of the application's own
 // replaces them): 'oapp' StartUp, 'rapp' DoReopenApp, 'odoc' OpenDocument per file, 'quit' the quit
@@ -108,6 +108,8 @@ class LApplication : public LCommander, public LModelObject {
   virtual void EventKeyDown(const EventRecord& event);
   virtual void EventUpdate(const EventRecord& event);
   virtual void EventActivate(const EventRecord& event);
+  // Scrolls the scroller under the mouse, whichever window it is in.
+  virtual void EventMouseWheel(const EventRecord& event);
   virtual void EventSuspend(const EventRecord& event);
   virtual void EventResume(const EventRecord& event);
   // The command to the target (the application when there is none).

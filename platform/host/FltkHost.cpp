@@ -200,6 +200,17 @@ class FltkHost : public Host {
         Queue(std::move(e));
         return 1;
       }
+      case FL_MOUSEWHEEL: {
+        Event e;
+        e.kind = EventKind::Wheel;
+        e.x = Fl::event_x();
+        e.y = Fl::event_y();
+        e.modifiers = CurrentModifiers();
+        e.wheelDx = Fl::event_dx();
+        e.wheelDy = Fl::event_dy();
+        Queue(std::move(e));
+        return 1;
+      }
       case FL_ENTER:
       case FL_LEAVE:
         return 1;

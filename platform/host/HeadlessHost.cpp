@@ -111,6 +111,13 @@ void HeadlessHost::PostMouseMove(int32_t x, int32_t y, uint32_t modifiers) {
   PostEvent(MouseEvent(EventKind::MouseMove, x, y, modifiers));
 }
 
+void HeadlessHost::PostWheel(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+  Event e = MouseEvent(EventKind::Wheel, x, y, 0);
+  e.wheelDx = dx;
+  e.wheelDy = dy;
+  PostEvent(e);
+}
+
 void HeadlessHost::PostKey(const std::string& text, uint32_t modifiers) {
   Event e;
   e.kind = EventKind::KeyDown;

@@ -33,6 +33,7 @@ class HeadlessHost : public Host {
   void PostMouseDown(int32_t x, int32_t y, uint32_t modifiers = 0);
   void PostMouseUp(int32_t x, int32_t y, uint32_t modifiers = 0);
   void PostMouseMove(int32_t x, int32_t y, uint32_t modifiers = 0);
+  void PostWheel(int32_t x, int32_t y, int32_t dx, int32_t dy);
   // A key that types text (one character, UTF-8) or a special key by its character code.
   void PostKey(const std::string& text, uint32_t modifiers = 0);
   void PostSpecialKey(uint8_t charCode, uint32_t modifiers = 0);

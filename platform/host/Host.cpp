@@ -36,6 +36,10 @@ void Host::NoteDelivered(const Event& event) {
       if (event.kind != EventKind::MouseMove) mButtonDown = event.kind == EventKind::MouseDown;
       mModifiers = event.modifiers;
       break;
+    case EventKind::Wheel:
+      mMouseX = event.x;
+      mMouseY = event.y;
+      break;
     case EventKind::KeyDown:
     case EventKind::KeyUp:
       mModifiers = event.modifiers;

@@ -47,6 +47,7 @@ enum class EventKind {
   CloseRequest,  // the user asked to close the desktop window
   FileDrop,      // files dropped from a file manager
   Resize,        // the desktop changed size (x, y: new width, height); Screen() answers the new framebuffer
+  Wheel,         // the mouse wheel turned at (x, y) by wheelDx, wheelDy notches (positive: right, down)
 };
 
 // Modifier keys as the host sees them; the toolbox maps them (Ctrl is the command key).
@@ -88,6 +89,8 @@ struct Event {
   bool autoRepeat = false;
   std::string text;
   std::vector<std::string> paths;  // FileDrop: absolute paths
+  int32_t wheelDx = 0;             // Wheel: notches
+  int32_t wheelDy = 0;
   uint64_t time = 0;               // host clock, nanoseconds
 };
 

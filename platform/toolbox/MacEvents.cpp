@@ -108,6 +108,15 @@ void Translate(const host::Event& e) {
     case host::EventKind::FileDrop:
       drag::QueueFileDrop(e.paths, Point{Clamp16(e.y), Clamp16(e.x)}, ModifiersOf(e.modifiers, h.ButtonDown()));
       break;
+    case host::EventKind::Wheel: {
+      // Turns too large for one event are cut: a wheel never turns that far between two pumps.
+      const auto notches = [](int32_t n) { return UInt32(UInt16(SInt16(std::clamp<int32_t>(n, -32768, 32767)))); };
+      if (e.wheelDy != 0) Enqueue(osEvt, (UInt32(mouseWheelMessage) << 24) | notches(e.wheelDy), e, h.ButtonDown());
+      if (e.wheelDx != 0) {
+        Enqueue(osEvt, (UInt32(mouseWheelMessage) << 24) | (1u << 16) | notches(e.wheelDx), e, h.ButtonDown());
+      }
+      break;
+    }
     default: break;  // moves only change the mouse; resizes are picked up by the next composite
   }
 }

@@ -72,6 +72,9 @@ enum : UInt32 {
   // OS events: the message's high byte says which; for suspend and resume, bit 0 set is resume.
   suspendResumeMessage = 0x01,
   mouseMovedMessage = 0xFA,
+  // The mouse wheel turned over `where`: bits 16-23 the axis (0 vertical, 1 horizontal), the low 16
+  // bits the notches as a signed number (positive: down or right). One event per axis.
+  mouseWheelMessage = 0xFB,
   resumeFlag = 1,
 };
 

@@ -406,6 +406,17 @@ TEST_F(ViewsTest, TheWheelScrollsTheScrollerUnderTheMouse) {
   EXPECT_EQ(Scroll(scroller->GetScrollingView()).v, 60);
   scroller->WheelScroll(0, -100);
   EXPECT_EQ(Scroll(scroller->GetScrollingView()).v, 0);
+
+  // From the host through the event queue: one event per axis, sent to the scroller under the
+  // mouse and drawn at once; over no scroller nothing happens.
+  const Point over = Global(window, 200, 60);
+  mHost->PostWheel(over.h, over.v, -1, 4);
+  const Point elsewhere = Global(window, 15, 15);
+  mHost->PostWheel(elsewhere.h, elsewhere.v, 0, 4);
+  Pump();
+  EXPECT_EQ(Scroll(scroller->GetScrollingView()).h, 0);
+  EXPECT_EQ(Scroll(scroller->GetScrollingView()).v, 120);
+  EXPECT_EQ(Pixel(window, 185, 45), GridView::kGrey);  // image (5, 125)
   delete window;
 }
 
