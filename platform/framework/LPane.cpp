@@ -74,6 +74,7 @@ void LPane::PutInside(LView* view) {
     relative.v -= mSuperView->mImageLocation.v;
     auto& subs = mSuperView->mSubPanes;
     subs.erase(std::remove(subs.begin(), subs.end(), this), subs.end());
+    mSuperView->SubPaneRemoved(this);
   }
   mSuperView = view;
   SPoint32 target = relative;

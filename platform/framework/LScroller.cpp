@@ -130,6 +130,12 @@ void LScroller::SubImageChanged(LView* view) {
   if (view == mScrollingView) AdjustScrollBars();
 }
 
+void LScroller::SubPaneRemoved(LPane* pane) {
+  if (pane != mScrollingView) return;
+  mScrollingView = nullptr;
+  AdjustScrollBars();
+}
+
 void LScroller::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight, Boolean refresh) {
   LView::ResizeFrameBy(dWidth, dHeight, refresh);
   PlaceBars();

@@ -46,6 +46,8 @@ class LScroller : public LView {
   static LScroller* FindScrollerAt(Point globalPoint);
 
   void SubImageChanged(LView* view) override;
+  // The scrolling view, leaving, takes the bars with it (they dim).
+  void SubPaneRemoved(LPane* pane) override;
   void FinishCreateSelf() override;
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight, Boolean refresh) override;
   void AdaptToSuperScroll(SInt32 dh, SInt32 dv) override;

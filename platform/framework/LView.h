@@ -71,6 +71,8 @@ class LView : public LPane {
   void ReconcileFrameAndImage(Boolean refresh);
   // A subview's image moved or changed size (a scroller adjusts its bars).
   virtual void SubImageChanged(LView*) {}
+  // A subpane left this view (moved elsewhere or being deleted): forget any reference to it.
+  virtual void SubPaneRemoved(LPane*) {}
 
   // Image and local points: local coordinates are image coordinates cut to 16 bits.
   void LocalToImagePoint(Point local, SPoint32& outImage) const;

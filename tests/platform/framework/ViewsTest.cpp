@@ -394,6 +394,19 @@ TEST_F(ViewsTest, TheActiveScrollerScrollsWhileTheThumbIsDraggedThePlainOneAtRel
   }
 }
 
+TEST_F(ViewsTest, AScrollerOutlivesItsScrollingView) {
+  LWindow* window = BuildWindow();
+  ASSERT_NE(window, nullptr);
+  auto* scroller = dynamic_cast<LScroller*>(window->FindPaneByID(50));
+  delete scroller->GetScrollingView();
+  EXPECT_EQ(scroller->GetScrollingView(), nullptr);
+  EXPECT_FALSE(IsControlActive(scroller->GetVerticalBar()));
+  window->ResizeWindowBy(20, 20);
+  scroller->WheelScroll(0, 1);
+  window->Draw(nullptr);
+  delete window;
+}
+
 TEST_F(ViewsTest, TheWheelScrollsTheScrollerUnderTheMouse) {
   LWindow* window = BuildWindow();
   ASSERT_NE(window, nullptr);
