@@ -78,6 +78,25 @@ TEST_F(DeskWindowsTest, FloatingWindowsStayAboveAndActiveWithoutTakingTheTarget)
   delete doc;
 }
 
+TEST_F(DeskWindowsTest, AClickInAnInactiveWindowSelectsItAndReachesThePanesOnlyWhenAskedTo) {
+  for (const bool getSelectClick : {false, true}) {
+    SCOPED_TRACE(getSelectClick ? "get-select-click" : "plain");
+    const UInt32 extra = getSelectClick ? UInt32(LWindow::windAttr_GetSelectClick) : 0u;
+    LWindow* back = NewWindow("back", LWindow::windAttr_Regular | extra);
+    new ColorPane(SPaneInfo{7, 40, 40, true, true, {}, 0, 0, 0xFF, back}, &mLog);
+    LWindow* front = NewWindow("front", LWindow::windAttr_Regular, Rect{300, 300, 400, 400});
+    mLog.clear();
+    ClickAt(back, 5, 5);
+    EXPECT_EQ(Activity({back, front}), "back -front");
+    EXPECT_EQ(mLog, getSelectClick ? Log{"click 7 at 5,5"} : Log{});
+    mLog.clear();
+    ClickAt(back, 6, 6);  // now active: every click goes through
+    EXPECT_EQ(mLog, Log{"click 7 at 6,6"});
+    delete front;
+    delete back;
+  }
+}
+
 TEST_F(DeskWindowsTest, ModalWorkDeactivatesEveryWindowAndTheCallsNest) {
   LWindow* doc = NewWindow("doc", LWindow::windAttr_Regular);
   LWindow* floater = NewFloater("float");

@@ -5,6 +5,7 @@
 
 #include "ViewsTestSupport.h"
 #include "platform/framework/LAttachment.h"
+#include "platform/framework/UDrawingState.h"
 
 namespace {
 
@@ -237,6 +238,22 @@ TEST_F(ViewsTest, DrawingIsImmediateAndClippedToEachPanesFrame) {
   EXPECT_EQ(Pixel(window, 185, 45), GridView::kGrey);
   EXPECT_EQ(Pixel(window, 230, 150), GridView::kLine);
   SaveScreen("scrolled_view");
+
+  // With a region only what lies in it is drawn (port coordinates).
+  LPane* ten = window->FindPaneByID(10);
+  ten->SetUserCon(0x0000FF);
+  StRegion leftHalf(Rect{10, 10, 30, 35});
+  ten->Draw(leftHalf);
+  EXPECT_EQ(Pixel(window, 12, 15), 0x0000FFu);
+  EXPECT_EQ(Pixel(window, 50, 15), 0xFF0000u);
+  // A hidden window draws nothing, not even into its backing store.
+  window->Hide();
+  ten->SetUserCon(0x00FF00);
+  ten->Draw(nullptr);
+  PixMapHandle store = GetPortPixMap(window->GetMacWindow());
+  const UInt8* p = reinterpret_cast<const UInt8*>(GetPixBaseAddr(store)) + 15 * GetPixRowBytes(store) + 50 * 4;
+  EXPECT_EQ((UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3], 0xFF0000u);
+  window->Show();
 
   // Scrolled so that pane 52 runs under the bar: the pane is cut at the view's frame.
   view->ScrollImageTo(140, 100, false);
