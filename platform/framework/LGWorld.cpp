@@ -48,8 +48,8 @@ void LGWorld::CopyImage(GrafPtr destPort, const Rect& destRect, SInt16 mode, Rgn
 }
 
 void LGWorld::SetBounds(const Rect& bounds) {
-  const bool sameSize =
-      bounds.right - bounds.left == mBounds.right - mBounds.left && bounds.bottom - bounds.top == mBounds.bottom - mBounds.top;
+  const bool sameSize = bounds.right - bounds.left == mBounds.right - mBounds.left &&
+                        bounds.bottom - bounds.top == mBounds.bottom - mBounds.top;
   if (sameSize) {
     if (EqualRect(&bounds, &mBounds)) return;
     // Only the coordinates change: the pixel map takes the new bounds, the port follows.

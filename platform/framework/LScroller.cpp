@@ -91,8 +91,9 @@ void LScroller::PlaceBars() {
     SetControlBounds(mVerticalBar, &r);
   }
   if (mHorizontalBar) {
-    const Rect r{SInt16(frame.bottom - kBarWidth), SInt16(frame.left + mInfo.horizBarLeftIndent), frame.bottom,
-                 SInt16(std::max<SInt32>(frame.left + mInfo.horizBarLeftIndent, frame.right - mInfo.horizBarRightIndent))};
+    const Rect r{
+        SInt16(frame.bottom - kBarWidth), SInt16(frame.left + mInfo.horizBarLeftIndent), frame.bottom,
+        SInt16(std::max<SInt32>(frame.left + mInfo.horizBarLeftIndent, frame.right - mInfo.horizBarRightIndent))};
     SetControlBounds(mHorizontalBar, &r);
   }
 }

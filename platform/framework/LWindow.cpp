@@ -60,8 +60,8 @@ LWindow::LWindow(LStream* stream) : LCommander(GetDefaultCommander()), mAttribut
 
 void LWindow::MakeMacWindow(const Rect& globalBounds, ConstStr255Param title) {
   const unsigned char noTitle[1] = {0};
-  mMacWindow = NewCWindow(nullptr, &globalBounds, title ? title : noTitle, false, ProcIDFor(mAttributes),
-                          WindowPtr(-1), (mAttributes & windAttr_CloseBox) != 0, 0);
+  mMacWindow = NewCWindow(nullptr, &globalBounds, title ? title : noTitle, false, ProcIDFor(mAttributes), WindowPtr(-1),
+                          (mAttributes & windAttr_CloseBox) != 0, 0);
   if (!mMacWindow) throw MakeExceptionCode(memFullErr);
   Rect content;
   GetWindowBounds(mMacWindow, kWindowContentRgn, &content);

@@ -44,7 +44,8 @@ class OffscreenPane : public LPane {
 };
 
 TEST_F(ViewsTest, AnOffscreenIsWhiteDrawnIntoAndCopiedWhileThePaneKeepsItsFocus) {
-  auto* window = new LWindow(mApp, Rect{60, 20, 260, 320}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
+  auto* window =
+      new LWindow(mApp, Rect{60, 20, 260, 320}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
   LGWorld world(Rect{0, 0, 8, 8});
   EXPECT_EQ(OffscreenPixel(world, 7, 7), 0xFFFFFFu);
   auto* pane = new OffscreenPane(SPaneInfo{1, 8, 8, true, true, {}, 20, 30, 0, window}, world);
@@ -92,7 +93,8 @@ TEST_F(ViewsTest, AnOffscreenRebasedKeepsItsPixelsOnlyAtTheSameSize) {
 }
 
 TEST_F(ViewsTest, TheEraseAttachmentClearsThePaneBeforeItDraws) {
-  auto* window = new LWindow(mApp, Rect{60, 20, 260, 320}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
+  auto* window =
+      new LWindow(mApp, Rect{60, 20, 260, 320}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
   auto* plain = new LPane(SPaneInfo{1, 20, 20, true, true, {}, 10, 10, 0, window});
   Pump();
   // Something left in the pane's place.

@@ -108,10 +108,10 @@ TEST_F(ViewsTest, ClicksReachTheDeepestVisibleEnabledPaneWithItsLocalPoint) {
       {15, 15, "click 10 at 15,15", 10},
       {20, 50, "click 21 at 10,10", 21},  // view 20's image starts at port (10, 40)
       {55, 50, "click 30 at 45,10", 30},
-      {45, 155, nullptr, 0},   // hidden pane 31: the window gets the click
-      {75, 155, nullptr, 0},   // disabled pane 32
+      {45, 155, nullptr, 0},                 // hidden pane 31: the window gets the click
+      {75, 155, nullptr, 0},                 // disabled pane 32
       {235, 95, "click 52 at 305,205", 52},  // deep in the scrolled image
-      {200, 60, nullptr, 51},  // the scrolled view itself
+      {200, 60, nullptr, 51},                // the scrolled view itself
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.h) + "," + std::to_string(c.v));
@@ -153,16 +153,13 @@ TEST_F(ViewsTest, PinnedScrollingKeepsThePositionInsideTheImage) {
     bool scrolled;
   };
   const Case cases[] = {
-      {{0, 0}, {-10, -10}, {0, 0}, false},
-      {{0, 0}, {50, 30}, {50, 30}, true},
-      {{10, 5}, {-50, 0}, {0, 5}, true},
-      {{600, 400}, {100, 100}, {616, 416}, true},
-      {{616, 416}, {5, 5}, {616, 416}, false},
-      {{300, 200}, {0x7FFFFFFF, -0x7FFFFFFF}, {616, 0}, true},
+      {{0, 0}, {-10, -10}, {0, 0}, false},     {{0, 0}, {50, 30}, {50, 30}, true},
+      {{10, 5}, {-50, 0}, {0, 5}, true},       {{600, 400}, {100, 100}, {616, 416}, true},
+      {{616, 416}, {5, 5}, {616, 416}, false}, {{300, 200}, {0x7FFFFFFF, -0x7FFFFFFF}, {616, 0}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.start.h) + "," + std::to_string(c.start.v) + " by " + std::to_string(c.step.h) +
-                 "," + std::to_string(c.step.v));
+    SCOPED_TRACE(std::to_string(c.start.h) + "," + std::to_string(c.start.v) + " by " + std::to_string(c.step.h) + "," +
+                 std::to_string(c.step.v));
     view->ScrollImageTo(c.start.h, c.start.v, false);
     EXPECT_EQ(view->ScrollPinnedImageBy(c.step.h, c.step.v, false), c.scrolled);
     EXPECT_EQ(Scroll(view).h, c.end.h);
@@ -229,7 +226,7 @@ TEST_F(ViewsTest, DrawingIsImmediateAndClippedToEachPanesFrame) {
   view->ScrollImageTo(250, 150, false);
   view->Draw(nullptr);
 
-  EXPECT_EQ(Pixel(window, 15, 15), 0xFF0000u);  // pane 10, drawn by the update
+  EXPECT_EQ(Pixel(window, 15, 15), 0xFF0000u);   // pane 10, drawn by the update
   EXPECT_EQ(Pixel(window, 45, 155), 0xFFFFFFu);  // hidden pane 31 draws nothing
   EXPECT_EQ(Pixel(window, 75, 155), 0x00FFFFu);  // disabled panes still draw
   // In the scrolled view: image (300, 200) lies at port (230, 90), where pane 52 is.
@@ -369,7 +366,8 @@ TEST_F(ViewsTest, ScrollBarArrowsAndPagesScrollByUnitAndFrame) {
 TEST_F(ViewsTest, TheActiveScrollerScrollsWhileTheThumbIsDraggedThePlainOneAtRelease) {
   for (const bool active : {true, false}) {
     SCOPED_TRACE(active ? "active" : "plain");
-    LWindow* window = new LWindow(mApp, Rect{60, 20, 360, 420}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
+    LWindow* window =
+        new LWindow(mApp, Rect{60, 20, 360, 420}, nullptr, LWindow::windAttr_Regular | LWindow::windAttr_ShowNew);
     SPaneInfo paneInfo;
     paneInfo.width = 200;
     paneInfo.height = 200;

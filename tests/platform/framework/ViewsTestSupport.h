@@ -99,8 +99,8 @@ class ViewsTest : public FrameworkTest {
   void TearDown() override {
     ColorPane::sLog = nullptr;
     delete mApp;
-    for (ClassIDT id : {ClassIDT(LWindow::class_ID), ClassIDT(LPane::class_ID), ClassIDT(LView::class_ID), ClassIDT(LScroller::class_ID),
-                        ClassIDT(LActiveScroller::class_ID)}) {
+    for (ClassIDT id : {ClassIDT(LWindow::class_ID), ClassIDT(LPane::class_ID), ClassIDT(LView::class_ID),
+                        ClassIDT(LScroller::class_ID), ClassIDT(LActiveScroller::class_ID)}) {
       URegistrar::UnregisterClass(id);
     }
     FrameworkTest::TearDown();
