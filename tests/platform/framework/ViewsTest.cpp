@@ -79,6 +79,12 @@ TEST_F(ViewsTest, AWindowWithNestedViewsAndAScrollerIsBuiltFromItsResource) {
   EXPECT_EQ(PortLocation(window->FindPaneByID(52)).h, 480);
   EXPECT_EQ(PortLocation(window->FindPaneByID(52)).v, 240);
 
+  // The erase attachment that follows pane 41 in the resource is pane 41's, on the draw message.
+  const std::vector<LAttachment*> attachments = window->FindPaneByID(41)->GetAttachments();
+  ASSERT_EQ(attachments.size(), 1u);
+  EXPECT_NE(dynamic_cast<LEraseAttachment*>(attachments[0]), nullptr);
+  EXPECT_EQ(attachments[0]->GetMessage(), msg_DrawOrPrint);
+
   // The bars range over what of the image the frame does not show.
   ASSERT_NE(scroller->GetVerticalBar(), nullptr);
   ASSERT_NE(scroller->GetHorizontalBar(), nullptr);

@@ -8,6 +8,7 @@
 
 #include "FrameworkTestSupport.h"
 #include "platform/framework/LApplication.h"
+#include "platform/framework/LEraseAttachment.h"
 #include "platform/framework/LScroller.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/URegistrar.h"
@@ -93,14 +94,16 @@ class ViewsTest : public FrameworkTest {
     URegistrar::RegisterClass_<GridView>(LView::class_ID);
     URegistrar::RegisterClass_<LScroller>();
     URegistrar::RegisterClass_<LActiveScroller>();
+    URegistrar::RegisterClass_<LEraseAttachment>();
     ColorPane::sLog = &mLog;
     mApp = new ViewsApp;
   }
   void TearDown() override {
     ColorPane::sLog = nullptr;
     delete mApp;
-    for (ClassIDT id : {ClassIDT(LWindow::class_ID), ClassIDT(LPane::class_ID), ClassIDT(LView::class_ID),
-                        ClassIDT(LScroller::class_ID), ClassIDT(LActiveScroller::class_ID)}) {
+    for (ClassIDT id :
+         {ClassIDT(LWindow::class_ID), ClassIDT(LPane::class_ID), ClassIDT(LView::class_ID),
+          ClassIDT(LScroller::class_ID), ClassIDT(LActiveScroller::class_ID), ClassIDT(LEraseAttachment::class_ID)}) {
       URegistrar::UnregisterClass(id);
     }
     FrameworkTest::TearDown();
