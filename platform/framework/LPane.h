@@ -94,6 +94,13 @@ class LPane : public virtual LAttachable {
   virtual void FinishCreate();
   virtual void FinishCreateSelf() {}
 
+  // The text and the number a pane shows; panes that show either override these (a plain pane has
+  // an empty descriptor and the value 0, and ignores settings).
+  virtual void GetDescriptor(Str255 outDescriptor) const { outDescriptor[0] = 0; }
+  virtual void SetDescriptor(ConstStr255Param) {}
+  virtual SInt32 GetValue() const { return 0; }
+  virtual void SetValue(SInt32) {}
+
   // ---- states
   virtual Boolean IsVisible() const;
   virtual Boolean IsEnabled() const;

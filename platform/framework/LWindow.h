@@ -74,8 +74,9 @@ class LWindow : public LView, public LCommander {
   Boolean IsActive() const override;
   Boolean IsEnabled() const override { return mEnabled; }
 
-  virtual void GetDescriptor(Str255 outDescriptor) const;
-  virtual void SetDescriptor(ConstStr255Param descriptor);
+  // The title.
+  void GetDescriptor(Str255 outDescriptor) const override;
+  void SetDescriptor(ConstStr255Param descriptor) override;
 
   // ---- bounds (content rectangles in global coordinates)
   void GetGlobalBounds(Rect& outBounds) const;

@@ -73,6 +73,14 @@ TEST_F(DeskWindowsTest, FloatingWindowsStayAboveAndActiveWithoutTakingTheTarget)
   EXPECT_EQ(Activity({doc, floater, second}), "doc float -second");
   EXPECT_EQ(LCommander::GetTarget(), doc);
   EXPECT_EQ(FrontWindow(), floater->GetMacWindow());
+
+  // A window's descriptor, reached as a pane's, is its title.
+  LPane* asPane = second;
+  Str255 title;
+  PStr(title, "renamed");
+  asPane->SetDescriptor(title);
+  GetWTitle(second->GetMacWindow(), title);
+  EXPECT_EQ(FromPStr(title), "renamed");
   delete second;
   delete floater;
   delete doc;
