@@ -169,7 +169,7 @@ QvImage* QvReadBMP::ReadSingleImageFile() {
     if (mBitsPerPixel == 24) QvBGRToRGB(lock.Pixels(), rowBytes, mWidth, mHeight);
     else CheckIndexes(lock.Pixels(), rowBytes);
   }
-  mWindow.reset();
+  mWindow.Release();
   pass.Close();
   return image.release();
 }
@@ -186,52 +186,19 @@ void QvReadBMP::CheckIndexes(const u8* pixels, u32 rowBytes) const {
 // Read window --------------------------------------------------------------------------------------
 
 void QvReadBMP::DecodeInit(u32 available) {
-  if (!mWindow) mWindow = QvNewWorkBuffer(kWindowSize);
-  mNext = mWindow.get();
-  mInWindow = 0;
-  mLeftInFile = available;
+  mWindow.Begin(*this, available);
   mPendingMode = kPendingNone;
   mEndOfBitmap = false;
 }
 
-void QvReadBMP::FillBuffer() {
-  if (mLeftInFile == 0) QV_THROW(kQvErrEndOfFile);
-  const u32 count = std::min(kWindowSize, mLeftInFile);
-  Read(mWindow.get(), count);
-  mLeftInFile -= count;
-  mNext = mWindow.get();
-  mInWindow = count;
-}
-
-void QvReadBMP::NeedLookAhead(u32 k) {
-  if (mInWindow >= k) return;
-  if (mInWindow == 0) {
-    FillBuffer();
-  } else {
-    std::memmove(mWindow.get(), mNext, mInWindow);
-    mNext = mWindow.get();
-    const u32 count = std::min(kWindowSize - mInWindow, mLeftInFile);
-    Read(mWindow.get() + mInWindow, count);
-    mLeftInFile -= count;
-    mInWindow += count;
-  }
-  if (mInWindow < k) QV_THROW(kQvErrEndOfFile);
-}
-
-u8 QvReadBMP::ReadByteBuf() {
-  if (mInWindow == 0) FillBuffer();
-  --mInWindow;
-  return *mNext++;
-}
+u8 QvReadBMP::ReadByteBuf() { return mWindow.ReadByte(); }
 
 void QvReadBMP::EndOfRowCheck() {
   // At the very end of the data there is no escape left to consume, and nothing is missing yet.
-  if (u64(mInWindow) + mLeftInFile < 2) return;
-  NeedLookAhead(2);
-  if (mNext[0] == 0 && mNext[1] == 0) {
-    mNext += 2;
-    mInWindow -= 2;
-  }
+  if (mWindow.Remaining() < 2) return;
+  mWindow.NeedLookAhead(2);
+  const u8* next = mWindow.Next();
+  if (next[0] == 0 && next[1] == 0) mWindow.Skip(2);
 }
 
 // Run-length rows ----------------------------------------------------------------------------------
@@ -297,7 +264,7 @@ void QvReadBMP::DecodeRow8Bit(u8* row, u32 /*length*/) {
       return;
     } else if (b == 1) {
       // A stream that stops here leaves the rest of the image blank.
-      if (u64(mInWindow) + mLeftInFile == 0) {
+      if (mWindow.Remaining() == 0) {
         mEndOfBitmap = true;
         std::memset(row + x, 0, w - x);
       }
@@ -358,7 +325,7 @@ void QvReadBMP::DecodeRow4Bit(u8* row, u32 /*length*/) {
     } else if (b == 0) {
       return;
     } else if (b == 1) {
-      if (u64(mInWindow) + mLeftInFile == 0) mEndOfBitmap = true;
+      if (mWindow.Remaining() == 0) mEndOfBitmap = true;
       return;
     } else if (b == 2) {
       const u8 dx = ReadByteBuf();

@@ -4,10 +4,9 @@
 // 2^depth with black), 24 bits an RGB image. Rows are stored bottom-up unless the height is
 // negative; the result is always top row first.
 
-#include <memory>
-
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReadWindow.h"
 
 // Swaps the first and third byte of every 3-byte pixel.
 void QvBGRToRGB(u8* base, u32 rowBytes, u32 width, u32 height);
@@ -33,8 +32,6 @@ class QvReadBMP : public QvReadImage {
 
  private:
   void DecodeInit(u32 available);
-  void FillBuffer();
-  void NeedLookAhead(u32 k);
   u8 ReadByteBuf();
   void EndOfRowCheck();
   void DecodeRow8Bit(u8* row, u32 length);
@@ -65,8 +62,5 @@ class QvReadBMP : public QvReadImage {
   u8 mPendingPad = 0;
   bool mEndOfBitmap = false;
 
-  std::unique_ptr<u8[]> mWindow;
-  u8* mNext = nullptr;
-  u32 mInWindow = 0;
-  u32 mLeftInFile = 0;
+  QvReadWindow mWindow{kWindowSize};
 };

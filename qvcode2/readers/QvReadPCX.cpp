@@ -1,6 +1,5 @@
 #include "qvcode2/readers/QvReadPCX.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -94,10 +93,8 @@ QvImage* QvReadPCX::ReadSingleImageFile() {
 
   ReadPass pass(*this);
   SetPosition(0, i32(kHeaderSize));
-  mFilePosition = kHeaderSize;
+  mWindow.Begin(*this, mDataEnd - kHeaderSize);
   mRunCount = 0;
-  mIndex = 0;
-  mCount = 0;
 
   std::unique_ptr<QvRealImage> image;
   if (rgb) {
@@ -141,6 +138,7 @@ QvImage* QvReadPCX::ReadSingleImageFile() {
     }
   }
   if (bitmap) static_cast<QvBitmapImage&>(*image).SetBitmapBlackValue(0);
+  mWindow.Release();
   pass.Close();
   return image.release();
 }
@@ -154,10 +152,10 @@ void QvReadPCX::PCXDecodeScanLine(u8* line, u16 count) {
     }
     // A full line reads nothing further, so data that ends with the last line ends cleanly.
     if (x >= count) return;
-    const u8 byte = NextByte();
+    const u8 byte = mWindow.ReadByte();
     if ((byte & 0xC0) == 0xC0) {
       mRunCount = byte & 0x3F;
-      mRunValue = NextByte();
+      mRunValue = mWindow.ReadByte();
     } else {
       mRunCount = 1;
       mRunValue = byte;
@@ -165,20 +163,4 @@ void QvReadPCX::PCXDecodeScanLine(u8* line, u16 count) {
   }
 }
 
-void QvReadPCX::PCXFillBuffer() {
-  mIndex = 0;
-  mCount = 0;
-  const u32 count = std::min<u32>(kBufferSize, mDataEnd > mFilePosition ? mDataEnd - mFilePosition : 0);
-  if (count == 0) return;
-  Read(mBuffer, count);
-  mFilePosition += count;
-  mCount = count;
-}
-
-u8 QvReadPCX::NextByte() {
-  if (mIndex >= mCount) {
-    PCXFillBuffer();
-    if (mCount == 0) QV_THROW(kQvErrEndOfFile);
-  }
-  return mBuffer[mIndex++];
-}
+void QvReadPCX::PCXFillBuffer() { mWindow.Refill(); }

@@ -5,6 +5,7 @@
 // carry from one scan line into the next.
 
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReadWindow.h"
 
 class QvReadPCX : public QvReadImage {
  public:
@@ -34,8 +35,6 @@ class QvReadPCX : public QvReadImage {
   void PCXFillBuffer();
 
  private:
-  u8 NextByte();
-
   u32 mWidth = 0;
   u32 mHeight = 0;
   u8 mVersion = 0;
@@ -56,8 +55,5 @@ class QvReadPCX : public QvReadImage {
 
   u8 mRunCount = 0;
   u8 mRunValue = 0;
-  u8 mBuffer[kBufferSize] = {};
-  u32 mIndex = 0;
-  u32 mCount = 0;
-  u32 mFilePosition = 0;
+  QvReadWindow mWindow{kBufferSize};
 };

@@ -150,7 +150,7 @@ QvImage* QvReadTGA::ReadSingleImageFile() {
     if (h.descriptor & 0x10) QvFlipHoriz8Bit(lock.Pixels(), pixelBytes, rowBytes, mWidth, mHeight);
   }
   mColorMap.reset();
-  mWindow.reset();
+  mWindow.Release();
   pass.Close();
   return image.release();
 }
@@ -185,42 +185,10 @@ void QvReadTGA::TgaMakePalette15() {
 // Run-length data through the read window ----------------------------------------------------------
 
 void QvReadTGA::TgaDecodeInit() {
-  if (!mWindow) mWindow = QvNewWorkBuffer(kWindowSize);
   mPixelsLeft = 0;
   mPacketHeader = 0;
   mPacketTaken = 0;
-  mNext = mWindow.get();
-  mInWindow = 0;
-  mLeftInFile = GetLength() - u32(GetPosition());
-}
-
-void QvReadTGA::TgaFillBuffer() {
-  if (mLeftInFile == 0) QV_THROW(kQvErrEndOfFile);
-  const u32 count = std::min(kWindowSize, mLeftInFile);
-  Read(mWindow.get(), count);
-  mLeftInFile -= count;
-  mNext = mWindow.get();
-  mInWindow = count;
-}
-
-u8 QvReadTGA::TgaReadByte() {
-  if (mInWindow == 0) TgaFillBuffer();
-  --mInWindow;
-  return *mNext++;
-}
-
-void QvReadTGA::TgaRead(u8* out, u32 count) {
-  // Refills until the count is met: one refill near the end of the file may bring fewer bytes than
-  // are still wanted, and the next one then finds the file used up.
-  while (count > 0) {
-    if (mInWindow == 0) TgaFillBuffer();
-    const u32 n = std::min(count, mInWindow);
-    std::memcpy(out, mNext, n);
-    out += n;
-    mNext += n;
-    mInWindow -= n;
-    count -= n;
-  }
+  mWindow.Begin(*this, GetLength() - u32(GetPosition()));
 }
 
 void QvReadTGA::TgaDecode(u8* out, u32 count) {
@@ -228,10 +196,10 @@ void QvReadTGA::TgaDecode(u8* out, u32 count) {
   u32 written = 0;
   while (written < count) {
     if (mPixelsLeft == 0) {
-      mPacketHeader = TgaReadByte();
+      mPacketHeader = mWindow.ReadByte();
       mPixelsLeft = u8((mPacketHeader & 0x7F) + 1);
       mPacketTaken = 0;
-      TgaRead(mPacket, (mPacketHeader & 0x80) ? bpp : mPixelsLeft * bpp);
+      mWindow.Read(mPacket, (mPacketHeader & 0x80) ? bpp : mPixelsLeft * bpp);
     }
     const u32 n = std::min<u32>(mPixelsLeft, count - written);
     if (mPacketHeader & 0x80) {

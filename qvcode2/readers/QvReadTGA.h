@@ -8,6 +8,7 @@
 
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReadWindow.h"
 
 class QvReadTGA : public QvReadImage {
  public:
@@ -52,9 +53,6 @@ class QvReadTGA : public QvReadImage {
   void TgaMakePalette32() { TgaMakePalette24(4); }
   void TgaMakePalette15();
   void TgaDecodeInit();
-  void TgaFillBuffer();
-  u8 TgaReadByte();
-  void TgaRead(u8* out, u32 count);
   void TgaDecode(u8* out, u32 count);
   void TgaDecodeEnd() {}
 
@@ -71,8 +69,5 @@ class QvReadTGA : public QvReadImage {
   u8 mPacketHeader = 0;
   u8 mPacketTaken = 0;
   u8 mPacket[128 * 4] = {};
-  std::unique_ptr<u8[]> mWindow;
-  const u8* mNext = nullptr;
-  u32 mInWindow = 0;
-  u32 mLeftInFile = 0;
+  QvReadWindow mWindow{kWindowSize};
 };
