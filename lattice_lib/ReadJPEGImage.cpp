@@ -437,12 +437,7 @@ void WriteJPEGImage(const QvFileLocation& location, QvRealImage* image, QvImgFmt
     if (result.GetErrorCode() != 0) throw result;
     file.Close();
   } catch (const QvErrorCode&) {
-    if (file.IsOpen()) {
-      try {
-        file.Close();
-      } catch (const QvErrorCode&) {
-      }
-    }
+    QvCloseQuietly(file);
     throw;
   }
 }

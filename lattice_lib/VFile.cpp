@@ -27,15 +27,6 @@ namespace {
 constexpr char kRawRGBTag[8] = {'R', 'A', 'W', ' ', 'R', 'G', 'B', ' '};
 constexpr u32 kRawRGBHeaderSize = 12;
 
-void CloseIfOpen(QvFile& file) {
-  if (!file.IsOpen()) return;
-  try {
-    file.Close();
-  } catch (const QvErrorCode&) {
-    // A read-only probe has nothing to lose; the error that brought us here is the one to report.
-  }
-}
-
 // Hands the probe's location to a new reader of the format and reads the image with it.
 template <class Reader>
 QvImage* ReadWith(QvFile& probe, const QvFileLocation& location) {
@@ -61,7 +52,7 @@ bool FileIsImportable(const FSSpec& spec, bool withTIFF) {
     file.Close();
     return accepted;
   } catch (const QvErrorCode&) {
-    CloseIfOpen(file);
+    QvCloseQuietly(file);
     return false;
   }
 }
@@ -94,7 +85,7 @@ QvImage* ReadImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globalIn
     probe.Close();
     return nullptr;
   } catch (...) {
-    CloseIfOpen(probe);
+    QvCloseQuietly(probe);
     throw;
   }
 }
@@ -161,7 +152,7 @@ QvImage* ReadRGBImage(const QvFileLocation& location) {
     file.Close();
     return image.release();
   } catch (...) {
-    CloseIfOpen(file);
+    QvCloseQuietly(file);
     throw;
   }
 }
@@ -192,7 +183,7 @@ u32 WriteRGBImage(const QvFileLocation& location, QvRealImage* image) {
     file.Close();
     return length;
   } catch (...) {
-    CloseIfOpen(file);
+    QvCloseQuietly(file);
     throw;
   }
 }

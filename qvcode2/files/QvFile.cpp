@@ -100,6 +100,14 @@ void QvFile::Close() {
   mOpen = 0;
 }
 
+void QvCloseQuietly(QvFile& file) {
+  if (!file.IsOpen()) return;
+  try {
+    file.Close();
+  } catch (const QvErrorCode&) {
+  }
+}
+
 void QvFile::ReadData(void* buffer, u32 count) {
   if (!mOpen) QV_THROW(kQvErrNotOpen);
   if (count > u32(INT32_MAX)) QV_THROW_OS(TranslateMacErr(paramErr), paramErr);

@@ -65,3 +65,7 @@ class QvFile : public QvFileLocator {
   i16 mFileRef = 0;
   u8 mCloseOnClose = 0;
 };
+
+// Closes the file if it is open, for the way out of a failed operation: a failure to close is
+// dropped, because the error already on its way is the one the caller needs.
+void QvCloseQuietly(QvFile& file);

@@ -39,13 +39,7 @@ class CloseOnExit {
  public:
   explicit CloseOnExit(QvFile& file) : mFile(file) {}
   ~CloseOnExit() {
-    if (mArmed && mFile.IsOpen()) {
-      try {
-        mFile.Close();
-      } catch (const QvErrorCode&) {
-        // The error that brought us here is the one to report.
-      }
-    }
+    if (mArmed) QvCloseQuietly(mFile);
   }
   void Disarm() { mArmed = false; }
 

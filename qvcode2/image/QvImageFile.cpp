@@ -76,11 +76,7 @@ void QvImageFile::Close() {
       StartWrite();
       FinishWrite();
     } catch (...) {
-      try {
-        QvFile::Close();
-      } catch (...) {
-        // The write error is the one worth reporting.
-      }
+      QvCloseQuietly(*this);
       DeleteGlobalInfo();
       Init();
       mOpenForWriting = 0;

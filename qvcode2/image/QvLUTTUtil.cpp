@@ -46,13 +46,7 @@ QvColorTable* QvLUTTUtil::LoadFile(const QvFileLocation& location) {
     file.Read(table->GetTablePtr(), kLUTTSize);
     file.Close();
   } catch (...) {
-    if (file.IsOpen()) {
-      try {
-        file.Close();
-      } catch (const QvErrorCode&) {
-        // The read's error is the one to report.
-      }
-    }
+    QvCloseQuietly(file);
     throw;
   }
   return table.release();

@@ -9,13 +9,6 @@ void QvReadImage::InterleaveRow8Bit(u16 offset, u16 stride, const u8* source, u8
 
 QvReadImage::ReadPass::ReadPass(QvReadImage& reader) : mReader(reader) { mReader.Open(kRead, 1, 0); }
 
-QvReadImage::ReadPass::~ReadPass() {
-  if (!mReader.IsOpen()) return;
-  try {
-    mReader.QvFile::Close();
-  } catch (const QvErrorCode&) {
-    // Already leaving with the error that ended the pass; that one is what the caller needs.
-  }
-}
+QvReadImage::ReadPass::~ReadPass() { QvCloseQuietly(mReader); }
 
 void QvReadImage::ReadPass::Close() { mReader.QvFile::Close(); }

@@ -42,15 +42,6 @@ struct OptionsFreer {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-// Closes the file on the way out of a failed read; the error being raised is the one that matters.
-void CloseQuietly(QvFile& file) {
-  if (!file.IsOpen()) return;
-  try {
-    file.Close();
-  } catch (const QvErrorCode&) {
-  }
-}
-
 }  // namespace
 
 // File layer ---------------------------------------------------------------------------------------
@@ -208,7 +199,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
     }
   } catch (const QvErrorCode&) {
     if (tif) TIFFClose(tif);
-    CloseQuietly(*this);
+    QvCloseQuietly(*this);
     throw;
   }
   return tif;
@@ -251,7 +242,7 @@ QvImage* QvReadTIFF::ReadSingleImageFile() {
     image.reset(mPhotometric == kPalette ? ReadPalette(tif.get()) : ReadRGBA(tif.get()));
   } catch (const QvErrorCode&) {
     tif.reset();
-    CloseQuietly(*this);
+    QvCloseQuietly(*this);
     throw;
   }
   // Closing the handle closes the file through the file layer; a file still open is closed here.
@@ -334,10 +325,10 @@ bool QvReadTIFF::AnyPieceDecodes() {
         decodes = (tiled ? TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
                          : TIFFReadEncodedStrip(tif.get(), i, mScanline.get(), tmsize_t(size))) >= 0;
     }
-    CloseQuietly(file);
+    QvCloseQuietly(file);
     return decodes;
   } catch (const QvErrorCode&) {
-    CloseQuietly(file);
+    QvCloseQuietly(file);
     throw;
   }
 }
