@@ -11,25 +11,59 @@
 
 namespace fuzz {
 
-// Writes the bytes to a scratch file, asks the reader's format test and then reads the file whether
-// the test accepted it or not, as a reader given a file that changed after the test would.
-template <class Reader>
-void ReadImageFile(const uint8_t* data, size_t size, const char* name) {
+// Writes the bytes to a scratch file of that name and answers where it is.
+inline QvFileLocation ScratchFileLocation(const uint8_t* data, size_t size, const char* name) {
   const auto path = ScratchFolder() / name;
   WriteFile(path, data, size);
   FSSpec spec{};
   FSSpecFromPath(path.c_str(), &spec);
-  const QvFileLocation location = QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+  return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+}
+
+// Closes a file or image file that may still be open after a failed read, whatever that costs.
+template <class File>
+void CloseIfOpen(File& file) {
+  if (!file.IsOpen()) return;
   try {
-    QvFile probe(location);
-    probe.Open(QvFile::kRead, 1, 0);
-    Reader::FilterFile(&probe);
-    probe.Close();
-    Reader reader;
-    reader.SetLocation(location);
-    std::unique_ptr<QvImage> image(reader.ReadSingleImageFile());
+    file.Close();
   } catch (const QvErrorCode&) {
   }
+}
+
+// Runs a format test on the file opened read-only, as the open dialog does; its answer does not
+// matter, only that it neither crashes nor leaves the file open.
+template <class Test>
+void ProbeFile(const QvFileLocation& location, Test test) {
+  QvFile probe(location);
+  try {
+    probe.Open(QvFile::kRead, 1, 0);
+    test(probe);
+  } catch (const QvErrorCode&) {
+  }
+  CloseIfOpen(probe);
+}
+
+// Probes the file and then reads it whether the test accepted it or not, as a reader given a file
+// that changed after the test would; read answers the image, owned by the caller.
+template <class Test, class Read>
+void ProbeThenRead(const uint8_t* data, size_t size, const char* name, Test test, Read read) {
+  const QvFileLocation location = ScratchFileLocation(data, size, name);
+  ProbeFile(location, test);
+  try {
+    std::unique_ptr<QvImage> image(read(location));
+  } catch (const QvErrorCode&) {
+  }
+}
+
+template <class Reader>
+void ReadImageFile(const uint8_t* data, size_t size, const char* name) {
+  ProbeThenRead(
+      data, size, name, [](QvFile& probe) { Reader::FilterFile(&probe); },
+      [](const QvFileLocation& location) {
+        Reader reader;
+        reader.SetLocation(location);
+        return reader.ReadSingleImageFile();
+      });
 }
 
 }  // namespace fuzz

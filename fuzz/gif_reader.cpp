@@ -3,29 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz/FuzzSupport.h"
-#include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "fuzz/ReaderFuzz.h"
 #include "qvcode2/gif/QvGIFFile.h"
-#include "qvcode2/image/QvImage.h"
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto path = fuzz::ScratchFolder() / "fuzz.gif";
-  fuzz::WriteFile(path, data, size);
-  FSSpec spec{};
-  FSSpecFromPath(path.c_str(), &spec);
-  const QvFileLocation location = QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
-  try {
-    QvFile probe(location);
-    probe.Open(QvFile::kRead, 1, 0);
-    try {
-      QvGIFFile::IsThisFormat(probe);
-    } catch (const QvErrorCode&) {
-    }
-    probe.Close();
-  } catch (const QvErrorCode&) {
-  }
+  const QvFileLocation location = fuzz::ScratchFileLocation(data, size, "fuzz.gif");
+  fuzz::ProbeFile(location, [](QvFile& probe) { QvGIFFile::IsThisFormat(probe); });
 
   std::vector<std::unique_ptr<QvImage>> frames;
   std::unique_ptr<QvImgFmtGlobalInfo> global;
@@ -39,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (u32 i = 0, n = reader.GetNumberOfFrames(); i < n; ++i) frames.emplace_back(reader.ReadNextFrame());
   } catch (const QvErrorCode&) {
   }
-  if (reader.IsOpen()) {
-    try {
-      reader.Close();
-    } catch (const QvErrorCode&) {
-    }
-  }
+  fuzz::CloseIfOpen(reader);
 
   if (!global) return 0;
   QvGIFFile counter;
@@ -56,11 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& frame : frames) counter.WriteNextFrame(frame.get(), frame->GetFormatInfo());
   } catch (const QvErrorCode&) {
   }
-  if (counter.IsOpen()) {
-    try {
-      counter.Close();
-    } catch (const QvErrorCode&) {
-    }
-  }
+  fuzz::CloseIfOpen(counter);
   return 0;
 }
