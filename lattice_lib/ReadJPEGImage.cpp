@@ -359,16 +359,7 @@ void jpeg_fs_dest(j_compress_ptr cinfo, i16 refNum) {
 
 // Reading ----------------------------------------------------------------------------------------------
 
-bool IsJPEGFile(QvFile* file) {
-  try {
-    u8 bytes[sizeof kJFIFSignature];
-    file->SetPosition(0, 0);
-    file->Read(bytes, sizeof bytes);
-    return std::memcmp(bytes, kJFIFSignature, sizeof bytes) == 0;
-  } catch (const QvErrorCode&) {
-    return false;
-  }
-}
+bool IsJPEGFile(QvFile* file) { return QvFileStartsWith(*file, kJFIFSignature, sizeof kJFIFSignature); }
 
 QvImage* ReadJPEGImage(const QvFileLocation& location, QvImgFmtGlobalInfo**) {
   FSSpec spec{};

@@ -115,16 +115,7 @@ u32 WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIF
   return QvGIFOptimize::WriteGIFImage(location, frame, comment, create, tableSize);
 }
 
-bool IsRRGBFile(QvFile* file) {
-  try {
-    char tag[sizeof kRawRGBTag];
-    file->SetPosition(0, 0);
-    file->ReadData(tag, sizeof tag);
-    return std::memcmp(tag, kRawRGBTag, sizeof tag) == 0;
-  } catch (const QvErrorCode&) {
-    return false;
-  }
-}
+bool IsRRGBFile(QvFile* file) { return QvFileStartsWith(*file, kRawRGBTag, sizeof kRawRGBTag); }
 
 QvImage* ReadRGBImage(const QvFileLocation& location) {
   QvFile file(location);

@@ -1,6 +1,8 @@
 #include "qvcode2/readers/QvReaderGuards.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/image/QvColorTable.h"
@@ -29,6 +31,17 @@ void QvSkipBytes(QvFile& file, u64 count) {
   const u64 position = u64(u32(file.GetPosition()));
   QvCheckFileHolds(file, position, count);
   file.SetPosition(0, i32(position + count));
+}
+
+bool QvFileStartsWith(QvFile& file, const void* signature, u32 count) {
+  try {
+    std::vector<u8> bytes(count);
+    file.SetPosition(0, 0);
+    file.Read(bytes.data(), count);
+    return std::memcmp(bytes.data(), signature, count) == 0;
+  } catch (const QvErrorCode&) {
+    return false;
+  }
 }
 
 std::unique_ptr<u8[]> QvNewWorkBuffer(u64 size) {

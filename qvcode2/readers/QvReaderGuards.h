@@ -28,5 +28,9 @@ void QvCheckFileHolds(const QvFile& file, u64 position, u64 count);
 // Moves the mark count bytes on by seeking; 18 when that passes the end of the file.
 void QvSkipBytes(QvFile& file, u64 count);
 
+// Whether the file begins with the count bytes of signature; a shorter file or a failed read answers
+// false. Moves the mark.
+bool QvFileStartsWith(QvFile& file, const void* signature, u32 count);
+
 // A zero-filled work buffer; 2 when it is larger than kQvMaxReaderBytes or cannot be had.
 std::unique_ptr<u8[]> QvNewWorkBuffer(u64 size);
