@@ -5,6 +5,7 @@
 
 #include "platform/toolbox/FileTestFolder.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/FileLocationTestSupport.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 
 namespace {
@@ -22,11 +23,7 @@ std::pair<u32, i32> Raised(const std::function<void()>& action) {
 class QvFileTest : public FileTestFolder {
  protected:
   QvFileLocation LocationOf(const std::string& name) {
-    FSSpec spec{};
-    PName pname(name);
-    const OSErr err = FSMakeFSSpec(kRootVolume, mDirID, pname, &spec);
-    EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-    return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
+    return LocationInFolder(mDirID, name, FourCC("vUda"), FourCC("GIFf"));
   }
 };
 

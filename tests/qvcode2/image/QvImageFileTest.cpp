@@ -10,6 +10,7 @@
 
 #include "platform/toolbox/FileTestFolder.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/FileLocationTestSupport.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvImage.h"
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
@@ -137,11 +138,7 @@ class QvImageFileTest : public FileTestFolder {
     FileTestFolder::TearDown();
   }
   QvFileLocation LocationOf(const std::string& name) {
-    FSSpec spec{};
-    PName pname(name);
-    const OSErr err = FSMakeFSSpec(kRootVolume, mDirID, pname, &spec);
-    EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-    return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
+    return LocationInFolder(mDirID, name, FourCC("vUda"), FourCC("GIFf"));
   }
   // A file announcing count frames.
   QvFileLocation FileOf(u8 count) {

@@ -3,28 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/base/QvList.h"
+#include "qvcode2/image/ImageTestSupport.h"
 
 namespace {
 
 using Bytes = std::vector<u8>;
-
-// A record that counts its live copies, so that leaks and double deletes show.
-struct Record : QvImgFmtFrameInfo {
-  static inline int sLive = 0;
-  int value;
-  explicit Record(int v) : value(v) { ++sLive; }
-  Record(const Record& other) : QvImgFmtFrameInfo(other), value(other.value) { ++sLive; }
-  ~Record() override { --sLive; }
-  void GetFormatName(char* name) const override { std::strcpy(name, "TEST"); }
-  QvImgFmtFrameInfo* Duplicate() const override { return new Record(*this); }
-};
-
-int ValueOf(const QvImgFmtFrameInfo* r) { return static_cast<const Record*>(r)->value; }
 
 // An image without pixels. Used as a mask it lets through the pixels whose x + y is even, and it
 // records the tiles it is asked to mask.
@@ -93,7 +80,7 @@ TEST(QvImage, NewImageAndInit) {
 
   image.SetOperationBufferSize({-1, 20});
   image.SetClientValue(42);
-  image.SetFormatInfo(new Record(1));
+  image.SetFormatInfo(new TestRecord(1));
   image.SetImageType(kQvImageTypeGray);
   // Init forgets the record without deleting it: it is meant for fresh objects.
   QvImgFmtFrameInfo* held = image.GetFormatInfo();
@@ -104,34 +91,34 @@ TEST(QvImage, NewImageAndInit) {
   EXPECT_EQ(image.GetOperationBufferSize()->h, 100);
   EXPECT_EQ(image.GetClientValue(), 42u);
   EXPECT_EQ(image.GetImageType(), kQvImageTypeGray);
-  EXPECT_EQ(Record::sLive, 0);
+  EXPECT_EQ(TestRecord::sLive, 0);
 }
 
 TEST(QvImage, FormatRecordOwnership) {
   {
     TestImage a(1, 1), b(1, 1);
-    a.SetFormatInfo(new Record(1));
-    a.SetFormatInfo(new Record(2));  // the first is deleted
-    EXPECT_EQ(Record::sLive, 1);
+    a.SetFormatInfo(new TestRecord(1));
+    a.SetFormatInfo(new TestRecord(2));  // the first is deleted
+    EXPECT_EQ(TestRecord::sLive, 1);
     a.SetFormatInfo(a.GetFormatInfo());  // holding it already: kept
-    EXPECT_EQ(ValueOf(a.GetFormatInfo()), 2);
+    EXPECT_EQ(RecordValue(a.GetFormatInfo()), 2);
 
-    b.SetFormatInfo(new Record(3));
+    b.SetFormatInfo(new TestRecord(3));
     b.CopyFormatInfo(&a);
-    EXPECT_EQ(Record::sLive, 2);
+    EXPECT_EQ(TestRecord::sLive, 2);
     EXPECT_NE(b.GetFormatInfo(), a.GetFormatInfo());
-    EXPECT_EQ(ValueOf(b.GetFormatInfo()), 2);
+    EXPECT_EQ(RecordValue(b.GetFormatInfo()), 2);
     const QvImage& constB = b;
-    EXPECT_EQ(ValueOf(constB.GetFormatInfo()), 2);
+    EXPECT_EQ(RecordValue(constB.GetFormatInfo()), 2);
 
     TestImage none(1, 1);
     b.CopyFormatInfo(&none);  // from an image without a record: none, old one deleted
     EXPECT_EQ(b.GetFormatInfo(), nullptr);
-    EXPECT_EQ(Record::sLive, 1);
+    EXPECT_EQ(TestRecord::sLive, 1);
     EXPECT_THROW(b.CopyFormatInfo(nullptr), QvErrorCode);
 
     QvImgFmtFrameInfo* released = a.SwapFormatInfo(nullptr);
-    EXPECT_EQ(ValueOf(released), 2);
+    EXPECT_EQ(RecordValue(released), 2);
     EXPECT_EQ(a.GetFormatInfo(), nullptr);
     QvImgFmtFrameInfo* nothing = a.SwapFormatInfo(released);
     EXPECT_EQ(nothing, nullptr);
@@ -142,9 +129,9 @@ TEST(QvImage, FormatRecordOwnership) {
     mine->GetFormatName(name);
     EXPECT_STREQ(name, "TEST");
     delete mine;
-    a.SetFormatInfo(new Record(4));  // deleted with the image
+    a.SetFormatInfo(new TestRecord(4));  // deleted with the image
   }
-  EXPECT_EQ(Record::sLive, 0);
+  EXPECT_EQ(TestRecord::sLive, 0);
 }
 
 TEST(QvImage, ResizeByFactorInSinglePrecision) {

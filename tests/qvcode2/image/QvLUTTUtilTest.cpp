@@ -14,6 +14,7 @@
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/FileLocationTestSupport.h"
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvColorTable.h"
@@ -206,11 +207,7 @@ namespace {
 class LUTTFiles : public FileTestFolder {
  protected:
   QvFileLocation LocationOf(const std::string& name) {
-    FSSpec spec{};
-    PName pname(name);
-    const OSErr err = FSMakeFSSpec(kRootVolume, mDirID, pname, &spec);
-    EXPECT_TRUE(err == noErr || err == fnfErr) << err;
-    return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation();
+    return LocationInFolder(mDirID, name, FourCC("????"), FourCC("????"));
   }
   void WriteBytes(const std::string& name, const Bytes& bytes) {
     WriteFile(name, std::string(bytes.begin(), bytes.end()));
