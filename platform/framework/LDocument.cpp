@@ -5,6 +5,7 @@
 
 #include "platform/framework/LWindow.h"
 #include "platform/framework/SaveQuestion.h"
+#include "platform/framework/UNavServicesDialogs.h"
 #include "platform/toolbox/MacErrors.h"
 
 namespace {
@@ -15,7 +16,7 @@ std::vector<LDocument*>& Documents() {
 }
 
 LDocument::SaveFileChooser& Chooser() {
-  static LDocument::SaveFileChooser chooser = nullptr;
+  static LDocument::SaveFileChooser chooser = &UNavServicesDialogs::AskSaveFileForDocument;
   return chooser;
 }
 

@@ -79,7 +79,8 @@ class LDocument : public LCommander, public LModelObject {
   virtual SaveAnswer AskSaveChanges(SaveQuestionKind kind);
 
   // The put-file chooser the default AskSaveAs runs: false when cancelled; replacing tells that
-  // the user agreed to replace an existing file. Without one installed, saving as is cancelled.
+  // the user agreed to replace an existing file. The framework's put-file dialog serves until another
+  // is installed; with none (null) saving as is cancelled.
   using SaveFileChooser = Boolean (*)(ConstStr255Param proposedName, OSType fileType, FSSpec& outSpec,
                                       Boolean& outReplacing);
   static void SetSaveFileChooser(SaveFileChooser chooser);
