@@ -1,6 +1,7 @@
 #include "platform/framework/LView.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/framework/SViewFields.h"
 
@@ -195,6 +196,40 @@ Boolean LView::ScrollPinnedImageBy(SInt32 dh, SInt32 dv, Boolean refresh) {
   if (dh == 0 && dv == 0) return false;
   ScrollImageBy(dh, dv, refresh);
   return true;
+}
+
+Boolean LView::ScrollToPanes(const std::vector<LPane*>& panes, Boolean refresh) {
+  bool any = false;
+  SInt64 left = 0, top = 0, right = 0, bottom = 0;
+  for (LPane* pane : panes) {
+    if (!pane) continue;
+    SPoint32 at;
+    SDimension16 size;
+    pane->GetFrameLocation(at);
+    pane->GetFrameSize(size);
+    const SInt64 l = at.h, t = at.v, r = l + size.width, b = t + size.height;
+    left = any ? std::min(left, l) : l;
+    top = any ? std::min(top, t) : t;
+    right = any ? std::max(right, r) : r;
+    bottom = any ? std::max(bottom, b) : b;
+    any = true;
+  }
+  if (!any) return false;
+  SPoint32 frame;
+  SDimension16 frameSize;
+  GetFrameLocation(frame);
+  GetFrameSize(frameSize);
+  const auto step = [](SInt64 low, SInt64 high, SInt64 frameLow, SInt64 frameLength) -> SInt32 {
+    SInt64 d = 0;
+    if (low < frameLow || high - low > frameLength) {
+      d = low - frameLow;
+    } else if (high > frameLow + frameLength) {
+      d = high - (frameLow + frameLength);
+    }
+    return SInt32(std::clamp<SInt64>(d, INT32_MIN, INT32_MAX));
+  };
+  return ScrollPinnedImageBy(step(left, right, frame.h, frameSize.width), step(top, bottom, frame.v, frameSize.height),
+                             refresh);
 }
 
 void LView::ScrollImageBy(SInt32 dh, SInt32 dv, Boolean refresh) {

@@ -64,6 +64,10 @@ class LView : public LPane {
   // As ScrollImageBy, each step first reduced (PinScrollSteps) so that the scroll position stays
   // within 0 … max(0, image − frame); answers whether it scrolled.
   virtual Boolean ScrollPinnedImageBy(SInt32 dh, SInt32 dv, Boolean refresh);
+  // Scrolls, pinned, the least distance that shows the panes' combined frame; where that is larger
+  // than this view's frame its top-left corner is shown. Null entries are skipped. Answers whether
+  // it scrolled.
+  Boolean ScrollToPanes(const std::vector<LPane*>& panes, Boolean refresh);
   // Reduces the steps so that scrolling by them keeps the position within 0 … max(0, image −
   // frame); a position already outside that range never moves farther out.
   void PinScrollSteps(SInt32& ioDh, SInt32& ioDv) const;

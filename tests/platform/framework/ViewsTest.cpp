@@ -194,6 +194,45 @@ TEST_F(ViewsTest, PinnedScrollingKeepsThePositionInsideTheImage) {
   delete window;
 }
 
+// The view scrolls just far enough to show the panes, top-left first when they do not fit.
+TEST_F(ViewsTest, ScrollingToPanesShowsThemWithTheLeastMove) {
+  LWindow* window = BuildWindow();
+  ASSERT_NE(window, nullptr);
+  auto* scroller = dynamic_cast<LScroller*>(window->FindPaneByID(50));
+  LView* view = scroller->GetScrollingView();
+  view->ScrollImageTo(0, 0, false);
+  // The frame is 184 × 184 over an 800 × 600 image.
+  const auto make = [&](SInt32 left, SInt32 top, SInt16 width, SInt16 height) {
+    SPaneInfo info;
+    info.left = left;
+    info.top = top;
+    info.width = width;
+    info.height = height;
+    info.superView = view;
+    return new LPane(info);
+  };
+  LPane* far = make(700, 500, 40, 30);
+  LPane* near = make(10, 10, 20, 20);
+  LPane* wide = make(100, 100, 300, 20);
+
+  EXPECT_TRUE(view->ScrollToPanes({far}, false));
+  EXPECT_EQ(Scroll(view).h, 740 - 184);
+  EXPECT_EQ(Scroll(view).v, 530 - 184);
+  EXPECT_FALSE(view->ScrollToPanes({far, nullptr}, false)) << "already in view";
+  EXPECT_TRUE(view->ScrollToPanes({near}, false));
+  EXPECT_EQ(Scroll(view).h, 10);
+  EXPECT_EQ(Scroll(view).v, 10);
+  EXPECT_TRUE(view->ScrollToPanes({wide}, false));
+  EXPECT_EQ(Scroll(view).h, 100) << "too wide: its left edge is shown";
+  EXPECT_EQ(Scroll(view).v, 10);
+  // Two panes together: their combined frame, pinned to the image.
+  EXPECT_TRUE(view->ScrollToPanes({near, far}, false));
+  EXPECT_EQ(Scroll(view).h, 10);
+  EXPECT_EQ(Scroll(view).v, 10);
+  EXPECT_FALSE(view->ScrollToPanes({}, false));
+  delete window;
+}
+
 TEST_F(ViewsTest, PanesFollowTheEdgesTheyAreBoundToWhenTheWindowResizes) {
   LWindow* window = BuildWindow();
   ASSERT_NE(window, nullptr);
