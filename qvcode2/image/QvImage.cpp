@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -27,6 +28,52 @@ void CopySamples(u32 sampleBytes, u16 channels, u32 srcRowBytes, u32 dstRowBytes
   u8* to = static_cast<u8*>(dst) + u64(dstRect.top) * dstRowBytes + dstRect.left * pixelBytes;
   BlitBytes((srcRect.right - srcRect.left) * pixelBytes, srcRect.bottom - srcRect.top, from, srcRowBytes, to,
             dstRowBytes);
+}
+
+// Copies `bits` bits, most significant first, from bit srcFirst of `from` to bit dstFirst of `to`;
+// the destination bits around the run keep their values. Whole destination bytes are written at once
+// from the source shifted into place. When the two runs share a byte (a copy within one buffer), bits
+// go one at a time in order, so that such a copy reads what earlier bits of the same row wrote.
+void CopyBitRow(const u8* from, u64 srcFirst, u8* to, u64 dstFirst, u64 bits) {
+  auto copyBit = [&](u64 s, u64 d) {
+    const u8 mask = u8(0x80 >> (d & 7));
+    if ((from[s >> 3] >> (7 - (s & 7))) & 1)
+      to[d >> 3] |= mask;
+    else
+      to[d >> 3] &= u8(~mask);
+  };
+  if (bits == 0) return;
+  const auto srcLo = reinterpret_cast<std::uintptr_t>(from + (srcFirst >> 3));
+  const auto srcHi = reinterpret_cast<std::uintptr_t>(from + ((srcFirst + bits - 1) >> 3));
+  const auto dstLo = reinterpret_cast<std::uintptr_t>(to + (dstFirst >> 3));
+  const auto dstHi = reinterpret_cast<std::uintptr_t>(to + ((dstFirst + bits - 1) >> 3));
+  if (srcLo <= dstHi && dstLo <= srcHi) {
+    for (u64 k = 0; k < bits; ++k) copyBit(srcFirst + k, dstFirst + k);
+    return;
+  }
+
+  // Up to the first whole destination byte.
+  u64 k = 0;
+  const u64 head = std::min<u64>(bits, (8 - (dstFirst & 7)) & 7);
+  for (; k < head; ++k) copyBit(srcFirst + k, dstFirst + k);
+
+  const u64 whole = (bits - k) / 8;
+  if (whole > 0) {
+    const u64 s = srcFirst + k;
+    const u8* in = from + (s >> 3);
+    u8* out = to + ((dstFirst + k) >> 3);
+    const unsigned shift = unsigned(s & 7);
+    if (shift == 0) {
+      std::memcpy(out, in, whole);
+    } else {
+      // Each destination byte takes the low bits of one source byte and the high bits of the next;
+      // both lie inside the run, so nothing past it is read.
+      for (u64 j = 0; j < whole; ++j) out[j] = u8((in[j] << shift) | (in[j + 1] >> (8 - shift)));
+    }
+    k += whole * 8;
+  }
+
+  for (; k < bits; ++k) copyBit(srcFirst + k, dstFirst + k);
 }
 
 u8* Pixel(void* base, u32 rowBytes, u64 x, u64 y, u64 pixelBytes) {
@@ -151,14 +198,7 @@ void QvImage::Copy1BitPixelData(u16 channels, u32 srcRowBytes, u32 dstRowBytes, 
   for (u64 r = 0; r < srcRect.bottom - srcRect.top; ++r) {
     const u8* from = static_cast<const u8*>(src) + (srcRect.top + r) * srcRowBytes;
     u8* to = static_cast<u8*>(dst) + (dstRect.top + r) * dstRowBytes;
-    for (u64 k = 0; k < bits; ++k) {
-      const u64 s = srcFirst + k, d = dstFirst + k;
-      const u8 mask = u8(0x80 >> (d & 7));
-      if ((from[s >> 3] >> (7 - (s & 7))) & 1)
-        to[d >> 3] |= mask;
-      else
-        to[d >> 3] &= u8(~mask);
-    }
+    CopyBitRow(from, srcFirst, to, dstFirst, bits);
   }
 }
 

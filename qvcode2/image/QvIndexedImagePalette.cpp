@@ -29,10 +29,13 @@ void QvIndexedImage::CalcHistogram(u32* hist) const {
   if (GetWidth() == 0 || GetHeight() == 0 || GetRowBytes() == 0 || IsLocked()) QV_THROW(kQvErrParam);
   // Callers read all 256 counts, whatever the palette's size.
   std::fill(hist, hist + kQvIndexCount, 0);
+  // Read once: the stores into hist could otherwise make every virtual size call look necessary.
+  const u32 w = GetWidth(), h = GetHeight(), rowBytes = GetRowBytes();
   QvImageLock lock(*this);
-  for (u32 y = 0; y < GetHeight(); ++y) {
-    const u8* row = lock.Pixels() + u64(y) * GetRowBytes();
-    for (u32 x = 0; x < GetWidth(); ++x) ++hist[row[x]];
+  const u8* pixels = lock.Pixels();
+  for (u32 y = 0; y < h; ++y) {
+    const u8* row = pixels + u64(y) * rowBytes;
+    for (u32 x = 0; x < w; ++x) ++hist[row[x]];
   }
 }
 
@@ -67,10 +70,12 @@ u32 QvIndexedImage::FindHistogramFirstUnused(const u32* hist, u32 n, u8& found) 
 void QvIndexedImage::RemapByTable(const u8* map) {
   if (!map) QV_THROW(kQvErrInternal);
   if (GetWidth() == 0 || GetHeight() == 0) return;
+  const u32 w = GetWidth(), h = GetHeight(), rowBytes = GetRowBytes();
   QvImageLock lock(*this);
-  for (u32 y = 0; y < GetHeight(); ++y) {
-    u8* row = lock.Pixels() + u64(y) * GetRowBytes();
-    for (u32 x = 0; x < GetWidth(); ++x) row[x] = map[row[x]];
+  u8* pixels = lock.Pixels();
+  for (u32 y = 0; y < h; ++y) {
+    u8* row = pixels + u64(y) * rowBytes;
+    for (u32 x = 0; x < w; ++x) row[x] = map[row[x]];
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
@@ -234,6 +236,58 @@ TEST(QvImage, Copy1BitKeepsTheBitsAround) {
   QvImage::Copy1BitPixelData(2, 1, 1, QvUnsRect32{1, 0, 1, 2}, QvUnsRect32{0, 0, 0, 0}, Bytes{0b00110000}.data(),
                              two.data());
   EXPECT_EQ(two[0], 0b11000000);
+}
+
+// The bit copy one bit at a time, in row order, as the copy is defined.
+void CopyBitsOneByOne(u16 channels, u32 srcRowBytes, u32 dstRowBytes, QvUnsRect32 srcRect, QvUnsRect32 dstRect,
+                      const u8* src, u8* dst) {
+  for (u32 y = srcRect.top; y < srcRect.bottom; ++y)
+    for (u64 k = 0; k < u64(srcRect.right - srcRect.left) * channels; ++k) {
+      const u64 s = u64(srcRect.left) * channels + k, d = u64(dstRect.left) * channels + k;
+      const bool on = (src[y * srcRowBytes + s / 8] >> (7 - s % 8)) & 1;
+      u8& to = dst[(dstRect.top + y - srcRect.top) * dstRowBytes + d / 8];
+      to = on ? u8(to | (0x80 >> d % 8)) : u8(to & ~(0x80 >> d % 8));
+    }
+}
+
+TEST(QvImage, Copy1BitMatchesABitByBitCopy) {
+  struct Case {
+    u32 srcLeft, dstLeft, width;
+    u16 channels;
+  };
+  // Same and different bit offsets; runs inside one byte, ending on a byte, spanning many bytes.
+  std::vector<Case> cases = {{0, 0, 64, 1},  {8, 16, 40, 1}, {3, 3, 50, 1},  {3, 5, 50, 1},  {7, 0, 33, 1},
+                             {0, 7, 33, 1},  {2, 3, 3, 1},   {5, 5, 1, 1},   {1, 9, 15, 1},  {4, 12, 8, 1},
+                             {3, 1, 20, 2},  {0, 4, 16, 3},  {6, 2, 9, 1},   {1, 0, 7, 1}};
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i)
+    cases.push_back({u32(random() % 40), u32(random() % 40), u32(1 + random() % 90), u16(1 + random() % 2)});
+
+  for (const Case& c : cases) {
+    const u32 rows = 3, srcRowBytes = 32, dstRowBytes = 30;
+    Bytes src(rows * srcRowBytes), dst(rows * dstRowBytes);
+    for (u8& b : src) b = u8(random());
+    for (u8& b : dst) b = u8(random());
+    const u32 maxLeft = std::max(c.srcLeft, c.dstLeft);
+    const u32 width = std::min<u32>(c.width, (dstRowBytes * 8) / c.channels - maxLeft);
+    const QvUnsRect32 srcRect{c.srcLeft, 0, rows, c.srcLeft + width};
+    const QvUnsRect32 dstRect{c.dstLeft, 0, 0, 0};
+    Bytes want = dst;
+    CopyBitsOneByOne(c.channels, srcRowBytes, dstRowBytes, srcRect, dstRect, src.data(), want.data());
+    QvImage::Copy1BitPixelData(c.channels, srcRowBytes, dstRowBytes, srcRect, dstRect, src.data(), dst.data());
+    EXPECT_EQ(dst, want) << c.srcLeft << " -> " << c.dstLeft << ", " << width << " x " << c.channels;
+  }
+
+  // Within one buffer the bits still go in row order, as a bit-by-bit copy leaves them.
+  for (u32 shift : {0u, 1u, 8u, 13u}) {
+    Bytes same(8), want;
+    for (u8& b : same) b = u8(random());
+    want = same;
+    const QvUnsRect32 srcRect{2, 0, 1, 50}, dstRect{2 + shift, 0, 0, 0};
+    CopyBitsOneByOne(1, 8, 8, srcRect, dstRect, want.data(), want.data());
+    QvImage::Copy1BitPixelData(1, 8, 8, srcRect, dstRect, same.data(), same.data());
+    EXPECT_EQ(same, want) << shift;
+  }
 }
 
 TEST(QvImage, BlitsAndChannelPacking) {
