@@ -94,7 +94,11 @@ QvGIFFrame::QvGIFFrame(const QvGIFFrame& other)
 
 QvGIFFrame& QvGIFFrame::operator=(const QvGIFFrame& other) {
   if (!other.mImage || !other.mMask) QV_THROW(kQvErrInternal);
-  std::unique_ptr<QvIndexedImage> image(GetNewImage(other.mImage->GetWidth(), other.mImage->GetHeight()));
+  // Not cleared: the copy below writes every byte of an image of the same size (8-bit rows hold no
+  // padding).
+  std::unique_ptr<QvIndexedImage> image(new (std::nothrow) QvIndexedImage(
+      other.mImage->GetWidth(), other.mImage->GetHeight(), nullptr, QvDefaultRowBytesProc, nullptr, 0));
+  QV_THROW_IF_NULL(image, kQvErrMemory);
   *image = *other.mImage;
   std::unique_ptr<QvBitmapImage> mask(GetNewMask(other.mMask->GetWidth(), other.mMask->GetHeight()));
   *mask = *other.mMask;
@@ -136,8 +140,9 @@ QvIndexedImage* QvGIFFrame::GetNewImage(u32 width, u32 height) {
 
 QvBitmapImage* QvGIFFrame::GetNewMask(u32 width, u32 height) {
   std::unique_ptr<QvBitmapImage> mask(new (std::nothrow)
-                                          QvBitmapImage(width, height, QvDefaultRowBytesProc, nullptr, 1));
+                                          QvBitmapImage(width, height, QvDefaultRowBytesProc, nullptr, 0));
   QV_THROW_IF_NULL(mask, kQvErrMemory);
+  // Filled once, below, in the mask's own background.
   mask->SetBitmapBlackValue(kMaskBlack);
   mask->SetBackgroundColor(kMaskBackground);
   mask->SetBufferToBackground();
