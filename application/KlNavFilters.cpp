@@ -29,7 +29,7 @@ bool FileAccepts(const FSSpec* spec, Test test) {
   }
 }
 
-// The item coerced to a file specification: only a whole FSSpec counts.
+// The item coerced to an FSSpec record: only a whole one counts.
 bool SpecOfItem(const AEDesc* item, FSSpec* spec) {
   AEDesc coerced{};
   AEInitializeDesc(&coerced);

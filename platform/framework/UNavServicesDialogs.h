@@ -6,7 +6,7 @@
 namespace UNavServicesDialogs {
 
 // The put-file dialog proposing defaultName: false when cancelled; otherwise the chosen file's
-// specification (the file need not exist) and whether the user agreed to replace an existing one.
+// FSSpec record (the file need not exist) and whether the user agreed to replace an existing one.
 Boolean AskSaveFile(ConstStr255Param defaultName, OSType fileType, FSSpec& outFileSpec, Boolean& outReplacing,
                     NavDialogOptionFlags flags = kNavNoTypePopup);
 

@@ -156,7 +156,7 @@ TEST_F(ChooserFilters, FiltersShowFoldersAndOtherDescriptorsAndHideWhatTheyCanno
   ASSERT_EQ(FSSpecFromPath((mFolder + "/gone.gif").c_str(), &missing), fnfErr);
   AEDesc missingItem{};
   ASSERT_EQ(AECreateDesc(typeFSS, &missing, sizeof missing, &missingItem), noErr);
-  // Fewer bytes than a file specification: the filters do not read past them.
+  // Fewer bytes than an FSSpec record: the filters do not read past them.
   AEDesc cut{};
   ASSERT_EQ(AECreateDesc(typeFSS, &folder, 10, &cut), noErr);
   NavFileOrFolderInfo fileInfo{};
