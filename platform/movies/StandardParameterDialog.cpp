@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/movies/VideoEffects.h"
+#include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacMemory.h"
@@ -399,32 +400,15 @@ std::vector<Entry> ReadEffects(QTAtomContainer list) {
   return effects;
 }
 
-void PutU16(std::vector<UInt8>& out, SInt16 v) {
-  out.push_back(UInt8(UInt16(v) >> 8));
-  out.push_back(UInt8(UInt16(v) & 0xFF));
-}
-
-void PutItem(std::vector<UInt8>& out, UInt8 type, const Rect& r, const char* text = nullptr) {
-  out.push_back(type);
-  PutU16(out, r.top);
-  PutU16(out, r.left);
-  PutU16(out, r.bottom);
-  PutU16(out, r.right);
-  if (text) {
-    out.push_back(UInt8(std::strlen(text)));
-    out.insert(out.end(), text, text + std::strlen(text));
-  }
-}
-
 Handle MakeItems() {
-  std::vector<UInt8> bytes;
-  PutU16(bytes, 6);
-  PutItem(bytes, kButtonDialogItem, kOKRect, "OK");
-  PutItem(bytes, kButtonDialogItem, kCancelRect, "Cancel");
-  PutItem(bytes, kUserDialogItem | kItemDisableBit, kListRect);
-  PutItem(bytes, kUserDialogItem | kItemDisableBit, kPreviewRect);
-  PutItem(bytes, kUserDialogItem | kItemDisableBit, kParametersRect);
-  PutItem(bytes, kStaticTextDialogItem | kItemDisableBit, kPreviewLabelRect, "Preview");
+  DialogItemList list;
+  list.Add(kButtonDialogItem, kOKRect, "OK");
+  list.Add(kButtonDialogItem, kCancelRect, "Cancel");
+  list.Add(kUserDialogItem | kItemDisableBit, kListRect);
+  list.Add(kUserDialogItem | kItemDisableBit, kPreviewRect);
+  list.Add(kUserDialogItem | kItemDisableBit, kParametersRect);
+  list.Add(kStaticTextDialogItem | kItemDisableBit, kPreviewLabelRect, "Preview");
+  const std::vector<UInt8> bytes = list.Bytes();
   Handle items = nullptr;
   if (PtrToHand(bytes.data(), &items, Size(bytes.size())) != noErr) return nullptr;
   return items;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/DialogsInternal.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacSound.h"
@@ -33,20 +34,6 @@ Boolean WrappedFilter(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
   return false;
 }
 
-void Put16(std::vector<UInt8>& out, SInt32 v) {
-  out.push_back(UInt8(UInt16(v) >> 8));
-  out.push_back(UInt8(v));
-}
-
-void PutItem(std::vector<UInt8>& out, UInt8 type, const Rect& r, const std::string& text) {
-  out.push_back(type);
-  Put16(out, r.top);
-  Put16(out, r.left);
-  Put16(out, r.bottom);
-  Put16(out, r.right);
-  out.push_back(UInt8(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
-}
 
 // One OK button under the ParamText texts, each non-empty one on its own line.
 Dialog* MakeBuiltInAlert() {
@@ -74,15 +61,15 @@ Dialog* MakeBuiltInAlert() {
   }
   const SInt16 textHeight = SInt16(std::clamp<SInt32>(lines, 1, 20) * lineHeight);
   const SInt16 height = SInt16(std::max<SInt32>(textHeight, 42) + 14 + 20 + 12);
-  std::vector<UInt8> items;
-  Put16(items, 2);
-  PutItem(items, kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 84), SInt16(height - 12), SInt16(kWidth - 14)},
+  DialogItemList items;
+  items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 84), SInt16(height - 12), SInt16(kWidth - 14)},
           "OK");
-  PutItem(items, kDialogItemStaticText | kDialogItemDisabled,
+  items.Add(kDialogItemStaticText | kDialogItemDisabled,
           Rect{12, kTextLeft, SInt16(12 + textHeight), SInt16(kTextLeft + kTextWidth)}, pattern);
   const Rect bounds = Placed(Rect{0, 0, height, kWidth}, kDialogPositionAlert, dBoxProc);
-  return MakeDialog(bounds, std::string(), false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, items.data(),
-                    items.size());
+  const std::vector<UInt8> bytes = items.Bytes();
+  return MakeDialog(bounds, std::string(), false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, bytes.data(),
+                    bytes.size());
 }
 
 Dialog* MakeAlert(SInt16 alertID, DialogItemIndex& defaultItem, DialogItemIndex& cancelItem) {

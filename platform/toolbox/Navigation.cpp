@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/HeadlessHost.h"
+#include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/DialogsInternal.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
@@ -47,23 +48,6 @@ std::string gStartFolderForTesting;
 std::string gLastFolder;
 
 std::string FromPString(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : ""; }
-
-void Put16(std::vector<UInt8>& out, SInt32 v) {
-  out.push_back(UInt8(UInt16(v) >> 8));
-  out.push_back(UInt8(v));
-}
-
-void PutItem(std::vector<UInt8>& out, UInt8 type, const Rect& r, const std::string& text) {
-  out.push_back(type);
-  Put16(out, r.top);
-  Put16(out, r.left);
-  Put16(out, r.bottom);
-  Put16(out, r.right);
-  if ((type & ~kDialogItemDisabled) == kDialogItemUser) return;
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out.push_back(UInt8(n));
-  out.insert(out.end(), text.begin(), text.begin() + ptrdiff_t(n));
-}
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -159,28 +143,28 @@ class Chooser {
     const SInt16 top = mPut ? 28 : 0;
     const SInt16 listTop = SInt16(top + 66), listBottom = SInt16(listTop + kVisibleRows * kRowHeight + 2);
     const SInt16 height = SInt16(listBottom + 46);
-    std::vector<UInt8> items;
-    Put16(items, mPut ? 8 : 6);
+    DialogItemList items;
     const std::string action = FromPString(mOptions.actionButtonLabel);
     const std::string cancel = FromPString(mOptions.cancelButtonLabel);
-    PutItem(items, kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 96), SInt16(height - 12), SInt16(kWidth - 14)},
+    items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 96), SInt16(height - 12), SInt16(kWidth - 14)},
             action.empty() ? (mPut ? "Save" : "Open") : action);
-    PutItem(items, kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 190), SInt16(height - 12), SInt16(kWidth - 108)},
+    items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 190), SInt16(height - 12), SInt16(kWidth - 108)},
             cancel.empty() ? "Cancel" : cancel);
-    PutItem(items, kDialogItemStaticText | kDialogItemDisabled, Rect{10, 14, 28, SInt16(kWidth - 14)},
+    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{10, 14, 28, SInt16(kWidth - 14)},
             FromPString(mOptions.message));
-    PutItem(items, kDialogItemEditText, Rect{SInt16(top + 40), 17, SInt16(top + 56), SInt16(kWidth - 84)}, "");
-    PutItem(items, kDialogItemButton, Rect{SInt16(top + 37), SInt16(kWidth - 72), SInt16(top + 59), SInt16(kWidth - 14)}, "Up");
-    PutItem(items, kDialogItemUser, Rect{listTop, 14, listBottom, SInt16(kWidth - 14 - kScrollWidth)}, "");
+    items.Add(kDialogItemEditText, Rect{SInt16(top + 40), 17, SInt16(top + 56), SInt16(kWidth - 84)}, "");
+    items.Add(kDialogItemButton, Rect{SInt16(top + 37), SInt16(kWidth - 72), SInt16(top + 59), SInt16(kWidth - 14)}, "Up");
+    items.Add(kDialogItemUser, Rect{listTop, 14, listBottom, SInt16(kWidth - 14 - kScrollWidth)});
     if (mPut) {
-      PutItem(items, kDialogItemStaticText | kDialogItemDisabled, Rect{40, 14, 58, 70}, "Name:");
-      PutItem(items, kDialogItemEditText, Rect{40, 77, 56, SInt16(kWidth - 84)}, "");
+      items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{40, 14, 58, 70}, "Name:");
+      items.Add(kDialogItemEditText, Rect{40, 77, 56, SInt16(kWidth - 84)}, "");
     }
     std::string title = FromPString(mOptions.clientName);
     if (title.empty()) title = mPut ? "Save" : "Open";
     const Rect bounds = dlg::Placed(Rect{0, 0, height, kWidth}, kDialogPositionAlert, movableDBoxProc);
+    const std::vector<UInt8> bytes = items.Bytes();
     dlg::Dialog* d = dlg::MakeDialog(bounds, title, true, movableDBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
-                                     items.data(), items.size());
+                                     bytes.data(), bytes.size());
     if (!d) return false;
     mDialog = d->window;
     SetDialogDefaultItem(mDialog, kAction);
@@ -572,15 +556,15 @@ class Chooser {
   // Cancel is the default: Return never destroys a file by accident.
   bool AskReplace(const std::string& name) {
     constexpr SInt16 w = 400, h = 120;
-    std::vector<UInt8> items;
-    Put16(items, 3);
-    PutItem(items, kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "Cancel");
-    PutItem(items, kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 190), SInt16(h - 12), SInt16(w - 108)}, "Replace");
-    PutItem(items, kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)},
+    DialogItemList items;
+    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "Cancel");
+    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 190), SInt16(h - 12), SInt16(w - 108)}, "Replace");
+    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)},
             "“" + name + "” already exists. Do you want to replace it?");
     const Rect bounds = dlg::Placed(Rect{0, 0, h, w}, kDialogPositionAlert, dBoxProc);
+    const std::vector<UInt8> bytes = items.Bytes();
     dlg::Dialog* d = dlg::MakeDialog(bounds, std::string(), true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
-                                     items.data(), items.size());
+                                     bytes.data(), bytes.size());
     if (!d) return false;
     d->alertIcon = kCautionIcon;
     const WindowPtr question = d->window;
