@@ -86,14 +86,6 @@ LStr255 operator+(const LString& left, const LString& right) {
   return joined;
 }
 
-LStr255 operator+(const LString& left, ConstStringPtr right) {
-  LStr255 joined(left);
-  joined += right;
-  return joined;
-}
+LStr255 operator+(const LString& left, ConstStringPtr right) { return left + LStr255(right); }
 
-LStr255 operator+(const LString& left, const char* right) {
-  LStr255 joined(left);
-  joined += right;
-  return joined;
-}
+LStr255 operator+(const LString& left, const char* right) { return left + LStr255(right); }

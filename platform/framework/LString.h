@@ -83,3 +83,5 @@ class LStr255 : public LString {
 LStr255 operator+(const LString& left, const LString& right);
 LStr255 operator+(const LString& left, ConstStringPtr right);
 LStr255 operator+(const LString& left, const char* right);
+// A number is joined as LStr255(number): a bare number here would be pointer arithmetic on the text.
+LStr255 operator+(const LString& left, SInt32 number) = delete;

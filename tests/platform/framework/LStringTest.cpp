@@ -8,6 +8,11 @@
 
 namespace {
 
+template <class Left, class Right>
+constexpr bool kJoins = requires(Left left, Right right) {
+  left + right;
+};
+
 std::string Text(const LString& s) {
   return std::string(reinterpret_cast<const char*>(s.ConstTextPtr() + 1), s.Length());
 }
@@ -57,8 +62,10 @@ TEST(LString, EqualityIsExactByteEquality) {
 }
 
 TEST(LString, JoinsAndCutsAtWholeCharacters) {
-  // A new document's numbered title.
+  // A new document's numbered title. A bare number does not join (it would move the text pointer).
   EXPECT_EQ(Text(LStr255("Untitled ") + LStr255(2)), "Untitled 2");
+  static_assert(kJoins<LStr255, const char*> && !kJoins<LStr255, SInt32> && !kJoins<LStr255, SInt16> &&
+                !kJoins<LStr255, char>);
   LStr255 s("a");
   s += "b";
   s += LStr255("c");
