@@ -23,11 +23,9 @@ class LString {
   LString(const LString&) = delete;
 
   UInt8 Length() const { return mString[0]; }
-  UInt8 GetMaxLength() const { return mMaxLength; }
   ConstStringPtr ConstTextPtr() const { return mString; }
-  // The storage itself, for calls that write a Pascal string (at most GetMaxLength bytes).
-  StringPtr TextPtr() { return mString; }
   operator ConstStringPtr() const { return mString; }
+  // The storage itself, for calls that write a Pascal string into it.
   operator StringPtr() { return mString; }
 
   LString& Assign(const void* bytes, std::size_t length);
