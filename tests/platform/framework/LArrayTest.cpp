@@ -57,7 +57,7 @@ TEST(LArray, InsertsRemovesAndFetchesByOneBasedIndex) {
 }
 
 TEST(LArray, FindsItemsByTheirBytes) {
-  // Items as the file import keeps them: whole file specifications.
+  // Items as the file import keeps them: whole FSSpec records.
   LArray files(sizeof(FSSpec));
   FSSpec a{}, b{}, c{};
   a.parID = 2;
