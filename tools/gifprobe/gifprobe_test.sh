@@ -28,8 +28,24 @@ diff -r "$work/px" "$work/px2" >/dev/null || fail "the copy's pixels differ"
 read -r pixels seconds <<<"$("$probe" time "$gif" 3)" || fail "time exits with $?"
 [ "$pixels" = $((3 * (16 + 9))) ] || fail "time counted $pixels pixels"
 
+# Failures go to stderr, naming the file the probe was reading or writing, and exit with 1.
+# failure PREFIX ARGS...: the one line on stderr starts with PREFIX and goes on with a message.
+failure() {
+  local prefix=$1
+  shift
+  "$probe" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [ $status = 1 ] || fail "gifprobe $* exits with $status"
+  local line
+  line=$(cat "$work/err")
+  [[ "$line" == "$prefix"?* && "$line" != *$'\n'* ]] || fail "gifprobe $*: stderr holds: $line"
+}
 head -c 40 "$gif" >"$work/cut.gif"
-"$probe" info "$work/cut.gif" >/dev/null 2>"$work/err"
-[ $? = 1 ] || fail "a cut file does not exit with 1"
-grep -q '^error 18: ' "$work/err" || fail "stderr holds: $(cat "$work/err")"
+failure "gifprobe: $work/cut.gif: error 18: " info "$work/cut.gif"
+failure "gifprobe: $work/missing.gif: error 10: " info "$work/missing.gif"
+failure "gifprobe: $work/missing.gif: error 10: " copy "$work/missing.gif" "$work/c.gif"
+failure "gifprobe: $work/no-such-folder/out.gif: error 13: " export "$gif" "$work/no-such-folder/out.gif"
+failure "gifprobe: $work/no-such-folder/out.gif: error 13: " copy "$gif" "$work/no-such-folder/out.gif"
+failure "gifprobe: $work/cut.gif/px: error " pixels "$gif" "$work/cut.gif/px"
+failure "gifprobe: error 21: " export "$gif" "$work/e.gif" 9
 echo "gifprobe: all checks passed"
