@@ -44,6 +44,16 @@ QvFileLocation LocationOf(const char* path, bool mustExist) {
   return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
 }
 
+// Closes a file after a failure; the first error is the one reported.
+void CloseAfterFailure(QvGIFFile& file) {
+  if (!file.IsOpen()) return;
+  try {
+    file.Close();
+  } catch (...) {
+    // The first error is the one reported.
+  }
+}
+
 // A GIF file read whole: its global record and every frame with its record.
 struct Animation {
   u32 width = 0;
@@ -78,13 +88,7 @@ Animation ReadAnimation(const char* path, bool keep, OnFrame onFrame) {
       }
       file.Close();
     } catch (...) {
-      if (file.IsOpen()) {
-        try {
-          file.Close();
-        } catch (...) {
-          // The first error is the one reported.
-        }
-      }
+      CloseAfterFailure(file);
       throw;
     }
     return animation;
@@ -189,13 +193,7 @@ int Copy(char** args) {
       for (const auto& frame : a.frames) file.WriteNextFrame(frame.get(), frame->GetFormatInfo());
       file.Close();
     } catch (...) {
-      if (file.IsOpen()) {
-        try {
-          file.Close();
-        } catch (...) {
-          // The first error is the one reported.
-        }
-      }
+      CloseAfterFailure(file);
       throw;
     }
   });
@@ -278,8 +276,8 @@ int Export(char** args) {
       }
       file.Close();
     } catch (...) {
+      CloseAfterFailure(file);
       try {
-        if (file.IsOpen()) file.Close();
         if (created) file.Delete();
       } catch (...) {
         // The first error is the one reported.

@@ -35,36 +35,30 @@ const char* ClassName(const QvImage& image) {
   return "QvImage";
 }
 
-void WritePPM(const QvImage& image, const char* path) {
+// A binary Netpbm file (P6: 3 bytes per pixel, P5: 1) of the image's pixel rows.
+void WriteNetpbm(const QvRealImage& image, const char* magic, u32 pixelBytes, const std::string& path) {
   probe::OnFile(path, [&] {
-    std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(&image, nullptr));
-    FILE* out = std::fopen(path, "wb");
+    FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) QV_THROW(kQvErrIO);
-    std::fprintf(out, "P6\n%u %u\n255\n", rgb->GetWidth(), rgb->GetHeight());
-    QvImageLock lock(*rgb);
+    std::fprintf(out, "%s\n%u %u\n255\n", magic, image.GetWidth(), image.GetHeight());
+    QvImageLock lock(image);
     bool written = true;
-    for (u32 y = 0; y < rgb->GetHeight(); ++y)
-      written = written &&
-                std::fwrite(lock.Pixels() + u64(y) * rgb->GetRowBytes(), 3, rgb->GetWidth(), out) == rgb->GetWidth();
+    for (u32 y = 0; y < image.GetHeight(); ++y)
+      written = written && std::fwrite(lock.Pixels() + u64(y) * image.GetRowBytes(), pixelBytes, image.GetWidth(),
+                                       out) == image.GetWidth();
     if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
   });
+}
+
+void WritePPM(const QvImage& image, const std::string& path) {
+  std::unique_ptr<QvRGBImage> rgb(probe::OnFile(path, [&] { return QvImageConverter::ToRGB(&image, nullptr); }));
+  WriteNetpbm(*rgb, "P6", 3, path);
 }
 
 // Binary PGM of a grey-scale image; nothing for a missing or empty one.
 void WritePGM(const QvImage* image, const std::string& path) {
   const auto* gray = dynamic_cast<const QvGrayscaleImage*>(image);
-  if (!gray || !gray->IsAllocated()) return;
-  probe::OnFile(path, [&] {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) QV_THROW(kQvErrIO);
-    std::fprintf(out, "P5\n%u %u\n255\n", gray->GetWidth(), gray->GetHeight());
-    QvImageLock lock(*gray);
-    bool written = true;
-    for (u32 y = 0; y < gray->GetHeight(); ++y)
-      written = written &&
-                std::fwrite(lock.Pixels() + u64(y) * gray->GetRowBytes(), 1, gray->GetWidth(), out) == gray->GetWidth();
-    if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
-  });
+  if (gray && gray->IsAllocated()) WriteNetpbm(*gray, "P5", 1, path);
 }
 
 QvFileLocation LocationOf(const char* path) {
@@ -117,7 +111,7 @@ int ProbeLayers(const char* path, const std::string& folder) {
         char stem[32];
         std::snprintf(stem, sizeof stem, "/layer-%03u", i);
         if (l.colorImage && l.colorImage->GetWidth() && l.colorImage->GetHeight())
-          WritePPM(*l.colorImage, (folder + stem + ".ppm").c_str());
+          WritePPM(*l.colorImage, folder + stem + ".ppm");
         WritePGM(l.transparencyImage, folder + stem + "-alpha.pgm");
         WritePGM(l.layerMaskImage, folder + stem + "-mask.pgm");
       }
