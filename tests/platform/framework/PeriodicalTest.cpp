@@ -1,4 +1,5 @@
 #include "platform/framework/LPeriodical.h"
+#include "platform/framework/StSuspendPeriodicals.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,35 @@ TEST(Periodical, MembersStartStopAndDeleteThemselvesAndEachOther) {
   EXPECT_EQ(log, (Log{"a", "late"}));
   a.StopRepeating();
   late.StopRepeating();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Periodical, ASuspendingScopeLetsOnlyTheNamedPeriodicalsRunAndScopesNest) {
+  Log log;
+  Task dialog("dialog", log), bar("bar", log), playback("playback", log);
+  dialog.StartIdling();
+  bar.StartRepeating();
+  playback.StartRepeating();
+  playback.StartIdling();
+  {
+    StSuspendPeriodicals outer{&dialog, &bar};
+    LPeriodical::DevoteTimeToIdlers(kNull);
+    LPeriodical::DevoteTimeToRepeaters(kNull);
+    EXPECT_EQ(log, (Log{"dialog", "bar"}));
+    {
+      // A periodical runs only when every live scope names it.
+      StSuspendPeriodicals inner{&bar, &playback};
+      LPeriodical::DevoteTimeToRepeaters(kNull);
+      EXPECT_EQ(log, (Log{"dialog", "bar", "bar"}));
+    }
+    EXPECT_TRUE(playback.IsRepeating()) << "held back, not removed";
+  }
+  log.clear();
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"bar", "playback"}));
 }
 
 }  // namespace
