@@ -71,7 +71,8 @@ TEST_F(PromptDialogTest, TheNumberDialogByMouseShowsTheValueAndItsTexts) {
       shown = FieldText();
       Type("3");  // replaces the selected value
     });
-    script.Then([] {});
+    // Keys come before the update that draws the dialog whole.
+    for (int i = 0; i < 6; ++i) script.Then([] {});
     script.Then([&] {
       if (button == kOK) SaveScreen("number_dialog");
       ClickInFrontDialog(button);
@@ -125,6 +126,7 @@ TEST_F(PromptDialogTest, TheStringDialogByMouseKeepsARefusedTextInTheField) {
   char text[256] = "bad";
   std::string afterRefusal;
   DialogScript script;
+  for (int i = 0; i < 6; ++i) script.Then([] {});
   script.Then([&] { ClickInFrontDialog(kOK); });
   // The click is handled on the next pass, whose repeaters run before the refusal's alert comes up;
   // the alert is answered as it comes up.
