@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mccode2/McDialogUtil.h"
+#include "mccode2/McMenuUtil.h"
 #include "mccode2/McMovableModal.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/MacMenus.h"
@@ -174,6 +175,26 @@ TEST_F(BaseDialogTest, ThePlainErrorAlertShowsTheMessageAndTheNumber) {
   EXPECT_FALSE(ShownAlerts()[0].builtIn);
   EXPECT_EQ(ShownAlerts()[0].texts, (std::vector<std::string>{"The disk is full.", "Error -34"}));
   CloseResFile(app);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BaseDialogTest, TheEditMenuFollowsTheFocusedFieldAndStaysSoAfterTheCall) {
+  ClearCurrentScrap();
+  DialogRef dialog = GetNewDialog(500, nullptr, reinterpret_cast<WindowPtr>(-1));
+  ASSERT_NE(dialog, nullptr);
+  SelectDialogItemText(dialog, 5, 0, 3);  // part of "Untitled"
+  McMenuUtil::AdjustDialogEditMenu(dialog);
+  // Menu, Undo, separator, Cut, Copy, Paste, Select All.
+  std::vector<bool> enabled;
+  for (UInt16 i = 0; i <= 6; ++i) enabled.push_back(IsMenuItemEnabled(mEdit, i));
+  EXPECT_EQ(enabled, (std::vector<bool>{true, false, false, true, true, false, true}));
+  SelectDialogItemText(dialog, 5, 0, 32767);
+  McMenuUtil::AdjustDialogEditMenu(dialog);
+  EXPECT_FALSE(IsMenuItemEnabled(mEdit, 6)) << "all is selected already";
+  DisposeDialog(dialog);
 }
 
 }  // namespace
