@@ -1,9 +1,8 @@
 #include "mccode2/McDialogUtil.h"
 
-#include <cstdint>
-
 #include "mccode2/McHexUtil.h"
 #include "mccode2/McPortState.h"
+#include "platform/framework/LString.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/text/QvString.h"
 
@@ -11,8 +10,6 @@ namespace {
 
 constexpr UInt32 kFlashTicks = 8;
 enum : ControlPartCode { kPushedPart = 10, kDimmed = 255, kNormal = 0 };
-
-bool IsControlItem(DialogItemType type) { return (type & ~itemDisable) >= ctrlItem && (type & ~itemDisable) <= 7; }
 
 struct Item {
   DialogItemType type = 0;
@@ -28,11 +25,17 @@ Item ItemOf(DialogRef dialog, DialogItemIndex item) {
 
 }  // namespace
 
+ControlRef GetItemControl(DialogRef dialog, DialogItemIndex item) {
+  const Item it = ItemOf(dialog, item);
+  const DialogItemType kind = DialogItemType(it.type & ~itemDisable);
+  return kind >= ctrlItem && kind <= ctrlItem + resCtrl ? reinterpret_cast<ControlRef>(it.handle) : nullptr;
+}
+
 void DisableDialogControl(DialogRef dialog, DialogItemIndex item) {
   Item it = ItemOf(dialog, item);
   SetDialogItem(dialog, item, DialogItemType(it.type | itemDisable), it.handle, &it.box);
-  if (!IsControlItem(it.type) || !it.handle) return;
-  auto control = reinterpret_cast<ControlRef>(it.handle);
+  ControlRef control = GetItemControl(dialog, item);
+  if (!control) return;
   if (GetControlValue(control) != 0) SetControlValue(control, 0);
   HiliteControl(control, kDimmed);
 }
@@ -40,7 +43,7 @@ void DisableDialogControl(DialogRef dialog, DialogItemIndex item) {
 void EnableDialogControl(DialogRef dialog, DialogItemIndex item) {
   Item it = ItemOf(dialog, item);
   SetDialogItem(dialog, item, DialogItemType(it.type & ~itemDisable), it.handle, &it.box);
-  if (IsControlItem(it.type) && it.handle) HiliteControl(reinterpret_cast<ControlRef>(it.handle), kNormal);
+  if (ControlRef control = GetItemControl(dialog, item)) HiliteControl(control, kNormal);
 }
 
 Handle GetItemHandle(DialogRef dialog, DialogItemIndex item) { return ItemOf(dialog, item).handle; }
@@ -68,9 +71,9 @@ void SetUserItemProc(DialogRef dialog, DialogItemIndex item, UserItemUPP proc) {
 }
 
 void FlashDialogButton(DialogRef dialog, DialogItemIndex item) {
-  const Item it = ItemOf(dialog, item);
-  if ((it.type & ~itemDisable) != kButtonDialogItem || !it.handle) return;
-  auto control = reinterpret_cast<ControlRef>(it.handle);
+  if ((ItemOf(dialog, item).type & ~itemDisable) != kButtonDialogItem) return;
+  ControlRef control = GetItemControl(dialog, item);
+  if (!control) return;
   HiliteControl(control, kPushedPart);
   Delay(kFlashTicks, nullptr);
   HiliteControl(control, kNormal);
@@ -156,16 +159,7 @@ void SetTextItemNumber(DialogRef dialog, DialogItemIndex item, i32 value) {
 i32 GetTextItemNumber(DialogRef dialog, DialogItemIndex item) {
   Str255 text = {0};
   GetTextItemText(dialog, item, text);
-  i64 value = 0;
-  std::size_t at = text[0] > 0 && text[1] == '-' ? 1 : 0;
-  for (; at < text[0] && text[1 + at] >= '0' && text[1 + at] <= '9'; ++at) {
-    // Saturate rather than overflow on absurdly long digit runs.
-    if (value < (i64(1) << 40)) value = value * 10 + (text[1 + at] - '0');
-  }
-  if (text[0] > 0 && text[1] == '-') value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return i32(value);
+  return LeadingNumberOf(text + 1, text[0]);
 }
 
 void SetTextItemHex(DialogRef dialog, DialogItemIndex item, u32 value) {

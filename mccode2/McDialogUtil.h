@@ -11,6 +11,8 @@ void DisableDialogControl(DialogRef dialog, DialogItemIndex item);
 void EnableDialogControl(DialogRef dialog, DialogItemIndex item);
 
 Handle GetItemHandle(DialogRef dialog, DialogItemIndex item);
+// The control of a control item (button, check box, radio button, resource control); null for others.
+ControlRef GetItemControl(DialogRef dialog, DialogItemIndex item);
 Rect GetItemRect(DialogRef dialog, DialogItemIndex item);
 // Marks the item's rectangle for redrawing.
 void InvalDItem(DialogRef dialog, DialogItemIndex item);
@@ -43,7 +45,7 @@ void SetEditFieldType(DialogRef dialog, SInt16 font, SInt16 size, Style face);
 // Texts of static and edit items. Getting the text of an item without a handle leaves out empty.
 void SetTextItemText(DialogRef dialog, DialogItemIndex item, ConstStr255Param text);
 void GetTextItemText(DialogRef dialog, DialogItemIndex item, Str255 out);
-// Decimal; an empty text gives 0.
+// Decimal; the leading whole number of the text, 0 when there is none.
 void SetTextItemNumber(DialogRef dialog, DialogItemIndex item, i32 value);
 i32 GetTextItemNumber(DialogRef dialog, DialogItemIndex item);
 // Hexadecimal; ok (when given) as HexStrToNum answers.

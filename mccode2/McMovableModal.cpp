@@ -79,9 +79,12 @@ void ApplyMenuChoice(DialogRef dialog, SInt32 choice, EventRecord* event, bool& 
 // Cut, Copy and Paste by their Command-keys act on the focused field.
 bool ApplyEditKey(DialogRef dialog, const EventRecord& event) {
   switch (char(event.message & charCodeMask)) {
-    case 'x': case 'X': DialogCut(dialog); return true;
-    case 'c': case 'C': DialogCopy(dialog); return true;
-    case 'v': case 'V': DialogPaste(dialog); return true;
+    case 'x':
+    case 'X': DialogCut(dialog); return true;
+    case 'c':
+    case 'C': DialogCopy(dialog); return true;
+    case 'v':
+    case 'V': DialogPaste(dialog); return true;
     default: return false;
   }
 }
@@ -227,14 +230,7 @@ void McMMHandleMenuEnabling() {
 
 Handle McMMGetItemHandle(DialogRef dialog, DialogItemIndex item) { return GetItemHandle(dialog, item); }
 
-ControlRef McMMGetControlItem(DialogRef dialog, DialogItemIndex item) {
-  DialogItemType type = 0;
-  Handle handle = nullptr;
-  Rect box;
-  GetDialogItem(dialog, item, &type, &handle, &box);
-  const DialogItemType kind = DialogItemType(type & ~itemDisable);
-  return kind >= ctrlItem && kind <= ctrlItem + resCtrl ? reinterpret_cast<ControlRef>(handle) : nullptr;
-}
+ControlRef McMMGetControlItem(DialogRef dialog, DialogItemIndex item) { return GetItemControl(dialog, item); }
 
 Rect McMMGetItemRect(DialogRef dialog, DialogItemIndex item) { return GetItemRect(dialog, item); }
 

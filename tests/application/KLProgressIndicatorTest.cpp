@@ -1,9 +1,8 @@
 // The application's progress dialog through QvProgress: a run shown and moved on, Cancel, the
 // periodicals held back during reports, nested runs and a dialog that cannot be built.
 
-#include "application/dialogs/KLProgressIndicator.h"
-
 #include "AppDialogTestSupport.h"
+#include "application/dialogs/KLProgressIndicator.h"
 #include "platform/framework/LProgressBar.h"
 #include "platform/framework/StDialogHandler.h"
 #include "qvcode2/progress/QvProgress.h"

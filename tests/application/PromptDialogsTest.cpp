@@ -35,12 +35,12 @@ TEST_F(PromptDialogTest, TheNumberDialogTakesOnlyNumbersWithinItsBounds) {
   const Case cases[] = {
       {"1 is the lower bound", [&] { Type("1"), Return(); }, 1, true, 1, 0},
       {"10 is the upper bound", [&] { Type("10"), Return(); }, 1, true, 10, 0},
-      {"0 and 11 beep; Escape cancels", [&] { Type("0"), Return(), SelectAll(), Type("11"), Return(), Escape(); },
-       1, false, 4, 2},
+      {"0 and 11 beep; Escape cancels", [&] { Type("0"), Return(), SelectAll(), Type("11"), Return(), Escape(); }, 1,
+       false, 4, 2},
       {"an empty field is no number", [&] { mHost->PostSpecialKey(host::kCharBackspace), Return(), Escape(); }, 1,
        false, 4, 1},
-      {"a refused number corrected", [&] { Type("12"), Return(), mHost->PostSpecialKey(host::kCharBackspace), Return(); },
-       1, true, 1, 1},
+      {"a refused number corrected",
+       [&] { Type("12"), Return(), mHost->PostSpecialKey(host::kCharBackspace), Return(); }, 1, true, 1, 1},
       {"Enter is OK too", [&] { Type("-3"), mHost->PostSpecialKey(host::kCharEnter); }, -5, true, -3, 0},
   };
   for (const Case& c : cases) {
@@ -99,18 +99,25 @@ TEST_F(PromptDialogTest, TheStringDialogByKeys) {
   const Case cases[] = {
       {"typed text replaces the initial one", [&] { Type("Sunset"), Return(); }, nullptr, true, "Sunset", {}},
       {"empty text is accepted without a validator",
-       [&] { mHost->PostSpecialKey(host::kCharBackspace), Return(); }, nullptr, true, "", {}},
+       [&] { mHost->PostSpecialKey(host::kCharBackspace), Return(); },
+       nullptr,
+       true,
+       "",
+       {}},
       {"Escape keeps the caller's text", [&] { Type("Other"), Escape(); }, nullptr, false, "Palette 1", {}},
       // The rejection alert takes the second Return; the field still holds "bad" to be corrected.
-      {"a refused text is corrected", [&] { Type("bad"), Return(), Return(), SelectAll(), Type("good"), Return(); },
-       &NotBad, true, "good", {"That name is taken."}},
+      {"a refused text is corrected",
+       [&] { Type("bad"), Return(), Return(), SelectAll(), Type("good"), Return(); },
+       &NotBad,
+       true,
+       "good",
+       {"That name is taken."}},
   };
   for (const Case& c : cases) {
     ClearShownAlerts();
     char text[256] = "Palette 1";
     c.keys();
-    EXPECT_EQ(QvStringDialog("Save Palette", "Name:", text, c.validator, "That name is taken."), c.confirmed)
-        << c.what;
+    EXPECT_EQ(QvStringDialog("Save Palette", "Name:", text, c.validator, "That name is taken."), c.confirmed) << c.what;
     EXPECT_EQ(std::string(text), c.text) << c.what;
     std::vector<std::string> alerts;
     for (const ShownAlert& a : ShownAlerts()) {

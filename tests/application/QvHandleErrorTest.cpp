@@ -1,8 +1,7 @@
 // The error alert: texts for library, OS and framework codes, the quiet code 0, long messages.
 
-#include "application/app/QvHandleError.h"
-
 #include "AppDialogTestSupport.h"
+#include "application/app/QvHandleError.h"
 
 namespace {
 
@@ -16,16 +15,20 @@ TEST_F(ErrorAlertTest, EachCodeShowsItsMessageTheCodesAndThePlaceItWasRaised) {
   };
   const std::string path = "qvcode2/files/QvFile.cpp";
   const Case cases[] = {
-      {"library code with an OS error", [&] { QvHandleError(QvErrorCode(10, -43, path.c_str(), 120)); },
+      {"library code with an OS error",
+       [&] { QvHandleError(QvErrorCode(10, -43, path.c_str(), 120)); },
        {QvErrorString(10), "Error 10 Mac Error #-43", path + ", line 120"}},
       {"a code past the table reads as code 1 but shows its own number",
        [&] { QvHandleError(QvErrorCode(50, path.c_str(), 7)); },
        {QvErrorString(1), "Error 50 Mac Error #0", path + ", line 7"}},
-      {"the framework's missing-object code", [] { QvHandlePPError(SInt32(FourCC("nilP"))); },
+      {"the framework's missing-object code",
+       [] { QvHandlePPError(SInt32(FourCC("nilP"))); },
        {QvErrorString(27), "Error 27 Mac Error #1852402768", ", line 0"}},
-      {"the framework's cancel", [] { QvHandlePPError(-128); },
+      {"the framework's cancel",
+       [] { QvHandlePPError(-128); },
        {QvErrorString(3), "Error 3 Mac Error #-128", ", line 0"}},
-      {"an OS error outside the table", [] { QvHandlePPError(-9999); },
+      {"an OS error outside the table",
+       [] { QvHandlePPError(-9999); },
        {QvErrorString(1), "Error 1 Mac Error #-9999", ", line 0"}},
       {"disk full", [] { QvHandlePPError(-34); }, {QvErrorString(22), "Error 22 Mac Error #-34", ", line 0"}},
   };

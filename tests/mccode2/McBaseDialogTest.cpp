@@ -1,15 +1,13 @@
 // A plain dialog run through the movable-modal loop: ended by keys and clicks, the Edit menu's
 // keys acting on its field, refused keys, and the menus put back afterwards.
 
-#include "mccode2/McBaseDialog.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "MenuBarTestSupport.h"
+#include "mccode2/McBaseDialog.h"
 #include "mccode2/McDialogUtil.h"
 #include "mccode2/McMenuUtil.h"
 #include "mccode2/McMovableModal.h"
@@ -21,14 +19,6 @@
 #include "qvcode2/base/QvErrorCode.h"
 
 namespace {
-
-struct PStr {
-  explicit PStr(const std::string& s) {
-    bytes[0] = UInt8(s.size());
-    std::memcpy(bytes + 1, s.data(), s.size());
-  }
-  Str255 bytes{};
-};
 
 // Dialog 500 of the toolbox fixture: item 1 OK, 2 Cancel, 5 the first edit field.
 class ScriptedDialog : public McBaseDialog {
@@ -42,10 +32,10 @@ class ScriptedDialog : public McBaseDialog {
   Boolean FilterKey(SInt16 item) override { return filterKey ? filterKey(item) : true; }
 };
 
-class BaseDialogTest : public ::testing::Test {
+class BaseDialogTest : public MenuBarTest {
  protected:
   void SetUp() override {
-    mHost = &host::StartHeadless(800, 600);
+    MenuBarTest::SetUp();
     mRes = OpenResFileAtPath(KINO_TEST_RSRC);
     ASSERT_GT(mRes, 0);
     AddMenu(1, "Kinoloop", {"About", "-", "Help"});
@@ -54,23 +44,14 @@ class BaseDialogTest : public ::testing::Test {
     DisableMenuItem(mMenus[1], 2);
   }
   void TearDown() override {
-    ClearMenuBar();
-    for (MenuHandle m : mMenus) DisposeMenu(m);
-    while (WindowPtr w = GetWindowList()) DisposeWindow(w);
     CloseResFile(mRes);
-    host::StopHost();
-  }
-  MenuHandle AddMenu(MenuID id, const std::string& title, const std::vector<std::string>& items) {
-    MenuHandle menu = NewMenu(id, PStr(title).bytes);
-    for (const std::string& item : items) AppendMenu(menu, PStr(item).bytes);
-    InsertMenu(menu, 0);
-    mMenus.push_back(menu);
-    return menu;
+    MenuBarTest::TearDown();
   }
   std::vector<bool> MenuStates() const {
     std::vector<bool> out;
     for (MenuHandle m : mMenus) {
-      for (UInt16 i = 0; i <= CountMenuItems(m); ++i) out.push_back(IsMenuItemEnabled(m, i));
+      const std::vector<bool> one = EnabledOf(m);
+      out.insert(out.end(), one.begin(), one.end());
     }
     return out;
   }
@@ -83,9 +64,7 @@ class BaseDialogTest : public ::testing::Test {
     mHost->PostMouseUp(p.h, p.v);
   }
 
-  host::HeadlessHost* mHost = nullptr;
   SInt16 mRes = 0;
-  std::vector<MenuHandle> mMenus;
   MenuHandle mEdit = nullptr;
 };
 

@@ -1,9 +1,8 @@
 // Themed one-line text: erased background, black or grey text, justification, refused text.
 
-#include "mccode2/McDrawString.h"
-
 #include <gtest/gtest.h>
 
+#include "mccode2/McDrawString.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/QDOffscreen.h"
 

@@ -1,9 +1,9 @@
-#include "mccode2/McHexUtil.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "mccode2/McHexUtil.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(McHexUtil, ParsingReadsUpToEightDigitsAndSaysWhetherItReadEverything) {
       {"", 0, true},
       {"g", 0, false},
       {"FFFFFFFF", 0xFFFFFFFF, true},
-      {"00000000FF", 0, false},          // a ninth digit would not fit: reading stops, not wraps
+      {"00000000FF", 0, false},  // a ninth digit would not fit: reading stops, not wraps
       {"123456789", 0x12345678, false},
       {"7fffffff", 0x7FFFFFFF, true},
       {" 1", 0, false},

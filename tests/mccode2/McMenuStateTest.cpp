@@ -1,49 +1,13 @@
 // The saved menu state and the modal-dialog menu set-up, on menus built in code.
 
+#include "MenuBarTestSupport.h"
 #include "mccode2/McMenuState.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include "mccode2/McMenuUtil.h"
-#include "platform/host/HeadlessHost.h"
 #include "qvcode2/base/QvErrorCode.h"
 
 namespace {
 
-struct PStr {
-  explicit PStr(const std::string& s) {
-    bytes[0] = UInt8(s.size());
-    std::memcpy(bytes + 1, s.data(), s.size());
-  }
-  Str255 bytes{};
-};
-
-class MenuStateTest : public ::testing::Test {
- protected:
-  void SetUp() override { host::StartHeadless(640, 480); }
-  void TearDown() override {
-    ClearMenuBar();
-    for (MenuHandle m : mMenus) DisposeMenu(m);
-    host::StopHost();
-  }
-  MenuHandle AddMenu(MenuID id, const std::string& title, const std::vector<std::string>& items) {
-    MenuHandle menu = NewMenu(id, PStr(title).bytes);
-    for (const std::string& item : items) AppendMenu(menu, PStr(item).bytes);
-    InsertMenu(menu, 0);
-    mMenus.push_back(menu);
-    return menu;
-  }
-  static std::vector<bool> EnabledOf(MenuHandle menu) {
-    std::vector<bool> out;
-    for (UInt16 i = 0; i <= CountMenuItems(menu); ++i) out.push_back(IsMenuItemEnabled(menu, i));
-    return out;
-  }
-  std::vector<MenuHandle> mMenus;
-};
+using MenuStateTest = MenuBarTest;
 
 TEST_F(MenuStateTest, AMenuOfFortyItemsComesBackItemForItem) {
   std::vector<std::string> items;

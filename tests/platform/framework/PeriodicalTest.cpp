@@ -1,11 +1,12 @@
 #include "platform/framework/LPeriodical.h"
-#include "platform/framework/StSuspendPeriodicals.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/framework/StSuspendPeriodicals.h"
 
 namespace {
 
