@@ -28,6 +28,9 @@ void FlashDialogButton(DialogRef dialog, DialogItemIndex item);
 void DrawBtnBorder(DialogRef dialog, DialogItemIndex item);
 // The item's own number, bold, at the bottom centre of its framed rectangle (for laying out).
 void DrawUserItemNum(DialogRef dialog, DialogItemIndex item);
+// The two as user-item procedures.
+inline constexpr UserItemUPP gDrawBtnBorderUPP = &DrawBtnBorder;
+inline constexpr UserItemUPP gDrawUserItemNumUPP = &DrawUserItemNum;
 
 // Font, face, mode and size of the current port.
 struct McTextMode {
