@@ -77,6 +77,32 @@ TEST_F(ProgressDialogTest, ATenStepRunShowsOneDialogMovesTheBarAndHoldsPeriodica
   EXPECT_EQ(repeater.calls, 1);
 }
 
+// A document window behind the dialog, counting its redraws.
+class CountingWindow : public LWindow {
+ public:
+  explicit CountingWindow(LCommander* super)
+      : LWindow(super, Rect{80, 40, 300, 400}, reinterpret_cast<const unsigned char*>("\x04Walk"),
+                windAttr_Regular | windAttr_ShowNew) {}
+  void DrawSelf() override {
+    ++draws;
+    LWindow::DrawSelf();
+  }
+  int draws = 0;
+};
+
+TEST_F(ProgressDialogTest, WindowsBehindAreStillRedrawnDuringAReport) {
+  auto* window = new CountingWindow(mApp.get());
+  QvProgress progress;
+  QvProgress::Start(4, "Saving");
+  EXPECT_FALSE(QvProgress::Update(1));
+  const int before = window->draws;
+  window->Refresh();
+  EXPECT_FALSE(QvProgress::Update(2));
+  EXPECT_GT(window->draws, before) << "its update event was served";
+  QvProgress::Finish();
+  delete window;
+}
+
 TEST_F(ProgressDialogTest, CancelByButtonOrKeyAnswersTheNextUpdateAndLeavesTheDialogUp) {
   struct Case {
     const char* what;
