@@ -49,6 +49,8 @@ void KLProgressIndicator::TaskStart(QvProgressTask* task) {
   mDialogHandler = new StDialogHandler(kDialogID, LCommander::GetTopCommander());
   LWindow* dialog = mDialogHandler->GetDialog();
   if (!dialog) QV_THROW(kQvErrInternal);
+  // A long run may pump the dialog for minutes without any input: that is no cancel.
+  mDialogHandler->SetGivesUp(false);
   UDesktop::Deactivate();
   dialog->Show();
   UDesktop::SelectDeskWindow(dialog);

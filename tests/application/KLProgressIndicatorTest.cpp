@@ -131,6 +131,15 @@ TEST_F(ProgressDialogTest, CancelByButtonOrKeyAnswersTheNextUpdateAndLeavesTheDi
   EXPECT_FALSE(QvProgress::Update(1));
 }
 
+TEST_F(ProgressDialogTest, ALongRunWithoutInputIsNeverTakenForACancel) {
+  // Each update costs at least a virtual tick; well past the minute after which a dialog that
+  // waits for the user would give up.
+  QvProgress progress;
+  QvProgress::Start(5000, "Reading");
+  for (u16 step = 1; step <= 5000; ++step) ASSERT_FALSE(QvProgress::Update(step)) << step;
+  QvProgress::Finish();
+}
+
 TEST_F(ProgressDialogTest, AnUpdateWithoutARunAnswersCancel) { EXPECT_TRUE(QvProgress::Update(1)); }
 
 TEST_F(ProgressDialogTest, ANestedStartReplacesTheDialogAndAnIndeterminateRunShowsStripes) {
