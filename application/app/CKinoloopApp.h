@@ -8,6 +8,7 @@
 
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LBroadcaster.h"
+#include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvTypes.h"
 
 class QvPrefFile;
@@ -36,6 +37,16 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // gone, so the caller can report it. Nothing happens when it is not open.
   static void ClosePrefs();
   static bool PrefsOpen() { return sPrefs != nullptr; }
+
+  // Sets what new documents start with from the preferences: the background colour, the global
+  // record (global table, colour resolution, looping) and the class-wide default frame record
+  // (disposal, user input, delay). Values outside their range leave the built-in default.
+  static void SetNewDocumentDefaults();
+
+  // A saved window rectangle as the window may take it: an empty or inverted one is refused (false),
+  // one that lies off the screen is moved onto it (kept whole when it fits, else its top-left corner
+  // stays visible).
+  static bool FitSavedRect(Rect& rect, const Rect& screen);
 
  private:
   static QvPrefFile* sPrefs;

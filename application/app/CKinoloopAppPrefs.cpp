@@ -33,9 +33,9 @@ const PrefRow kPrefRows[] = {
     {FourCC("cndl"), 1, kAny, kAnyMax},  // new document at launch
     {FourCC("dsps"), 0, 0, 3},           // disposal of new frames
     {FourCC("rudm"), 0, kAny, kAnyMax},  // new frames wait for user input
-    {FourCC("dltm"), 10, 0, 65535},      // delay of new frames, hundredths of a second
+    {FourCC("dltm"), 10, kAny, kAnyMax},  // delay of new frames, hundredths of a second (cut to 16 bits)
     {FourCC("loop"), 0, 0, 2},           // no loop, forever, counted
-    {FourCC("lval"), 5, 0, 65535},       // loop count
+    {FourCC("lval"), 5, kAny, kAnyMax},   // loop count (cut to 16 bits)
     {FourCC("cmpt"), 1, kAny, kAnyMax},
     {FourCC("algn"), 0, 0, 8},      // where frames stay when the screen grows
     {FourCC("bgre"), 255, 0, 255},  // background colour of new documents

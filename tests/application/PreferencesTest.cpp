@@ -9,6 +9,8 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/document/CGIFDoc.h"
+#include "qvcode2/gif/QvGIFFrame.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/FileTestFolder.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -110,7 +112,7 @@ TEST_F(PreferencesTest, OutOfRangeValuesGoBackToTheirDefaultsAtStartUp) {
   } kCases[] = {
       {"algn", 9, 0},     {"algn", -1, 0},  {"algn", 8, 8},   {"loop", 3, 0},     {"loop", 2, 2},
       {"bitd", 9, 8},     {"bitd", -3, 8},  {"bitd", 0, 0},   {"clrs", 257, 0},   {"clrs", 256, 256},
-      {"dsps", 4, 0},     {"bgre", 256, 255}, {"pal3", 51, 3}, {"dltm", 70000, 10}, {"pal1", 2, 0},
+      {"dsps", 4, 0},     {"bgre", 256, 255}, {"pal3", 51, 3}, {"dltm", 70000, 70000}, {"pal1", 2, 0},
       {"rudm", 7, 7},  // flags: any value means on
   };
   for (const auto& c : kCases) {
@@ -228,6 +230,103 @@ TEST_F(PreferencesTest, PalettesSurviveARestart) {
   std::unique_ptr<QvColorTable> kept(KLGetPaletteByName("Kept"));
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(*kept == table);
+}
+
+}  // namespace
+
+namespace {
+
+class NewDocumentDefaultsTest : public PreferencesTest {
+ protected:
+  void TearDown() override {
+    *QvGIFFrame::GetDefaultFrameInfoPtr() = mSavedFrame;
+    CGIFDoc::SetDefaultBackgroundColor({255, 255, 255});
+    CGIFDoc::SetDefaultGlobalInfo(QvGIFGlobalInfo());
+    PreferencesTest::TearDown();
+  }
+  QvGIFFrameInfo mSavedFrame = *QvGIFFrame::GetDefaultFrameInfoPtr();
+};
+
+TEST_F(NewDocumentDefaultsTest, TheDefaultsOfAFreshFile) {
+  CKinoloopApp::OpenPrefs();
+  CKinoloopApp::SetNewDocumentDefaults();
+  const QvRGBColor& background = CGIFDoc::GetDefaultBackgroundColor();
+  EXPECT_EQ(background.red, 255);
+  EXPECT_EQ(background.green, 255);
+  EXPECT_EQ(background.blue, 255);
+  const QvGIFGlobalInfo& global = CGIFDoc::GetDefaultGlobalInfo();
+  EXPECT_EQ(global.mGlobalCTFlag, 1);
+  EXPECT_EQ(global.mColorResolution, 8);
+  EXPECT_EQ(global.mLoopingFlag, 0);
+  const QvGIFFrameInfo* frame = QvGIFFrame::GetDefaultFrameInfoPtr();
+  EXPECT_EQ(frame->mDelay, 10);
+  EXPECT_EQ(frame->mUserInputFlag, 0);
+}
+
+TEST_F(NewDocumentDefaultsTest, SettingsReachNewDocuments) {
+  CKinoloopApp::OpenPrefs();
+  const struct {
+    i32 loop, lval;
+    u8 flag;
+    u16 count;
+  } kLoops[] = {{0, 9, 0, 0}, {1, 9, 1, 0}, {2, 5, 1, 5}, {2, 70000, 1, 4464}};
+  for (const auto& c : kLoops) {
+    SetLong("loop", c.loop);
+    SetLong("lval", c.lval);
+    CKinoloopApp::SetNewDocumentDefaults();
+    EXPECT_EQ(CGIFDoc::GetDefaultGlobalInfo().mLoopingFlag, c.flag) << c.loop;
+    EXPECT_EQ(CGIFDoc::GetDefaultGlobalInfo().mLoopCount, c.count) << c.loop;
+  }
+  SetLong("pal1", 1);
+  SetLong("bitd", 5);
+  SetLong("dsps", 2);
+  SetLong("rudm", 7);
+  SetLong("dltm", 70000);
+  SetLong("bgre", 0);
+  SetLong("bggr", 128);
+  CKinoloopApp::SetNewDocumentDefaults();
+  EXPECT_EQ(CGIFDoc::GetDefaultGlobalInfo().mGlobalCTFlag, 0);
+  EXPECT_EQ(CGIFDoc::GetDefaultGlobalInfo().mColorResolution, 5);
+  const QvGIFFrameInfo* frame = QvGIFFrame::GetDefaultFrameInfoPtr();
+  EXPECT_EQ(frame->mDisposal, kGIFDisposalBackground);
+  EXPECT_EQ(frame->mUserInputFlag, 1);
+  EXPECT_EQ(frame->mDelay, 4464);
+  EXPECT_EQ(CGIFDoc::GetDefaultBackgroundColor().red, 0);
+  EXPECT_EQ(CGIFDoc::GetDefaultBackgroundColor().green, 128);
+
+  // Values no reader can use leave the built-in defaults.
+  SetLong("bitd", 0);
+  SetLong("dsps", 4);
+  CKinoloopApp::SetNewDocumentDefaults();
+  EXPECT_EQ(CGIFDoc::GetDefaultGlobalInfo().mColorResolution, 8);
+  EXPECT_EQ(frame->mDisposal, kGIFDisposalBackground);
+}
+
+TEST(SavedWindowRects, AreRefusedWhenEmptyAndPulledOntoTheScreen) {
+  const Rect screen = {0, 0, 800, 1280};
+  const struct {
+    Rect saved;
+    bool accepted;
+    Rect placed;
+  } kCases[] = {
+      {{100, 100, 300, 400}, true, {100, 100, 300, 400}},      // on the screen: kept
+      {{0, 0, 0, 0}, false, {}},                               // never saved
+      {{300, 400, 100, 100}, false, {}},                       // inverted
+      {{100, 2000, 300, 2300}, true, {100, 980, 300, 1280}},   // off to the right
+      {{-500, -900, -300, -600}, true, {0, 0, 200, 300}},      // off to the top-left
+      {{700, 100, 1000, 300}, true, {500, 100, 800, 300}},     // hangs below the bottom
+      {{10, 10, 1000, 1500}, true, {0, 0, 990, 1490}},         // larger than the screen: top-left shows
+  };
+  for (const auto& c : kCases) {
+    Rect rect = c.saved;
+    EXPECT_EQ(CKinoloopApp::FitSavedRect(rect, screen), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(rect.top, c.placed.top);
+      EXPECT_EQ(rect.left, c.placed.left);
+      EXPECT_EQ(rect.bottom, c.placed.bottom);
+      EXPECT_EQ(rect.right, c.placed.right);
+    }
+  }
 }
 
 }  // namespace
