@@ -43,6 +43,7 @@ QvGrayscaleImage* NewGray(u32 width, u32 height) {
 }  // namespace
 
 void QvPSD::ReadFile(QvFile* file) {
+  const QvReadBudget budget;
   if (!file || !file->IsOpen()) QV_THROW(kQvErrNotOpen);
   mFile = file;
   mLayers.clear();
@@ -170,12 +171,12 @@ void QvPSD::ReadLayerRecord(Layer& layer, u32 sectionEnd) {
 void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixels, u32 rowBytes, u32 stride,
                         u32 offset) {
   if (columns == 0 || rows == 0) return;
-  std::unique_ptr<u8[]> data = QvNewWorkBuffer(channel.length);
+  QvWorkBuffer data = QvNewWorkBuffer(channel.length);
   SeekTo(*mFile, channel.position);
   QvCheckFileHolds(*mFile, channel.position, channel.length);
   mFile->ReadData(data.get(), channel.length);
 
-  std::unique_ptr<u8[]> row = QvNewWorkBuffer(columns);
+  QvWorkBuffer row = QvNewWorkBuffer(columns);
   const u8* source = data.get();
   u64 left = channel.length;
   if (channel.compression == QvReadPSD::kPackBits) {
@@ -205,6 +206,7 @@ void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixel
 }
 
 void QvPSD::ReadLayer(u16 index, QvPSDLayerReturn_struct& result) {
+  const QvReadBudget budget;
   result.colorImage = result.transparencyImage = result.layerMaskImage = nullptr;
   if (!mFile) QV_THROW(kQvErrNotOpen);
   if (index >= mLayers.size()) QV_THROW(kQvErrParam);

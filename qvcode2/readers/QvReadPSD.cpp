@@ -100,6 +100,7 @@ u32 QvReadPSD::UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination,
 }
 
 QvImage* QvReadPSD::ReadSingleImageFile() {
+  const QvReadBudget budget;
   ReadInfo();
   if (mColumns == 0 || mRows == 0) QV_THROW(kQvErrData);
   if (mDepth != 1 && mDepth != 8) QV_THROW(kQvErrVersion);
@@ -127,9 +128,9 @@ QvImage* QvReadPSD::ReadSingleImageFile() {
 
   ReadPass pass(*this);
   SetPosition(0, i32(mDataPosition));
-  const std::unique_ptr<u8[]> packedRow = QvNewWorkBuffer(packedBytes);
-  std::unique_ptr<u8[]> counts;
-  std::unique_ptr<u8[]> unpacked;
+  const QvWorkBuffer packedRow = QvNewWorkBuffer(packedBytes);
+  QvWorkBuffer counts;
+  QvWorkBuffer unpacked;
   if (packed) {
     const u64 countBytes = u64(mChannels) * mRows * 2;
     QvCheckFileHolds(*this, mDataPosition, countBytes);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
 
@@ -15,7 +16,7 @@ struct QvPSDFmtInfoStruct {
   u16 version = 0;
   u8 reserved[6] = {};
   u32 duotoneSize = 0;
-  std::unique_ptr<u8[]> duotoneData;
+  QvWorkBuffer duotoneData;
   u16 compression = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
 #include "qvcode2/readers/QvReadWindow.h"
@@ -59,7 +60,7 @@ class QvReadTGA : public QvReadImage {
   TgaHeader mHeader;
   u32 mWidth = 0;
   u32 mHeight = 0;
-  std::unique_ptr<u8[]> mColorMap;
+  QvWorkBuffer mColorMap;
   u32 mColorMapEntries = 0;
   QvColorTable mTable;
 

@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/readers/QvReadImage.h"
 
 // A libtiff handle over an open file object: reads, writes, seeks and the size go through the file,
@@ -68,7 +69,7 @@ class QvReadTIFF : public QvReadImage {
   // Whether at least one strip or tile of the image decodes.
   bool AnyPieceDecodes();
   // Grows buffer to at least needed bytes (through the readers' guard); a large enough one is kept.
-  static void SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed);
+  static void SetBufSize(QvWorkBuffer& buffer, u64& size, u64 needed);
 
   u32 mWidth = 0;
   u32 mHeight = 0;
@@ -85,8 +86,8 @@ class QvReadTIFF : public QvReadImage {
   bool mYCbCr = false;
   u8 mColorTable[768] = {};
 
-  std::unique_ptr<u8[]> mScanline;
+  QvWorkBuffer mScanline;
   u64 mScanlineBufSize = 0;
-  std::unique_ptr<u8[]> mRGBA;
+  QvWorkBuffer mRGBA;
   u64 mRGBABufSize = 0;
 };
