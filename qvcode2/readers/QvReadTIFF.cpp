@@ -346,6 +346,13 @@ QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
   // when none of them decodes, what it hands back is no picture at all.
   if (!AnyPieceDecodes()) QV_THROW(kQvErrData);
   SetBufSize(mRGBA, mRGBABufSize, u64(mWidth) * mHeight * 4);
+  if (TIFFIsTiled(tif) && mCompression == COMPRESSION_NONE) {
+    // libtiff's RGBA reader wants an uncompressed tile's raw buffer to be exactly one tile, but
+    // unless the file is mapped it makes the buffer in steps of 1 KiB; small tiles (16 x 16 RGB is
+    // 768 bytes) were then all refused. A buffer of the reader's own, of exactly one tile, is kept.
+    SetBufSize(mRawTile, mRawTileBufSize, pieceBytes);
+    if (!TIFFReadBufferSetup(tif, mRawTile.get(), tmsize_t(pieceBytes))) QV_THROW(kQvErrData);
+  }
   auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
   if (!TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
 

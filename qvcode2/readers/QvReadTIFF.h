@@ -90,4 +90,7 @@ class QvReadTIFF : public QvReadImage {
   u64 mScanlineBufSize = 0;
   QvWorkBuffer mRGBA;
   u64 mRGBABufSize = 0;
+  // The raw data of one uncompressed tile; it must outlive the handle that reads into it.
+  QvWorkBuffer mRawTile;
+  u64 mRawTileBufSize = 0;
 };

@@ -505,3 +505,29 @@ TEST_F(QvReadTIFFTest, CorpusVariantsTheReaderDoesNotTake) {
     }
   }
 }
+
+TEST_F(QvReadTIFFTest, UncompressedTiledImages) {
+  // Tiles of 16 x 16, the smallest the format allows, through the RGBA reader.
+  for (u32 size : {16u, 20u, 32u, 40u}) {
+    TIFFSpec s;
+    s.photometric = QvReadTIFF::kRGB;
+    s.samples = 3;
+    s.width = size;
+    s.height = size;
+    s.tileWidth = 16;
+    s.tileLength = 16;
+    const u32 across = (size + 15) / 16;
+    std::string tiles;
+    for (u32 tile = 0; tile < across * across; ++tile)
+      for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x) {
+          const u32 px = (tile % across) * 16 + x, py = (tile / across) * 16 + y;
+          tiles += B({int(px), int(py), 7});
+        }
+    const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, tiles));
+    ASSERT_TRUE(out.image) << size << " raised " << out.code;
+    const std::vector<u8> rgb = RGBOf(*out.image);
+    for (u32 y = 0; y < size; ++y)
+      for (u32 x = 0; x < size; ++x) ASSERT_EQ(rgb[3 * (y * size + x)], x) << x << "," << y;
+  }
+}
