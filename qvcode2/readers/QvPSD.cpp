@@ -6,7 +6,9 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
+#include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReadPSD.h"
 #include "qvcode2/readers/QvReaderGuards.h"
@@ -268,4 +270,48 @@ void QvPSD::ReadLayer(u16 index, QvPSDLayerReturn_struct& result) {
       ReadChannel(channel, w, h, lock.Pixels(), gray->GetRowBytes(), 1, 0);
     }
   }
+}
+
+QvImage* QvPSD::ReadMergedImage() {
+  const QvReadBudget budget;
+  if (!mFile) QV_THROW(kQvErrNotOpen);
+  const bool bitmap = mDepth == 1 && mMode == QvReadPSD::kBitmap;
+  if (mDepth != 8 && !bitmap) QV_THROW(kQvErrLayerDepth);
+  if (mRows == 0 || mColumns == 0) QV_THROW(kQvErrData);
+
+  QvColorTable table(bitmap ? 2 : 256);
+  if (bitmap) {
+    table.SetTableColor(0, 255, 255, 255);
+    table.SetTableColor(1, 0, 0, 0);
+  } else {
+    for (u32 i = 0; i < 256; ++i) {
+      if (mMode == QvReadPSD::kIndexed)
+        table.SetTableColor(i, mColorModeData[i], mColorModeData[256 + i], mColorModeData[512 + i]);
+      else
+        table.SetTableColor(i, u8(i), u8(i), u8(i));
+    }
+  }
+
+  QvCheckFileHolds(*mFile, mDataPosition, 2);
+  SeekTo(*mFile, mDataPosition);
+  const u16 compression = mFile->ReadWordBE();
+  if (compression != QvReadPSD::kRaw && compression != QvReadPSD::kPackBits) QV_THROW(kQvErrData);
+
+  QvCheckImageSize(mColumns, mRows, 8);
+  std::unique_ptr<QvIndexedImage> image(
+      new (std::nothrow) QvIndexedImage(mColumns, mRows, &table, QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(image, kQvErrMemory);
+  QvImageLock lock(*image);
+  const u32 imageRowBytes = image->GetRowBytes();
+  const u32 rowBytes = bitmap ? (mColumns + 7) / 8 : mColumns;
+  QvReadPSD::ReadCompositePlanes(*mFile, mDataPosition + 2, compression, mChannels ? mChannels : 1, mRows, rowBytes, 1,
+                                 [&](u16, u32 y, const u8* row) {
+                                   u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
+                                   if (!bitmap) {
+                                     std::memcpy(dst, row, mColumns);
+                                     return;
+                                   }
+                                   for (u32 x = 0; x < mColumns; ++x) dst[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+                                 });
+  return image.release();
 }

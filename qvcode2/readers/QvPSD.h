@@ -66,6 +66,13 @@ class QvPSD {
   // layer index past the last, 28 for damaged channel data.
   void ReadLayer(u16 layer, QvPSDLayerReturn_struct& result);
 
+  // The merged image's first channel as a QvIndexedImage (the caller owns it), raw or PackBits, from
+  // the composite section: 8-bit documents with the document's palette (indexed documents) or a grey
+  // ramp (the others, which have no palette), 1-bit bitmap documents one index per pixel through a
+  // two-entry table, white then black. 40 for any other depth, 28 for an empty document, a compression
+  // other than raw or PackBits or damaged rows, 18 when the file ends early.
+  QvImage* ReadMergedImage();
+
  private:
   struct Channel {
     i16 id = 0;

@@ -335,6 +335,22 @@ TEST_F(ReadJPEGImageTest, WrittenFilesReadBack) {
   }
 }
 
+TEST_F(ReadJPEGImageTest, ImageAndDecoderShareOneBudget) {
+  // A progressive grey file whose frame header is made to claim 20000 x 20000: the 400 MB image and
+  // the 800 MB of coefficients libjpeg keeps for such a file each fit in a read's budget, but not
+  // together.
+  QvGrayscaleImage grey(*Gradient(16, 16), QvDefaultRowBytesProc, nullptr);
+  QvJPEGGlobalInfo settings;
+  DefaultJPEGSettings(settings);
+  settings.mProgressive = 1;
+  std::string bytes = ReadWholeFile(Write(grey, &settings));
+  const size_t frame = bytes.find(B({0xFF, 0xC2}));
+  ASSERT_NE(frame, std::string::npos);
+  bytes.replace(frame + 5, 4, B({0x4E, 0x20, 0x4E, 0x20}));
+  WriteFile("claims.jpg", bytes);
+  EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrMemory));
+}
+
 TEST_F(ReadJPEGImageTest, CompressionReportsProgressAndStopsOnCancel) {
   struct Indicator : QvProgressIndicator {
     u32 cancelAt = 0;

@@ -531,3 +531,16 @@ TEST_F(QvReadTIFFTest, UncompressedTiledImages) {
       for (u32 x = 0; x < size; ++x) ASSERT_EQ(rgb[3 * (y * size + x)], x) << x << "," << y;
   }
 }
+
+TEST_F(QvReadTIFFTest, ImageAndRasterShareOneBudget) {
+  // 12800 x 12500 RGB: the 480 MB image and the 640 MB raster it is made from each fit in a read's
+  // budget, but not together. Every strip is the same row of the small file.
+  TIFFSpec s;
+  s.photometric = QvReadTIFF::kRGB;
+  s.samples = 3;
+  s.width = 12800;
+  s.height = 12500;
+  s.rowsPerStrip = 1;
+  s.stripOffsets.assign(s.height, 8);
+  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, std::string(size_t(s.width) * 3, '\x40'))), long(kQvErrMemory));
+}
