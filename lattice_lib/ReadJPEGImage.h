@@ -1,7 +1,7 @@
 #pragma once
-// JPEG files (JFIF, Exif, Adobe and other first segments), decoded by libjpeg into an RGB or grey-scale image, reading the open
-// data fork by reference number. The writer side (settings record, compression, destination manager)
-// is here too for the day a command needs it.
+// JPEG files (JFIF, Exif, Adobe or any other segment first), decoded by libjpeg into an RGB or
+// grey-scale image, reading the open data fork by reference number. The writer side (settings
+// record, compression, destination manager) is here too for the day a command needs it.
 //
 // libjpeg reports errors by calling an exit procedure that must not return. Here it jumps back into
 // the function that called libjpeg, which then cleans up in plain C style and raises the error once

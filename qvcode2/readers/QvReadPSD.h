@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 // The per-document record: signature version, the reserved header bytes, the duotone block and the
 // compression of the composite.

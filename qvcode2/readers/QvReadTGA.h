@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
 #include "qvcode2/readers/QvReadWindow.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 class QvReadTGA : public QvReadImage {
  public:

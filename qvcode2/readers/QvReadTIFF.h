@@ -7,8 +7,8 @@
 
 #include <tiffio.h>
 
-#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 // A libtiff handle over an open file object: reads, writes, seeks and the size go through the file,
 // nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff may

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/base/QvTypes.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 class QvFile;
 

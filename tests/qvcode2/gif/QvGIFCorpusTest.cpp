@@ -103,7 +103,8 @@ std::vector<Screen> Composite(const FileValues& v, bool eachImage) {
 std::vector<u8> Crop(const std::vector<u8>& rgba, u32 fromWidth, u32 width, u32 height) {
   std::vector<u8> out;
   for (u32 y = 0; y < height; ++y)
-    out.insert(out.end(), rgba.begin() + long(size_t(y) * fromWidth * 4), rgba.begin() + long((size_t(y) * fromWidth + width) * 4));
+    out.insert(out.end(), rgba.begin() + long(size_t(y) * fromWidth * 4),
+               rgba.begin() + long((size_t(y) * fromWidth + width) * 4));
   return out;
 }
 
@@ -362,6 +363,18 @@ TEST_F(QvGIFCorpusRoundTrip, EveryReadableCorpusFile) {
     ++files;
   }
   EXPECT_GT(files, 90u);
+
+  // An animation whose copy was interrupted just before its trailer opens whole, and is written back
+  // with one.
+  std::string bytes = readertest::ReadWholeFile(corpus::Folder("gif/peterdn") / "gifs" / "animated_loop.gif");
+  ASSERT_EQ(bytes.back(), '\x3B');
+  bytes.pop_back();
+  WriteFile("cut.gif", bytes);
+  const FileValues cut = ReadGIF(PathOf("cut.gif"));
+  ASSERT_EQ(cut.code, 0u);
+  EXPECT_EQ(cut.frames.size(), 4u);
+  ExpectSameAfterRoundTrip(PathOf("cut.gif"), PathOf("copy.gif"));
+  EXPECT_EQ(readertest::ReadWholeFile(PathOf("copy.gif")).back(), '\x3B');
 }
 
 }  // namespace

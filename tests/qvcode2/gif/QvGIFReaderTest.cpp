@@ -236,7 +236,7 @@ TEST_F(QvGIFReader, ScreenGrowsToHoldEveryFrame) {
 }
 
 TEST_F(QvGIFReader, GrownScreenHoldsEveryFrameOfAnAnimation) {
-  // The screen grows to the furthest edge of any frame, and a copy written back is a valid file.
+  // The screen grows to the furthest edge of any frame.
   ImageSpec a;
   a.width = 2;
   a.height = 1;
