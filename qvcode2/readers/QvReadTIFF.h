@@ -11,9 +11,10 @@
 #include "qvcode2/readers/QvReaderGuards.h"
 
 // A libtiff handle over an open file object: reads, writes, seeks and the size go through the file,
-// nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff may
-// exceed a reader's cap. Closing the handle closes the file. A 'u' as the second or third mode character
-// only picks the other pair of (equally refusing) map procedures.
+// nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff
+// may exceed what the current read has left of its budget. Closing the handle closes the file. A 'u'
+// as the second or third mode character only picks the other pair of (equally refusing) map
+// procedures.
 TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode);
 
 // The procedures handed to libtiff; the client data is the QvFile. Exposed for their tests.
