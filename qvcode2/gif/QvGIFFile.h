@@ -41,8 +41,9 @@ class QvGIFFile : public QvImageFile {
   // The current frame's record (a copy the caller owns); the file keeps its own for ReadFrameImage.
   QvImgFmtFrameInfo* ReadFrameInfo() override;
   // The current frame as a QvIndexedImage carrying its record, with a copy of the local or global
-  // table. A frame of width or height 0, or one that does not lie inside the logical screen, raises
-  // 28 before anything is allocated. Pixel values are kept as the data gives them, also those at or
+  // table. A frame of width or height 0, or one that does not lie inside the logical screen (once the
+  // scan has grown it, only a frame reaching past 65535), raises 28 before anything is allocated; one
+  // larger than a read's memory budget raises 2. Pixel values are kept as the data gives them, also those at or
   // past the table's count.
   QvImage* ReadFrameImage() override;
   void FreeSettingsMemory() override;

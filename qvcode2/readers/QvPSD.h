@@ -2,7 +2,8 @@
 // The layers of a Photoshop document: ReadFile parses the structure of an open file once, then
 // ReadLayer hands out one layer of an 8-bit greyscale or RGB document at a time as separate images
 // (colour, transparency, layer mask) with its rectangle, blending values and name. The file stays
-// open, and owned by the caller, while layers are read. The merged image is read by QvReadPSD.
+// open, and owned by the caller, while layers are read. ReadMergedImage gives the merged image's first
+// channel as indexes; QvReadPSD reads the full-colour composite.
 //
 // Everything the file claims is checked before it is trusted: every section, record and channel
 // must lie inside the layer section, rectangles are measured in 64 bits, and channel data is never
