@@ -507,28 +507,29 @@ TEST_F(QvReadTIFFTest, CorpusVariantsTheReaderDoesNotTake) {
 }
 
 TEST_F(QvReadTIFFTest, UncompressedTiledImages) {
-  // Tiles of 16 x 16, the smallest the format allows, through the RGBA reader.
-  for (u32 size : {16u, 20u, 32u, 40u}) {
-    TIFFSpec s;
-    s.photometric = QvReadTIFF::kRGB;
-    s.samples = 3;
-    s.width = size;
-    s.height = size;
-    s.tileWidth = 16;
-    s.tileLength = 16;
-    const u32 across = (size + 15) / 16;
-    std::string tiles;
-    for (u32 tile = 0; tile < across * across; ++tile)
-      for (u32 y = 0; y < 16; ++y)
-        for (u32 x = 0; x < 16; ++x) {
-          const u32 px = (tile % across) * 16 + x, py = (tile / across) * 16 + y;
-          tiles += B({int(px), int(py), 7});
-        }
-    const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, tiles));
-    ASSERT_TRUE(out.image) << size << " raised " << out.code;
-    const std::vector<u8> rgb = RGBOf(*out.image);
-    for (u32 y = 0; y < size; ++y)
-      for (u32 x = 0; x < size; ++x) ASSERT_EQ(rgb[3 * (y * size + x)], x) << x << "," << y;
+  // Tiles of 16 x 16, the smallest the format allows, through the RGBA reader: RGB tiles of 768 bytes
+  // and grey ones of 256, whole and cut by the picture's edge. Pixel (x, y) is x in every sample.
+  for (u16 samples : {3, 1}) {
+    for (u32 size : {16u, 20u, 32u, 40u}) {
+      SCOPED_TRACE(testing::Message() << samples << " samples, " << size << " x " << size);
+      TIFFSpec s;
+      s.photometric = samples == 3 ? QvReadTIFF::kRGB : QvReadTIFF::kBlackIsZero;
+      s.samples = samples;
+      s.width = size;
+      s.height = size;
+      s.tileWidth = 16;
+      s.tileLength = 16;
+      const u32 across = (size + 15) / 16;
+      std::string tiles;
+      for (u32 tile = 0; tile < across * across; ++tile)
+        for (u32 y = 0; y < 16; ++y)
+          for (u32 x = 0; x < 16; ++x) tiles += std::string(samples, char((tile % across) * 16 + x));
+      const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, tiles));
+      ASSERT_TRUE(out.image) << out.code;
+      const std::vector<u8> rgb = RGBOf(*out.image);
+      for (u32 y = 0; y < size; ++y)
+        for (u32 x = 0; x < size; ++x) ASSERT_EQ(rgb[3 * (y * size + x)], x) << x << "," << y;
+    }
   }
 }
 
