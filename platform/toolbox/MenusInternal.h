@@ -11,6 +11,7 @@ struct MenuItemRecord {
   std::string text;
   bool enabled = true;
   UInt8 key = 0;
+  UInt8 modifiers = kMenuNoModifiers;
   UInt8 mark = 0;
   Style style = 0;
   UInt8 icon = 0;
