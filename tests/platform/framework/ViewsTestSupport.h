@@ -14,6 +14,7 @@
 #include "platform/framework/URegistrar.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "support/Screenshot.h"
 
 inline RGBColor ColorOf(UInt32 rgb) {
   return RGBColor{UInt16(((rgb >> 16) & 0xFF) * 257), UInt16(((rgb >> 8) & 0xFF) * 257), UInt16((rgb & 0xFF) * 257)};
@@ -155,8 +156,7 @@ class ViewsTest : public FrameworkTest {
 
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   Log mLog;

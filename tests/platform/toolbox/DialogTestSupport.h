@@ -9,6 +9,7 @@
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
+#include "support/Screenshot.h"
 
 class DialogDesktopTest : public DesktopTest {
  protected:
@@ -60,8 +61,7 @@ class DialogDesktopTest : public DesktopTest {
 
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   // A window pixel at a local point, as 0xRRGGBB, after compositing.

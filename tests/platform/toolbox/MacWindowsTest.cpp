@@ -5,6 +5,7 @@
 #include "ToolboxTestSupport.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/ToolboxLook.h"
+#include "support/Screenshot.h"
 
 #include <filesystem>
 
@@ -470,8 +471,7 @@ TEST_F(WindowsTest, EveryKindOfFrameDrawn) {
   EXPECT_TRUE(IsWindowHilited(movable));
   EXPECT_FALSE(IsWindowHilited(active));  // a modal window is up
   desk::Present();
-  fs::create_directories(KINO_SCREENS_DIR);
-  EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/window_kinds.png", mHost->Snapshot()));
+  SaveScreenshot("window_kinds", mHost->Snapshot());
 
   // With the dialogs gone, the active title bar and frame differ from the inactive ones.
   for (WindowPtr w : {plain, dialog, movable}) HideWindow(w);
