@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "platform/toolbox/MacResources.h"
-#include "platform/toolbox/ResourceFormat.h"
 #include "platform/toolbox/MenusInternal.h"
+#include "platform/toolbox/ResourceFormat.h"
 
 namespace mnu {
 

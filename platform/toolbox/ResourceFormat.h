@@ -305,9 +305,12 @@ inline constexpr ResField kPaneFields[] = {
 // A view adds its image: size, scroll position, scroll unit, and whether scrolling reconciles an
 // image smaller than the frame.
 inline constexpr ResField kViewFields[] = {
-    {"imageWidth", ResFieldKind::kInt32, {}, "0"}, {"imageHeight", ResFieldKind::kInt32, {}, "0"},
-    {"scrollH", ResFieldKind::kInt32, {}, "0"},    {"scrollV", ResFieldKind::kInt32, {}, "0"},
-    {"unitH", ResFieldKind::kInt32, {}, "1"},      {"unitV", ResFieldKind::kInt32, {}, "1"},
+    {"imageWidth", ResFieldKind::kInt32, {}, "0"},
+    {"imageHeight", ResFieldKind::kInt32, {}, "0"},
+    {"scrollH", ResFieldKind::kInt32, {}, "0"},
+    {"scrollV", ResFieldKind::kInt32, {}, "0"},
+    {"unitH", ResFieldKind::kInt32, {}, "1"},
+    {"unitV", ResFieldKind::kInt32, {}, "1"},
     {"reconcileOverhang", ResFieldKind::kBoolean, {}, "false"},
 };
 
@@ -315,10 +318,10 @@ inline constexpr ResField kViewFields[] = {
 // by default a regular window that stays hidden until shown), content bounds in global
 // coordinates, and the smallest and largest content size (by default no limits).
 inline constexpr ResField kWindowFields[] = {
-    {"title", ResFieldKind::kPString, {}, ""},       {"layer", ResFieldKind::kInt16, {}, "0"},
+    {"title", ResFieldKind::kPString, {}, ""},         {"layer", ResFieldKind::kInt16, {}, "0"},
     {"attributes", ResFieldKind::kInt32, {}, "0x41F"}, {"bounds", ResFieldKind::kRect},
-    {"minWidth", ResFieldKind::kInt16, {}, "0"},     {"minHeight", ResFieldKind::kInt16, {}, "0"},
-    {"maxWidth", ResFieldKind::kInt16, {}, "32767"}, {"maxHeight", ResFieldKind::kInt16, {}, "32767"},
+    {"minWidth", ResFieldKind::kInt16, {}, "0"},       {"minHeight", ResFieldKind::kInt16, {}, "0"},
+    {"maxWidth", ResFieldKind::kInt16, {}, "32767"},   {"maxHeight", ResFieldKind::kInt16, {}, "32767"},
 };
 
 // An attachment: its trigger message (by default every message, -2) and whether its host goes on
@@ -331,8 +334,10 @@ inline constexpr ResField kAttachmentFields[] = {
 // A scroller: where its bars stop short of its frame's corners (a negative indent: no such bar; by
 // default both bars, clear of the size box's corner) and the id of the view it scrolls.
 inline constexpr ResField kScrollerFields[] = {
-    {"horizBarLeftIndent", ResFieldKind::kInt16, {}, "0"}, {"horizBarRightIndent", ResFieldKind::kInt16, {}, "15"},
-    {"vertBarTopIndent", ResFieldKind::kInt16, {}, "0"},   {"vertBarBottomIndent", ResFieldKind::kInt16, {}, "15"},
+    {"horizBarLeftIndent", ResFieldKind::kInt16, {}, "0"},
+    {"horizBarRightIndent", ResFieldKind::kInt16, {}, "15"},
+    {"vertBarTopIndent", ResFieldKind::kInt16, {}, "0"},
+    {"vertBarBottomIndent", ResFieldKind::kInt16, {}, "15"},
     {"scrollingViewID", ResFieldKind::kInt32},
 };
 
@@ -343,8 +348,10 @@ namespace res_layout {
 
 // A control: the message it broadcasts when its value changes, and its value within its range.
 inline constexpr ResField kControlFields[] = {
-    {"message", ResFieldKind::kInt32, {}, "0"}, {"value", ResFieldKind::kInt32, {}, "0"},
-    {"minimum", ResFieldKind::kInt32, {}, "0"}, {"maximum", ResFieldKind::kInt32, {}, "0"},
+    {"message", ResFieldKind::kInt32, {}, "0"},
+    {"value", ResFieldKind::kInt32, {}, "0"},
+    {"minimum", ResFieldKind::kInt32, {}, "0"},
+    {"maximum", ResFieldKind::kInt32, {}, "0"},
 };
 
 // A control drawn by the Control Manager (push button, check box, radio button, pop-up menu,
@@ -370,9 +377,12 @@ inline constexpr ResField kButtonFields[] = {
 // A two-state picture button: the graphics for on, on and pressed, off, off and pressed, and the
 // transition (32767: none).
 inline constexpr ResField kToggleButtonFields[] = {
-    {"graphicsType", ResFieldKind::kOSType, {}, "PICT"}, {"onID", ResFieldKind::kInt16},
-    {"onPushedID", ResFieldKind::kInt16},                {"offID", ResFieldKind::kInt16},
-    {"offPushedID", ResFieldKind::kInt16},               {"transitionID", ResFieldKind::kInt16, {}, "32767"},
+    {"graphicsType", ResFieldKind::kOSType, {}, "PICT"},
+    {"onID", ResFieldKind::kInt16},
+    {"onPushedID", ResFieldKind::kInt16},
+    {"offID", ResFieldKind::kInt16},
+    {"offPushedID", ResFieldKind::kInt16},
+    {"transitionID", ResFieldKind::kInt16, {}, "32767"},
 };
 
 // A caption (and a static text): its text and the 'Txtr' it draws with (0: the default traits).
@@ -387,8 +397,8 @@ inline constexpr ResField kPictureFields[] = {{"pictureID", ResFieldKind::kInt16
 // An edit field: text, 'Txtr', the most bytes it takes, whether it draws a box and wraps, and its
 // key filter (0 none, 1 integer, 2 negative integer, 3 alphanumeric, 4 printing characters).
 inline constexpr ResField kEditFieldFields[] = {
-    {"text", ResFieldKind::kPString, {}, ""},        {"textTraits", ResFieldKind::kInt16, {}, "0"},
-    {"maxChars", ResFieldKind::kInt16, {}, "255"},   {"hasBox", ResFieldKind::kBoolean, {}, "true"},
+    {"text", ResFieldKind::kPString, {}, ""},          {"textTraits", ResFieldKind::kInt16, {}, "0"},
+    {"maxChars", ResFieldKind::kInt16, {}, "255"},     {"hasBox", ResFieldKind::kBoolean, {}, "true"},
     {"wordWrap", ResFieldKind::kBoolean, {}, "false"}, {"keyFilter", ResFieldKind::kUInt8, {}, "0"},
 };
 
@@ -448,11 +458,15 @@ inline constexpr ViewClassLayout kViewClassLayouts[] = {
     {FourCC("tabg"), FourCC("view"), {}},
 };
 
-constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
-  for (const ViewClassLayout& layout : kViewClassLayouts) {
+constexpr const ViewClassLayout* FindViewClassLayoutIn(std::span<const ViewClassLayout> layouts, UInt32 classID) {
+  for (const ViewClassLayout& layout : layouts) {
     if (layout.classID == classID) return &layout;
   }
   return nullptr;
+}
+
+constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
+  return FindViewClassLayoutIn(kViewClassLayouts, classID);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,8 +478,10 @@ namespace res_layout {
 
 // The palette grid: columns, rows and the size of a cell (each written as 16 bits).
 inline constexpr ResField kPaletteGridFields[] = {
-    {"columns", ResFieldKind::kInt16, {}, "32"},  {"rows", ResFieldKind::kInt16, {}, "8"},
-    {"cellWidth", ResFieldKind::kInt16, {}, "8"}, {"cellHeight", ResFieldKind::kInt16, {}, "16"},
+    {"columns", ResFieldKind::kInt16, {}, "32"},
+    {"rows", ResFieldKind::kInt16, {}, "8"},
+    {"cellWidth", ResFieldKind::kInt16, {}, "8"},
+    {"cellHeight", ResFieldKind::kInt16, {}, "16"},
 };
 
 // An edit field that broadcasts after each change by the user: its message, and whether it sends
@@ -507,10 +523,7 @@ inline constexpr ViewClassLayout kAppViewClassLayouts[] = {
 };
 
 constexpr const ViewClassLayout* FindAppViewClassLayout(UInt32 classID) {
-  for (const ViewClassLayout& layout : kAppViewClassLayouts) {
-    if (layout.classID == classID) return &layout;
-  }
-  return nullptr;
+  return FindViewClassLayoutIn(kAppViewClassLayouts, classID);
 }
 
 // A framework class's layout or, failing that, an application class's.
@@ -520,21 +533,29 @@ constexpr const ViewClassLayout* FindAnyViewClassLayout(UInt32 classID) {
 }
 
 // The framework class a class's data starts as: the class itself, or the first framework class
-// among its bases; 0 when there is none.
+// among its bases; 0 when there is none. (Written without comparing table pointers, which not
+// every build takes as a constant expression.)
 constexpr UInt32 FrameworkClassOf(UInt32 classID) {
   for (int depth = 0; classID != 0 && depth < 16; ++depth) {
-    if (FindViewClassLayout(classID)) return classID;
-    const ViewClassLayout* layout = FindAppViewClassLayout(classID);
-    if (!layout) return 0;
-    classID = layout->baseClassID;
+    for (const ViewClassLayout& layout : kViewClassLayouts) {
+      if (layout.classID == classID) return classID;
+    }
+    UInt32 base = 0;
+    for (const ViewClassLayout& layout : kAppViewClassLayouts) {
+      if (layout.classID == classID) base = layout.baseClassID;
+    }
+    classID = base;
   }
   return 0;
 }
 
 // Every application class builds as some framework class, and none takes a framework class's id.
 constexpr bool AppViewClassesAreSound() {
-  for (const ViewClassLayout& layout : kAppViewClassLayouts) {
-    if (FindViewClassLayout(layout.classID) || FrameworkClassOf(layout.classID) == 0) return false;
+  for (const ViewClassLayout& app : kAppViewClassLayouts) {
+    if (FrameworkClassOf(app.classID) == 0) return false;
+    for (const ViewClassLayout& framework : kViewClassLayouts) {
+      if (framework.classID == app.classID) return false;
+    }
   }
   return true;
 }

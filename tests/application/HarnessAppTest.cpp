@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -24,6 +25,11 @@ constexpr ResIDT kHarnessMenuBar = 900;
 constexpr ResIDT kHarnessWindow = 900;
 constexpr ResIDT kHarnessAlert = 901;
 constexpr CommandT kNewWindow = 9001, kSaveAs = 9002, kSave = 9003, kAbout = 9004;
+
+void PStr(Str255 out, const std::string& text) {
+  out[0] = UInt8(text.size());
+  std::memcpy(out + 1, text.data(), text.size());
+}
 
 UInt32 CellColour(SInt32 column, SInt32 row) { return UInt32(0x200000 * (column % 8) + 0x4000 * (row % 4) + 0xC0); }
 
@@ -85,7 +91,9 @@ class HarnessApp : public LApplication {
       case kSaveAs:
         log.push_back("save as");
         if (LPane* caption = window ? window->FindPaneByID(3) : nullptr) {
-          caption->SetDescriptor(reinterpret_cast<const unsigned char*>("\x0F" "Saved as a copy"));
+          Str255 text;
+          PStr(text, "Saved as a copy");
+          caption->SetDescriptor(text);
         }
         return true;
       case kSave: log.push_back("save"); return true;
@@ -129,8 +137,11 @@ class HarnessAppTest : public AppHarness {
 TEST_F(HarnessAppTest, OpensALayoutAndTellsShiftedShortcutsFromPlainOnes) {
   HarnessApp app;
   ASSERT_TRUE(Start(app));
+  // One pass takes one event: the key that opens the window.
+  Shortcut('n');
+  Pass();
+  EXPECT_NE(app.window, nullptr);
   ASSERT_TRUE(RunScript({
-      [&] { Shortcut('n'); },
       [&] { Shortcut('s', true); },
       [&] { Shortcut('s'); },
   }));

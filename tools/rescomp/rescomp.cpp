@@ -9,6 +9,19 @@
 //     id: 150
 //     strings: ["Can't Undo"]
 //
+// A view resource ('PPob') names only the fields that differ from their defaults, and may name the
+// application's own view classes, which build as their framework base until registered, e.g.
+//
+//   - type: 'PPob'
+//     id: 4
+//     objects:
+//       - class: 'PalW'
+//         title: Palette
+//         layer: 1
+//         bounds: [60, 600, 300, 800]
+//         subpanes:
+//           - {class: 'CPal', id: 11, width: 257, height: 129, message: 2362}
+//
 // Any error names the source, line and column and leaves no output behind, so a broken source can
 // never produce a resource file that the build then installs.
 
@@ -484,7 +497,8 @@ void WriteClassData(const ViewClassLayout& layout, const YAML::Node& node, const
     if (!base) throw CompileError{node.Mark(), where + ": base class '" + TypeText(layout.baseClassID) + "' has no layout"};
     WriteClassData(*base, node, where, out);
   }
-  for (const ResField& field : layout.fields) WriteField(field, FieldValue(field, node, where), where + "." + field.name, out);
+  for (const ResField& field : layout.fields)
+    WriteField(field, FieldValue(field, node, where), where + "." + field.name, out);
 }
 
 // Every key a class's data may take: its fields and its base classes'.
@@ -531,8 +545,8 @@ void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWrite
       throw CompileError{node["base"].Mark(), where + ": '" + TypeText(classID) + "' is a framework class; it takes no base"};
     }
     if (FindAppViewClassLayout(classID)) {
-      throw CompileError{node["base"].Mark(), where + ": '" + TypeText(classID) +
-                                                  "' is declared with its base; it takes no base"};
+      throw CompileError{node["base"].Mark(),
+                         where + ": '" + TypeText(classID) + "' is declared with its base; it takes no base"};
     }
   }
   const ViewClassLayout* layout = FindAnyViewClassLayout(layoutID);

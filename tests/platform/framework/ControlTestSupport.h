@@ -4,7 +4,6 @@
 // records what the controls broadcast.
 
 #include <climits>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,7 +18,6 @@
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UControlRegistry.h"
 #include "platform/framework/URegistrar.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "support/Screenshot.h"
 

@@ -3,7 +3,6 @@
 // as a colour and log their clicks, a view that paints its image as a grid, the window of view
 // resource 310 built with them, and an application whose dispatch the tests drive event by event.
 
-#include <filesystem>
 #include <string>
 
 #include "FrameworkTestSupport.h"
@@ -12,7 +11,6 @@
 #include "platform/framework/LScroller.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/URegistrar.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "support/Screenshot.h"
 

@@ -12,13 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
-#include "platform/host/HostPng.h"
 #include "support/Screenshot.h"
 
 extern char** environ;

@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/host/HostPng.h"
 #include "platform/movies/StandardParameterDialog.h"
 #include "platform/movies/VideoEffects.h"
 #include "platform/toolbox/MacDialogs.h"

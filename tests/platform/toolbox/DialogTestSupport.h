@@ -2,11 +2,9 @@
 // Shared helpers of the Control, Dialog and TextEdit tests: a desktop with the fixture resources
 // open, clicks at local points of a window, and screenshots under the build's screens/ folder.
 
-#include <filesystem>
 #include <string>
 
 #include "ToolboxTestSupport.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
 #include "support/Screenshot.h"

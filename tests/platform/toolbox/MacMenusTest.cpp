@@ -9,11 +9,10 @@
 #include <fstream>
 
 #include "ToolboxTestSupport.h"
-#include "support/Screenshot.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "platform/toolbox/ToolboxLook.h"
+#include "support/Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -473,7 +472,8 @@ TEST_F(MenusTest, DrawnMenuShowsShortcutsAsLinuxUsersReadThem) {
   const Rect title = mnu::TitleRect(index);
   MenuInfo* menu = mnu::InfoOf(view);
   const Point size = mnu::MenuSize(*menu);
-  const mnu::OpenMenu open{menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
+  const mnu::OpenMenu open{
+      menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
   // "Ctrl+S" and "Shift+Ctrl+S" end at the same right margin; the shifted one reaches further left
   // by the width of "Shift+".
   const InkSpan save = ShortcutInk(shot, mnu::ItemRect(open, 1));

@@ -33,9 +33,7 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 
 std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
-std::string FourCC4(UInt32 type) {
-  return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
-}
+std::string FourCC4(UInt32 type) { return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)}; }
 
 std::string HandleText(Handle h) { return std::string(*h, std::size_t(GetHandleSize(h))); }
 

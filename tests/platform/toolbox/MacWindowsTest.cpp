@@ -3,13 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolboxTestSupport.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "support/Screenshot.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 

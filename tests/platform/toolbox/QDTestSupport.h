@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/QDOffscreen.h"
 #include "support/Screenshot.h"
 

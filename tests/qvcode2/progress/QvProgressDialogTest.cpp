@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
