@@ -22,7 +22,7 @@
 #include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
-#include "platform/toolbox/MenusInternal.h"
+#include "support/MenuPoints.h"
 #include "support/Screenshot.h"
 
 class AppHarness : public ::testing::Test {
@@ -140,18 +140,11 @@ class AppHarness : public ::testing::Test {
 
   // Pulls down the menu at `menuIndex` in the bar (from 0) and releases over its item.
   void ChooseMenuItem(SInt16 menuIndex, SInt16 item) {
-    const Rect title = mnu::TitleRect(menuIndex);
-    MenuInfo* menu = mnu::InfoOf(GetMenuInBarAt(menuIndex));
-    ASSERT_NE(menu, nullptr) << "no menu at " << menuIndex;
-    const Point size = mnu::MenuSize(*menu);
-    const mnu::OpenMenu open{
-        menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
-    const Rect target = mnu::ItemRect(open, item);
-    const SInt16 titleH = SInt16((title.left + title.right) / 2), titleV = SInt16((title.top + title.bottom) / 2);
-    const SInt16 itemH = SInt16(target.left + 20), itemV = SInt16((target.top + target.bottom) / 2);
-    mHost->PostMouseDown(titleH, titleV);
-    mHost->PostMouseMove(itemH, itemV);
-    mHost->PostMouseUp(itemH, itemV);
+    ASSERT_NE(GetMenuInBarAt(menuIndex), nullptr) << "no menu at " << menuIndex;
+    const Point title = MenuTitlePoint(menuIndex), target = MenuItemPoint(menuIndex, item);
+    mHost->PostMouseDown(title.h, title.v);
+    mHost->PostMouseMove(target.h, target.v);
+    mHost->PostMouseUp(target.h, target.v);
   }
 
   // The desktop as the user sees it now, saved as build/screens/<name>.png.

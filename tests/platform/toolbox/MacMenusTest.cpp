@@ -12,6 +12,7 @@
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "platform/toolbox/ToolboxLook.h"
+#include "support/MenuPoints.h"
 #include "support/Screenshot.h"
 
 namespace fs = std::filesystem;
@@ -47,19 +48,8 @@ class MenusTest : public DesktopTest {
     return m;
   }
 
-  // The middle of a title in the bar, and of an item of that title's menu once pulled down.
-  static Point TitlePoint(SInt16 index) {
-    const Rect r = mnu::TitleRect(index);
-    return Pt(SInt16((r.left + r.right) / 2), SInt16((r.top + r.bottom) / 2));
-  }
-  static Point ItemPoint(SInt16 index, SInt16 item) {
-    const Rect title = mnu::TitleRect(index);
-    MenuInfo* menu = mnu::InfoOf(GetMenuInBarAt(index));
-    const Point size = mnu::MenuSize(*menu);
-    const mnu::OpenMenu open{menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
-    const Rect r = mnu::ItemRect(open, item);
-    return Pt(SInt16(r.left + 20), SInt16((r.top + r.bottom) / 2));
-  }
+  static Point TitlePoint(SInt16 index) { return MenuTitlePoint(index); }
+  static Point ItemPoint(SInt16 index, SInt16 item) { return MenuItemPoint(index, item); }
 
   SInt32 SelectFromBar() {
     EventRecord e = Next(mDownMask);
@@ -469,11 +459,8 @@ TEST_F(MenusTest, DrawnMenuShowsShortcutsAsLinuxUsersReadThem) {
   ASSERT_GT(shot.width, 0);
   SaveScreenshot("menu_shortcuts", shot);
 
-  const Rect title = mnu::TitleRect(index);
-  MenuInfo* menu = mnu::InfoOf(view);
-  const Point size = mnu::MenuSize(*menu);
-  const mnu::OpenMenu open{
-      menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
+  const mnu::OpenMenu open = PulledDownMenu(index);
+  MenuInfo* menu = open.menu;
   // "Ctrl+S" and "Shift+Ctrl+S" end at the same right margin; the shifted one reaches further left
   // by the width of "Shift+".
   const InkSpan save = ShortcutInk(shot, mnu::ItemRect(open, 1));
