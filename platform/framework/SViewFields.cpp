@@ -7,7 +7,7 @@
 #include "platform/toolbox/ResourceFormat.h"
 
 SViewFields::SViewFields(LStream& stream, ClassIDT classID) {
-  const ViewClassLayout* layout = FindViewClassLayout(classID);
+  const ViewClassLayout* layout = FindAnyViewClassLayout(classID);
   if (!layout) throw MakeExceptionCode(paramErr);
   for (const ResField& field : layout->fields) {
     Value v;

@@ -8,7 +8,6 @@
 
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,11 +19,11 @@
 #include "platform/framework/UDesktop.h"
 #include "platform/framework/URegistrar.h"
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
+#include "support/Screenshot.h"
 
 inline std::string FromPStr(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
@@ -95,8 +94,7 @@ class AppDialogTest : public ::testing::Test {
   }
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
   // Saves the screen the first time an alert is up, then answers it with Return.
   void ShootAlertOnce(const std::string& name) {

@@ -9,6 +9,19 @@
 //     id: 150
 //     strings: ["Can't Undo"]
 //
+// A view resource ('PPob') names only the fields that differ from their defaults, and may name the
+// application's own view classes, which build as their framework base until registered, e.g.
+//
+//   - type: 'PPob'
+//     id: 4
+//     objects:
+//       - class: 'PalW'
+//         title: Palette
+//         layer: 1
+//         bounds: [60, 600, 300, 800]
+//         subpanes:
+//           - {class: 'CPal', id: 11, width: 257, height: 129, message: 2362}
+//
 // Any error names the source, line and column and leaves no output behind, so a broken source can
 // never produce a resource file that the build then installs.
 
@@ -225,6 +238,9 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
   if (!value.IsSequence()) throw CompileError{value.Mark(), what + ": expected a list"};
   if (value.size() > 0xFFFF) throw CompileError{value.Mark(), what + ": more than 65535 items"};
   out.PutU16(UInt16(value.size()));
+  // The modifiers follow the items only when some item has one, so menus without them keep the
+  // layout they always had.
+  std::vector<UInt8> modifiers(value.size(), 0);
   for (std::size_t i = 0; i < value.size(); ++i) {
     const YAML::Node item = value[i];
     const std::string where = what + "[" + std::to_string(i + 1) + "]";
@@ -236,9 +252,14 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
     if (!item.IsMap() || !item["text"]) throw CompileError{item.Mark(), where + ": expected a text or a map with text"};
     for (const auto& pair : item) {
       const std::string key = pair.first.Scalar();
-      if (key != "text" && key != "enabled" && key != "key" && key != "mark" && key != "style" && key != "command") {
+      if (key != "text" && key != "enabled" && key != "key" && key != "shift" && key != "mark" && key != "style" &&
+          key != "command") {
         throw CompileError{pair.first.Mark(), where + ": '" + key + "' is not a field of a menu item"};
       }
+    }
+    if (item["shift"] && Flag(item["shift"], where + ".shift")) {
+      if (!item["key"]) throw CompileError{item["shift"].Mark(), where + ".shift: the item has no command key"};
+      modifiers[i] = kMenuItemShift;
     }
     out.PutPString(PString(item["text"], where + ".text"));
     bool enabled = true;
@@ -266,6 +287,9 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
     out.PutU8(style);
     out.PutU32(item["command"] ? UInt32(SInt32(Integer(item["command"], where + ".command", INT32_MIN, INT32_MAX)))
                                : 0u);
+  }
+  if (std::any_of(modifiers.begin(), modifiers.end(), [](UInt8 m) { return m != 0; })) {
+    out.PutBytes(modifiers.data(), modifiers.size());
   }
 }
 
@@ -447,6 +471,14 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
 }
 
+// The source's value of a field, or the field's fallback when the source leaves it out.
+YAML::Node FieldValue(const ResField& field, const YAML::Node& node, const std::string& where) {
+  const YAML::Node value = node[field.name];
+  if (value) return value;
+  if (field.fallback) return YAML::Node(std::string(field.fallback));
+  throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
+}
+
 void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out) {
   if (fields.size() == 1 && fields[0].name[0] == '\0') {
     WriteField(fields[0], node, where, out);
@@ -454,30 +486,25 @@ void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const
   }
   if (!node.IsMap()) throw CompileError{node.Mark(), where + ": expected a map of fields"};
   for (const ResField& field : fields) {
-    YAML::Node value = node[field.name];
-    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
-    WriteField(field, value, where.empty() ? field.name : where + "." + field.name, out);
+    WriteField(field, FieldValue(field, node, where), where.empty() ? field.name : where + "." + field.name, out);
   }
 }
 
 // The data of a class: its base classes' fields first, then its own.
 void WriteClassData(const ViewClassLayout& layout, const YAML::Node& node, const std::string& where, ByteWriter& out) {
   if (layout.baseClassID != 0) {
-    const ViewClassLayout* base = FindViewClassLayout(layout.baseClassID);
+    const ViewClassLayout* base = FindAnyViewClassLayout(layout.baseClassID);
     if (!base) throw CompileError{node.Mark(), where + ": base class '" + TypeText(layout.baseClassID) + "' has no layout"};
     WriteClassData(*base, node, where, out);
   }
-  for (const ResField& field : layout.fields) {
-    const YAML::Node value = node[field.name];
-    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
-    WriteField(field, value, where + "." + field.name, out);
-  }
+  for (const ResField& field : layout.fields)
+    WriteField(field, FieldValue(field, node, where), where + "." + field.name, out);
 }
 
 // Every key a class's data may take: its fields and its base classes'.
 void CollectKeys(UInt32 classID, std::set<std::string>& keys) {
-  for (const ViewClassLayout* layout = FindViewClassLayout(classID); layout;
-       layout = layout->baseClassID ? FindViewClassLayout(layout->baseClassID) : nullptr) {
+  for (const ViewClassLayout* layout = FindAnyViewClassLayout(classID); layout;
+       layout = layout->baseClassID ? FindAnyViewClassLayout(layout->baseClassID) : nullptr) {
     for (const ResField& field : layout->fields) keys.insert(field.name);
   }
 }
@@ -517,12 +544,18 @@ void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWrite
     if (FindViewClassLayout(classID)) {
       throw CompileError{node["base"].Mark(), where + ": '" + TypeText(classID) + "' is a framework class; it takes no base"};
     }
+    if (FindAppViewClassLayout(classID)) {
+      throw CompileError{node["base"].Mark(),
+                         where + ": '" + TypeText(classID) + "' is declared with its base; it takes no base"};
+    }
   }
-  const ViewClassLayout* layout = FindViewClassLayout(layoutID);
+  const ViewClassLayout* layout = FindAnyViewClassLayout(layoutID);
   if (!layout) {
     throw CompileError{node["class"].Mark(), where + ": class '" + TypeText(layoutID) +
                                                  "' has no layout (a class of the program's own names its base)"};
   }
+  // What the object is built as while no code has registered its class.
+  const UInt32 builtAs = FrameworkClassOf(layoutID);
   std::set<std::string> keys = {"class", "base", "extra", "attachments", "subpanes"};
   CollectKeys(layoutID, keys);
   for (const auto& pair : node) {
@@ -531,9 +564,9 @@ void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWrite
                                                 TypeText(layoutID) + "'"};
     }
   }
-  if (layoutID != classID) {
+  if (builtAs != classID) {
     out.PutU32(kViewTagUserObject);
-    out.PutU32(layoutID);
+    out.PutU32(builtAs);
   }
   ByteWriter data;
   data.PutU32(classID);

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/QDOffscreen.h"
+#include "support/Screenshot.h"
 
 class QuickDrawTest : public ::testing::Test {
  protected:
@@ -95,10 +94,8 @@ class TestWorld {
     ASSERT_EQ(NewGWorld(&rgb, 32, &b, nullptr, nullptr, 0), noErr);
     CopyBits(bits(), GetPortBitMapForCopyBits(rgb), &b, &b, srcCopy, nullptr);
     const PixMap& pm = **GetGWorldPixMap(rgb);
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png",
-                               reinterpret_cast<const uint8_t*>(pm.baseAddr), b.right - b.left, b.bottom - b.top,
-                               pm.rowBytes));
+    SaveScreenshot(name, reinterpret_cast<const uint8_t*>(pm.baseAddr), b.right - b.left, b.bottom - b.top,
+                   pm.rowBytes);
     DisposeGWorld(rgb);
     SetPort(saved);
   }
