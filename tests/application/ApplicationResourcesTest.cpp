@@ -88,6 +88,13 @@ class ApplicationResources : public ::testing::Test {
     host::StopHost();
   }
 
+  // A menu from its resource, disposed of after the test.
+  MenuHandle Menu(SInt16 id) {
+    MenuHandle m = GetMenu(id);
+    if (m) mMenus.push_back(m);
+    return m;
+  }
+
   // The menus a user sees in the bar: those of 'MBAR' 129, then the Window menu.
   std::vector<MenuHandle> BarMenus() {
     Handle bar = GetResource(FourCC("MBAR"), kMenuBarID);
@@ -103,9 +110,9 @@ class ApplicationResources : public ::testing::Test {
     ids.push_back(kWindowMenuID);
     std::vector<MenuHandle> menus;
     for (SInt16 id : ids) {
-      MenuHandle m = GetMenu(id);
+      MenuHandle m = Menu(id);
       EXPECT_NE(m, nullptr) << "MENU " << id;
-      if (m) menus.push_back(m), mMenus.push_back(m);
+      if (m) menus.push_back(m);
     }
     return menus;
   }
@@ -126,12 +133,6 @@ class ApplicationResources : public ::testing::Test {
   void SaveScreen(const std::string& name) {
     std::filesystem::create_directories(KINO_SCREENS_DIR);
     EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
-  }
-
-  MenuHandle Menu(SInt16 id) {
-    MenuHandle m = GetMenu(id);
-    if (m) mMenus.push_back(m);
-    return m;
   }
 
   host::HeadlessHost* mHost = nullptr;
