@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+
+#include "platform/framework/LGrowZone.h"
+
+TEST(LGrowZone, AFailedBlockIsHadOnceTheReserveIsGivenBack) {
+  const std::new_handler before = std::get_new_handler();
+  {
+    LGrowZone zone(300000);
+    EXPECT_EQ(LGrowZone::GetGrowZone(), &zone);
+    EXPECT_FALSE(zone.MemoryIsLow());
+
+    // The first failure is met from the reserve: the retry succeeds.
+    FailAllocationsForTesting(1);
+    Handle h = NewHandle(1000);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(MemError(), noErr);
+    EXPECT_TRUE(zone.MemoryIsLow());
+    DisposeHandle(h);
+
+    // With the reserve gone a failure stays a failure.
+    FailAllocationsForTesting(1);
+    EXPECT_EQ(NewPtr(1000), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(zone.GrowZone(1000), 0);
+  }
+  EXPECT_EQ(LGrowZone::GetGrowZone(), nullptr);
+  EXPECT_EQ(GetGrowZone(), nullptr);
+  EXPECT_EQ(std::get_new_handler(), before);
+}
+
+TEST(LGrowZone, NewGivesBackTheReserveThenThrows) {
+  LGrowZone zone(300000);
+  // What `new` does when it runs out: the handler frees the reserve and returns so the request is
+  // tried again; once nothing is left it throws.
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  EXPECT_NO_THROW(handler());
+  EXPECT_TRUE(zone.MemoryIsLow());
+  EXPECT_THROW(handler(), std::bad_alloc);
+}
+
+TEST(LGrowZone, ARequestNoReserveCoversEndsInBadAlloc) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program instead of calling the new handler";
+#else
+  LGrowZone zone(300000);
+  volatile std::size_t huge = SIZE_MAX / 4;
+  // Called directly rather than through a new-expression, which the compiler may leave out.
+  EXPECT_THROW(::operator delete(::operator new(huge)), std::bad_alloc);
+  EXPECT_TRUE(zone.MemoryIsLow());
+#endif
+}
+
+TEST(LGrowZone, NestedZonesPutBackWhatWasInForce) {
+  LGrowZone outer(1000);
+  {
+    LGrowZone inner(2000);
+    EXPECT_EQ(LGrowZone::GetGrowZone(), &inner);
+    FailAllocationsForTesting(1);
+    Handle h = NewHandle(10);
+    EXPECT_NE(h, nullptr);
+    DisposeHandle(h);
+    EXPECT_TRUE(inner.MemoryIsLow());
+    EXPECT_FALSE(outer.MemoryIsLow());
+  }
+  EXPECT_EQ(LGrowZone::GetGrowZone(), &outer);
+  FailAllocationsForTesting(1);
+  Handle h = NewHandle(10);
+  EXPECT_NE(h, nullptr);
+  DisposeHandle(h);
+  EXPECT_TRUE(outer.MemoryIsLow());
+}
