@@ -11,7 +11,7 @@ constexpr SInt16 kIconSide = 16;
 
 SInt16 Place(SInt16 low, SInt16 high, int choice) {
   switch (choice) {
-    case 2: return low;                  // top or left
+    case 2: return low;                       // top or left
     case 3: return SInt16(high - kIconSide);  // bottom or right
     default: return SInt16(low + (high - low - kIconSide) / 2);
   }

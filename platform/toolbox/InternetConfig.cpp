@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/host/Host.h"
@@ -39,9 +40,9 @@ std::condition_variable gRunningDone;
 int gRunning = 0;
 
 bool HasScheme(std::string_view url, std::string_view scheme) {
-  return url.size() > scheme.size() &&
-         std::equal(scheme.begin(), scheme.end(), url.begin(),
-                    [](char a, char b) { return std::tolower(UInt8(a)) == std::tolower(UInt8(b)); });
+  return url.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+           return std::tolower(UInt8(a)) == std::tolower(UInt8(b));
+         });
 }
 
 bool IsAcceptedURL(std::string_view url) {
@@ -64,19 +65,29 @@ std::string OpenerPath() {
   return std::string();
 }
 
+void Ended() {
+  std::lock_guard<std::mutex> lock(gRunningMutex);
+  --gRunning;
+  gRunningDone.notify_all();
+}
+
 void WaitInBackground(pid_t pid) {
   {
     std::lock_guard<std::mutex> lock(gRunningMutex);
     ++gRunning;
   }
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::lock_guard<std::mutex> lock(gRunningMutex);
-    --gRunning;
-    gRunningDone.notify_all();
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      Ended();
+    }).detach();
+  } catch (const std::system_error&) {
+    // The opener runs all the same; without a thread to wait for it, it stays a zombie until the
+    // program ends, which is better than failing a launch that happened.
+    Ended();
+  }
 }
 
 OSStatus Spawn(const std::string& opener, const std::string& url) {

@@ -70,10 +70,8 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 std::string HomeFolder() {
   std::string home;
-  if (GetHomeFolderPath(&home) == noErr && !home.empty()) return home;
-  // A new string rather than "/" assigned over `home`: GCC 12 at -O3 warns, wrongly, that the
-  // inlined assignment's copy may overlap itself (-Wrestrict), which stops warnings-as-errors builds.
-  return "/";
+  if (GetHomeFolderPath(&home) != noErr || home.empty()) home = "/";
+  return home;
 }
 
 struct Entry {

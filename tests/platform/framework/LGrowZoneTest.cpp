@@ -5,6 +5,19 @@
 
 #include "platform/framework/LGrowZone.h"
 
+namespace {
+
+// Asks the Memory Manager for a block whose first try fails; true when the retry had it.
+bool HadAfterOneFailure() {
+  FailAllocationsForTesting(1);
+  Handle h = NewHandle(1000);
+  const bool had = h != nullptr && MemError() == noErr;
+  DisposeHandle(h);
+  return had;
+}
+
+}  // namespace
+
 TEST(LGrowZone, AFailedBlockIsHadOnceTheReserveIsGivenBack) {
   const std::new_handler before = std::get_new_handler();
   {
@@ -13,12 +26,8 @@ TEST(LGrowZone, AFailedBlockIsHadOnceTheReserveIsGivenBack) {
     EXPECT_FALSE(zone.MemoryIsLow());
 
     // The first failure is met from the reserve: the retry succeeds.
-    FailAllocationsForTesting(1);
-    Handle h = NewHandle(1000);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(MemError(), noErr);
+    EXPECT_TRUE(HadAfterOneFailure());
     EXPECT_TRUE(zone.MemoryIsLow());
-    DisposeHandle(h);
 
     // With the reserve gone a failure stays a failure.
     FailAllocationsForTesting(1);
@@ -59,17 +68,12 @@ TEST(LGrowZone, NestedZonesPutBackWhatWasInForce) {
   {
     LGrowZone inner(2000);
     EXPECT_EQ(LGrowZone::GetGrowZone(), &inner);
-    FailAllocationsForTesting(1);
-    Handle h = NewHandle(10);
-    EXPECT_NE(h, nullptr);
-    DisposeHandle(h);
+    EXPECT_TRUE(HadAfterOneFailure());
     EXPECT_TRUE(inner.MemoryIsLow());
     EXPECT_FALSE(outer.MemoryIsLow());
   }
   EXPECT_EQ(LGrowZone::GetGrowZone(), &outer);
-  FailAllocationsForTesting(1);
-  Handle h = NewHandle(10);
-  EXPECT_NE(h, nullptr);
-  DisposeHandle(h);
+  EXPECT_TRUE(HadAfterOneFailure());
   EXPECT_TRUE(outer.MemoryIsLow());
+  EXPECT_FALSE(HadAfterOneFailure());
 }

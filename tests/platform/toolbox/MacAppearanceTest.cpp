@@ -9,7 +9,8 @@ namespace {
 // A CFString released at the end of the scope.
 class CF {
  public:
-  explicit CF(const char* text) : mString(CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman)) {}
+  explicit CF(const char* text)
+      : mString(CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman)) {}
   ~CF() { CFRelease(mString); }
   CF(const CF&) = delete;
   CF& operator=(const CF&) = delete;
@@ -158,7 +159,7 @@ TEST_F(MacAppearance, ThemeTextBoxKeepsWholeLinesAndWholeCharacters) {
             noErr);
   Rect ink = Ink(w, 0xFFFFFF);
   EXPECT_GT(ink.bottom, wrapBox.top + (whole - 1) * lineHeight);  // the last whole line is there
-  EXPECT_LE(ink.bottom, lastBottom);                               // the cut one is not
+  EXPECT_LE(ink.bottom, lastBottom);                              // the cut one is not
   EXPECT_GE(ink.left, wrapBox.left);
   EXPECT_LE(ink.right, wrapBox.right);
   // The port's own text settings are untouched.

@@ -71,7 +71,7 @@ TEST_F(MacIcons, PlotsBlackOnTheBackgroundWhereverAligned) {
     SInt16 h, v;  // where the icon's top-left lands in a 40 × 40 rectangle at (4, 4)
   };
   const Case cases[] = {
-      {kAlignNone, 16, 16},       {kAlignAbsoluteCenter, 16, 16}, {kAlignTopLeft, 4, 4},
+      {kAlignNone, 16, 16},        {kAlignAbsoluteCenter, 16, 16}, {kAlignTopLeft, 4, 4},
       {kAlignBottomRight, 28, 28}, {kAlignCenterTop, 16, 4},       {kAlignCenterRight, 28, 16},
   };
   for (const Case& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(MacIcons, PlotsBlackOnTheBackgroundWhereverAligned) {
   Fill(w, green);
   const Rect small = R(0, 0, 16, 8);
   ASSERT_EQ(PlotSICN(&small, kAlignTopLeft, kTransformNone, sicn, 0), noErr);
-  EXPECT_EQ(w.Raw(3, 6), 0u);       // row 6 of the arrow shows
+  EXPECT_EQ(w.Raw(3, 6), 0u);         // row 6 of the arrow shows
   EXPECT_EQ(w.Raw(7, 9), 0x00A000u);  // row 9 lies below the rectangle
   w.Save("sicn_clipped");
 }

@@ -24,8 +24,8 @@ TEST(MacTextUtils, NumbersBecomeSignedDecimal) {
   const struct {
     SInt32 number;
     const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {1234567, "1234567"}, {INT32_MAX, "2147483647"},
-               {INT32_MIN, "-2147483648"}};
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {-7, "-7"}, {1234567, "1234567"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     Str255 s;
     NumToString(c.number, s);
@@ -39,9 +39,17 @@ TEST(MacTextUtils, TextsBecomeNumbersUpToTheFirstNonDigit) {
     const char* text;
     SInt32 number;
   } cases[] = {
-      {"", 0},           {"-", 0},           {"+12", 12},       {"12abc", 12}, {"abc", 0},
-      {" 5", 0},         {"007", 7},         {"99999999999", INT32_MAX},     {"-99999999999", INT32_MIN},
-      {"2147483648", INT32_MAX},             {"-2147483649", INT32_MIN},
+      {"", 0},
+      {"-", 0},
+      {"+12", 12},
+      {"12abc", 12},
+      {"abc", 0},
+      {" 5", 0},
+      {"007", 7},
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
+      {"2147483648", INT32_MAX},
+      {"-2147483649", INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(Number(c.text), c.number) << '"' << c.text << '"';
   SInt32 n = 5;
