@@ -94,7 +94,10 @@ OSStatus Spawn(const std::string& opener, const std::string& url) {
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return memFullErr;
   // The program's open files are no business of the opener or of the browser it starts.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  if (posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return memFullErr;
+  }
   char* const argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
   const int error = posix_spawn(&pid, opener.c_str(), &actions, nullptr, argv, environ);

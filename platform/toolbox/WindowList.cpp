@@ -423,11 +423,8 @@ void SetWTitle(WindowPtr window, ConstStr255Param title) {
 }
 
 void GetWTitle(WindowPtr window, StringPtr title) {
-  if (!title) return;
   WindowRecord* w = RecordOf(window);
-  const size_t n = w ? std::min<size_t>(w->title.size(), 255) : 0;
-  title[0] = UInt8(n);
-  if (n) std::memcpy(title + 1, w->title.data(), n);
+  StringToPString(w ? w->title : std::string(), title);
 }
 
 SRefCon GetWRefCon(WindowPtr window) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -44,11 +46,11 @@ class MacInternetConfig : public FileTestFolder {
     FileTestFolder::TearDown();
   }
 
-  // A stand-in opener that writes each argument it gets, NUL-terminated, to a file.
-  fs::path StandIn() {
+  // A stand-in opener: a shell script whose standard output goes to the record file. By default
+  // it writes each argument it gets, NUL-terminated.
+  fs::path StandIn(const std::string& body = "for a in \"$@\"; do printf '%s\\0' \"$a\"; done") {
     const fs::path script = PathOf("opener");
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << Record().string()
-                          << "'\n";
+    std::ofstream(script) << "#!/bin/sh\n{ " << body << "; } > '" << Record().string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     return script;
   }
@@ -116,6 +118,19 @@ TEST_F(MacInternetConfig, WithoutAnOpenerNothingRunsAndTheFileIsNotFound) {
   ICSetURLOpenerForTesting(plain.c_str());
   EXPECT_FALSE(ICURLOpenerPresent());
   EXPECT_EQ(Launch("https://example.org/"), fnfErr);
+}
+
+TEST_F(MacInternetConfig, TheOpenerInheritsNoneOfTheProgramsFiles) {
+  WriteFile("document", "private");
+  const int fd = ::open(PathOf("document").c_str(), O_RDONLY);  // inheritable: no close-on-exec
+  ASSERT_GE(fd, 3);
+  const fs::path opener = StandIn("readlink /proc/$$/fd/" + std::to_string(fd) + " || true");
+  ICSetURLOpenerForTesting(opener.c_str());
+  ASSERT_EQ(Launch("https://example.org/"), noErr);
+  ICWaitForOpenersForTesting();
+  ::close(fd);
+  ASSERT_TRUE(fs::exists(Record()));
+  EXPECT_EQ(ReadAll(Record()).find("document"), std::string::npos);
 }
 
 TEST_F(MacInternetConfig, AHeadlessDesktopKeepsTheAddressesInstead) {
