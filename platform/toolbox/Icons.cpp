@@ -9,12 +9,16 @@ namespace {
 
 constexpr SInt16 kIconSide = 16;
 
+// Where the icon's first row or column goes between `low` and `high`; kept where a whole icon
+// still has coordinates, however far out the rectangle lies.
 SInt16 Place(SInt16 low, SInt16 high, int choice) {
+  SInt32 at = 0;
   switch (choice) {
-    case 2: return low;                       // top or left
-    case 3: return SInt16(high - kIconSide);  // bottom or right
-    default: return SInt16(low + (high - low - kIconSide) / 2);
+    case 2: at = low; break;               // top or left
+    case 3: at = high - kIconSide; break;  // bottom or right
+    default: at = low + (high - low - kIconSide) / 2;
   }
+  return SInt16(std::clamp<SInt32>(at, -32768, 32767 - kIconSide));
 }
 
 // Halves the brightness of the area under `where` by blending black through a half-grey mask.
