@@ -1,7 +1,6 @@
 #include "platform/framework/LCaption.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/framework/SViewFields.h"
@@ -9,19 +8,6 @@
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacTextEdit.h"
 #include "platform/toolbox/MacTextUtils.h"
-
-SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  const bool negative = i < length && text[i] == '-';
-  if (negative) ++i;
-  SInt64 value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<SInt64>(value * 10 + (text[i] - '0'), SInt64(INT32_MAX) + 1);
-  }
-  value = negative ? -value : value;
-  return SInt32(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
-}
 
 LCaption::LCaption(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT textTraitsID)
     : LPane(paneInfo), mText(PStringToString(text)), mTextTraitsID(textTraitsID) {}

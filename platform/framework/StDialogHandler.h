@@ -8,9 +8,16 @@
 // command of the program runs while the dialog is up. Update, activate and suspend/resume events
 // of every window are handled, so the windows behind redraw; idlers run on passes without an
 // event and repeaters on every pass. The desktop is deactivated while the handler lives.
+//
+// On the headless desktop a pass without an event counts as a one-tick wait on the virtual clock,
+// and after one virtual minute without input DoDialog gives up: it beeps and answers msg_Cancel,
+// as if the user had cancelled (and again on every later pass that finds no input), so a test
+// whose script has run out ends the dialog's loop instead of spinning for ever. A long operation
+// that pumps a progress dialog counts the same way: 3,600 updates without input cancel it.
 
 #include "platform/framework/LCommander.h"
 #include "platform/framework/LListener.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 
 class LWindow;
 
@@ -36,4 +43,5 @@ class StDialogHandler : public LCommander, public LListener {
 
   LWindow* mDialog = nullptr;
   MessageT mMessage = msg_Nothing;
+  HeadlessGiveUp mGiveUp;
 };

@@ -1,5 +1,4 @@
 #include "platform/toolbox/MacDirectories.h"
-#include "platform/toolbox/MacTextUtils.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/toolbox/MacTextUtils.h"
 
 namespace macfs {
 namespace {

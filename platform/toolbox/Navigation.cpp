@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/DialogsInternal.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacSound.h"
@@ -31,8 +31,6 @@ constexpr SInt16 kScrollWidth = 16;
 constexpr UInt32 kSleepTicks = 2;
 constexpr UInt32 kNullEventTicks = 5;
 constexpr UInt32 kTypeAheadTicks = 60;
-// A scripted desktop with no input left cannot answer: the chooser gives up as if cancelled.
-constexpr UInt32 kHeadlessGiveUpTicks = 60 * 60 * 10;
 
 enum Item : DialogItemIndex {
   kAction = 1,
@@ -729,19 +727,10 @@ class Chooser {
     if (ch >= 0x20 && ch != 127) TypeAhead(char(ch));
   }
 
-  bool GaveUp(const EventRecord& e) {
-    host::Host& h = host::CurrentHost();
-    if (!h.IsHeadless()) return false;
-    if (e.what != nullEvent || static_cast<host::HeadlessHost&>(h).PendingEvents() > 0) {
-      mLastInput = TickCount();
-      return false;
-    }
-    return TickCount() - mLastInput > kHeadlessGiveUpTicks;
-  }
-
   OSErr Loop() {
     constexpr EventMask kMask = mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask | updateMask | activMask;
-    mLastInput = mLastNull = TickCount();
+    mLastNull = TickCount();
+    HeadlessGiveUp giveUp;
     while (!mDone && !mCancelled) {
       EventRecord e{};
       WaitNextEvent(kMask, &e, kSleepTicks, nullptr);
@@ -785,7 +774,8 @@ class Chooser {
         case autoKey: Key(e); break;
         default: break;
       }
-      if (!mDone && !mCancelled && GaveUp(e)) {
+      // A scripted desktop with no input left cannot answer: the chooser gives up as if cancelled.
+      if (!mDone && !mCancelled && giveUp.GaveUp(e)) {
         SysBeep(1);
         mCancelled = true;
       }
@@ -813,7 +803,6 @@ class Chooser {
   SInt32 mLastClickRow = -1;
   UInt32 mLastClickTick = 0;
   UInt32 mLastNull = 0;
-  UInt32 mLastInput = 0;
   bool mDone = false;
   bool mCancelled = false;
   bool mReplacing = false;
