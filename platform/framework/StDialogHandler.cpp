@@ -99,7 +99,7 @@ MessageT StDialogHandler::DoDialog() {
     }
   }
   LPeriodical::DevoteTimeToRepeaters(event);
-  if (mMessage == msg_Nothing && mGiveUp.GaveUp(event)) {
+  if (mMessage == msg_Nothing && mGiveUp.GaveUp(event) && mGivesUp) {
     SysBeep(1);
     mMessage = msg_Cancel;
   }
