@@ -213,10 +213,11 @@ TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
     RunOnce([&](CKinoloopApp&) {
       LWindow* palette = Window(1);
       const Rect now = ContentOf(palette);
-      Rect user{};
-      palette->GetUserBounds(user);
-      EXPECT_EQ(user.top, 50);
-      EXPECT_EQ(user.left, 40);
+      // Only the place is taken from the rectangle; zoomed, it is the place of the smaller state.
+      Rect place = now;
+      if (tall) palette->GetUserBounds(place);
+      EXPECT_EQ(place.top, 50);
+      EXPECT_EQ(place.left, 40);
       EXPECT_EQ(palette->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), tall ? 1 : 0);
       EXPECT_EQ(now.bottom - now.top > built.bottom - built.top, tall);
     });
