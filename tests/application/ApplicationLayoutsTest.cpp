@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,8 +155,10 @@ void DrawLabel(const std::string& text, const Rect& frame) {
   DrawText(text.data(), 0, SInt16(text.size()));
 }
 
-// Stand-ins for the screenshots only: the application's classes that draw nothing as their
-// framework base show an outline with their class id, so a picture of a layout shows where they go.
+// Stand-ins for the screenshots only. The application's classes that draw nothing as their
+// framework base show an outline with their class id, so a picture of a layout shows where they go;
+// the titled button and the frames and palette windows draw what they add where the layout leaves
+// room for it.
 template <class Base, ClassIDT kClass>
 class Outline : public Base {
  public:
@@ -204,6 +207,62 @@ class TitledButton : public LButton {
   std::string mTitle;
 };
 
+void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
+  MoveTo(h, v);
+  DrawText(text.data(), 0, SInt16(text.size()));
+}
+
+// The frames window's header band above the divider (8), with a document's size and looping written
+// right of their buttons (2, 6) in the band's traits.
+class FramesWindowSketch : public LWindow {
+ public:
+  static constexpr ClassIDT class_ID = FourCC("FrsW");
+  explicit FramesWindowSketch(LStream* stream) : LWindow(stream) {}
+
+ protected:
+  void DrawSelf() override {
+    LWindow::DrawSelf();
+    LPane* divider = FindPaneByID(8);
+    if (!divider) return;
+    Rect band = PortFrame(*divider);
+    band.bottom = SInt16(band.top + 1);
+    band.top = 0;
+    StColorState savedColours;
+    StTextState savedText;
+    const RGBColor light{0xEF00, 0xEF00, 0xEF00}, black{0, 0, 0};
+    RGBForeColor(&light);
+    PaintRect(&band);
+    RGBForeColor(&black);
+    FrameRect(&band);
+    UTextTraits::SetPortTextTraits(132);
+    const SInt16 size = 9;
+    for (const auto& [anchor, text] : {std::pair<PaneIDT, std::string>{2, " 150 W x 150 H"}, {6, " Forever"}}) {
+      if (LPane* pane = FindPaneByID(anchor)) {
+        const Rect r = PortFrame(*pane);
+        DrawTextAt(text, r.right, SInt16(r.top + (r.bottom - r.top - size) / 2 + size));
+      }
+    }
+  }
+};
+
+// The palette window's caption over its top and the line above its grid.
+class PaletteWindowSketch : public LWindow {
+ public:
+  static constexpr ClassIDT class_ID = FourCC("PalW");
+  explicit PaletteWindowSketch(LStream* stream) : LWindow(stream) {}
+
+ protected:
+  void DrawSelf() override {
+    LWindow::DrawSelf();
+    StTextState savedText;
+    MoveTo(0, 105);
+    LineTo(290, 105);
+    TextFont(systemFont);
+    TextSize(11);
+    DrawTextAt("Frame #1 (Global) 8 bit", 31, 13);
+  }
+};
+
 class StandIns {
  public:
   StandIns() {
@@ -215,10 +274,12 @@ class StandIns {
     URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>(FourCC("Crgb"));
     URegistrar::RegisterClass_<Outline<LControl, FourCC("Capu")>>(FourCC("Capu"));
     URegistrar::RegisterClass_<TitledButton>();
+    URegistrar::RegisterClass_<FramesWindowSketch>();
+    URegistrar::RegisterClass_<PaletteWindowSketch>();
   }
   ~StandIns() {
     for (ClassIDT id : {FourCC("CFrV"), FourCC("FrLs"), FourCC("Cswt"), FourCC("CFrS"), FourCC("CPal"), FourCC("Crgb"),
-                        FourCC("Capu"), FourCC("QvPb")}) {
+                        FourCC("Capu"), FourCC("QvPb"), FourCC("FrsW"), FourCC("PalW")}) {
       URegistrar::UnregisterClass(id);
     }
   }
@@ -419,41 +480,51 @@ class LayoutScreens : public ApplicationLayouts {
 };
 
 TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
+  // The preferences dialog turned to one of its pages, as its pop-up does.
+  const auto page = [](PaneIDT shown) {
+    return [shown](LWindow& prefs) {
+      for (PaneIDT id = 3; id <= 6; ++id) {
+        LPane* pane = prefs.FindPaneByID(id);
+        pane->SetVisible(id == shown);
+        if (id == shown) {
+          pane->Enable();
+        } else {
+          pane->Disable();
+        }
+      }
+      if (auto* popup = dynamic_cast<LControl*>(prefs.FindPaneByID(7))) popup->SetValue(shown - 2);
+    };
+  };
+  const auto zoomed = [](LWindow& palette) {
+    palette.DoSetZoom(true);
+    if (auto* toggle = dynamic_cast<LControl*>(palette.FindPaneByID(10))) toggle->SetValue(1);
+  };
   struct Screen {
     const char* name;
     std::vector<ResIDT> layouts;
-    PaneIDT page = 0;  // the preferences page to show
+    std::function<void(LWindow&)> prepare;
   };
   const Screen screens[] = {
-      {"layout_document_window", {1}},     {"layout_floating_windows", {2, 3, 4, 6}},
-      {"layout_prefs_general", {10}, 3},   {"layout_prefs_new_frames", {10}, 4},
-      {"layout_prefs_alignment", {10}, 5}, {"layout_prefs_palettes", {10}, 6},
+      {"layout_document_window", {1}, nullptr},   {"layout_floating_windows", {2, 3, 4, 6}, nullptr},
+      {"layout_palette_zoomed", {4}, zoomed},     {"layout_prefs_general", {10}, page(3)},
+      {"layout_prefs_new_frames", {10}, page(4)}, {"layout_prefs_alignment", {10}, page(5)},
+      {"layout_prefs_palettes", {10}, page(6)},
   };
   for (const Screen& s : screens) {
     std::vector<std::unique_ptr<LWindow>> windows;
     for (ResIDT id : s.layouts) {
       windows.push_back(BuildLayout(id));
       ASSERT_NE(windows.back(), nullptr) << s.name;
-      if (s.page != 0) {
-        for (PaneIDT page = 3; page <= 6; ++page) {
-          LPane* pane = windows.back()->FindPaneByID(page);
-          pane->SetVisible(page == s.page);
-          if (page == s.page) {
-            pane->Enable();
-          } else {
-            pane->Disable();
-          }
-        }
-        if (auto* popup = dynamic_cast<LControl*>(windows.back()->FindPaneByID(7))) popup->SetValue(s.page - 2);
-      }
+      LWindow& window = *windows.back();
       // The colour components as the windows show them for white.
       for (PaneIDT text = 80; text <= 85; ++text) {
-        if (auto* caption = dynamic_cast<LCaption*>(windows.back()->FindPaneByID(text))) {
+        if (auto* caption = dynamic_cast<LCaption*>(window.FindPaneByID(text))) {
           Str255 value = {3, '2', '5', '5'}, hex = {2, 'F', 'F'};
           caption->SetDescriptor(text < 83 ? value : hex);
         }
       }
-      windows.back()->Show();
+      window.Show();
+      if (s.prepare) s.prepare(window);
     }
     windows.back()->Select();
     windows.back()->Activate();

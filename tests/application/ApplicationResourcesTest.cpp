@@ -280,6 +280,7 @@ TEST_F(ApplicationResources, PicturesHaveTheSizesTheirOwnersDrawThemAt) {
       {"onion-skin buttons", {171, 172, 173, 174, 175, 176, 177, 178, 185, 186, 187, 188}, 0, 0},
       {"trash button", {190, 191}, 0, 0},
       {"titled button", {192, 193}, 0, 0},
+      {"disclosure triangle", {194, 195, 196, 197}, 16, 16},
       {"tool buttons", tools, 0, 0},
       {"about box", {1111}, 0, 0},
       {"about box", {1112}, 0, 0},
