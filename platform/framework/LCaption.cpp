@@ -7,33 +7,23 @@
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacTextEdit.h"
-
-namespace {
-
-std::string TextOf(ConstStr255Param text) {
-  return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
-}
-
-}  // namespace
+#include "platform/toolbox/MacTextUtils.h"
 
 LCaption::LCaption(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT textTraitsID)
-    : LPane(paneInfo), mText(TextOf(text)), mTextTraitsID(textTraitsID) {}
+    : LPane(paneInfo), mText(PStringToString(text)), mTextTraitsID(textTraitsID) {}
 
 LCaption::LCaption(LStream* stream) : LPane(stream) {
   const SViewFields f(*stream, class_ID);
   Str255 text;
   f.Text("text", text);
-  mText = TextOf(text);
+  mText = PStringToString(text);
   mTextTraitsID = ResIDT(f.Int("textTraits"));
 }
 
-void LCaption::GetDescriptor(Str255 outDescriptor) const {
-  outDescriptor[0] = UInt8(std::min<std::size_t>(mText.size(), 255));
-  std::memcpy(outDescriptor + 1, mText.data(), outDescriptor[0]);
-}
+void LCaption::GetDescriptor(Str255 outDescriptor) const { StringToPString(mText, outDescriptor); }
 
 void LCaption::SetDescriptor(ConstStr255Param descriptor) {
-  mText = TextOf(descriptor);
+  mText = PStringToString(descriptor);
   Refresh();
   Draw(nullptr);
 }
@@ -44,7 +34,7 @@ SInt32 LCaption::GetValue() const {
 
 void LCaption::SetValue(SInt32 value) {
   Str255 text;
-  NumberToText(value, text);
+  NumToString(value, text);
   SetDescriptor(text);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/MacTextUtils.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ SInt32 LEditField::GetValue() const {
 
 void LEditField::SetValue(SInt32 value) {
   Str255 text;
-  NumberToText(value, text);
+  NumToString(value, text);
   SetDescriptor(text);
 }
 

@@ -1,8 +1,9 @@
 #include "platform/framework/LString.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+
+#include "platform/toolbox/MacTextUtils.h"
 
 SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length) {
   std::size_t i = 0;
@@ -15,13 +16,6 @@ SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length) {
   }
   value = negative ? -value : value;
   return SInt32(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
-}
-
-void NumberToText(SInt32 value, Str255 outText) {
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%d", int(value));
-  outText[0] = UInt8(n);
-  std::memcpy(outText + 1, digits, std::size_t(n));
 }
 
 std::size_t FittingTextLength(const unsigned char* text, std::size_t length, std::size_t limit) {
@@ -49,7 +43,7 @@ LString& LString::Assign(const char* text) { return Assign(text, text ? std::str
 
 LString& LString::Assign(SInt32 number) {
   Str255 digits;
-  NumberToText(number, digits);
+  NumToString(number, digits);
   return Assign(digits);
 }
 

@@ -13,8 +13,6 @@
 // The leading whole number of a text: optional spaces, an optional minus, then digits, saturated to
 // the 32-bit range; 0 when no digit follows. Shared by the panes that hold numbers as text.
 SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length);
-// A number as decimal text.
-void NumberToText(SInt32 value, Str255 outText);
 // How many of a text's bytes fit in `limit` without cutting a character in two.
 std::size_t FittingTextLength(const unsigned char* text, std::size_t length, std::size_t limit);
 

@@ -13,6 +13,7 @@
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "platform/toolbox/TextLayout.h"
 #include "platform/toolbox/ToolboxLook.h"
@@ -44,8 +45,6 @@ enum Item : DialogItemIndex {
 
 std::string gStartFolderForTesting;
 std::string gLastFolder;
-
-std::string FromPString(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : ""; }
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -97,7 +96,7 @@ class Chooser {
     gActive = this;
     if (!Navigate(startFolder) && !Navigate(HomeFolder())) Navigate("/");
     if (mPut) {
-      const std::string name = FromPString(mOptions.savedFileName);
+      const std::string name = PStringToString(mOptions.savedFileName);
       SetFieldText(kNameField, name);
       // The name is proposed without its extension selected, as people expect to retype the stem.
       const size_t dot = name.rfind('.');
@@ -142,14 +141,14 @@ class Chooser {
     const SInt16 listTop = SInt16(top + 66), listBottom = SInt16(listTop + kVisibleRows * kRowHeight + 2);
     const SInt16 height = SInt16(listBottom + 46);
     DialogItemList items;
-    const std::string action = FromPString(mOptions.actionButtonLabel);
-    const std::string cancel = FromPString(mOptions.cancelButtonLabel);
+    const std::string action = PStringToString(mOptions.actionButtonLabel);
+    const std::string cancel = PStringToString(mOptions.cancelButtonLabel);
     items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 96), SInt16(height - 12), SInt16(kWidth - 14)},
             action.empty() ? (mPut ? "Save" : "Open") : action);
     items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 190), SInt16(height - 12), SInt16(kWidth - 108)},
             cancel.empty() ? "Cancel" : cancel);
     items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{10, 14, 28, SInt16(kWidth - 14)},
-            FromPString(mOptions.message));
+            PStringToString(mOptions.message));
     items.Add(kDialogItemEditText, Rect{SInt16(top + 40), 17, SInt16(top + 56), SInt16(kWidth - 84)}, "");
     items.Add(kDialogItemButton, Rect{SInt16(top + 37), SInt16(kWidth - 72), SInt16(top + 59), SInt16(kWidth - 14)}, "Up");
     items.Add(kDialogItemUser, Rect{listTop, 14, listBottom, SInt16(kWidth - 14 - kScrollWidth)});
@@ -157,7 +156,7 @@ class Chooser {
       items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{40, 14, 58, 70}, "Name:");
       items.Add(kDialogItemEditText, Rect{40, 77, 56, SInt16(kWidth - 84)}, "");
     }
-    std::string title = FromPString(mOptions.clientName);
+    std::string title = PStringToString(mOptions.clientName);
     if (title.empty()) title = mPut ? "Save" : "Open";
     const Rect bounds = dlg::Placed(Rect{0, 0, height, kWidth}, kDialogPositionAlert, movableDBoxProc);
     const std::vector<UInt8> bytes = items.Bytes();

@@ -77,6 +77,12 @@ enum class ResFieldKind : UInt8 {
 
   // A colour as "RRGGBB" (hexadecimal), written as three u16 components (each byte × 257).
   kRGBColor,
+
+  // A PNG file named relative to the source, 16 pixels wide and 16 × n high: n small icons stacked
+  // top to bottom. Each pixel is composed over white; one darker than half (luminance below 128)
+  // is a set bit. Written as n × 32 bytes: per icon 16 rows of a u16, leftmost pixel in the most
+  // significant bit.
+  kPngSmallIcons,
 };
 
 struct ResField {
@@ -121,6 +127,9 @@ inline constexpr ResField kMenuBar[] = {{"menus", ResFieldKind::kCountedList16, 
 
 // 'PICT': a picture from an image file.
 inline constexpr ResField kPicture[] = {{"png", ResFieldKind::kPngPicture}};
+
+// 'SICN': a list of 16 × 16 one-bit small icons.
+inline constexpr ResField kSmallIconList[] = {{"png", ResFieldKind::kPngSmallIcons}};
 
 // 'PPob': a view hierarchy (see the block at the end).
 inline constexpr ResField kViewResource[] = {{"objects", ResFieldKind::kViewObjects}};
@@ -223,6 +232,7 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("MBAR"), res_layout::kMenuBar},
     {FourCC("PICT"), res_layout::kPicture},
     {FourCC("PPob"), res_layout::kViewResource},
+    {FourCC("SICN"), res_layout::kSmallIconList},
     // Dialogs, alerts and controls.
     {FourCC("CNTL"), res_layout::kControl},
     {FourCC("DLOG"), res_layout::kDialog},

@@ -296,38 +296,78 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
 // Folder of the source being compiled: image files are named relative to it.
 std::filesystem::path gSourceFolder;
 
-void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+struct PngPixels {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  std::vector<UInt8> rgb;  // 3 bytes a pixel, rows packed
+};
+
+// Reads a PNG named relative to the source, transparency composed over white. Its size is checked
+// with `fits` before the pixels are read; `sizeRule` words the rule for the error.
+PngPixels ReadPngOverWhite(const YAML::Node& value, const std::string& what, bool (*fits)(png_uint_32, png_uint_32),
+                           const std::string& sizeRule) {
   const std::filesystem::path path = gSourceFolder / Scalar(value, what);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + image.message};
   }
-  const Rect bounds{0, 0, SInt16(std::min<png_uint_32>(image.height, 0x7FFF)),
-                    SInt16(std::min<png_uint_32>(image.width, 0x7FFF))};
-  if (image.width == 0 || image.height == 0 || image.height > 0x7FFF || !pict::FitsDirectBits(bounds) ||
-      image.width > png_uint_32(pict::kMaxDirectWidth)) {
+  if (!fits(image.width, image.height)) {
     png_image_free(&image);
-    throw CompileError{value.Mark(), what + ": the image must be 1 to " + std::to_string(pict::kMaxDirectWidth) +
-                                         " pixels wide and 1 to 32767 high"};
+    throw CompileError{value.Mark(), what + ": " + sizeRule};
   }
   image.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> rgb(std::size_t(image.width) * image.height * 3);
+  PngPixels pixels{image.width, image.height, std::vector<UInt8>(std::size_t(image.width) * image.height * 3)};
   const png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
+  if (!png_image_finish_read(&image, &white, pixels.rgb.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
     throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + message};
   }
+  return pixels;
+}
+
+void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  const PngPixels image = ReadPngOverWhite(
+      value, what,
+      [](png_uint_32 width, png_uint_32 height) {
+        const Rect bounds{0, 0, SInt16(std::min<png_uint_32>(height, 0x7FFF)), SInt16(std::min<png_uint_32>(width, 0x7FFF))};
+        return width > 0 && height > 0 && height <= 0x7FFF && pict::FitsDirectBits(bounds) &&
+               width <= png_uint_32(pict::kMaxDirectWidth);
+      },
+      "the image must be 1 to " + std::to_string(pict::kMaxDirectWidth) + " pixels wide and 1 to 32767 high");
   std::vector<UInt8> picture(std::size_t(pict::ImagePictureSize(image.width, image.height)));
   pict::WriteImagePictureHead(picture.data(), image.width, image.height);
   UInt8* pixel = picture.data() + pict::kHeaderBytes + pict::kDirectBitsBytes;
-  for (std::size_t i = 0; i < rgb.size(); i += 3, pixel += 4) {
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3, pixel += 4) {
     pixel[0] = 0;
-    std::memcpy(pixel + 1, rgb.data() + i, 3);
+    std::memcpy(pixel + 1, image.rgb.data() + i, 3);
   }
   pict::WriteEnd(pixel);
   out.PutBytes(picture.data(), picture.size());
+}
+
+// Icons per 'SICN' list at most: far more than any list needs, and small enough that a mistaken
+// picture is caught here rather than shipped.
+constexpr png_uint_32 kMaxSmallIcons = 1024;
+
+void WritePngSmallIcons(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  const PngPixels image = ReadPngOverWhite(
+      value, what,
+      [](png_uint_32 width, png_uint_32 height) {
+        return width == 16 && height > 0 && height % 16 == 0 && height / 16 <= kMaxSmallIcons;
+      },
+      "small icons must be 16 pixels wide and 16 × n high (n icons, 1 to " + std::to_string(kMaxSmallIcons) + ")");
+  for (png_uint_32 y = 0; y < image.height; ++y) {
+    UInt16 row = 0;
+    for (png_uint_32 x = 0; x < 16; ++x) {
+      const UInt8* p = image.rgb.data() + (std::size_t(y) * 16 + x) * 3;
+      // The weights the toolbox's pixel copies use when they reduce colour to one bit.
+      const UInt32 luminance = (UInt32(p[0]) * 30 + UInt32(p[1]) * 59 + UInt32(p[2]) * 11) / 100;
+      if (luminance < 128) row = UInt16(row | (0x8000u >> x));
+    }
+    out.PutU16(row);
+  }
 }
 
 void WriteRect(const YAML::Node& value, const std::string& what, ByteWriter& out) {
@@ -437,6 +477,9 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
       return;
     case ResFieldKind::kPngPicture:
       WritePngPicture(value, what, out);
+      return;
+    case ResFieldKind::kPngSmallIcons:
+      WritePngSmallIcons(value, what, out);
       return;
     case ResFieldKind::kUInt8:
       out.PutU8(UInt8(Integer(value, what, 0, 255)));
