@@ -51,10 +51,6 @@ std::string Text(LPane* pane) {
 
 class PrefDialogTest : public AppHarness {
  protected:
-  void SetUp() override {
-    AppHarness::SetUp();
-    OpenResources(KINO_STARTUP_RSRC);
-  }
 
   CPrefDialog* Open(CKinoloopApp& app) {
     auto* dialog = dynamic_cast<CPrefDialog*>(LWindow::CreateWindow(CPrefDialog::res_ID, &app));
@@ -124,6 +120,7 @@ TEST_F(PrefDialogTest, AFreshFileOpensWithTheDefaults) {
   EXPECT_FALSE(Pane(dialog, 622)->IsVisibleSelf());
   EXPECT_TRUE(Pane(dialog, 3)->IsVisibleSelf());
   EXPECT_FALSE(Pane(dialog, 4)->IsVisibleSelf());
+  ASSERT_TRUE(Settle());
   SaveScreen("preferences_dialog");
   delete dialog;
 }

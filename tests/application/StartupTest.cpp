@@ -68,10 +68,6 @@ std::vector<std::string> RecordingApp::sOpened;
 
 class StartupTest : public AppHarness {
  protected:
-  void SetUp() override {
-    AppHarness::SetUp();
-    OpenResources(KINO_STARTUP_RSRC);
-  }
 
   // The tools window is reached through its tool only; the others through their getters.
   static LWindow* Window(int index) {
@@ -139,6 +135,7 @@ TEST_F(StartupTest, AFirstStartShowsTheFourWindowsAndASecondPutsThemBackAsTheyWe
       ASSERT_NE(Window(i), nullptr) << kFloating[i].name;
       EXPECT_TRUE(Window(i)->IsVisible()) << kFloating[i].name;
     }
+    ASSERT_TRUE(Settle());
     SaveScreen("startup_floating_windows");
     // The user moves the frames window and closes the tools window.
     Window(2)->MoveWindowTo(300, 120);
@@ -151,6 +148,7 @@ TEST_F(StartupTest, AFirstStartShowsTheFourWindowsAndASecondPutsThemBackAsTheyWe
     EXPECT_TRUE(Window(2)->IsVisible());
     EXPECT_FALSE(Window(3)->IsVisible());
     EXPECT_TRUE(Window(0)->IsVisible());
+    ASSERT_TRUE(Settle());
     SaveScreen("startup_restored_windows");
   });
 }
