@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,7 +18,9 @@
 #include "application/windows/CPaletteWindow.h"
 #include "application/windows/CToolWindow.h"
 #include "application/windows/CWindowMenu.h"
+#include "jqal/JqLog.h"
 #include "platform/framework/LClipboard.h"
+#include "platform/framework/LPeriodical.h"
 #include "platform/framework/LMenuBar.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
@@ -119,6 +122,7 @@ TEST_F(StartupTest, GettersRaise27UntilStartUpAndTheEffectsListIsKeptOnlyForTwoS
     // The Window menu ends the menu bar.
     ASSERT_NE(LMenuBar::GetCurrentMenuBar(), nullptr);
     EXPECT_EQ(LMenuBar::GetCurrentMenuBar()->GetMenus().back(), static_cast<LMenu*>(gWindowMenu));
+    EXPECT_NO_THROW(CKinoloopApp::GetFramesWindow()->InvalGlobalInfo());
   });
   try {
     CKinoloopApp::GetAppPtr();
@@ -222,6 +226,26 @@ TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
   }
 }
 
+TEST_F(StartupTest, AShutDownThatCannotWriteThePreferencesSaysSo) {
+  JqSetLogMask(kJqLogError);
+  JqSetLogCallback(JqLogCaptureCallback, nullptr);
+  JqLogCaptureReset();
+  {
+    CKinoloopApp app;
+    ASSERT_TRUE(Start(app));
+    // The preferences folder turns into a file while the program runs.
+    const std::string folder = HomeFolder() + "/.config";
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    PressReturn();  // the error alert's answer
+  }
+  const std::string captured = JqLogCapture();
+  JqSetLogMask(0);
+  JqSetLogCallback(nullptr, nullptr);
+  EXPECT_NE(captured.find("the preference file could not be written"), std::string::npos) << captured;
+  EXPECT_FALSE(CKinoloopApp::PrefsOpen());
+}
+
 TEST_F(StartupTest, QuittingAsksTheClipboardToExportAndAlwaysAgrees) {
   RunOnce([](CKinoloopApp& app) {
     ASSERT_NE(LClipboard::GetClipboard(), nullptr);
@@ -252,6 +276,17 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   std::ofstream(HomeFolder() + "/.kllogging").put('\n');
   std::ofstream(HomeFolder() + "/one.gif") << "GIF89a";
   RecordingApp::sOpened.clear();
+  // An error out of one pass is dropped and logged; the loop goes on to the Quit behind it.
+  struct FailsOnce : LPeriodical {
+    FailsOnce() { StartRepeating(); }
+    void SpendTime(const EventRecord&) override {
+      if (!failed) {
+        failed = true;
+        QV_THROW(kQvErrData);
+      }
+    }
+    bool failed = false;
+  } failsOnce;
   Shortcut('q');
   const std::string file = HomeFolder() + "/one.gif";
   const char* argv[] = {"kinoloop", file.c_str()};
@@ -269,6 +304,8 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   ASSERT_NE(exiting, std::string::npos) << text;
   EXPECT_LT(begins, initialized);
   EXPECT_LT(initialized, exiting);
+  EXPECT_TRUE(failsOnce.failed);
+  EXPECT_NE(text.find("event dropped after error 28"), std::string::npos) << text;
 
   // Without the marker nothing is logged.
   std::remove((HomeFolder() + "/.kllogging").c_str());
