@@ -3,6 +3,7 @@
 
 #include "application/app/CKinoloopApp.h"
 
+#include <array>
 #include <memory>
 
 #include "application/app/CKLClipboard.h"
@@ -86,16 +87,6 @@ T* MakeFloatingWindow(ResIDT id, LCommander* super) {
   }
   return floating;
 }
-
-// One floating window's preference keys: its saved content rectangle and whether it was shown.
-struct WindowKeys {
-  u32 rect;
-  u32 shown;
-};
-constexpr WindowKeys kBackgndKeys{FourCC("bgwr"), FourCC("bgwa")};
-constexpr WindowKeys kPaletteKeys{FourCC("plwr"), FourCC("plwa")};
-constexpr WindowKeys kFramesKeys{FourCC("frwr"), FourCC("frwa")};
-constexpr WindowKeys kToolKeys{FourCC("tlwr"), FourCC("tlwa")};
 
 Rect ScreenBounds() {
   Rect screen{};
@@ -280,16 +271,17 @@ void CKinoloopApp::StartUp() {
   if (newDocument != 0) ObeyCommand(cmd_New, nullptr);
 }
 
+std::array<CKinoloopApp::FloatingWindow, 4> CKinoloopApp::FloatingWindows() {
+  return {{{mBackgndWindow, FourCC("bgwr"), FourCC("bgwa")},
+           {mPaletteWindow, FourCC("plwr"), FourCC("plwa")},
+           {mFramesWindow, FourCC("frwr"), FourCC("frwa")},
+           {mToolWindow, FourCC("tlwr"), FourCC("tlwa")}}};
+}
+
 void CKinoloopApp::PlaceFloatingWindows() {
   i32 restore = 0;
   GetPref(FourCC("rfwp"), &restore, sizeof restore);
-  const struct {
-    LWindow* window;
-    WindowKeys keys;
-  } windows[] = {{mBackgndWindow, kBackgndKeys},
-                 {mPaletteWindow, kPaletteKeys},
-                 {mFramesWindow, kFramesKeys},
-                 {mToolWindow, kToolKeys}};
+  const auto windows = FloatingWindows();
   if (restore == 0) {
     for (const auto& w : windows) w.window->Show();
     return;
@@ -297,9 +289,9 @@ void CKinoloopApp::PlaceFloatingWindows() {
   const Rect screen = ScreenBounds();
   for (const auto& w : windows) {
     Rect saved{};
-    GetPref(w.keys.rect, &saved, sizeof saved);
+    GetPref(w.rectKey, &saved, sizeof saved);
     u8 shown = 0;
-    GetPref(w.keys.shown, &shown, sizeof shown);
+    GetPref(w.shownKey, &shown, sizeof shown);
     // A rectangle from a damaged file or a screen no longer attached never takes a window off
     // the screen: an inverted one is skipped, one outside is pulled on.
     if (FitSavedRect(saved, screen)) {
@@ -341,19 +333,12 @@ Boolean CKinoloopApp::AttemptQuitSelf(SInt32) {
 
 void CKinoloopApp::StoreFloatingWindows() {
   if (!mBackgndWindow || !mPaletteWindow || !mFramesWindow || !mToolWindow || !PrefsOpen()) return;
-  const struct {
-    LWindow* window;
-    WindowKeys keys;
-  } windows[] = {{mBackgndWindow, kBackgndKeys},
-                 {mPaletteWindow, kPaletteKeys},
-                 {mFramesWindow, kFramesKeys},
-                 {mToolWindow, kToolKeys}};
-  for (const auto& w : windows) {
+  for (const auto& w : FloatingWindows()) {
     Rect bounds{};
     GetWindowBounds(w.window->GetMacWindow(), kWindowContentRgn, &bounds);
-    SetPref(w.keys.rect, &bounds, sizeof bounds);
+    SetPref(w.rectKey, &bounds, sizeof bounds);
     const u8 shown = w.window->IsVisible() ? 1 : 0;
-    SetPref(w.keys.shown, &shown, sizeof shown);
+    SetPref(w.shownKey, &shown, sizeof shown);
   }
 }
 
@@ -389,32 +374,28 @@ CKinoloopApp::~CKinoloopApp() {
 
 // ---- class-wide accessors
 
-CKinoloopApp* CKinoloopApp::GetAppPtr() {
-  if (sAppPtr == nullptr) QV_THROW(kQvErrInternal);
-  return sAppPtr;
+namespace {
+
+// The class-wide objects exist from start-up to shut-down; asking for one outside that is a fault.
+template <class T>
+T* Required(T* object) {
+  if (object == nullptr) QV_THROW(kQvErrInternal);
+  return object;
 }
 
-CFramesWindow* CKinoloopApp::GetFramesWindow() {
-  if (mFramesWindow == nullptr) QV_THROW(kQvErrInternal);
-  return mFramesWindow;
-}
+}  // namespace
 
-CPaletteWindow* CKinoloopApp::GetPaletteWindow() {
-  if (mPaletteWindow == nullptr) QV_THROW(kQvErrInternal);
-  return mPaletteWindow;
-}
+CKinoloopApp* CKinoloopApp::GetAppPtr() { return Required(sAppPtr); }
 
-CBackgndWindow* CKinoloopApp::GetBackgndWindow() {
-  if (mBackgndWindow == nullptr) QV_THROW(kQvErrInternal);
-  return mBackgndWindow;
-}
+CFramesWindow* CKinoloopApp::GetFramesWindow() { return Required(mFramesWindow); }
+
+CPaletteWindow* CKinoloopApp::GetPaletteWindow() { return Required(mPaletteWindow); }
+
+CBackgndWindow* CKinoloopApp::GetBackgndWindow() { return Required(mBackgndWindow); }
 
 CGIFDoc* CKinoloopApp::GetCurrentDocPtr() { return GetFramesWindow()->GetCurrentDocPtr(); }
 
-SInt32 CKinoloopApp::GetTool() {
-  if (mToolWindow == nullptr) QV_THROW(kQvErrInternal);
-  return mToolWindow->GetTool();
-}
+SInt32 CKinoloopApp::GetTool() { return Required(mToolWindow)->GetTool(); }
 
 QTAtomContainer CKinoloopApp::QuickTimeEffects(u16 sources) {
   return sources < kEffectsLists ? sEffectsList[sources] : nullptr;

@@ -6,6 +6,8 @@
 // program reads and writes it through GetPref/SetPref/GetPrefSize, and it reaches the disk when the
 // application shuts down (ClosePrefs).
 
+#include <array>
+
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/movies/QTAtoms.h"
@@ -13,6 +15,7 @@
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvTypes.h"
 
+class LWindow;
 class QvPrefFile;
 class CBackgndWindow;
 class CFramesWindow;
@@ -109,6 +112,14 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   static bool FitSavedRect(Rect& rect, const Rect& screen);
 
  private:
+  // A floating window with its preference keys: its saved content rectangle and whether it was
+  // shown. In the order they are placed and stored: background colour, palette, frames, tools.
+  struct FloatingWindow {
+    LWindow* window;
+    u32 rectKey;
+    u32 shownKey;
+  };
+  static std::array<FloatingWindow, 4> FloatingWindows();
   // Puts the floating windows where they were left and shows those that were shown.
   static void PlaceFloatingWindows();
   static void StoreFloatingWindows();
