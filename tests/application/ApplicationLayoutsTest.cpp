@@ -21,6 +21,7 @@
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
+#include "platform/toolbox/MacIcons.h"
 #include "platform/toolbox/Quickdraw.h"
 #include "support/AppHarness.h"
 
@@ -263,6 +264,19 @@ class PaletteWindowSketch : public LWindow {
   }
 };
 
+// The arrow pop-up: the first small icon of 'SICN' 128.
+class ArrowPopupSketch : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FourCC("Capu");
+  explicit ArrowPopupSketch(LStream* stream) : LControl(stream) {}
+
+ protected:
+  void DrawSelf() override {
+    Rect frame;
+    if (CalcLocalFrameRect(frame)) PlotIconID(&frame, kAlignNone, kTransformNone, 128);
+  }
+};
+
 class StandIns {
  public:
   StandIns() {
@@ -272,7 +286,7 @@ class StandIns {
     URegistrar::RegisterClass_<Outline<LControl, FourCC("CFrS")>>(FourCC("CFrS"));
     URegistrar::RegisterClass_<Outline<LControl, FourCC("CPal")>>(FourCC("CPal"));
     URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>(FourCC("Crgb"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("Capu")>>(FourCC("Capu"));
+    URegistrar::RegisterClass_<ArrowPopupSketch>();
     URegistrar::RegisterClass_<TitledButton>();
     URegistrar::RegisterClass_<FramesWindowSketch>();
     URegistrar::RegisterClass_<PaletteWindowSketch>();
@@ -407,6 +421,38 @@ TEST_F(ApplicationLayouts, LayoutsLeaveRoomForWhatTheWindowsDrawThemselves) {
       EXPECT_EQ(pane->IsVisibleSelf(), id >= 680) << "pane " << id;
     }
   }
+}
+
+// Each pop-up shows the menu its owner fills or reads, and its range covers that menu's items.
+TEST_F(ApplicationLayouts, PopupsShowTheirMenus) {
+  // The document's rate arrow names its menu by its user constant; the rates are items 1-10.
+  std::unique_ptr<LWindow> document = BuildLayout(1);
+  ASSERT_NE(document, nullptr);
+  auto* rates = dynamic_cast<LControl*>(document->FindPaneByID(12));
+  ASSERT_NE(rates, nullptr);
+  EXPECT_EQ(rates->GetUserCon(), 303);
+  MenuHandle rateMenu = GetMenu(303);
+  ASSERT_NE(rateMenu, nullptr);
+  EXPECT_EQ(SInt32(CountMenuItems(rateMenu)), rates->GetMaxValue());
+  EXPECT_EQ(rates->GetMinValue(), 1);
+  EXPECT_EQ(rates->GetValue(), 1);
+  DisposeMenu(rateMenu);
+  // The background colours start on White (item 4 of 'MENU' 313).
+  std::unique_ptr<LWindow> background = BuildLayout(6);
+  ASSERT_NE(background, nullptr);
+  auto* colours = dynamic_cast<LStdPopupMenu*>(background->FindPaneByID(50));
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(GetMenuID(colours->GetMacMenuH()), 313);
+  EXPECT_EQ(colours->GetValue(), 4);
+  Str255 white;
+  GetMenuItemText(colours->GetMacMenuH(), 4, white);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(white + 1), white[0]), "White");
+  // The saved palettes of the preferences dialog.
+  std::unique_ptr<LWindow> prefs = BuildLayout(10);
+  ASSERT_NE(prefs, nullptr);
+  auto* palettes = dynamic_cast<LStdPopupMenu*>(prefs->FindPaneByID(650));
+  ASSERT_NE(palettes, nullptr);
+  EXPECT_EQ(GetMenuID(palettes->GetMacMenuH()), 311);
 }
 
 // Nothing is cut off by its superview, and nothing shown covers anything else shown beside it.
