@@ -156,30 +156,84 @@ void DrawLabel(const std::string& text, const Rect& frame) {
   DrawText(text.data(), 0, SInt16(text.size()));
 }
 
-// Stand-ins for the screenshots only. The application's classes that draw nothing as their
-// framework base show an outline with their class id, so a picture of a layout shows where they go;
-// the titled button and the frames and palette windows draw what they add where the layout leaves
-// room for it.
-template <class Base, ClassIDT kClass>
-class Outline : public Base {
+void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
+  MoveTo(h, v);
+  DrawText(text.data(), 0, SInt16(text.size()));
+}
+
+// Stand-ins for the screenshots only: a framework class that, after its own drawing, draws what the
+// application's class adds, so a picture of a layout shows what the user will see there.
+template <class Base, ClassIDT kClass, void (*kDraw)(Base&)>
+class Sketch : public Base {
  public:
-  explicit Outline(LStream* stream) : Base(stream) {}
+  static constexpr ClassIDT class_ID = kClass;
+  explicit Sketch(LStream* stream) : Base(stream) {}
 
  protected:
   void DrawSelf() override {
     Base::DrawSelf();
-    Rect frame;
-    if (!this->CalcLocalFrameRect(frame)) return;
-    StColorState savedColours;
-    const RGBColor fill{0xF0F0, 0xF2F2, 0xF8F8}, line{0x8080, 0x8C8C, 0xA0A0};
-    RGBForeColor(&fill);
-    PaintRect(&frame);
-    RGBForeColor(&line);
-    FrameRect(&frame);
-    char name[5] = {char(kClass >> 24), char(kClass >> 16), char(kClass >> 8), char(kClass), 0};
-    if (frame.right - frame.left >= 30 && frame.bottom - frame.top >= 12) DrawLabel(name, frame);
+    kDraw(*this);
   }
 };
+
+// A class that draws nothing as its framework base: an outline with its class id.
+template <class Base, ClassIDT kClass>
+void DrawOutline(Base& pane) {
+  Rect frame;
+  if (!pane.CalcLocalFrameRect(frame)) return;
+  StColorState savedColours;
+  const RGBColor fill{0xF0F0, 0xF2F2, 0xF8F8}, line{0x8080, 0x8C8C, 0xA0A0};
+  RGBForeColor(&fill);
+  PaintRect(&frame);
+  RGBForeColor(&line);
+  FrameRect(&frame);
+  const char name[5] = {char(kClass >> 24), char(kClass >> 16), char(kClass >> 8), char(kClass), 0};
+  if (frame.right - frame.left >= 30 && frame.bottom - frame.top >= 12) DrawLabel(name, frame);
+}
+
+template <class Base, ClassIDT kClass>
+using Outline = Sketch<Base, kClass, DrawOutline<Base, kClass>>;
+
+// The arrow pop-up: the first small icon of 'SICN' 128.
+void DrawArrow(LControl& arrow) {
+  Rect frame;
+  if (arrow.CalcLocalFrameRect(frame)) PlotIconID(&frame, kAlignNone, kTransformNone, 128);
+}
+
+// The frames window's header band above the divider (8), with a document's size and looping written
+// right of their buttons (2, 6) in the band's traits.
+void DrawFramesHeader(LWindow& window) {
+  LPane* divider = window.FindPaneByID(8);
+  if (!divider) return;
+  Rect band = PortFrame(*divider);
+  band.bottom = SInt16(band.top + 1);
+  band.top = 0;
+  StColorState savedColours;
+  StTextState savedText;
+  const RGBColor light{0xEF00, 0xEF00, 0xEF00}, black{0, 0, 0};
+  RGBForeColor(&light);
+  PaintRect(&band);
+  RGBForeColor(&black);
+  FrameRect(&band);
+  UTextTraits::SetPortTextTraits(132);
+  const SInt16 size = 9;
+  for (const auto& [anchor, text] : {std::pair<PaneIDT, std::string>{2, " 150 W x 150 H"}, {6, " Forever"}}) {
+    if (LPane* pane = window.FindPaneByID(anchor)) {
+      const Rect r = PortFrame(*pane);
+      DrawTextAt(text, r.right, SInt16(r.top + (r.bottom - r.top - size) / 2 + size));
+    }
+  }
+}
+
+// The palette window's caption over its top and the line above its grid.
+void DrawPaletteCaption(LWindow&) {
+  StTextState savedText;
+  MoveTo(0, 105);
+  LineTo(290, 105);
+  TextFont(systemFont);
+  TextSize(11);
+  DrawTextAt("Frame #1 (Global) 8 bit", 31, 13);
+}
 
 // The titled picture button: its title over its picture, as the frames window shows it.
 class TitledButton : public LButton {
@@ -208,88 +262,19 @@ class TitledButton : public LButton {
   std::string mTitle;
 };
 
-void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
-  MoveTo(h, v);
-  DrawText(text.data(), 0, SInt16(text.size()));
-}
-
-// The frames window's header band above the divider (8), with a document's size and looping written
-// right of their buttons (2, 6) in the band's traits.
-class FramesWindowSketch : public LWindow {
- public:
-  static constexpr ClassIDT class_ID = FourCC("FrsW");
-  explicit FramesWindowSketch(LStream* stream) : LWindow(stream) {}
-
- protected:
-  void DrawSelf() override {
-    LWindow::DrawSelf();
-    LPane* divider = FindPaneByID(8);
-    if (!divider) return;
-    Rect band = PortFrame(*divider);
-    band.bottom = SInt16(band.top + 1);
-    band.top = 0;
-    StColorState savedColours;
-    StTextState savedText;
-    const RGBColor light{0xEF00, 0xEF00, 0xEF00}, black{0, 0, 0};
-    RGBForeColor(&light);
-    PaintRect(&band);
-    RGBForeColor(&black);
-    FrameRect(&band);
-    UTextTraits::SetPortTextTraits(132);
-    const SInt16 size = 9;
-    for (const auto& [anchor, text] : {std::pair<PaneIDT, std::string>{2, " 150 W x 150 H"}, {6, " Forever"}}) {
-      if (LPane* pane = FindPaneByID(anchor)) {
-        const Rect r = PortFrame(*pane);
-        DrawTextAt(text, r.right, SInt16(r.top + (r.bottom - r.top - size) / 2 + size));
-      }
-    }
-  }
-};
-
-// The palette window's caption over its top and the line above its grid.
-class PaletteWindowSketch : public LWindow {
- public:
-  static constexpr ClassIDT class_ID = FourCC("PalW");
-  explicit PaletteWindowSketch(LStream* stream) : LWindow(stream) {}
-
- protected:
-  void DrawSelf() override {
-    LWindow::DrawSelf();
-    StTextState savedText;
-    MoveTo(0, 105);
-    LineTo(290, 105);
-    TextFont(systemFont);
-    TextSize(11);
-    DrawTextAt("Frame #1 (Global) 8 bit", 31, 13);
-  }
-};
-
-// The arrow pop-up: the first small icon of 'SICN' 128.
-class ArrowPopupSketch : public LControl {
- public:
-  static constexpr ClassIDT class_ID = FourCC("Capu");
-  explicit ArrowPopupSketch(LStream* stream) : LControl(stream) {}
-
- protected:
-  void DrawSelf() override {
-    Rect frame;
-    if (CalcLocalFrameRect(frame)) PlotIconID(&frame, kAlignNone, kTransformNone, 128);
-  }
-};
-
 class StandIns {
  public:
   StandIns() {
-    URegistrar::RegisterClass_<Outline<LView, FourCC("CFrV")>>(FourCC("CFrV"));
-    URegistrar::RegisterClass_<Outline<LView, FourCC("FrLs")>>(FourCC("FrLs"));
-    URegistrar::RegisterClass_<Outline<LPane, FourCC("Cswt")>>(FourCC("Cswt"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("CFrS")>>(FourCC("CFrS"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("CPal")>>(FourCC("CPal"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>(FourCC("Crgb"));
-    URegistrar::RegisterClass_<ArrowPopupSketch>();
+    URegistrar::RegisterClass_<Outline<LView, FourCC("CFrV")>>();
+    URegistrar::RegisterClass_<Outline<LView, FourCC("FrLs")>>();
+    URegistrar::RegisterClass_<Outline<LPane, FourCC("Cswt")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("CFrS")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("CPal")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>();
+    URegistrar::RegisterClass_<Sketch<LControl, FourCC("Capu"), DrawArrow>>();
+    URegistrar::RegisterClass_<Sketch<LWindow, FourCC("FrsW"), DrawFramesHeader>>();
+    URegistrar::RegisterClass_<Sketch<LWindow, FourCC("PalW"), DrawPaletteCaption>>();
     URegistrar::RegisterClass_<TitledButton>();
-    URegistrar::RegisterClass_<FramesWindowSketch>();
-    URegistrar::RegisterClass_<PaletteWindowSketch>();
   }
   ~StandIns() {
     for (ClassIDT id : {FourCC("CFrV"), FourCC("FrLs"), FourCC("Cswt"), FourCC("CFrS"), FourCC("CPal"), FourCC("Crgb"),
