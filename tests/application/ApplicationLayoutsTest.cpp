@@ -18,6 +18,7 @@
 #include "platform/framework/LEditField.h"
 #include "platform/framework/LStdControl.h"
 #include "platform/framework/LStdPopupMenu.h"
+#include "platform/framework/LToggleButton.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
@@ -405,6 +406,24 @@ TEST_F(ApplicationLayouts, LayoutsLeaveRoomForWhatTheWindowsDrawThemselves) {
       ASSERT_NE(pane, nullptr) << "pane " << id;
       EXPECT_EQ(pane->IsVisibleSelf(), id >= 680) << "pane " << id;
     }
+  }
+}
+
+// A control's value stays within its range, so an on-off control needs the range 0..1 to be turned
+// on at all, by the user or by code.
+TEST_F(ApplicationLayouts, OnOffControlsCanBeTurnedOn) {
+  for (const Layout& layout : Layouts()) {
+    std::unique_ptr<LWindow> window = BuildLayout(layout.id);
+    ASSERT_NE(window, nullptr) << "PPob " << layout.id;
+    ForEachSubPane(*window, [&](LPane& pane) {
+      if (!dynamic_cast<LStdCheckBox*>(&pane) && !dynamic_cast<LStdRadioButton*>(&pane) &&
+          !dynamic_cast<LToggleButton*>(&pane)) {
+        return;
+      }
+      auto& control = dynamic_cast<LControl&>(pane);
+      EXPECT_EQ(control.GetMinValue(), 0) << "PPob " << layout.id << " pane " << pane.GetPaneID();
+      EXPECT_EQ(control.GetMaxValue(), 1) << "PPob " << layout.id << " pane " << pane.GetPaneID();
+    });
   }
 }
 
