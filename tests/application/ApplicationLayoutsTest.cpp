@@ -585,6 +585,15 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
 
 // The menu bar as the program installs it (the Window menu last), each menu pulled down in turn.
 TEST_F(LayoutScreens, EachMenuOfTheBarPulledDown) {
+  // The bar does not own its menus: they go with it however the test ends.
+  struct BarMenus {
+    ~BarMenus() {
+      std::vector<MenuHandle> menus;
+      for (SInt16 i = 0; i < CountMenusInBar(); ++i) menus.push_back(GetMenuInBarAt(i));
+      ClearMenuBar();
+      for (MenuHandle m : menus) DisposeMenu(m);
+    }
+  } disposeBarMenus;
   Handle bar = GetNewMBar(129);
   ASSERT_NE(bar, nullptr);
   SetMenuBar(bar);
@@ -621,7 +630,6 @@ TEST_F(LayoutScreens, EachMenuOfTheBarPulledDown) {
     ASSERT_GT(shot.width, 0) << "menu " << name;
     SaveScreenshot("menu_" + name, shot);
   }
-  ClearMenuBar();
 }
 
 }  // namespace
