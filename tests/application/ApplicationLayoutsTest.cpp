@@ -18,9 +18,11 @@
 #include "platform/framework/LEditField.h"
 #include "platform/framework/LStdControl.h"
 #include "platform/framework/LStdPopupMenu.h"
+#include "platform/framework/LToggleButton.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
+#include "platform/toolbox/MacIcons.h"
 #include "platform/toolbox/Quickdraw.h"
 #include "support/AppHarness.h"
 
@@ -155,30 +157,84 @@ void DrawLabel(const std::string& text, const Rect& frame) {
   DrawText(text.data(), 0, SInt16(text.size()));
 }
 
-// Stand-ins for the screenshots only. The application's classes that draw nothing as their
-// framework base show an outline with their class id, so a picture of a layout shows where they go;
-// the titled button and the frames and palette windows draw what they add where the layout leaves
-// room for it.
-template <class Base, ClassIDT kClass>
-class Outline : public Base {
+void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
+  MoveTo(h, v);
+  DrawText(text.data(), 0, SInt16(text.size()));
+}
+
+// Stand-ins for the screenshots only: a framework class that, after its own drawing, draws what the
+// application's class adds, so a picture of a layout shows what the user will see there.
+template <class Base, ClassIDT kClass, void (*kDraw)(Base&)>
+class Sketch : public Base {
  public:
-  explicit Outline(LStream* stream) : Base(stream) {}
+  static constexpr ClassIDT class_ID = kClass;
+  explicit Sketch(LStream* stream) : Base(stream) {}
 
  protected:
   void DrawSelf() override {
     Base::DrawSelf();
-    Rect frame;
-    if (!this->CalcLocalFrameRect(frame)) return;
-    StColorState savedColours;
-    const RGBColor fill{0xF0F0, 0xF2F2, 0xF8F8}, line{0x8080, 0x8C8C, 0xA0A0};
-    RGBForeColor(&fill);
-    PaintRect(&frame);
-    RGBForeColor(&line);
-    FrameRect(&frame);
-    char name[5] = {char(kClass >> 24), char(kClass >> 16), char(kClass >> 8), char(kClass), 0};
-    if (frame.right - frame.left >= 30 && frame.bottom - frame.top >= 12) DrawLabel(name, frame);
+    kDraw(*this);
   }
 };
+
+// A class that draws nothing as its framework base: an outline with its class id.
+template <class Base, ClassIDT kClass>
+void DrawOutline(Base& pane) {
+  Rect frame;
+  if (!pane.CalcLocalFrameRect(frame)) return;
+  StColorState savedColours;
+  const RGBColor fill{0xF0F0, 0xF2F2, 0xF8F8}, line{0x8080, 0x8C8C, 0xA0A0};
+  RGBForeColor(&fill);
+  PaintRect(&frame);
+  RGBForeColor(&line);
+  FrameRect(&frame);
+  const char name[5] = {char(kClass >> 24), char(kClass >> 16), char(kClass >> 8), char(kClass), 0};
+  if (frame.right - frame.left >= 30 && frame.bottom - frame.top >= 12) DrawLabel(name, frame);
+}
+
+template <class Base, ClassIDT kClass>
+using Outline = Sketch<Base, kClass, DrawOutline<Base, kClass>>;
+
+// The arrow pop-up: the first small icon of 'SICN' 128.
+void DrawArrow(LControl& arrow) {
+  Rect frame;
+  if (arrow.CalcLocalFrameRect(frame)) PlotIconID(&frame, kAlignNone, kTransformNone, 128);
+}
+
+// The frames window's header band above the divider (8), with a document's size and looping written
+// right of their buttons (2, 6) in the band's traits.
+void DrawFramesHeader(LWindow& window) {
+  LPane* divider = window.FindPaneByID(8);
+  if (!divider) return;
+  Rect band = PortFrame(*divider);
+  band.bottom = SInt16(band.top + 1);
+  band.top = 0;
+  StColorState savedColours;
+  StTextState savedText;
+  const RGBColor light{0xEF00, 0xEF00, 0xEF00}, black{0, 0, 0};
+  RGBForeColor(&light);
+  PaintRect(&band);
+  RGBForeColor(&black);
+  FrameRect(&band);
+  UTextTraits::SetPortTextTraits(132);
+  const SInt16 size = 9;
+  for (const auto& [anchor, text] : {std::pair<PaneIDT, std::string>{2, " 150 W x 150 H"}, {6, " Forever"}}) {
+    if (LPane* pane = window.FindPaneByID(anchor)) {
+      const Rect r = PortFrame(*pane);
+      DrawTextAt(text, r.right, SInt16(r.top + (r.bottom - r.top - size) / 2 + size));
+    }
+  }
+}
+
+// The palette window's caption over its top and the line above its grid.
+void DrawPaletteCaption(LWindow&) {
+  StTextState savedText;
+  MoveTo(0, 105);
+  LineTo(290, 105);
+  TextFont(systemFont);
+  TextSize(11);
+  DrawTextAt("Frame #1 (Global) 8 bit", 31, 13);
+}
 
 // The titled picture button: its title over its picture, as the frames window shows it.
 class TitledButton : public LButton {
@@ -207,75 +263,19 @@ class TitledButton : public LButton {
   std::string mTitle;
 };
 
-void DrawTextAt(const std::string& text, SInt16 h, SInt16 v) {
-  MoveTo(h, v);
-  DrawText(text.data(), 0, SInt16(text.size()));
-}
-
-// The frames window's header band above the divider (8), with a document's size and looping written
-// right of their buttons (2, 6) in the band's traits.
-class FramesWindowSketch : public LWindow {
- public:
-  static constexpr ClassIDT class_ID = FourCC("FrsW");
-  explicit FramesWindowSketch(LStream* stream) : LWindow(stream) {}
-
- protected:
-  void DrawSelf() override {
-    LWindow::DrawSelf();
-    LPane* divider = FindPaneByID(8);
-    if (!divider) return;
-    Rect band = PortFrame(*divider);
-    band.bottom = SInt16(band.top + 1);
-    band.top = 0;
-    StColorState savedColours;
-    StTextState savedText;
-    const RGBColor light{0xEF00, 0xEF00, 0xEF00}, black{0, 0, 0};
-    RGBForeColor(&light);
-    PaintRect(&band);
-    RGBForeColor(&black);
-    FrameRect(&band);
-    UTextTraits::SetPortTextTraits(132);
-    const SInt16 size = 9;
-    for (const auto& [anchor, text] : {std::pair<PaneIDT, std::string>{2, " 150 W x 150 H"}, {6, " Forever"}}) {
-      if (LPane* pane = FindPaneByID(anchor)) {
-        const Rect r = PortFrame(*pane);
-        DrawTextAt(text, r.right, SInt16(r.top + (r.bottom - r.top - size) / 2 + size));
-      }
-    }
-  }
-};
-
-// The palette window's caption over its top and the line above its grid.
-class PaletteWindowSketch : public LWindow {
- public:
-  static constexpr ClassIDT class_ID = FourCC("PalW");
-  explicit PaletteWindowSketch(LStream* stream) : LWindow(stream) {}
-
- protected:
-  void DrawSelf() override {
-    LWindow::DrawSelf();
-    StTextState savedText;
-    MoveTo(0, 105);
-    LineTo(290, 105);
-    TextFont(systemFont);
-    TextSize(11);
-    DrawTextAt("Frame #1 (Global) 8 bit", 31, 13);
-  }
-};
-
 class StandIns {
  public:
   StandIns() {
-    URegistrar::RegisterClass_<Outline<LView, FourCC("CFrV")>>(FourCC("CFrV"));
-    URegistrar::RegisterClass_<Outline<LView, FourCC("FrLs")>>(FourCC("FrLs"));
-    URegistrar::RegisterClass_<Outline<LPane, FourCC("Cswt")>>(FourCC("Cswt"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("CFrS")>>(FourCC("CFrS"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("CPal")>>(FourCC("CPal"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>(FourCC("Crgb"));
-    URegistrar::RegisterClass_<Outline<LControl, FourCC("Capu")>>(FourCC("Capu"));
+    URegistrar::RegisterClass_<Outline<LView, FourCC("CFrV")>>();
+    URegistrar::RegisterClass_<Outline<LView, FourCC("FrLs")>>();
+    URegistrar::RegisterClass_<Outline<LPane, FourCC("Cswt")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("CFrS")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("CPal")>>();
+    URegistrar::RegisterClass_<Outline<LControl, FourCC("Crgb")>>();
+    URegistrar::RegisterClass_<Sketch<LControl, FourCC("Capu"), DrawArrow>>();
+    URegistrar::RegisterClass_<Sketch<LWindow, FourCC("FrsW"), DrawFramesHeader>>();
+    URegistrar::RegisterClass_<Sketch<LWindow, FourCC("PalW"), DrawPaletteCaption>>();
     URegistrar::RegisterClass_<TitledButton>();
-    URegistrar::RegisterClass_<FramesWindowSketch>();
-    URegistrar::RegisterClass_<PaletteWindowSketch>();
   }
   ~StandIns() {
     for (ClassIDT id : {FourCC("CFrV"), FourCC("FrLs"), FourCC("Cswt"), FourCC("CFrS"), FourCC("CPal"), FourCC("Crgb"),
@@ -409,6 +409,56 @@ TEST_F(ApplicationLayouts, LayoutsLeaveRoomForWhatTheWindowsDrawThemselves) {
   }
 }
 
+// A control's value stays within its range, so an on-off control needs the range 0..1 to be turned
+// on at all, by the user or by code.
+TEST_F(ApplicationLayouts, OnOffControlsCanBeTurnedOn) {
+  for (const Layout& layout : Layouts()) {
+    std::unique_ptr<LWindow> window = BuildLayout(layout.id);
+    ASSERT_NE(window, nullptr) << "PPob " << layout.id;
+    ForEachSubPane(*window, [&](LPane& pane) {
+      if (!dynamic_cast<LStdCheckBox*>(&pane) && !dynamic_cast<LStdRadioButton*>(&pane) &&
+          !dynamic_cast<LToggleButton*>(&pane)) {
+        return;
+      }
+      auto& control = dynamic_cast<LControl&>(pane);
+      EXPECT_EQ(control.GetMinValue(), 0) << "PPob " << layout.id << " pane " << pane.GetPaneID();
+      EXPECT_EQ(control.GetMaxValue(), 1) << "PPob " << layout.id << " pane " << pane.GetPaneID();
+    });
+  }
+}
+
+// Each pop-up shows the menu its owner fills or reads, and its range covers that menu's items.
+TEST_F(ApplicationLayouts, PopupsShowTheirMenus) {
+  // The document's rate arrow names its menu by its user constant; the rates are items 1-10.
+  std::unique_ptr<LWindow> document = BuildLayout(1);
+  ASSERT_NE(document, nullptr);
+  auto* rates = dynamic_cast<LControl*>(document->FindPaneByID(12));
+  ASSERT_NE(rates, nullptr);
+  EXPECT_EQ(rates->GetUserCon(), 303);
+  MenuHandle rateMenu = GetMenu(303);
+  ASSERT_NE(rateMenu, nullptr);
+  EXPECT_EQ(SInt32(CountMenuItems(rateMenu)), rates->GetMaxValue());
+  EXPECT_EQ(rates->GetMinValue(), 1);
+  EXPECT_EQ(rates->GetValue(), 1);
+  DisposeMenu(rateMenu);
+  // The background colours start on White (item 4 of 'MENU' 313).
+  std::unique_ptr<LWindow> background = BuildLayout(6);
+  ASSERT_NE(background, nullptr);
+  auto* colours = dynamic_cast<LStdPopupMenu*>(background->FindPaneByID(50));
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(GetMenuID(colours->GetMacMenuH()), 313);
+  EXPECT_EQ(colours->GetValue(), 4);
+  Str255 white;
+  GetMenuItemText(colours->GetMacMenuH(), 4, white);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(white + 1), white[0]), "White");
+  // The saved palettes of the preferences dialog.
+  std::unique_ptr<LWindow> prefs = BuildLayout(10);
+  ASSERT_NE(prefs, nullptr);
+  auto* palettes = dynamic_cast<LStdPopupMenu*>(prefs->FindPaneByID(650));
+  ASSERT_NE(palettes, nullptr);
+  EXPECT_EQ(GetMenuID(palettes->GetMacMenuH()), 311);
+}
+
 // Nothing is cut off by its superview, and nothing shown covers anything else shown beside it.
 TEST_F(ApplicationLayouts, PanesFitInsideTheirViewsAndDoNotOverlap) {
   for (const Layout& layout : Layouts()) {
@@ -535,6 +585,15 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
 
 // The menu bar as the program installs it (the Window menu last), each menu pulled down in turn.
 TEST_F(LayoutScreens, EachMenuOfTheBarPulledDown) {
+  // The bar does not own its menus: they go with it however the test ends.
+  struct BarMenus {
+    ~BarMenus() {
+      std::vector<MenuHandle> menus;
+      for (SInt16 i = 0; i < CountMenusInBar(); ++i) menus.push_back(GetMenuInBarAt(i));
+      ClearMenuBar();
+      for (MenuHandle m : menus) DisposeMenu(m);
+    }
+  } disposeBarMenus;
   Handle bar = GetNewMBar(129);
   ASSERT_NE(bar, nullptr);
   SetMenuBar(bar);
@@ -571,7 +630,6 @@ TEST_F(LayoutScreens, EachMenuOfTheBarPulledDown) {
     ASSERT_GT(shot.width, 0) << "menu " << name;
     SaveScreenshot("menu_" + name, shot);
   }
-  ClearMenuBar();
 }
 
 }  // namespace

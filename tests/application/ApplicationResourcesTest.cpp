@@ -301,7 +301,7 @@ TEST_F(ApplicationResources, PicturesHaveTheSizesTheirOwnersDrawThemAt) {
   }
 }
 
-TEST_F(ApplicationResources, CursorsPatternsAndTextTraitsLoad) {
+TEST_F(ApplicationResources, CursorsPatternsIconsAndTextTraitsLoad) {
   for (SInt16 id : {136, 137, 138, 139, 140, 141, 143, 238}) {
     CursHandle cursor = GetCursor(id);
     ASSERT_NE(cursor, nullptr) << "CURS " << id;
@@ -316,6 +316,14 @@ TEST_F(ApplicationResources, CursorsPatternsAndTextTraitsLoad) {
     EXPECT_NE(pat, nullptr) << "ppat " << id;
     if (pat) DisposePixPat(pat);
   }
+  // The arrow pop-ups draw the first small icon of 'SICN' 128: 16 rows of 16 bits, some of them set.
+  Handle icons = GetResource(FourCC("SICN"), 128);
+  ASSERT_NE(icons, nullptr);
+  const Size iconBytes = GetHandleSize(icons);
+  EXPECT_GE(iconBytes, 32);
+  EXPECT_EQ(iconBytes % 32, 0);
+  const auto* bits = reinterpret_cast<const UInt8*>(*icons);
+  EXPECT_TRUE(std::any_of(bits, bits + std::min<Size>(iconBytes, 32), [](UInt8 b) { return b != 0; }));
   // The first field is the text size. Frame rows set their three lines 11 pixels apart, and the
   // palette window's caption starts 14 - size from the top, so their traits stay within 11.
   for (SInt16 id : {130, 132, 133, 135, 137}) {
