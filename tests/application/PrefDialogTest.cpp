@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLSavedPalettes.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LStdPopupMenu.h"
+#include "qvcode2/image/QvColorTable.h"
 #include "support/AppHarness.h"
 
 namespace {
@@ -236,4 +238,23 @@ TEST_F(PrefDialogTest, ThePreferencesCommandRunsTheDialogUntilOKOrCancel) {
   }));
   EXPECT_EQ(Pref(FourCC("dltm")), 33);
   EXPECT_FALSE(UDesktop::IsDeactivated());
+}
+
+TEST_F(PrefDialogTest, SavedPaletteNamesAreListedAsTheyWereTyped) {
+  CKinoloopApp app;
+  ASSERT_TRUE(Start(app));
+  // Characters a menu would otherwise read as item separators, styles and shortcuts.
+  const std::string name = "Aqua; (dim)/Q<B";
+  QvColorTable table(4);
+  ASSERT_TRUE(KLSavePalette(name.c_str(), &table));
+  CPrefDialog* dialog = Open(app);
+  ASSERT_NE(dialog, nullptr);
+  auto* palettes = dynamic_cast<LStdPopupMenu*>(Pane(dialog, 650));
+  ASSERT_NE(palettes, nullptr);
+  ASSERT_EQ(CountMenuItems(palettes->GetMacMenuH()), 4);
+  EXPECT_EQ(palettes->GetMaxValue(), 4);
+  Str255 item;
+  GetMenuItemText(palettes->GetMacMenuH(), 1, item);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(item + 1), item[0]), name);
+  delete dialog;
 }
