@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/controls/StOffscreenDrawing.h"
 #include "mccode2/McDrawString.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/toolbox/MacAppearance.h"
@@ -178,11 +179,11 @@ void CColorSlider::HotSpotResult(SInt16) {
 
 void CColorSlider::DrawArrowNow(SInt16 spot, Boolean pressed) {
   if (!mGWorld) return;
+  Rect frame;
+  CalcLocalFrameRect(frame);
   {
-    StGrafPortSaver saved;
-    mGWorld->BeginDrawing();
+    StOffscreenDrawing drawing(*mGWorld, frame);
     DrawArrow(spot, pressed);
-    mGWorld->EndDrawing();
   }
   CopyToWindow();
 }
@@ -195,10 +196,8 @@ void CColorSlider::DrawSelf() {
   if (!mGWorld) return;
   Rect frame;
   CalcLocalFrameRect(frame);
-  mGWorld->SetBounds(frame);
   {
-    StGrafPortSaver saved;
-    mGWorld->BeginDrawing();
+    StOffscreenDrawing drawing(*mGWorld, frame);
     StColorPenState::Normalize();
     const Boolean active = IsActive();
     SetThemeBackground(active ? kThemeBrushUtilityWindowBackgroundActive : kThemeBrushUtilityWindowBackgroundInactive,
@@ -214,20 +213,15 @@ void CColorSlider::DrawSelf() {
     DrawColorBox();
     mThumbPos = ThumbPosFromValue(u32(std::clamp<SInt32>(mValue, 0, 255)));
     DrawThumb(mThumbPos);
-    mGWorld->EndDrawing();
   }
-  StColorState colours;
-  RGBForeColor(&kBlack);
-  mGWorld->CopyImage(GetMacPort(), frame, ditherCopy);
+  StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, ditherCopy);
 }
 
 void CColorSlider::CopyToWindow() {
   if (!mGWorld || !IsVisible() || !FocusDraw()) return;
   Rect frame;
   CalcLocalFrameRect(frame);
-  StColorState colours;
-  RGBForeColor(&kBlack);
-  mGWorld->CopyImage(GetMacPort(), frame, ditherCopy);
+  StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, ditherCopy);
 }
 
 void CColorSlider::DrawArrow(SInt16 spot, Boolean pressed) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "application/controls/StOffscreenDrawing.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -52,11 +53,9 @@ void CQvPalette::AllocGWorld() {
   } catch (const ExceptionCode&) {
     QV_THROW(2);
   }
-  StGrafPortSaver saved;
-  mGWorld->BeginDrawing();
+  StOffscreenDrawing drawing(*mGWorld, bounds);
   RGBBackColor(&kBorderColor);
   RGBForeColor(&kEmptyColor);
-  mGWorld->EndDrawing();
 }
 
 void CQvPalette::FreeGWorld() { mGWorld.reset(); }
@@ -84,9 +83,7 @@ void CQvPalette::SetValue(SInt32 value) {
 void CQvPalette::DrawPalette() {
   Rect frame;
   CalcLocalFrameRect(frame);
-  mGWorld->SetBounds(frame);
-  StGrafPortSaver saved;
-  mGWorld->BeginDrawing();
+  StOffscreenDrawing drawing(*mGWorld, frame);
 
   const u32 n = mColorTable ? mColorTable->GetTableSize() : 0;
   std::array<Pixel, kMaxEntries> colours;
@@ -125,7 +122,6 @@ void CQvPalette::DrawPalette() {
     }
     if (x < width) PutPixels(row, x, 1, border);
   }
-  mGWorld->EndDrawing();
 }
 
 void CQvPalette::DrawSelf() {
@@ -134,10 +130,7 @@ void CQvPalette::DrawSelf() {
   DrawPalette();
   Rect frame;
   CalcLocalFrameRect(frame);
-  StColorState colours;
-  RGBForeColor(&kBorderColor);
-  RGBBackColor(&kEmptyColor);
-  mGWorld->CopyImage(GetMacPort(), frame, srcCopy);
+  StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, srcCopy);
   if (IsEnabled()) DrawEntryBorder(mValue, true);
 }
 

@@ -1,11 +1,10 @@
 #include "application/controls/CSwatch.h"
 
+#include "application/controls/StOffscreenDrawing.h"
 #include "platform/framework/UDrawingState.h"
 
 namespace {
 
-constexpr RGBColor kBlack = {0, 0, 0};
-constexpr RGBColor kWhite = {65535, 65535, 65535};
 // Between the black frame and the colour.
 constexpr SInt16 kColorInset = 3;
 
@@ -43,10 +42,8 @@ void CSwatch::DrawSelf() {
   if (!mGWorld) return;
   Rect frame;
   CalcLocalFrameRect(frame);
-  mGWorld->SetBounds(frame);
   {
-    StGrafPortSaver saved;
-    mGWorld->BeginDrawing();
+    StOffscreenDrawing drawing(*mGWorld, frame);
     StColorPenState::Normalize();
     EraseRect(&frame);
     FrameRect(&frame);
@@ -58,10 +55,6 @@ void CSwatch::DrawSelf() {
       RGBForeColor(&colour);
       PaintRect(&inside);
     }
-    mGWorld->EndDrawing();
   }
-  StColorState colours;
-  RGBForeColor(&kBlack);
-  RGBBackColor(&kWhite);
-  mGWorld->CopyImage(GetMacPort(), frame, ditherCopy);
+  StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, ditherCopy);
 }

@@ -20,6 +20,7 @@
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "support/AppHarness.h"
+#include "support/PaneTestSupport.h"
 
 // What a broadcaster sent, as text the tests compare: "message" or "message:what".
 class MessageLog : public LListener {
@@ -75,27 +76,14 @@ class ControlsTestBase : public AppHarness {
     AppHarness::TearDown();
   }
 
-  // Handles every queued event as the main loop would.
-  void Pump() {
-    EventRecord e;
-    for (int i = 0; i < 1000 && WaitNextEvent(everyEvent, &e, 0, nullptr); ++i) mApp->DispatchEvent(e);
-  }
+  void Pump() { PumpEvents(*mApp); }
 
   template <class T = LPane>
   T* Pane(PaneIDT id) {
-    T* pane = mWindow ? dynamic_cast<T*>(mWindow->FindPaneByID(id)) : nullptr;
-    EXPECT_NE(pane, nullptr) << "pane " << id;
-    return pane;
+    return FindPaneIn<T>(mWindow, id);
   }
 
-  // A point of a pane's frame (offset from its top-left, or its centre) in global coordinates.
-  static Point GlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) {
-    Rect r;
-    pane->CalcPortFrameRect(r);
-    Point p = {SInt16(dv < 0 ? (r.top + r.bottom) / 2 : r.top + dv), SInt16(dh < 0 ? (r.left + r.right) / 2 : r.left + dh)};
-    pane->PortToGlobalPoint(p);
-    return p;
-  }
+  static Point GlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) { return PaneGlobalPoint(pane, dh, dv); }
 
   void ClickPane(LPane* pane, SInt16 dh = -1, SInt16 dv = -1, uint32_t modifiers = 0) {
     const Point p = GlobalPoint(pane, dh, dv);
