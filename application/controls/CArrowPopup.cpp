@@ -61,8 +61,8 @@ void CArrowPopup::ClickSelf(const SMouseDownEvent&) {
   GrafPtr port = GetMacPort();
   try {
     under = std::make_unique<LGWorld>(frame, 32);
-    CopyBits(GetPortBitMapForCopyBits(port), GetPortBitMapForCopyBits(under->GetMacGWorld()), &frame, &frame,
-             srcCopy, nullptr);
+    CopyBits(GetPortBitMapForCopyBits(port), GetPortBitMapForCopyBits(under->GetMacGWorld()), &frame, &frame, srcCopy,
+             nullptr);
   } catch (const ExceptionCode&) {
     under.reset();
   }

@@ -20,7 +20,8 @@ SInt64 DecimalAfterTyping(const std::string& text, std::size_t selStart, std::si
   const bool negative = !typed.empty() && typed[0] == '-';
   if (negative) ++i;
   SInt64 value = 0;
-  for (; i < typed.size() && IsDigit(UInt8(typed[i])); ++i) value = std::min<SInt64>(value * 10 + (typed[i] - '0'), 1000000);
+  for (; i < typed.size() && IsDigit(UInt8(typed[i])); ++i)
+    value = std::min<SInt64>(value * 10 + (typed[i] - '0'), 1000000);
   return negative ? -value : value;
 }
 

@@ -1,8 +1,7 @@
 #include "application/controls/CQvActiveScroller.h"
 
 CQvActiveScroller::CQvActiveScroller(const SPaneInfo& paneInfo, const SViewInfo& viewInfo,
-                                     const SScrollerInfo& scrollerInfo, MessageT scrollPosMessage,
-                                     LView* scrollingView)
+                                     const SScrollerInfo& scrollerInfo, MessageT scrollPosMessage, LView* scrollingView)
     : LActiveScroller(paneInfo, viewInfo, scrollerInfo, scrollingView), mScrollPosMessage(scrollPosMessage) {}
 
 void CQvActiveScroller::ListenToMessage(MessageT message, void* ioParam) {

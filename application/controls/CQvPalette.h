@@ -6,11 +6,11 @@
 // it. The grid is written pixel by pixel into an offscreen of the control's own and copied to the
 // window in one piece.
 
+#include <memory>
+
 #include "platform/framework/LControl.h"
 #include "platform/framework/LGWorld.h"
 #include "qvcode2/image/QvColorTable.h"
-
-#include <memory>
 
 class CQvPalette : public LControl {
  public:

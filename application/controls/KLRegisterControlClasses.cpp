@@ -14,9 +14,9 @@
 namespace {
 
 constexpr ClassIDT kControlClasses[] = {
-    CQvPalette::class_ID,   CColorSlider::class_ID,        CSwatch::class_ID,       CBrEditField::class_ID,
-    CQvEditField::class_ID, CQvTitledPictButton::class_ID, CPicRadioButton::class_ID, CArrowPopup::class_ID,
-    CStdPopupMenu::class_ID,
+    CQvPalette::class_ID,      CColorSlider::class_ID, CSwatch::class_ID,
+    CBrEditField::class_ID,    CQvEditField::class_ID, CQvTitledPictButton::class_ID,
+    CPicRadioButton::class_ID, CArrowPopup::class_ID,  CStdPopupMenu::class_ID,
 };
 
 }  // namespace

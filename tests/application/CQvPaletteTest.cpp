@@ -16,7 +16,8 @@ constexpr MessageT kPaletteMessage = 7001;
 // Entry i of a table of n: distinct colours, none of them white or pure black or red.
 QvColorTable MakeTable(u32 n) {
   QvColorTable table(n);
-  for (u32 i = 0; i < n; ++i) table.SetTableColor(i, u8(40 + (i * 37) % 200), u8(10 + (i * 11) % 240), u8(255 - i % 200));
+  for (u32 i = 0; i < n; ++i)
+    table.SetTableColor(i, u8(40 + (i * 37) % 200), u8(10 + (i * 11) % 240), u8(255 - i % 200));
   return table;
 }
 
@@ -104,8 +105,8 @@ TEST_F(CQvPaletteTest, AClickPicksTheCellAndEveryPickIsBroadcastEvenTheSameOne) 
     mPalette->CalcLocalFrameRect(frame);
     ClickPane(mPalette, SInt16(local.h - frame.left), SInt16(local.v - frame.top));
   }
-  EXPECT_EQ(mLog.Take(), (std::vector<std::string>{Said(kPaletteMessage, 5), Said(kPaletteMessage, 5),
-                                                   Said(kPaletteMessage, 16)}));
+  EXPECT_EQ(mLog.Take(),
+            (std::vector<std::string>{Said(kPaletteMessage, 5), Said(kPaletteMessage, 5), Said(kPaletteMessage, 16)}));
   EXPECT_EQ(mPalette->GetValue(), 16);
   // The red frame moved to entry 16 (column 15); entry 5's frame is black again.
   const host::Image image = PaneImage(mPalette);
@@ -156,9 +157,12 @@ TEST_F(CQvPaletteTest, FramesAndGridsThatDoNotMatchDrawAndPickInsideTheTableForE
   // More cells than 256, frames wider and taller than the grid, narrower and shorter, cells of
   // odd sizes, and no columns at all.
   const Grid grids[] = {
-      {40, 10, 5, 5, 40 * 6 + 1 + 7, 10 * 6 + 1 + 9}, {16, 16, 3, 3, 16 * 4 + 1, 16 * 4 + 1},
-      {32, 8, 8, 16, 100, 50},                         {7, 3, 10, 4, 7 * 11 + 4, 3 * 5 + 13},
-      {0, 8, 8, 8, 50, 50},                            {8, 0, 8, 8, 50, 50},
+      {40, 10, 5, 5, 40 * 6 + 1 + 7, 10 * 6 + 1 + 9},
+      {16, 16, 3, 3, 16 * 4 + 1, 16 * 4 + 1},
+      {32, 8, 8, 16, 100, 50},
+      {7, 3, 10, 4, 7 * 11 + 4, 3 * 5 + 13},
+      {0, 8, 8, 8, 50, 50},
+      {8, 0, 8, 8, 50, 50},
   };
   for (const Grid& g : grids) {
     SPaneInfo info;

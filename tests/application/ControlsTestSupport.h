@@ -66,13 +66,7 @@ class ControlsTestBase : public AppHarness {
     mWindow = nullptr;
     mApp.reset();
     KLUnregisterControlClasses();
-    for (ClassIDT id : {FourCC("wind"), FourCC("view"), FourCC("pane"), FourCC("ctrl"), FourCC("sctl"),
-                        FourCC("push"), FourCC("cbox"), FourCC("rbut"), FourCC("popm"), FourCC("popb"),
-                        FourCC("slid"), FourCC("pbar"), FourCC("butn"), FourCC("tbut"), FourCC("rgrp"),
-                        FourCC("capt"), FourCC("stxt"), FourCC("pict"), FourCC("edit"), FourCC("dlgb"),
-                        FourCC("bevb"), FourCC("gbox"), FourCC("tabg")}) {
-      URegistrar::UnregisterClass(id);
-    }
+    UnregisterFrameworkControlClasses();
     AppHarness::TearDown();
   }
 

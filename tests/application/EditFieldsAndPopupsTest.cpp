@@ -57,9 +57,9 @@ TEST_F(EditFieldsAndPopupsTest, TheLayoutBuildsEachClassInsteadOfItsBase) {
     PaneIDT id;
     const std::type_info& type;
   } panes[] = {
-      {1, typeid(CQvPalette)},       {2, typeid(CColorSlider)},    {4, typeid(CSwatch)},
-      {5, typeid(CBrEditField)},     {6, typeid(CQvEditField)},    {9, typeid(CQvTitledPictButton)},
-      {10, typeid(CPicRadioButton)}, {12, typeid(CArrowPopup)},    {13, typeid(CStdPopupMenu)},
+      {1, typeid(CQvPalette)},       {2, typeid(CColorSlider)}, {4, typeid(CSwatch)},
+      {5, typeid(CBrEditField)},     {6, typeid(CQvEditField)}, {9, typeid(CQvTitledPictButton)},
+      {10, typeid(CPicRadioButton)}, {12, typeid(CArrowPopup)}, {13, typeid(CStdPopupMenu)},
   };
   for (const auto& p : panes) EXPECT_EQ(typeid(*Pane(p.id)), p.type) << p.id;
   EXPECT_EQ(Pane<CColorSlider>(3)->GetChannel(), 1);
@@ -87,11 +87,11 @@ TEST_F(EditFieldsAndPopupsTest, ByteAndHexFieldsFilterTypedInputAndBeepAtWhatThe
     UInt64 beeps;
   };
   const Case cases[] = {
-      {CBrEditField::kDecimalByte, "25", false, "6", 0, "25", 1},   // 256 is too much
+      {CBrEditField::kDecimalByte, "25", false, "6", 0, "25", 1},  // 256 is too much
       {CBrEditField::kDecimalByte, "25", false, "5", 0, "255", 0},
       {CBrEditField::kDecimalByte, "255", true, "3", 0, "3", 0},
       {CBrEditField::kDecimalByte, "1", false, "a-", 0, "1", 2},
-      {CBrEditField::kDecimalByte, "12", false, "\b", 0, "1", 0},   // editing keys pass
+      {CBrEditField::kDecimalByte, "12", false, "\b", 0, "1", 0},  // editing keys pass
       {CBrEditField::kHexDigits, "", false, "a", 0, "A", 0},
       {CBrEditField::kHexDigits, "F", false, "g9", 0, "F9", 1},
       {CBrEditField::kHexDigits, "", false, "g", host::kModControl, "", 0},  // Command-keys pass up
@@ -216,7 +216,11 @@ TEST_F(EditFieldsAndPopupsTest, TheArrowPopupChecksTheCurrentItemAndBroadcastsAC
   EXPECT_EQ(PaneImage(arrow).pixels, drawn.pixels);
   // Let go of the menu without choosing: nothing changes.
   const Point p = GlobalPoint(arrow);
-  PressUntil(p, [] { return !mnu::OpenMenus().empty(); }, [&] { return Point{SInt16(p.v + 200), SInt16(p.h + 300)}; });
+  PressUntil(
+      p, [] { return !mnu::OpenMenus().empty(); },
+      [&] {
+        return Point{SInt16(p.v + 200), SInt16(p.h + 300)};
+      });
   EXPECT_EQ(arrow->GetValue(), 3);
   EXPECT_TRUE(mValues.Take().empty());
 }

@@ -7,6 +7,7 @@
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LPane.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/URegistrar.h"
 #include "platform/toolbox/MacEvents.h"
 
 // Handles every queued event as the main loop would.
@@ -27,7 +28,18 @@ T* FindPaneIn(LWindow* window, PaneIDT id) {
 inline Point PaneGlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) {
   Rect r;
   pane->CalcPortFrameRect(r);
-  Point p = {SInt16(dv < 0 ? (r.top + r.bottom) / 2 : r.top + dv), SInt16(dh < 0 ? (r.left + r.right) / 2 : r.left + dh)};
+  Point p = {SInt16(dv < 0 ? (r.top + r.bottom) / 2 : r.top + dv),
+             SInt16(dh < 0 ? (r.left + r.right) / 2 : r.left + dh)};
   pane->PortToGlobalPoint(p);
   return p;
+}
+
+// Takes back what registering windows, views, panes and the framework's controls registered.
+inline void UnregisterFrameworkControlClasses() {
+  for (ClassIDT id : {FourCC("wind"), FourCC("view"), FourCC("pane"), FourCC("ctrl"), FourCC("sctl"), FourCC("push"),
+                      FourCC("cbox"), FourCC("rbut"), FourCC("popm"), FourCC("popb"), FourCC("slid"), FourCC("pbar"),
+                      FourCC("butn"), FourCC("tbut"), FourCC("rgrp"), FourCC("capt"), FourCC("stxt"), FourCC("pict"),
+                      FourCC("edit"), FourCC("dlgb"), FourCC("bevb"), FourCC("gbox"), FourCC("tabg")}) {
+    URegistrar::UnregisterClass(id);
+  }
 }

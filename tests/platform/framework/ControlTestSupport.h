@@ -55,13 +55,7 @@ class ControlTest : public FrameworkTest {
     delete mWindow;
     mWindow = nullptr;
     mApp.reset();
-    for (ClassIDT id : {FourCC("wind"), FourCC("view"), FourCC("pane"), FourCC("ctrl"), FourCC("sctl"),
-                        FourCC("push"), FourCC("cbox"), FourCC("rbut"), FourCC("popm"), FourCC("popb"),
-                        FourCC("slid"), FourCC("pbar"), FourCC("butn"), FourCC("tbut"), FourCC("rgrp"),
-                        FourCC("capt"), FourCC("stxt"), FourCC("pict"), FourCC("edit"), FourCC("dlgb"),
-                        FourCC("bevb"), FourCC("gbox"), FourCC("tabg")}) {
-      URegistrar::UnregisterClass(id);
-    }
+    UnregisterFrameworkControlClasses();
     FrameworkTest::TearDown();
   }
 
