@@ -127,6 +127,28 @@ TEST_F(EditFieldsAndPopupsTest, ByteAndHexFieldsFilterTypedInputAndBeepAtWhatThe
   EXPECT_EQ(heard.back(), "7010:7");
 }
 
+TEST_F(EditFieldsAndPopupsTest, TheByteFieldIsFramedWhileItIsTheTarget) {
+  auto* field = Pane<CBrEditField>(5);
+  // Just outside the field's left and right edges.
+  Point left = GlobalPoint(field, 0, 10);
+  left.h = SInt16(left.h - 1);
+  const Point right = GlobalPoint(field, 60, 10);
+  const auto pixel = [&](Point p) {
+    desk::Present();
+    const host::Image screen = Desktop().Snapshot();
+    return PixelAt(screen, p.h, p.v);
+  };
+  const UInt32 background = pixel(left);
+  ClickPane(field);
+  ASSERT_TRUE(field->IsTarget());
+  EXPECT_EQ(pixel(left), 0u);
+  EXPECT_EQ(pixel(right), 0u);
+  ClickPane(Pane(6));
+  EXPECT_FALSE(field->IsTarget());
+  EXPECT_EQ(pixel(left), background);
+  EXPECT_EQ(pixel(right), background);
+}
+
 TEST_F(EditFieldsAndPopupsTest, BroadcastingFieldsSendTheNumberOrTheTextAndMessageZeroSendsNothing) {
   for (PaneIDT id : {6, 7, 8}) {
     auto* field = Pane<CQvEditField>(id);
@@ -223,6 +245,18 @@ TEST_F(EditFieldsAndPopupsTest, TheArrowPopupChecksTheCurrentItemAndBroadcastsAC
       });
   EXPECT_EQ(arrow->GetValue(), 3);
   EXPECT_TRUE(mValues.Take().empty());
+}
+
+TEST_F(EditFieldsAndPopupsTest, AnArrowPopupWithoutItsMenuFailsTheWholeLayout) {
+  WindowPtr before = GetWindowList();
+  try {
+    LWindow::CreateWindow(951, mApp.get());
+    ADD_FAILURE() << "the layout was built";
+  } catch (ExceptionCode code) {
+    EXPECT_EQ(code, err_NilPointer);
+  }
+  // Whatever the build had made is gone again.
+  EXPECT_EQ(GetWindowList(), before);
 }
 
 }  // namespace
