@@ -1,5 +1,6 @@
 #include "application/controls/CBrEditField.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/framework/LView.h"
@@ -20,8 +21,9 @@ SInt64 DecimalAfterTyping(const std::string& text, std::size_t selStart, std::si
   const bool negative = !typed.empty() && typed[0] == '-';
   if (negative) ++i;
   SInt64 value = 0;
-  for (; i < typed.size() && IsDigit(UInt8(typed[i])); ++i)
+  for (; i < typed.size() && IsDigit(UInt8(typed[i])); ++i) {
     value = std::min<SInt64>(value * 10 + (typed[i] - '0'), 1000000);
+  }
   return negative ? -value : value;
 }
 
