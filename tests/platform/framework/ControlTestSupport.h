@@ -19,6 +19,7 @@
 #include "platform/framework/UControlRegistry.h"
 #include "platform/framework/URegistrar.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "support/PaneTestSupport.h"
 #include "support/Screenshot.h"
 
 // Every message heard with the value it pointed to (INT_MIN without a parameter).
@@ -54,13 +55,7 @@ class ControlTest : public FrameworkTest {
     delete mWindow;
     mWindow = nullptr;
     mApp.reset();
-    for (ClassIDT id : {FourCC("wind"), FourCC("view"), FourCC("pane"), FourCC("ctrl"), FourCC("sctl"),
-                        FourCC("push"), FourCC("cbox"), FourCC("rbut"), FourCC("popm"), FourCC("popb"),
-                        FourCC("slid"), FourCC("pbar"), FourCC("butn"), FourCC("tbut"), FourCC("rgrp"),
-                        FourCC("capt"), FourCC("stxt"), FourCC("pict"), FourCC("edit"), FourCC("dlgb"),
-                        FourCC("bevb"), FourCC("gbox"), FourCC("tabg")}) {
-      URegistrar::UnregisterClass(id);
-    }
+    UnregisterFrameworkControlClasses();
     FrameworkTest::TearDown();
   }
 
@@ -71,28 +66,14 @@ class ControlTest : public FrameworkTest {
     return mWindow;
   }
 
-  // Handles every queued event as the main loop would.
-  void Pump() {
-    EventRecord e;
-    for (int i = 0; i < 1000 && WaitNextEvent(everyEvent, &e, 0, nullptr); ++i) mApp->DispatchEvent(e);
-  }
+  void Pump() { PumpEvents(*mApp); }
 
   template <class T = LPane>
   T* Pane(PaneIDT id) {
-    T* pane = mWindow ? dynamic_cast<T*>(mWindow->FindPaneByID(id)) : nullptr;
-    EXPECT_NE(pane, nullptr) << "pane " << id;
-    return pane;
+    return FindPaneIn<T>(mWindow, id);
   }
 
-  // A point of a pane's frame (offset from its top-left, or its centre) in global coordinates.
-  static Point GlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) {
-    Rect r;
-    pane->CalcPortFrameRect(r);
-    Point p = Pt(SInt16(dh < 0 ? (r.left + r.right) / 2 : r.left + dh),
-                 SInt16(dv < 0 ? (r.top + r.bottom) / 2 : r.top + dv));
-    pane->PortToGlobalPoint(p);
-    return p;
-  }
+  static Point GlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) { return PaneGlobalPoint(pane, dh, dv); }
 
   void PostClickOn(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) {
     const Point p = GlobalPoint(pane, dh, dv);

@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/QDOffscreen.h"
+#include "support/Golden.h"
 #include "support/Screenshot.h"
 
 class QuickDrawTest : public ::testing::Test {
@@ -111,24 +111,9 @@ class TestWorld {
 // (KINO_UPDATE_GOLDEN=1 in the environment rewrites it from the offscreen first) and answers how
 // many pixels differ.
 inline int PixelsDifferingFromGolden(const TestWorld& w, const std::string& name) {
-  const std::string golden = std::string(KINO_TEST_DATA) + "/platform/toolbox/" + name;
   const PixMap& pm = w.pixMap();
-  const SInt32 width = pm.bounds.right - pm.bounds.left, height = pm.bounds.bottom - pm.bounds.top;
-  if (std::getenv("KINO_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    EXPECT_TRUE(host::WritePng(golden, reinterpret_cast<const uint8_t*>(pm.baseAddr), width, height, pm.rowBytes));
-  }
-  host::Image expected;
-  if (!host::ReadPng(golden, expected) || expected.width != width || expected.height != height) {
-    ADD_FAILURE() << "missing or of another size: " << golden;
-    return width * height;
-  }
-  int differing = 0;
-  for (SInt32 v = 0; v < height; ++v) {
-    const UInt8* row = reinterpret_cast<const UInt8*>(pm.baseAddr) + v * pm.rowBytes;
-    for (SInt32 h = 0; h < width; ++h) differing += std::memcmp(expected.Row(v) + h * 4 + 1, row + h * 4 + 1, 3) != 0;
-  }
-  return differing;
+  return PixelsDifferingFromGolden(reinterpret_cast<const uint8_t*>(pm.baseAddr), pm.bounds.right - pm.bounds.left,
+                                   pm.bounds.bottom - pm.bounds.top, pm.rowBytes, "platform/toolbox/" + name);
 }
 
 inline Rect R(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) { return Rect{top, left, bottom, right}; }

@@ -1,0 +1,20 @@
+#pragma once
+// A standard pop-up menu whose value is set quietly by code and which tells its listeners after
+// every choice, also when the item already shown is chosen again.
+
+#include "platform/framework/LStdPopupMenu.h"
+
+class CStdPopupMenu : public LStdPopupMenu {
+ public:
+  enum : ClassIDT { class_ID = FourCC("CPoP") };
+
+  CStdPopupMenu(const SPaneInfo& paneInfo, MessageT valueMessage, SInt16 titleWidth, ResIDT menuID,
+                ConstStr255Param title);
+  explicit CStdPopupMenu(LStream* stream);
+
+  // Clamps into the range and shows the item; broadcasts nothing.
+  void SetValue(SInt32 value) override;
+  // Pops the menu; a new choice becomes the value (quietly), then the value message is broadcast
+  // whatever was chosen. True when the click ended in the control.
+  Boolean TrackHotSpot(SInt16 hotSpot, Point localPt, SInt16 modifiers) override;
+};
