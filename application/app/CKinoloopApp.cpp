@@ -10,6 +10,7 @@
 #include "application/app/QvHandleError.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CQvFrameList.h"
+#include "application/controls/KLRegisterControlClasses.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/dialogs/KLProgressIndicator.h"
 #include "application/windows/CBackgndWindow.h"
@@ -168,14 +169,15 @@ CKinoloopApp::CKinoloopApp() {
   URegistrar::RegisterClass_<LActiveScroller>();
   URegistrar::RegisterClass_<LGroupBox>();
 
-  // The application's own. The controls of the editing windows build as their framework base
-  // until their classes register themselves.
+  // The application's own. The classes of the document window build as their framework base
+  // until they exist.
   URegistrar::RegisterClass_<CToolWindow>();
   URegistrar::RegisterClass_<CFramesWindow>();
   URegistrar::RegisterClass_<CQvFrameList>();
   URegistrar::RegisterClass_<CPaletteWindow>();
   URegistrar::RegisterClass_<CBackgndWindow>();
   URegistrar::RegisterClass_<CPrefDialog>();
+  KLRegisterControlClasses();
   JqDebug("registered classes");
 }
 
@@ -370,6 +372,7 @@ CKinoloopApp::~CKinoloopApp() {
   sQuickTimePresent = 0;
 
   for (ClassIDT id : kApplicationClasses) URegistrar::UnregisterClass(id);
+  KLUnregisterControlClasses();
 }
 
 // ---- class-wide accessors

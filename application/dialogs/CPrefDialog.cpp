@@ -4,6 +4,8 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/controls/CColorSlider.h"
+#include "application/controls/CSwatch.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LControl.h"
@@ -195,22 +197,28 @@ void CPrefDialog::StorePreferences() {
 }
 
 void CPrefDialog::ShowColour() {
+  // The colour is read back from the three sliders, each the master of its own component, so a
+  // slider that knows only its own channel still gives the whole colour.
+  u8 components[3] = {};
   for (int channel = 0; channel < 3; ++channel) {
-    if (mSliders[channel] == nullptr) continue;
-    const u8 component = u8(mSliders[channel]->GetValue());
+    if (mSliders[channel]) components[channel] = u8(mSliders[channel]->GetValue());
+  }
+  const QvRGBColor colour{components[0], components[1], components[2]};
+  for (int channel = 0; channel < 3; ++channel) {
+    if (auto* slider = dynamic_cast<CColorSlider*>(mSliders[channel])) slider->SetColor(&colour);
     Str255 text;
     if (mNumberFields[channel]) {
-      NumToString(component, text);
+      NumToString(components[channel], text);
       mNumberFields[channel]->SetDescriptor(text);
-      mNumberFields[channel]->Refresh();
+      mNumberFields[channel]->Draw(nullptr);
     }
     if (mHexFields[channel]) {
-      QvIntToHex(component, text);
+      QvIntToHex(components[channel], text);
       mHexFields[channel]->SetDescriptor(text);
-      mHexFields[channel]->Refresh();
+      mHexFields[channel]->Draw(nullptr);
     }
   }
-  if (mSwatch) mSwatch->Refresh();
+  if (auto* swatch = dynamic_cast<CSwatch*>(mSwatch)) swatch->SetColor(&colour);
 }
 
 void CPrefDialog::ShowPalettePair(bool localPalettes) {

@@ -8,6 +8,8 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/controls/CColorSlider.h"
+#include "application/controls/CSwatch.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LStdPopupMenu.h"
@@ -157,6 +159,16 @@ TEST_F(PrefDialogTest, EverySettingRoundTripsThroughTheDialogAndTheFile) {
   EXPECT_EQ(Pane(dialog, 670)->GetValue(), 12);
   EXPECT_EQ(Text(Pane(dialog, 81)), "128");
   EXPECT_EQ(Text(Pane(dialog, 84)), "80");
+  // The swatch and every slider show the whole colour.
+  QvRGBColor shown{};
+  auto* swatch = dynamic_cast<CSwatch*>(Pane(dialog, 73));
+  ASSERT_NE(swatch, nullptr);
+  swatch->GetColor(&shown);
+  EXPECT_EQ((std::vector<int>{shown.red, shown.green, shown.blue}), (std::vector<int>{0, 128, 200}));
+  auto* red = dynamic_cast<CColorSlider*>(Pane(dialog, 70));
+  ASSERT_NE(red, nullptr);
+  red->GetColor(&shown);
+  EXPECT_EQ((std::vector<int>{shown.red, shown.green, shown.blue}), (std::vector<int>{0, 128, 200}));
   delete dialog;
 }
 
