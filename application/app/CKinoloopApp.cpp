@@ -75,7 +75,7 @@ constexpr PaneIDT kFrameListID = 2;
 
 // The application's own classes, registered at construction and taken back at destruction so
 // that nothing registered outlives the object that registered it.
-const ClassIDT kApplicationClasses[] = {CToolWindow::class_ID,   CFramesWindow::class_ID, CQvFrameList::class_ID,
+const ClassIDT kApplicationClasses[] = {CToolWindow::class_ID,    CFramesWindow::class_ID,  CQvFrameList::class_ID,
                                         CPaletteWindow::class_ID, CBackgndWindow::class_ID, CPrefDialog::class_ID};
 
 template <class T>

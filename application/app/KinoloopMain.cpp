@@ -27,8 +27,10 @@ constexpr int kDebugLogMask = ~kJqLogTrace;
 // null when logging is off or its file could not be opened.
 std::FILE* StartDebugLog() {
   std::string folder;
-  if (GetHomeFolderPath(&folder) == noErr && !folder.empty()) folder += '/';
-  else folder.clear();
+  if (GetHomeFolderPath(&folder) == noErr && !folder.empty())
+    folder += '/';
+  else
+    folder.clear();
   try {
     const std::string marker = folder + ".kllogging";
     const int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);

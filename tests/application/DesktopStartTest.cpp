@@ -53,8 +53,7 @@ class QuitAfterAWhile : public LPeriodical {
 
 Rect FramesWindowContent() {
   Rect content{};
-  GetWindowBounds(static_cast<LWindow*>(CKinoloopApp::GetFramesWindow())->GetMacWindow(), kWindowContentRgn,
-                  &content);
+  GetWindowBounds(static_cast<LWindow*>(CKinoloopApp::GetFramesWindow())->GetMacWindow(), kWindowContentRgn, &content);
   return content;
 }
 

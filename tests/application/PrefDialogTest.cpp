@@ -25,17 +25,14 @@ struct Setting {
 
 // A value for every key of the dialog, none of them its default.
 const Setting kChanged[] = {
-    {FourCC("rfwp"), 0}, {FourCC("cndl"), 0},   {FourCC("sqdi"), 0},   {FourCC("sldi"), 0},
-    {FourCC("dsps"), 2}, {FourCC("rudm"), 1},   {FourCC("dltm"), 70},  {FourCC("loop"), 2},
-    {FourCC("lval"), 9}, {FourCC("algn"), 5},   {FourCC("bgre"), 0},   {FourCC("bggr"), 128},
-    {FourCC("bgbl"), 200}, {FourCC("pal1"), 1}, {FourCC("pal2"), 1},   {FourCC("bitd"), 0},
-    {FourCC("clrs"), 100}, {FourCC("pal3"), 2}, {FourCC("dthr"), 0},   {FourCC("dtra"), 7},
+    {FourCC("rfwp"), 0}, {FourCC("cndl"), 0},   {FourCC("sqdi"), 0},   {FourCC("sldi"), 0}, {FourCC("dsps"), 2},
+    {FourCC("rudm"), 1}, {FourCC("dltm"), 70},  {FourCC("loop"), 2},   {FourCC("lval"), 9}, {FourCC("algn"), 5},
+    {FourCC("bgre"), 0}, {FourCC("bggr"), 128}, {FourCC("bgbl"), 200}, {FourCC("pal1"), 1}, {FourCC("pal2"), 1},
+    {FourCC("bitd"), 0}, {FourCC("clrs"), 100}, {FourCC("pal3"), 2},   {FourCC("dthr"), 0}, {FourCC("dtra"), 7},
     {FourCC("pal4"), 1},
 };
 
-std::string KeyName(u32 key) {
-  return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
-}
+std::string KeyName(u32 key) { return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)}; }
 
 i32 Pref(u32 key) {
   i32 value = 0;
@@ -55,7 +52,6 @@ std::string Text(LPane* pane) {
 
 class PrefDialogTest : public AppHarness {
  protected:
-
   CPrefDialog* Open(CKinoloopApp& app) {
     auto* dialog = dynamic_cast<CPrefDialog*>(LWindow::CreateWindow(CPrefDialog::res_ID, &app));
     EXPECT_NE(dialog, nullptr);
@@ -183,7 +179,8 @@ TEST_F(PrefDialogTest, CancelStoresNothing) {
   for (const Setting& s : kChanged) Choose(dialog, s);
   EXPECT_TRUE(dialog->PressButton(2));
   delete dialog;
-  for (size_t i = 0; i < std::size(kChanged); ++i) EXPECT_EQ(Pref(kChanged[i].key), stored[i]) << KeyName(kChanged[i].key);
+  for (size_t i = 0; i < std::size(kChanged); ++i)
+    EXPECT_EQ(Pref(kChanged[i].key), stored[i]) << KeyName(kChanged[i].key);
   const QvRGBColor& after = CGIFDoc::GetDefaultBackgroundColor();
   EXPECT_EQ(after.red, before.red);
   EXPECT_EQ(after.green, before.green);

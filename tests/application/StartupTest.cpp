@@ -20,8 +20,8 @@
 #include "application/windows/CWindowMenu.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LClipboard.h"
-#include "platform/framework/LPeriodical.h"
 #include "platform/framework/LMenuBar.h"
+#include "platform/framework/LPeriodical.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
 
@@ -71,7 +71,6 @@ std::vector<std::string> RecordingApp::sOpened;
 
 class StartupTest : public AppHarness {
  protected:
-
   // The tools window is reached through its tool only; the others through their getters.
   static LWindow* Window(int index) {
     if (index < 3) return FloatingWindow(index);
