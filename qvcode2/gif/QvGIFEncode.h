@@ -3,6 +3,8 @@
 // one frame continue one code stream. Strings are found in a hash table keyed by prefix code and
 // pixel.
 
+#include <cstring>
+
 #include "qvcode2/base/QvTypes.h"
 
 // Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
@@ -28,3 +30,71 @@ struct QvGIFEncode {
   u16 mBlockCount;
   u32* mTable;
 };
+
+inline u32 QvGIFEncodeSlot(u32 key) { return (key * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
+
+inline void QvGIFClearEncodeTable(QvGIFEncode* e) { std::memset(e->mTable, 0xFF, kGIFEncodeTableSize * sizeof(u32)); }
+
+// The string search of the encoder, shared by the writer and the counter: rows rows of width pixels,
+// each stride bytes after the one before, continue e's code stream. put(code, bits) takes each code
+// with the width it goes out at. The state lives in locals while it runs and goes back into e at the
+// end.
+template <class Put>
+[[gnu::always_inline]] inline void QvGIFEncodeRows(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u32 stride,
+                                                   Put&& put) {
+  u32* const table = e->mTable;
+  i32 prefix = e->mPrefix;
+  u32 next = e->mNextCode;
+  u32 limit = e->mCodeLimit;
+  u32 codeWidth = e->mCodeWidth;
+  u32 outputWidth = e->mOutputWidth;
+  const u32 clear = e->mClearCode;
+  // A widening made after a code counts from the code after the next one, which is when the decoder,
+  // a table entry behind, widens too.
+  auto emit = [&](u32 code) __attribute__((always_inline)) {
+    put(code, outputWidth);
+    outputWidth = codeWidth;
+  };
+
+  for (u32 r = 0; r < rows; ++r, source += stride) {
+    const u8* p = source;
+    const u8* const rowEnd = source + width;
+    if (prefix < 0) prefix = *p++;
+    while (p < rowEnd) {
+      const u8 pixel = *p++;
+      const u32 key = u32(prefix) << 8 | pixel;
+      u32 slot = QvGIFEncodeSlot(key);
+      u32 entry;
+      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key)
+        slot = (slot + 1) & (kGIFEncodeTableSize - 1);
+      if (entry != kGIFEncodeEmptySlot) {
+        prefix = i32(entry & 0xFFF);
+        continue;
+      }
+      table[slot] = key << 12 | next;
+      ++next;
+      emit(u32(prefix));
+      if (next >= limit) {
+        if (codeWidth > 11) {
+          // The clear code itself still goes out at the width in use.
+          outputWidth = codeWidth;
+          emit(clear);
+          codeWidth = e->mInitialCodeWidth;
+          outputWidth = codeWidth;
+          limit = 1u << codeWidth;
+          next = e->mFirstFreeCode;
+          QvGIFClearEncodeTable(e);
+        } else {
+          ++codeWidth;
+          limit = 1u << codeWidth;
+        }
+      }
+      prefix = pixel;
+    }
+  }
+  e->mPrefix = i16(prefix);
+  e->mNextCode = u16(next);
+  e->mCodeLimit = u16(limit);
+  e->mCodeWidth = u8(codeWidth);
+  e->mOutputWidth = u8(outputWidth);
+}

@@ -70,6 +70,9 @@ class QvGIFFile : public QvImageFile {
 
   // Bits per index for a table of that many entries, 1 to 8; 21 for 0 or more than 256.
   static u8 BitDepthFromCTSize(u16 entries);
+  // The bits the writer codes a frame's pixels with: those of its table (tableSize entries, 0 to
+  // 256; above, 21), widened until every bit set in used fits.
+  static u8 CodeSize(u32 tableSize, u8 used);
 
   // LZW decoding of the image data at the file's position: the code size byte, then the sub-blocks.
   // When the reader already holds the start of the data (ReadFrameImage), decoding begins on those

@@ -10,12 +10,14 @@
 #include "qvcode2/files/QvFileLocation.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFComment.h"
+#include "qvcode2/gif/QvGIFDataCounter.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvMaskRow.h"
 #include "qvcode2/quant/QvPostDither.h"
 #include "qvcode2/quant/QvQuant.h"
 #include "qvcode2/quant/QvQuantOctree.h"
@@ -69,12 +71,9 @@ QvUnsRect32 OpaqueBox(QvBitmapImage* mask) {
   const u32 rowBytes = mask->GetRowBytes();
   const u8 black = mask->GetBitmapBlackValue();
   for (u32 y = 0; y < h; ++y) {
-    u32 x = 0;
-    while (x < w && QvBitmapImage::GetPixel(bits, rowBytes, x, y) == black) ++x;
-    if (x == w) continue;
-    left = std::min(left, x);
-    u32 last = w - 1;
-    while (QvBitmapImage::GetPixel(bits, rowBytes, last, y) == black) --last;
+    u32 first = 0, last = 0;
+    if (!QvMaskRow::ShownSpan(bits + u64(y) * rowBytes, w, black, first, last)) continue;
+    left = std::min(left, first);
     right = std::max(right, last + 1);
     top = std::min(top, y);
     bottom = y + 1;
@@ -132,8 +131,9 @@ void TrimTable(QvGIFFrame* frame) {
     const u8 black = mask->GetBitmapBlackValue();
     for (u32 y = 0; y < h; ++y) {
       const u8* row = pixels + u64(y) * rowBytes;
-      for (u32 x = 0; x < w; ++x)
-        if (row[x] > highest && QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black) highest = row[x];
+      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, w, black, [&](u32 start, u32 end, bool shown) {
+        if (shown) highest = std::max<u32>(highest, *std::max_element(row + start, row + end));
+      });
     }
   }
   QvColorTable* table = image->GetColorTablePtr();
@@ -155,7 +155,6 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   const u32 rowBytes = image->GetRowBytes();
   const u32 maskRowBytes = mask->GetRowBytes();
   const u8 black = mask->GetBitmapBlackValue();
-  auto opaque = [&](u32 x, u32 y) { return QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black; };
 
   u32 left = 0, top = 0, right = w, bottom = h;
   if (record->mDisposal != kGIFDisposalBackground) {
@@ -165,13 +164,16 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   }
   bool used[kQvIndexCount] = {};
   bool anyTransparent = false;
-  for (u32 y = top; y < bottom; ++y)
-    for (u32 x = left; x < right; ++x) {
-      if (opaque(x, y))
-        used[pixels[u64(y) * rowBytes + x]] = true;
-      else
+  for (u32 y = top; y < bottom; ++y) {
+    const u8* row = pixels + u64(y) * rowBytes;
+    QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+      if (!shown) {
         anyTransparent = true;
-    }
+        return;
+      }
+      for (u32 x = start; x < end; ++x) used[row[x]] = true;
+    });
+  }
   u32 entries = 1;
   for (u32 c = 0; c < kQvIndexCount; ++c)
     if (used[c]) entries = c + 1;
@@ -186,8 +188,14 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   {
     QvImageLock cutLock(cut);
     for (u32 y = top; y < bottom; ++y) {
-      u8* to = cutLock.Pixels() + u64(y - top) * cut.GetRowBytes();
-      for (u32 x = left; x < right; ++x) to[x - left] = opaque(x, y) ? pixels[u64(y) * rowBytes + x] : hidden;
+      const u8* from = pixels + u64(y) * rowBytes;
+      u8* to = cutLock.Pixels() + u64(y - top) * cut.GetRowBytes() - left;
+      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+        if (shown)
+          std::memcpy(to + start, from + start, end - start);
+        else
+          std::memset(to + start, hidden, end - start);
+      });
     }
   }
   QvGIFFrameInfo written(*record);
@@ -215,15 +223,73 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   return file.GetLength();
 }
 
-bool SamePixels(const QvIndexedImage* a, const QvIndexedImage* b) {
-  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+// The first pixel, in the order they are coded, where two images of one size differ: its row and
+// column; false when they are the same.
+bool FirstDifference(const QvIndexedImage* a, const QvIndexedImage* b, u32& row, u32& column) {
+  const u32 w = a->GetWidth(), h = a->GetHeight();
+  if (b->GetWidth() != w || b->GetHeight() != h) QV_THROW(kQvErrParam);
   QvImageLock lockA(*a);
   QvImageLock lockB(*b);
-  for (u32 y = 0; y < a->GetHeight(); ++y)
-    if (std::memcmp(lockA.Pixels() + u64(y) * a->GetRowBytes(), lockB.Pixels() + u64(y) * b->GetRowBytes(),
-                    a->GetWidth()) != 0)
-      return false;
-  return true;
+  for (u32 y = 0; y < h; ++y) {
+    const u8* rowA = lockA.Pixels() + u64(y) * a->GetRowBytes();
+    const u8* rowB = lockB.Pixels() + u64(y) * b->GetRowBytes();
+    if (std::memcmp(rowA, rowB, w) == 0) continue;
+    row = y;
+    column = u32(std::mismatch(rowA, rowA + w, rowB).first - rowA);
+    return true;
+  }
+  return false;
+}
+
+// How WriteGIFImage fits a frame without transparency into the file's one table: an entry no pixel
+// uses takes the background colour; with none free, a table of 64, 128 or 256 entries gives up its
+// least missed entry (merge); any other table grows by one.
+struct OneFrameTable {
+  u32 size = 0;  // entries of the table written
+  u8 index = 0;  // the background entry
+  bool merge = false;
+};
+
+OneFrameTable PlanOneFrameTable(const QvColorTable& table, const u32* hist) {
+  const u32 n = table.GetTableSize();
+  if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
+  OneFrameTable plan;
+  plan.size = n;
+  u8 found = 0;
+  const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
+  if (found) {
+    plan.index = u8(unused);
+  } else if (n == 256 || n == 128 || n == 64) {
+    plan.merge = true;
+  } else {
+    plan.size = n + 1;
+    plan.index = u8(n);
+  }
+  return plan;
+}
+
+// The image data lengths of two images of one size that differ from (row, column) on, each coded as
+// the writer codes a plain frame with bits bits. What comes before the difference is counted once.
+void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 column, u8 bits, u64& lengthA,
+               u64& lengthB) {
+  const u32 w = a->GetWidth(), h = a->GetHeight();
+  QvImageLock lockA(*a);
+  QvImageLock lockB(*b);
+  const u8* pixelsA = lockA.Pixels();
+  const u8* pixelsB = lockB.Pixels();
+  const u32 rowBytesA = a->GetRowBytes(), rowBytesB = b->GetRowBytes();
+  // The coder carries its strings across row ends, so rows may be handed to it in pieces.
+  QvGIFDataCounter counterA(bits);
+  counterA.Add(pixelsA, w, row, rowBytesA);
+  counterA.Add(pixelsA + u64(row) * rowBytesA, column, 1, rowBytesA);
+  QvGIFDataCounter counterB(counterA);
+  auto rest = [&](QvGIFDataCounter& counter, const u8* pixels, u32 rowBytes) {
+    counter.Add(pixels + u64(row) * rowBytes + column, w - column, 1, rowBytes);
+    counter.Add(pixels + u64(row + 1) * rowBytes, w, h - row - 1, rowBytes);
+    return counter.GetBytes();
+  };
+  lengthA = rest(counterA, pixelsA, rowBytesA);
+  lengthB = rest(counterB, pixelsB, rowBytesB);
 }
 
 bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
@@ -387,7 +453,28 @@ void QvGIFOptimize::PostDither(QvAnimation* animation) {
     QvPostDither(dithered);
     KeepHiddenPixelsHidden(ImageOf(frame), dithered, frame->GetMaskPtr());
     // Nothing exchanged: the two images measure the same, and the frame already holds it.
-    if (SamePixels(ImageOf(frame), dithered)) continue;
+    u32 row = 0, column = 0;
+    if (!FirstDifference(ImageOf(frame), dithered, row, column)) continue;
+    if (!frame->GetTransparencyFlag()) {
+      // The exchanges keep every index's count, so both one-frame files get the same table and
+      // code size and differ only in their image data: that alone is measured.
+      u32 hist[kQvIndexCount];
+      ImageOf(frame)->CalcHistogram(hist);
+      const OneFrameTable plan = PlanOneFrameTable(*ImageOf(frame)->GetColorTablePtr(), hist);
+      if (!plan.merge) {
+        u8 used = 0;
+        for (u32 c = 0; c < kQvIndexCount; ++c)
+          if (hist[c]) used = u8(used | c);
+        u64 before = 0, after = 0;
+        CountPair(ImageOf(frame), dithered, row, column, QvGIFFile::CodeSize(plan.size, used), before, after);
+        // Equal sizes keep the dither: it looks better at no cost.
+        if (before >= after) {
+          delete frame->SwapImagePtr(dithered);
+          copy.release();
+        }
+        continue;
+      }
+    }
     const u32 before = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
     std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
     copy.release();
@@ -453,24 +540,25 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
       // A pixel that stays opaque shows its index from now on; one made transparent already shows it,
       // and each screen pixel is met once per frame, so the composite can follow as the frame is read.
       for (u32 y = 0; y < h; ++y) {
-        for (u32 x = 0; x < w; ++x) {
-          const u64 p = u64(y) * w + x;
-          if (QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) == black) {
-            state[p] = kWasTransparent;
-            continue;
+        u8* const rowState = state.data() + u64(y) * w;
+        const u8* const row = pixels + u64(y) * rowBytes;
+        u8* const screenShown = y < ch ? shown.data() + u64(t + y) * screenW + l : nullptr;
+        u8* const screenIndex = y < ch ? shownIndex.data() + u64(t + y) * screenW + l : nullptr;
+        QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, w, black, [&](u32 start, u32 end, bool opaque) {
+          if (!opaque) {
+            std::memset(rowState + start, kWasTransparent, end - start);
+            return;
           }
-          if (x >= cw || y >= ch) continue;
-          const u64 s = u64(t + y) * screenW + l + x;
-          const u8 c = pixels[u64(y) * rowBytes + x];
-          if (!shown[s]) {
-            shown[s] = 1;
-            shownIndex[s] = c;
-          } else if (shownIndex[s] == c) {
-            state[p] = kMadeTransparent;
-          } else {
-            shownIndex[s] = c;
+          if (!screenShown) return;
+          // A pixel repeats the screen when something shows there with its index; either way it
+          // shows its index from now on.
+          for (u32 x = start, stop = std::min(end, cw); x < stop; ++x) {
+            const u8 c = row[x];
+            rowState[x] = u8((screenShown[x] & u8(screenIndex[x] == c)) * kMadeTransparent);
+            screenShown[x] = 1;
+            screenIndex[x] = c;
           }
-        }
+        });
       }
 
       // A pixel lies in a transparent run of four exactly when the whole run of transparent pixels
@@ -483,9 +571,12 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
         }
         u64 end = p;
         while (end < count && state[end] != kOpaque) ++end;
-        if (end - p >= 4) {
-          for (u64 q = p; q < end; ++q)
-            if (state[q] == kMadeTransparent) QvBitmapImage::SetPixel(bits, maskRowBytes, u32(q % w), u32(q / w), black);
+        // Pixels transparent already stay so: the whole run is hidden.
+        for (u64 q = p; end - p >= 4 && q < end;) {
+          const u32 y = u32(q / w), x = u32(q % w);
+          const u32 stop = u32(std::min<u64>(end - u64(y) * w, w));
+          QvMaskRow::Hide(bits + u64(y) * maskRowBytes, x, stop, black);
+          q = u64(y) * w + stop;
         }
         p = end;
       }
@@ -533,22 +624,17 @@ u32 QvGIFOptimize::WriteGIFImage(const QvFileLocation& location, QvGIFFrame* fra
   bool merge = false;
   QvColorTable table = *own->GetColorTablePtr();
   if (!frame->GetTransparencyFlag()) {
-    const u32 n = table.GetTableSize();
-    if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
     u32 hist[kQvIndexCount];
     own->CalcHistogram(hist);
-    u8 found = 0;
-    const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
-    if (found) {
-      index = u8(unused);
-    } else if (n == 256 || n == 128 || n == 64) {
+    const OneFrameTable plan = PlanOneFrameTable(table, hist);
+    if (plan.merge) {
       // A larger table would cost a bit per pixel: the least missed entry gives way.
       own->FindLeastSigIndex(hist, 5, leastUsed, nearest);
       index = leastUsed;
       merge = true;
     } else {
-      table.SetTableSize(n + 1);
-      index = u8(n);
+      table.SetTableSize(plan.size);
+      index = plan.index;
     }
   }
 
