@@ -140,10 +140,16 @@ void TrimTable(QvGIFFrame* frame) {
   if (highest + 1 < table->GetTableSize()) table->SetTableSize(highest + 1);
 }
 
-// The bytes of the frame's image data as the last crop and the table trim will leave it, with the
-// transparent pixels of mask given one index of their own. Counted without copying the frame: the
+// The frame as the last crop and the table trim will leave it, with the transparent pixels of mask
+// given one index of their own: its pixels (null when nothing shows), its table and its record. The
 // cut is filled straight from the frame's pixels.
-u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
+struct CountingCut {
+  std::unique_ptr<QvIndexedImage> image;
+  QvColorTable table;
+  QvGIFFrameInfo record;
+};
+
+CountingCut CutForCounting(QvGIFFrame* frame, QvBitmapImage* mask) {
   QvIndexedImage* image = ImageOf(frame);
   const QvGIFFrameInfo* record = RecordOf(frame);
   const u32 w = image->GetWidth(), h = image->GetHeight();
@@ -159,7 +165,7 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   u32 left = 0, top = 0, right = w, bottom = h;
   if (record->mDisposal != kGIFDisposalBackground) {
     const QvUnsRect32 box = OpaqueBox(mask);
-    if (box.right <= box.left) return 0;
+    if (box.right <= box.left) return {};
     left = box.left, top = box.top, right = box.right, bottom = box.bottom;
   }
   bool used[kQvIndexCount] = {};
@@ -183,13 +189,16 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
     if (hidden == entries && entries < kQvIndexCount) ++entries;
   }
 
-  QvColorTable table(entries);
-  QvIndexedImage cut(right - left, bottom - top, &table, QvDefaultRowBytesProc, nullptr, 0);
+  CountingCut cut;
+  cut.table.SetTableSize(entries);
+  cut.image.reset(new (std::nothrow)
+                      QvIndexedImage(right - left, bottom - top, &cut.table, QvDefaultRowBytesProc, nullptr, 0));
+  QV_THROW_IF_NULL(cut.image, kQvErrMemory);
   {
-    QvImageLock cutLock(cut);
+    QvImageLock cutLock(*cut.image);
     for (u32 y = top; y < bottom; ++y) {
       const u8* from = pixels + u64(y) * rowBytes;
-      u8* to = cutLock.Pixels() + u64(y - top) * cut.GetRowBytes() - left;
+      u8* to = cutLock.Pixels() + u64(y - top) * cut.image->GetRowBytes() - left;
       QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
         if (shown)
           std::memcpy(to + start, from + start, end - start);
@@ -198,7 +207,8 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
       });
     }
   }
-  QvGIFFrameInfo written(*record);
+  QvGIFFrameInfo& written = cut.record;
+  written = *record;
   written.mLeft = written.mTop = 0;
   written.mWidth = u16(right - left);
   written.mHeight = u16(bottom - top);
@@ -206,21 +216,45 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   written.mInterlaceFlag = 0;
   written.mTransparencyFlag = anyTransparent;
   written.mTransparentIndex = hidden;
+  return cut;
+}
 
+// The bytes of the one-frame file holding the frame as CutForCounting cuts it; 0 when nothing shows.
+u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
+  CountingCut cut = CutForCounting(frame, mask);
+  if (!cut.image) return 0;
+  const QvGIFFrameInfo& written = cut.record;
   QvGIFFile file;
   file.SetLocation(QvFileLocation());
   file.SetGlobalSize(written.mWidth, written.mHeight);
   std::unique_ptr<QvGIFGlobalInfo> global(new (std::nothrow) QvGIFGlobalInfo);
   QV_THROW_IF_NULL(global, kQvErrMemory);
   global->mGlobalCTFlag = 1;
-  global->mGlobalCT = table;
+  global->mGlobalCT = cut.table;
   file.SetGlobalInfo(global.release());
   file.SetNumberOfFrames(1);
   file.Open(QvFile::kCount, 1, 0);
   file.SetLength(0);
-  file.WriteNextFrame(&cut, &written);
+  file.WriteNextFrame(cut.image.get(), &cut.record);
   file.Close();
   return file.GetLength();
+}
+
+// Whether the image data alone of the frame cut as CountedSize cuts it comes to limit bytes or more,
+// so that its whole file does too. Counting stops as soon as the answer is known.
+bool DataReaches(QvGIFFrame* frame, QvBitmapImage* mask, u64 limit) {
+  CountingCut cut = CutForCounting(frame, mask);
+  if (!cut.image) return limit == 0;
+  // Every pixel of the cut lies inside its table.
+  QvGIFDataCounter counter(QvGIFFile::CodeSize(cut.table.GetTableSize(), 0));
+  QvImageLock lock(*cut.image);
+  const u32 rowBytes = cut.image->GetRowBytes();
+  // The count only grows as rows are added.
+  for (u32 y = 0; y < cut.image->GetHeight(); ++y) {
+    counter.Add(lock.Pixels() + u64(y) * rowBytes, cut.image->GetWidth(), 1, rowBytes);
+    if (counter.GetBytes() >= limit) return true;
+  }
+  return counter.GetBytes() >= limit;
 }
 
 // The first pixel, in the order they are coded, where two images of one size differ: its row and
@@ -309,8 +343,11 @@ void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::uniqu
     QvBitmapImage* made = frame->GetMaskPtr();
     QV_THROW_IF_NULL(made, kQvErrInternal);
     if (SameBits(made, masks[i].get())) continue;
-    // Equal sizes keep the transparency: the screen is left as it stood.
-    if (CountedSize(frame, made) > CountedSize(frame, masks[i].get())) {
+    // Equal sizes keep the transparency: the screen is left as it stood. The frame without it is
+    // counted in full only when its data alone stays below the size with it.
+    const u32 withMade = CountedSize(frame, made);
+    if (DataReaches(frame, masks[i].get(), withMade)) continue;
+    if (withMade > CountedSize(frame, masks[i].get())) {
       delete frame->SwapMaskPtr(masks[i].get());
       masks[i].release();
     }
