@@ -337,19 +337,57 @@ bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
 // Pixels made transparent break the runs of a frame that repeats little of the screen, or that
 // repaints it in one colour, and its data can grow: such a frame goes back to the mask it had before.
 // It shows the same either way, since a pixel is only made transparent over its own index.
+// A copy of mask; null when it hides nothing, since most frames of a document hide nothing and
+// copies of all their masks would stand idle through the whole transparency pass.
+std::unique_ptr<QvBitmapImage> KeptMask(QvGIFFrame* frame) {
+  QvBitmapImage* mask = frame->GetMaskPtr();
+  QV_THROW_IF_NULL(mask, kQvErrInternal);
+  if (!frame->CheckMaskForBlack()) return nullptr;
+  std::unique_ptr<QvImage> copy(mask->Duplicate());
+  std::unique_ptr<QvBitmapImage> kept(dynamic_cast<QvBitmapImage*>(copy.get()));
+  QV_THROW_IF_NULL(kept, kQvErrMemory);
+  copy.release();
+  return kept;
+}
+
+// The mask KeptMask left null for: the frame's mask as it was, every pixel shown. Padding bits are
+// the frame's own, which the transparency pass never changes.
+std::unique_ptr<QvBitmapImage> AllShownLike(QvBitmapImage* mask) {
+  std::unique_ptr<QvImage> copy(mask->Duplicate());
+  std::unique_ptr<QvBitmapImage> shown(dynamic_cast<QvBitmapImage*>(copy.get()));
+  QV_THROW_IF_NULL(shown, kQvErrMemory);
+  copy.release();
+  const u8 black = shown->GetBitmapBlackValue();
+  QvImageLock lock(*shown);
+  for (u32 y = 0; y < shown->GetHeight(); ++y) {
+    u8* row = lock.Pixels() + u64(y) * shown->GetRowBytes();
+    QvMaskRow::ForEachRun(row, 0, shown->GetWidth(), black, [&](u32 start, u32 end, bool visible) {
+      if (!visible) QvMaskRow::Show(row, start, end, black);
+    });
+  }
+  return shown;
+}
+
 void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::unique_ptr<QvBitmapImage>>& masks) {
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
     QvGIFFrame* frame = FrameAt(animation, i);
     QvBitmapImage* made = frame->GetMaskPtr();
     QV_THROW_IF_NULL(made, kQvErrInternal);
-    if (SameBits(made, masks[i].get())) continue;
+    if (!masks[i]) {
+      // It hid nothing before: unchanged exactly when it still hides nothing.
+      if (!frame->CheckMaskForBlack()) continue;
+      masks[i] = AllShownLike(made);
+    } else if (SameBits(made, masks[i].get())) {
+      continue;
+    }
     // Equal sizes keep the transparency: the screen is left as it stood. The frame without it is
     // counted in full only when its data alone stays below the size with it.
+    std::unique_ptr<QvBitmapImage> before = std::move(masks[i]);
     const u32 withMade = CountedSize(frame, made);
-    if (DataReaches(frame, masks[i].get(), withMade)) continue;
-    if (withMade > CountedSize(frame, masks[i].get())) {
-      delete frame->SwapMaskPtr(masks[i].get());
-      masks[i].release();
+    if (DataReaches(frame, before.get(), withMade)) continue;
+    if (withMade > CountedSize(frame, before.get())) {
+      delete frame->SwapMaskPtr(before.get());
+      before.release();
     }
   }
 }
@@ -365,14 +403,7 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   ResolveBackground(animation, background);
   PostDither(animation);
   std::vector<std::unique_ptr<QvBitmapImage>> masks;
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvBitmapImage* mask = FrameAt(animation, i)->GetMaskPtr();
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    std::unique_ptr<QvImage> copy(mask->Duplicate());
-    masks.emplace_back(dynamic_cast<QvBitmapImage*>(copy.get()));
-    QV_THROW_IF_NULL(masks.back(), kQvErrMemory);
-    copy.release();
-  }
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) masks.push_back(KeptMask(FrameAt(animation, i)));
   AddTranspareny(animation);
   KeepTransparencyWhereSmaller(animation, masks);
   CropUnusedAreas(animation);

@@ -52,9 +52,9 @@ bool QvMaskRow::AnyHidden(const u8* row, u32 width, u8 black) {
   return ShownBits(row, whole, width, black) != inside;
 }
 
-void QvMaskRow::Hide(u8* row, u32 from, u32 to, u8 black) {
+void QvMaskRow::Set(u8* row, u32 from, u32 to, u8 value) {
   if (from >= to) return;
-  auto setBits = [&](u32 k, u8 bits) { row[k] = u8(black ? row[k] | bits : row[k] & ~bits); };
+  auto setBits = [&](u32 k, u8 bits) { row[k] = u8(value ? row[k] | bits : row[k] & ~bits); };
   const u32 firstByte = from / 8, lastByte = (to - 1) / 8;
   const u8 head = u8(0xFF >> (from % 8));
   const u8 tail = u8(0xFF << (7 - (to - 1) % 8));
@@ -63,6 +63,6 @@ void QvMaskRow::Hide(u8* row, u32 from, u32 to, u8 black) {
     return;
   }
   setBits(firstByte, head);
-  if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, black ? 0xFF : 0x00, lastByte - firstByte - 1);
+  if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, value ? 0xFF : 0x00, lastByte - firstByte - 1);
   setBits(lastByte, tail);
 }

@@ -15,8 +15,9 @@ class QvMaskRow {
   static bool ShownSpan(const u8* row, u32 width, u8 black, u32& first, u32& last);
   // Some pixel of the row is hidden.
   static bool AnyHidden(const u8* row, u32 width, u8 black);
-  // Pixels from to to - 1 become hidden.
-  static void Hide(u8* row, u32 from, u32 to, u8 black);
+  // Pixels from to to - 1 become hidden, or shown.
+  static void Hide(u8* row, u32 from, u32 to, u8 black) { Set(row, from, to, black); }
+  static void Show(u8* row, u32 from, u32 to, u8 black) { Set(row, from, to, u8(black ^ 1)); }
 
   static bool IsShown(const u8* row, u32 x, u8 black) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) != black; }
 
@@ -48,4 +49,7 @@ class QvMaskRow {
       x = end;
     }
   }
+ private:
+  // Pixels from to to - 1 take the bit value.
+  static void Set(u8* row, u32 from, u32 to, u8 value);
 };
