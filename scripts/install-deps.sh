@@ -15,9 +15,9 @@ packages=(
   libyaml-cpp-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  # reference decoder and encoder for the GIF benchmarks, and the reference optimisers of the
-  # export benchmark (bench/ only)
-  libgif-dev gifsicle imagemagick
+  # reference decoder and encoder for the GIF benchmarks, the reference optimisers of the export
+  # benchmark, GNU time for its peak memory, and Pillow for the quantiser benchmark (bench/ only)
+  libgif-dev gifsicle imagemagick time python3-pil
   # fuzzing (make fuzz): clang with its libFuzzer runtime
   clang libclang-rt-14-dev
   # the display smoke test
