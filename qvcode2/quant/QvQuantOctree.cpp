@@ -59,6 +59,7 @@ void QvQuantOctree::Create() {
 }
 
 void QvQuantOctree::Destroy() noexcept {
+  mLeafOfCell.reset();
   FreeSubtree(mRoot);
   delete mEnd;
   mRoot = mEnd = mCursor = nullptr;
@@ -104,6 +105,13 @@ void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8*
     std::memmove(out, c1, 3);
     return;
   }
+  // Below 2^23 for each weight (which the scaling above leaves them), 255 times both and half their
+  // sum stay below 2^32: the quotient is the same in 32 bits, which divide faster.
+  if (w1 < (1u << 23) && w2 < (1u << 23)) {
+    const u32 s32 = u32(s);
+    for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u32>(255, (c1[c] * w1 + c2[c] * w2 + s32 / 2) / s32));
+    return;
+  }
   for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u64>(255, (u64(c1[c]) * w1 + u64(c2[c]) * w2 + s / 2) / s));
 }
 
@@ -112,7 +120,17 @@ void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
 }
 
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
-  Node* node = mRoot;
+  // Until the tree is trimmed each 5-bit cell keeps its leaf, so a cell met before is found at once.
+  const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
+  Node* node = mLeafOfCell ? mLeafOfCell[cell] : nullptr;
+  if (node) {
+    const u8 colour[3] = {r, g, b};
+    // The average of a colour with itself is that colour.
+    if (std::memcmp(node->rgb, colour, 3) != 0) WeightedColorAverage(node->count, weight, node->rgb, colour, node->rgb);
+    node->count = u32(std::min<u64>(0xFFFFFFFFu, u64(node->count) + weight));
+    return;
+  }
+  node = mRoot;
   for (u32 t = 0; t < 5; ++t) {
     const u8 code = TierCode(r, g, b, t);
     Node* child = node->child[code];
@@ -133,6 +151,8 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   node->leaf = 1;
   node->count = weight;
   std::memcpy(node->rgb, colour, 3);
+  if (!mLeafOfCell) mLeafOfCell.reset(new (std::nothrow) Node*[kCells]());
+  if (mLeafOfCell) mLeafOfCell[cell] = node;
   node->prev = mCursor;
   node->next = mCursor->next;
   if (node->next) node->next->prev = node;
@@ -228,6 +248,8 @@ u32 QvQuantOctree::MakeColorTableFromTree(bool realColorsOnly) {
 }
 
 void QvQuantOctree::TrimTree() {
+  // Trimming frees leaves and folds cells together.
+  mLeafOfCell.reset();
   Node* last = mCursor;
   last->next = mEnd;
   mEnd->prev = last;

@@ -83,6 +83,11 @@ class QvQuantOctree {
   // Picks m extreme colours (m < 32) among the first `entries` (at most 32) and writes them first.
   static void FixPalette(u8* rgb, u8 m, u32 entries);
 
+  // The leaf of each 5-bit colour cell (r5 << 10 | g5 << 5 | b5) while colours are added; null
+  // until the first leaf, and again once the tree is trimmed. Without memory for it the tree is
+  // walked instead.
+  static constexpr u32 kCells = 1u << 15;
+  std::unique_ptr<Node*[]> mLeafOfCell;
   Node* mRoot = nullptr;
   Node* mEnd = nullptr;
   Node* mCursor = nullptr;

@@ -27,6 +27,14 @@ u8 TierCode(const u8* rgb, u32 tier) {
   return u8(((rgb[0] >> bit) & 1) << 2 | ((rgb[1] >> bit) & 1) << 1 | ((rgb[2] >> bit) & 1));
 }
 
+// QvColorTable::ColorDistance, here where the search loops can inline it.
+inline u32 Distance(const u8* a, const u8* b) {
+  const i32 dr = i32(a[0]) - b[0];
+  const i32 dg = i32(a[1]) - b[1];
+  const i32 db = i32(a[2]) - b[2];
+  return u32(dr * dr + dg * dg + db * db);
+}
+
 // The permitted entry nearest to rgb: the first one found starts the search and only a strictly
 // smaller distance replaces it.
 template <class Entries>
@@ -35,7 +43,7 @@ u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
   u32 bestDistance = 0;
   bool found = false;
   entries([&](u32 i) {
-    const u32 d = QvColorTable::ColorDistance(rgb, table + i * 3);
+    const u32 d = Distance(rgb, table + i * 3);
     if (!found || d < bestDistance) {
       best = i;
       bestDistance = d;
@@ -183,10 +191,22 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   StartProgress(kQvProgressDeterminate, h, "Remapping...");
   ProgressRun run{*this};
 
-  // Without dithering equal colours give equal answers; runs of one colour are common.
+  // The answer depends on the wanted colour alone, and photographs repeat their colours: the last
+  // answer (runs of one colour) and a table of recent answers by colour are asked before the tree.
   u8 lastColour[3] = {};
   u32 lastIndex = 0;
   bool haveLast = false;
+  constexpr u32 kRecentBits = 13;
+  constexpr u32 kNone = 0xFFFFFFFFu;  // no colour: colours are 24 bits
+  std::unique_ptr<u32[]> recentColour(new (std::nothrow) u32[1u << kRecentBits]);
+  std::unique_ptr<u8[]> recentIndex(new (std::nothrow) u8[1u << kRecentBits]);
+  if (!recentColour || !recentIndex) QV_THROW(kQvErrMemory);
+  std::fill_n(recentColour.get(), 1u << kRecentBits, kNone);
+  // The walk down the tree depends on the top five bits of each channel only: its end is kept per
+  // 5-bit cell once found.
+  constexpr u32 kCells = 1u << 15;
+  std::unique_ptr<const TreeNode*[]> nodeOfCell(new (std::nothrow) const TreeNode*[kCells]());
+  if (!nodeOfCell) QV_THROW(kQvErrMemory);
 
   for (u32 y = 0; y < h; ++y) {
     const u8* in = inLock.Pixels() + u64(y) * mInput->GetRowBytes();
@@ -216,14 +236,26 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
         }
       }
       u32 index;
-      if (!mDither && haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
+      const u32 colour = u32(wanted[0]) << 16 | u32(wanted[1]) << 8 | wanted[2];
+      const u32 slot = (colour * 0x9E3779B1u) >> (32 - kRecentBits);
+      if (haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
         index = lastIndex;
+      } else if (recentColour[slot] == colour) {
+        index = recentIndex[slot];
+        std::memcpy(lastColour, wanted, 3);
+        lastIndex = index;
+        haveLast = true;
       } else {
-        const TreeNode* node = mRoot;
-        for (u32 t = 0; t < 5; ++t) {
-          const TreeNode* child = node->child[TierCode(wanted, t)];
-          if (!child) break;
-          node = child;
+        const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
+        const TreeNode* node = nodeOfCell[cell];
+        if (!node) {
+          node = mRoot;
+          for (u32 t = 0; t < 5; ++t) {
+            const TreeNode* child = node->child[TierCode(wanted, t)];
+            if (!child) break;
+            node = child;
+          }
+          nodeOfCell[cell] = node;
         }
         index = Nearest(
             [&](auto visit) {
@@ -234,6 +266,8 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
         std::memcpy(lastColour, wanted, 3);
         lastIndex = index;
         haveLast = true;
+        recentColour[slot] = colour;
+        recentIndex[slot] = u8(index);
       }
       out[x] = u8(index);
       if (mDither && x != 0 && x != w - 1) {
