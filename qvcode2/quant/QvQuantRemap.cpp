@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -18,6 +20,7 @@ struct QvQuantRemap::TreeNode {
   // 256 permission bytes.
   u16 entryCount;
   u8 entries[kQvIndexCount];
+  u16 span;  // the node's place in the remap's packed entries
 };
 
 namespace {
@@ -51,6 +54,25 @@ u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
     }
     return bestDistance != 0;
   });
+  return best;
+}
+
+// Nearest for entries packed as colour << 8 | index, in increasing index order: the same answer.
+inline u32 NearestPacked(const u32* entries, u32 count, const u8* rgb) {
+  if (count == 0) return 0;
+  u32 best = entries[0] & 0xFF;
+  u32 bestDistance = 0xFFFFFFFFu;
+  for (u32 k = 0; k < count && bestDistance != 0; ++k) {
+    const u32 e = entries[k];
+    const i32 dr = i32(rgb[0]) - i32(e >> 24);
+    const i32 dg = i32(rgb[1]) - i32((e >> 16) & 0xFF);
+    const i32 db = i32(rgb[2]) - i32((e >> 8) & 0xFF);
+    const u32 d = u32(dr * dr + dg * dg + db * db);
+    if (d < bestDistance) {
+      best = e & 0xFF;
+      bestDistance = d;
+    }
+  }
   return best;
 }
 
@@ -191,22 +213,29 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   StartProgress(kQvProgressDeterminate, h, "Remapping...");
   ProgressRun run{*this};
 
-  // The answer depends on the wanted colour alone, and photographs repeat their colours: the last
-  // answer (runs of one colour) and a table of recent answers by colour are asked before the tree.
+  // The answer depends on the wanted colour alone; runs of one colour are common.
   u8 lastColour[3] = {};
   u32 lastIndex = 0;
   bool haveLast = false;
-  constexpr u32 kRecentBits = 13;
-  constexpr u32 kNone = 0xFFFFFFFFu;  // no colour: colours are 24 bits
-  std::unique_ptr<u32[]> recentColour(new (std::nothrow) u32[1u << kRecentBits]);
-  std::unique_ptr<u8[]> recentIndex(new (std::nothrow) u8[1u << kRecentBits]);
-  if (!recentColour || !recentIndex) QV_THROW(kQvErrMemory);
-  std::fill_n(recentColour.get(), 1u << kRecentBits, kNone);
-  // The walk down the tree depends on the top five bits of each channel only: its end is kept per
-  // 5-bit cell once found.
+  // The search reads each cell's entries packed together, colour and index in one word, rather than
+  // from the tree's large nodes scattered in memory. The walk down the tree depends on the top five
+  // bits of each channel only, so its end is kept per 5-bit cell once found.
+  std::vector<u32> packed;
+  std::vector<std::pair<u16, u16>> spans;  // each node's first packed entry and count
+  auto pack = [&](auto& self, TreeNode* node) -> void {
+    node->span = u16(spans.size());
+    spans.emplace_back(u16(packed.size()), node->entryCount);
+    for (u32 k = 0; k < node->entryCount; ++k) {
+      const u8* e = table + node->entries[k] * 3;
+      packed.push_back(u32(e[0]) << 24 | u32(e[1]) << 16 | u32(e[2]) << 8 | node->entries[k]);
+    }
+    for (u32 i = 0; i < 8; ++i)
+      if (node->childMask & (1u << i)) self(self, node->child[i]);
+  };
+  pack(pack, mRoot);
   constexpr u32 kCells = 1u << 15;
-  std::unique_ptr<const TreeNode*[]> nodeOfCell(new (std::nothrow) const TreeNode*[kCells]());
-  if (!nodeOfCell) QV_THROW(kQvErrMemory);
+  std::unique_ptr<u16[]> spanOfCell(new (std::nothrow) u16[kCells]());  // the span's number + 1
+  if (!spanOfCell) QV_THROW(kQvErrMemory);
 
   for (u32 y = 0; y < h; ++y) {
     const u8* in = inLock.Pixels() + u64(y) * mInput->GetRowBytes();
@@ -236,38 +265,25 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
         }
       }
       u32 index;
-      const u32 colour = u32(wanted[0]) << 16 | u32(wanted[1]) << 8 | wanted[2];
-      const u32 slot = (colour * 0x9E3779B1u) >> (32 - kRecentBits);
       if (haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
         index = lastIndex;
-      } else if (recentColour[slot] == colour) {
-        index = recentIndex[slot];
-        std::memcpy(lastColour, wanted, 3);
-        lastIndex = index;
-        haveLast = true;
       } else {
         const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
-        const TreeNode* node = nodeOfCell[cell];
-        if (!node) {
-          node = mRoot;
+        u32 span = spanOfCell[cell];
+        if (span == 0) {
+          const TreeNode* node = mRoot;
           for (u32 t = 0; t < 5; ++t) {
             const TreeNode* child = node->child[TierCode(wanted, t)];
             if (!child) break;
             node = child;
           }
-          nodeOfCell[cell] = node;
+          span = node->span + 1u;
+          spanOfCell[cell] = u16(span);
         }
-        index = Nearest(
-            [&](auto visit) {
-              for (u32 k = 0; k < node->entryCount; ++k)
-                if (!visit(node->entries[k])) return;
-            },
-            wanted, table);
+        index = NearestPacked(packed.data() + spans[span - 1].first, spans[span - 1].second, wanted);
         std::memcpy(lastColour, wanted, 3);
         lastIndex = index;
         haveLast = true;
-        recentColour[slot] = colour;
-        recentIndex[slot] = u8(index);
       }
       out[x] = u8(index);
       if (mDither && x != 0 && x != w - 1) {
