@@ -20,6 +20,15 @@ struct QvQuantOctree::Node {
   u8 rgb[3];
   u32 count;
   u32 marker;
+  u16 cell;  // a leaf's 5-bit colour cell
+};
+
+// A leaf's colour and weight while colours are added, kept by cell in one compact table: a photograph
+// meets its leaves in no order, and the tree's nodes lie all over memory.
+struct QvQuantOctree::CellLeaf {
+  Node* node;
+  u8 rgb[3];
+  u32 count;
 };
 
 namespace {
@@ -58,8 +67,18 @@ void QvQuantOctree::Create() {
   mWanted = kMaxColors;
 }
 
+void QvQuantOctree::SettleLeaves() noexcept {
+  if (!mCells) return;
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) {
+    const CellLeaf& kept = mCells[leaf->cell];
+    std::memcpy(leaf->rgb, kept.rgb, 3);
+    leaf->count = kept.count;
+  }
+  mCells.reset();
+}
+
 void QvQuantOctree::Destroy() noexcept {
-  mLeafOfCell.reset();
+  mCells.reset();
   FreeSubtree(mRoot);
   delete mEnd;
   mRoot = mEnd = mCursor = nullptr;
@@ -122,15 +141,15 @@ void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   // Until the tree is trimmed each 5-bit cell keeps its leaf, so a cell met before is found at once.
   const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
-  Node* node = mLeafOfCell ? mLeafOfCell[cell] : nullptr;
-  if (node) {
+  if (mCells && mCells[cell].node) {
+    CellLeaf& leaf = mCells[cell];
     const u8 colour[3] = {r, g, b};
     // The average of a colour with itself is that colour.
-    if (std::memcmp(node->rgb, colour, 3) != 0) WeightedColorAverage(node->count, weight, node->rgb, colour, node->rgb);
-    node->count = u32(std::min<u64>(0xFFFFFFFFu, u64(node->count) + weight));
+    if (std::memcmp(leaf.rgb, colour, 3) != 0) WeightedColorAverage(leaf.count, weight, leaf.rgb, colour, leaf.rgb);
+    leaf.count = u32(std::min<u64>(0xFFFFFFFFu, u64(leaf.count) + weight));
     return;
   }
-  node = mRoot;
+  Node* node = mRoot;
   for (u32 t = 0; t < 5; ++t) {
     const u8 code = TierCode(r, g, b, t);
     Node* child = node->child[code];
@@ -151,8 +170,14 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   node->leaf = 1;
   node->count = weight;
   std::memcpy(node->rgb, colour, 3);
-  if (!mLeafOfCell) mLeafOfCell.reset(new (std::nothrow) Node*[kCells]());
-  if (mLeafOfCell) mLeafOfCell[cell] = node;
+  node->cell = u16(cell);
+  // Without memory for the table every leaf stays in its node, as the tree alone would keep it.
+  if (!mCells && mLeafCount == 0) mCells.reset(new (std::nothrow) CellLeaf[kCells]());
+  if (mCells) {
+    mCells[cell].node = node;
+    std::memcpy(mCells[cell].rgb, colour, 3);
+    mCells[cell].count = weight;
+  }
   node->prev = mCursor;
   node->next = mCursor->next;
   if (node->next) node->next->prev = node;
@@ -211,6 +236,8 @@ void QvQuantOctree::Add12BitHistogram(const u32* counts) {
 QvColorTable* QvQuantOctree::GetCustomTable(u16 n) {
   if (n < 1 || n > kMaxColors) QV_THROW(kQvErrParam);
   CheckUsable();
+  // The leaves take back their colours and weights; trimming then frees leaves and folds cells.
+  SettleLeaves();
   const u32 wanted = std::max<u32>(n, kReducedColors);
   u32 k = 0;
   for (u32 q = wanted / kReducedColors; q > 1; q >>= 1) ++k;
@@ -248,8 +275,6 @@ u32 QvQuantOctree::MakeColorTableFromTree(bool realColorsOnly) {
 }
 
 void QvQuantOctree::TrimTree() {
-  // Trimming frees leaves and folds cells together.
-  mLeafOfCell.reset();
   Node* last = mCursor;
   last->next = mEnd;
   mEnd->prev = last;
