@@ -8,17 +8,18 @@
 
 namespace {
 
-u32* NewTable() {
-  auto* table = static_cast<u32*>(std::malloc(kGIFEncodeTableSize * sizeof(u32)));
+u32* NewTable(u32 bits) {
+  auto* table = static_cast<u32*>(std::malloc((size_t(1) << bits) * sizeof(u32)));
   QV_THROW_IF_NULL(table, kQvErrMemory);
   return table;
 }
 
 }  // namespace
 
-QvGIFDataCounter::QvGIFDataCounter(u8 bits) {
+QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels) {
   if (bits > 11) QV_THROW(kQvErrParam);
-  mState.mTable = NewTable();
+  mState.mTableBits = QvGIFEncodeTableBits(pixels);
+  mState.mTable = NewTable(mState.mTableBits);
   // As the writer starts: at least two bits, the first clear code at the initial width.
   QvGIFFile::InitEncoder(&mState, bits == 1 ? 2 : bits);
   mState.mPrefix = -1;
@@ -27,8 +28,8 @@ QvGIFDataCounter::QvGIFDataCounter(u8 bits) {
 }
 
 QvGIFDataCounter::QvGIFDataCounter(const QvGIFDataCounter& other) : mState(other.mState), mBits(other.mBits) {
-  mState.mTable = NewTable();
-  std::memcpy(mState.mTable, other.mState.mTable, kGIFEncodeTableSize * sizeof(u32));
+  mState.mTable = NewTable(mState.mTableBits);
+  std::memcpy(mState.mTable, other.mState.mTable, (size_t(1) << mState.mTableBits) * sizeof(u32));
 }
 
 QvGIFDataCounter::~QvGIFDataCounter() { std::free(mState.mTable); }

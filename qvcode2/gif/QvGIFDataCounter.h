@@ -9,8 +9,9 @@
 
 class QvGIFDataCounter {
  public:
-  // Pixels coded with bits bits, as QvGIFFile::EncodeInit takes them (above 11: 21).
-  explicit QvGIFDataCounter(u8 bits);
+  // Pixels coded with bits bits, as QvGIFFile::EncodeInit takes them (above 11: 21); at most pixels of
+  // them, when that is known.
+  explicit QvGIFDataCounter(u8 bits, u64 pixels = ~u64(0));
   QvGIFDataCounter(const QvGIFDataCounter& other);
   QvGIFDataCounter& operator=(const QvGIFDataCounter&) = delete;
   ~QvGIFDataCounter();

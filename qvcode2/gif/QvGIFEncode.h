@@ -11,6 +11,16 @@
 // never more than a quarter full.
 inline constexpr u32 kGIFEncodeTableBits = 14;
 inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
+// A frame of few pixels defines few strings: its table has four slots for each (at least this many
+// bits' worth), so that clearing it costs no more than the frame is worth.
+inline constexpr u32 kGIFEncodeSmallestTableBits = 8;
+
+// Table bits for a frame of that many pixels; any count of 4096 or more gets the full table.
+inline u32 QvGIFEncodeTableBits(u64 pixels) {
+  u32 bits = kGIFEncodeSmallestTableBits;
+  while (bits < kGIFEncodeTableBits && (u64(1) << bits) < 4 * pixels) ++bits;
+  return bits;
+}
 // A slot holds (prefix << 8 | pixel) << 12 | code; no string ever has this value.
 inline constexpr u32 kGIFEncodeEmptySlot = 0xFFFFFFFFu;
 
@@ -29,11 +39,14 @@ struct QvGIFEncode {
   u8 mBlock[256];  // size byte, then up to 255 data bytes
   u16 mBlockCount;
   u32* mTable;
+  u32 mTableBits;  // the table has 2 to this power slots
 };
 
-inline u32 QvGIFEncodeSlot(u32 key) { return (key * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
+inline u32 QvGIFEncodeSlot(u32 key, u32 tableBits) { return (key * 0x9E3779B1u) >> (32 - tableBits); }
 
-inline void QvGIFClearEncodeTable(QvGIFEncode* e) { std::memset(e->mTable, 0xFF, kGIFEncodeTableSize * sizeof(u32)); }
+inline void QvGIFClearEncodeTable(QvGIFEncode* e) {
+  std::memset(e->mTable, 0xFF, (size_t(1) << e->mTableBits) * sizeof(u32));
+}
 
 // The string search of the encoder, shared by the writer and the counter: rows rows of width pixels,
 // each stride bytes after the one before, continue e's code stream. put(code, bits) takes each code
@@ -43,6 +56,8 @@ template <class Put>
 [[gnu::always_inline]] inline void QvGIFEncodeRows(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u32 stride,
                                                    Put&& put) {
   u32* const table = e->mTable;
+  const u32 tableBits = e->mTableBits;
+  const u32 slotMask = (1u << tableBits) - 1;
   i32 prefix = e->mPrefix;
   u32 next = e->mNextCode;
   u32 limit = e->mCodeLimit;
@@ -63,10 +78,9 @@ template <class Put>
     while (p < rowEnd) {
       const u8 pixel = *p++;
       const u32 key = u32(prefix) << 8 | pixel;
-      u32 slot = QvGIFEncodeSlot(key);
+      u32 slot = QvGIFEncodeSlot(key, tableBits);
       u32 entry;
-      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key)
-        slot = (slot + 1) & (kGIFEncodeTableSize - 1);
+      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key) slot = (slot + 1) & slotMask;
       if (entry != kGIFEncodeEmptySlot) {
         prefix = i32(entry & 0xFFF);
         continue;

@@ -87,7 +87,8 @@ class QvGIFFile : public QvImageFile {
   // LZW encoding: EncodeInit writes the code size byte (at least 2) and the first clear code, each
   // Encode continues the stream, EncodeEnd finishes it with the end code and the terminator. Pixels
   // must lie below 2 to the power of the code size written.
-  void EncodeInit(QvGIFEncode* encode, u8 bits);
+  // pixels, when known, is the frame's size: a small frame gets a small string table.
+  void EncodeInit(QvGIFEncode* encode, u8 bits, u64 pixels = ~u64(0));
   void Encode(QvGIFEncode* encode, const u8* source, u32 width, u32 rows, u32 stride);
   void EncodeEnd(QvGIFEncode* encode);
   void FreeEncoderMemory(QvGIFEncode* encode);

@@ -8,11 +8,12 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFile.h"
 
-void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits) {
+void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
   e->mTable = nullptr;
   // Heads exist for 12-bit codes only; a wider clear code would index past them.
   if (bits > 11) QV_THROW(kQvErrParam);
-  e->mTable = static_cast<u32*>(std::malloc(kGIFEncodeTableSize * sizeof(u32)));
+  e->mTableBits = QvGIFEncodeTableBits(pixels);
+  e->mTable = static_cast<u32*>(std::malloc((size_t(1) << e->mTableBits) * sizeof(u32)));
   QV_THROW_IF_NULL(e->mTable, kQvErrMemory);
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
@@ -58,7 +59,7 @@ void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
 
 i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
   const u32 key = u32(prefix) << 8 | pixel;
-  for (u32 slot = QvGIFEncodeSlot(key);; slot = (slot + 1) & (kGIFEncodeTableSize - 1)) {
+  for (u32 slot = QvGIFEncodeSlot(key, e->mTableBits);; slot = (slot + 1) & ((1u << e->mTableBits) - 1)) {
     const u32 entry = e->mTable[slot];
     if (entry == kGIFEncodeEmptySlot) {
       e->mTable[slot] = key << 12 | e->mNextCode;

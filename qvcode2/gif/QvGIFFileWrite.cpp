@@ -213,12 +213,12 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
     };
     if (IsCounting()) {
       // Only the length is wanted: the data is counted, not made.
-      QvGIFDataCounter counter(bits);
+      QvGIFDataCounter counter(bits, u64(width) * height);
       eachPass([&](const u8* from, u32 rows, u32 stride) { counter.Add(from, width, rows, stride); });
       FlushEmitted();
       WriteData(nullptr, u32(counter.GetBytes()));
     } else {
-      EncodeInit(&encode, bits);
+      EncodeInit(&encode, bits, u64(width) * height);
       eachPass([&](const u8* from, u32 rows, u32 stride) { Encode(&encode, from, width, rows, stride); });
       EncodeEnd(&encode);
     }

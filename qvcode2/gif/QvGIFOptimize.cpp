@@ -246,7 +246,8 @@ bool DataReaches(QvGIFFrame* frame, QvBitmapImage* mask, u64 limit) {
   CountingCut cut = CutForCounting(frame, mask);
   if (!cut.image) return limit == 0;
   // Every pixel of the cut lies inside its table.
-  QvGIFDataCounter counter(QvGIFFile::CodeSize(cut.table.GetTableSize(), 0));
+  QvGIFDataCounter counter(QvGIFFile::CodeSize(cut.table.GetTableSize(), 0),
+                           u64(cut.image->GetWidth()) * cut.image->GetHeight());
   QvImageLock lock(*cut.image);
   const u32 rowBytes = cut.image->GetRowBytes();
   // The count only grows as rows are added.
@@ -313,7 +314,7 @@ void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 co
   const u8* pixelsB = lockB.Pixels();
   const u32 rowBytesA = a->GetRowBytes(), rowBytesB = b->GetRowBytes();
   // The coder carries its strings across row ends, so rows may be handed to it in pieces.
-  QvGIFDataCounter counterA(bits);
+  QvGIFDataCounter counterA(bits, u64(w) * h);
   counterA.Add(pixelsA, w, row, rowBytesA);
   counterA.Add(pixelsA + u64(row) * rowBytesA, column, 1, rowBytesA);
   QvGIFDataCounter counterB(counterA);
