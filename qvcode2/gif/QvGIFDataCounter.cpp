@@ -9,7 +9,7 @@
 namespace {
 
 u32* NewTable(u32 bits) {
-  auto* table = static_cast<u32*>(std::malloc((size_t(1) << bits) * sizeof(u32)));
+  auto* table = static_cast<u32*>(std::malloc(QvGIFEncodeTableWords(bits) * sizeof(u32)));
   QV_THROW_IF_NULL(table, kQvErrMemory);
   return table;
 }
@@ -29,7 +29,7 @@ QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels) {
 
 QvGIFDataCounter::QvGIFDataCounter(const QvGIFDataCounter& other) : mState(other.mState), mBits(other.mBits) {
   mState.mTable = NewTable(mState.mTableBits);
-  std::memcpy(mState.mTable, other.mState.mTable, (size_t(1) << mState.mTableBits) * sizeof(u32));
+  std::memcpy(mState.mTable, other.mState.mTable, QvGIFEncodeTableWords(mState.mTableBits) * sizeof(u32));
 }
 
 QvGIFDataCounter::~QvGIFDataCounter() { std::free(mState.mTable); }

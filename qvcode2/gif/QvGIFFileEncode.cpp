@@ -13,7 +13,7 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
   // Heads exist for 12-bit codes only; a wider clear code would index past them.
   if (bits > 11) QV_THROW(kQvErrParam);
   e->mTableBits = QvGIFEncodeTableBits(pixels);
-  e->mTable = static_cast<u32*>(std::malloc((size_t(1) << e->mTableBits) * sizeof(u32)));
+  e->mTable = static_cast<u32*>(std::malloc(QvGIFEncodeTableWords(e->mTableBits) * sizeof(u32)));
   QV_THROW_IF_NULL(e->mTable, kQvErrMemory);
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
@@ -32,6 +32,8 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
 }
 
 void QvGIFFile::InitEncoder(QvGIFEncode* e, u16 size) {
+  e->mRowsCoded = 0;
+  e->mAskFollower = 1;
   e->mClearCode = u16(1u << size);
   e->mEndCode = e->mClearCode + 1;
   e->mFirstFreeCode = e->mClearCode + 2;
@@ -63,6 +65,7 @@ i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
     const u32 entry = e->mTable[slot];
     if (entry == kGIFEncodeEmptySlot) {
       e->mTable[slot] = key << 12 | e->mNextCode;
+      e->mTable[(size_t(1) << e->mTableBits) + e->mNextCode] = 0;
       ++e->mNextCode;
       return -1;
     }
