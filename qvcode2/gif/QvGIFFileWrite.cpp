@@ -172,11 +172,20 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
   const u8* const pixels = lock.Pixels();
   const u32 r = indexed->GetRowBytes();
   // Pixel values past the table are written as they are: the code size covers the highest one.
+  // Eight pixels at a time: only the bits set anywhere matter.
+  u64 wide = 0;
   u8 used = 0;
   for (u32 y = 0; y < height; ++y) {
     const u8* row = pixels + u64(y) * r;
-    for (u32 x = 0; x < width; ++x) used |= row[x];
+    u32 x = 0;
+    for (; x + 8 <= width; x += 8) {
+      u64 eight;
+      std::memcpy(&eight, row + x, 8);
+      wide |= eight;
+    }
+    for (; x < width; ++x) used |= row[x];
   }
+  for (u32 k = 0; k < 8; ++k) used |= u8(wide >> (8 * k));
   const u8 bits = CodeSize(palette->GetTableSize(), used);
 
   std::unique_ptr<QvImgFmtFrameInfo> copy(record->Duplicate());
