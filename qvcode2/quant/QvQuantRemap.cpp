@@ -301,12 +301,16 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   }
 }
 
-void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
-                              u8* map) {
+namespace {
+
+// RemapTable for the source entries that wanted marks (all when it is null); the others keep their map.
+void MapEntries(const QvColorTable* source, const QvColorTable* target, const u8* permissions, const u32* wanted,
+                u8* map) {
   if (!source || !target || !map) QV_THROW(kQvErrInternal);
   const u32 count = std::min(target->GetTableSize(), kQvIndexCount);
   const u8* entries = target->GetTablePtr();
   for (u32 i = 0; i < source->GetTableSize(); ++i) {
+    if (wanted && (i >= kQvIndexCount || !wanted[i])) continue;
     const u8* colour = source->GetTablePtr() + u64(i) * 3;
     map[i] = u8(Nearest(
         [&](auto visit) {
@@ -315,6 +319,13 @@ void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* ta
         },
         colour, entries));
   }
+}
+
+}  // namespace
+
+void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
+                              u8* map) {
+  MapEntries(source, target, permissions, nullptr, map);
 }
 
 QvIndexedImage* QvQuantRemap::RemapIndexed(QvIndexedImage* image, const QvColorTable* table, const u8* permissions) {
@@ -328,7 +339,10 @@ QvIndexedImage* QvQuantRemap::RemapIndexed(QvIndexedImage* image, const QvColorT
   std::unique_ptr<u8[]> map(new (std::nothrow) u8[std::max(old->GetTableSize(), kQvIndexCount)]);
   QV_THROW_IF_NULL(map, kQvErrMemory);
   for (u32 i = 0; i < kQvIndexCount; ++i) map[i] = u8(i);
-  RemapTable(old, table, permissions, map.get());
+  // Only the entries the image shows are looked up: a frame shows few of its table's.
+  u32 used[kQvIndexCount] = {};
+  if (copy->GetWidth() && copy->GetHeight()) copy->CalcHistogram(used);
+  MapEntries(old, table, permissions, used, map.get());
   *copy->GetColorTablePtr() = *table;
   copy->RemapByTable(map.get());
   duplicate.release();
