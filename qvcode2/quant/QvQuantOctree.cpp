@@ -1,6 +1,7 @@
 #include "qvcode2/quant/QvQuantOctree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -66,6 +67,8 @@ void QvQuantOctree::Create() {
   mLeafLimit = kMaxColors;
   mWanted = kMaxColors;
 }
+
+void QvQuantOctree::FreeCells::operator()(CellLeaf* cells) const noexcept { std::free(cells); }
 
 void QvQuantOctree::SettleLeaves() noexcept {
   if (!mCells) return;
@@ -172,7 +175,8 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   std::memcpy(node->rgb, colour, 3);
   node->cell = u16(cell);
   // Without memory for the table every leaf stays in its node, as the tree alone would keep it.
-  if (!mCells && mLeafCount == 0) mCells.reset(new (std::nothrow) CellLeaf[kCells]());
+  // Zeroed pages from the system: a small image touches few of them.
+  if (!mCells && mLeafCount == 0) mCells.reset(static_cast<CellLeaf*>(std::calloc(kCells, sizeof(CellLeaf))));
   if (mCells) {
     mCells[cell].node = node;
     std::memcpy(mCells[cell].rgb, colour, 3);

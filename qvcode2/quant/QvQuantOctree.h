@@ -91,7 +91,10 @@ class QvQuantOctree {
   // added; made with the first leaf and dropped when the table is made. Without memory for it the
   // leaves keep their colours themselves.
   static constexpr u32 kCells = 1u << 15;
-  std::unique_ptr<CellLeaf[]> mCells;
+  struct FreeCells {
+    void operator()(CellLeaf* cells) const noexcept;
+  };
+  std::unique_ptr<CellLeaf[], FreeCells> mCells;
   Node* mRoot = nullptr;
   Node* mEnd = nullptr;
   Node* mCursor = nullptr;
