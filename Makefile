@@ -1,9 +1,10 @@
-# The two commands a user needs: `make run` and `make test`. Both install missing packages first.
+# The two commands a user needs: `make run` and `make test`. Both install missing packages first
+# (only what building, running and testing need; `make fuzz` and `make bench` add their own tools).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test asan fuzz build deps clean format
+.PHONY: run test asan fuzz bench build deps clean format
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -27,13 +28,21 @@ asan: deps
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # Runs each libFuzzer program for FUZZ_SECONDS from its seeds; new finds go to $(FUZZ_BUILD)/corpus/<name>.
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKINO_FUZZ=ON -DKINO_WERROR=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  n=$$(basename $$f | sed 's/^fuzz_//'); mkdir -p $(FUZZ_BUILD)/corpus/$$n; \
 	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$n tests/data/fuzz/$$n || exit 1; \
 	done
+
+# Builds the benchmark programs (bench/README.md); they are run by hand.
+bench:
+	@bash scripts/install-deps.sh --bench
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "Benchmarks: $(BUILD)/bench/bench_*"
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -15,11 +15,9 @@ function(kino_layer target dir)
   endif()
 endfunction()
 
-# The third-party corpus of real and hostile image files (kept beside the checkout, not in it).
+# The third-party corpus of real and hostile image files (kept beside the checkout, not in it). The
+# corpus tests skip without it, or fail under CI (tests/support/Corpus.h).
 set(KINO_CORPUS "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH "Folder of the third-party test corpus")
-if(NOT EXISTS ${KINO_CORPUS} AND EXISTS /work/shared/corpus)
-  set(KINO_CORPUS /work/shared/corpus CACHE PATH "Folder of the third-party test corpus" FORCE)
-endif()
 
 # kino_tests(<target> <folder under tests/> <libraries>...)
 # One test program per layer, from every .cpp under tests/<folder>.

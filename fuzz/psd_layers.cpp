@@ -1,4 +1,5 @@
-// Photoshop documents read for their layers: the structure, then every layer's images.
+// Photoshop documents read for their layers: the structure, every layer's images, then the merged
+// image.
 #include "fuzz/ReaderFuzz.h"
 #include "qvcode2/readers/QvPSD.h"
 
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete layer.colorImage;
       delete layer.transparencyImage;
       delete layer.layerMaskImage;
+    }
+    try {
+      delete psd.ReadMergedImage();
+    } catch (const QvErrorCode&) {
     }
   } catch (const QvErrorCode&) {
   }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr u8 kJFIFSignature[11] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00};
 constexpr u32 kTransferSize = 4096;
 
 void pro_error_exit(j_common_ptr cinfo) {
@@ -116,6 +115,86 @@ void term_destination(j_compress_ptr cinfo) {
   if (used > 0) WriteOut(cinfo, used);
 }
 
+// Memory ---------------------------------------------------------------------------------------------
+
+// libjpeg's own allocations go through its memory manager's methods; wrapped, they draw on the read's
+// budget like the image does. Whole-image buffers (kept for progressive and multi-scan files) are
+// only requested at first and made all at once when the decompressor starts, so they are summed on
+// request and counted before they are made. A refusal is libjpeg's out-of-memory error, code 2.
+struct MemoryHooks {
+  void* (*allocSmall)(j_common_ptr, int, size_t);
+  void* (*allocLarge)(j_common_ptr, int, size_t);
+  JSAMPARRAY (*allocSarray)(j_common_ptr, int, JDIMENSION, JDIMENSION);
+  JBLOCKARRAY (*allocBarray)(j_common_ptr, int, JDIMENSION, JDIMENSION);
+  jvirt_sarray_ptr (*requestVirtSarray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+  jvirt_barray_ptr (*requestVirtBarray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+  void (*realizeVirtArrays)(j_common_ptr);
+  u64 requestedBytes;
+};
+
+MemoryHooks* HooksOf(j_common_ptr cinfo) { return static_cast<MemoryHooks*>(cinfo->client_data); }
+
+void Charge(j_common_ptr cinfo, u64 bytes) {
+  if (!QvTryChargeReadBytes(bytes)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+}
+
+// Rows of elements bytes each, with their row pointers.
+u64 ArrayBytes(u64 elements, JDIMENSION rows) { return (elements + sizeof(void*)) * rows; }
+
+void* CountedAllocSmall(j_common_ptr cinfo, int pool, size_t size) {
+  Charge(cinfo, size);
+  return HooksOf(cinfo)->allocSmall(cinfo, pool, size);
+}
+
+void* CountedAllocLarge(j_common_ptr cinfo, int pool, size_t size) {
+  Charge(cinfo, size);
+  return HooksOf(cinfo)->allocLarge(cinfo, pool, size);
+}
+
+JSAMPARRAY CountedAllocSarray(j_common_ptr cinfo, int pool, JDIMENSION samplesPerRow, JDIMENSION rows) {
+  Charge(cinfo, ArrayBytes(u64(samplesPerRow) * sizeof(JSAMPLE), rows));
+  return HooksOf(cinfo)->allocSarray(cinfo, pool, samplesPerRow, rows);
+}
+
+JBLOCKARRAY CountedAllocBarray(j_common_ptr cinfo, int pool, JDIMENSION blocksPerRow, JDIMENSION rows) {
+  Charge(cinfo, ArrayBytes(u64(blocksPerRow) * sizeof(JBLOCK), rows));
+  return HooksOf(cinfo)->allocBarray(cinfo, pool, blocksPerRow, rows);
+}
+
+jvirt_sarray_ptr CountedRequestVirtSarray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION samplesPerRow,
+                                          JDIMENSION rows, JDIMENSION maxAccess) {
+  HooksOf(cinfo)->requestedBytes += ArrayBytes(u64(samplesPerRow) * sizeof(JSAMPLE), rows);
+  return HooksOf(cinfo)->requestVirtSarray(cinfo, pool, preZero, samplesPerRow, rows, maxAccess);
+}
+
+jvirt_barray_ptr CountedRequestVirtBarray(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                          JDIMENSION rows, JDIMENSION maxAccess) {
+  HooksOf(cinfo)->requestedBytes += ArrayBytes(u64(blocksPerRow) * sizeof(JBLOCK), rows);
+  return HooksOf(cinfo)->requestVirtBarray(cinfo, pool, preZero, blocksPerRow, rows, maxAccess);
+}
+
+void CountedRealizeVirtArrays(j_common_ptr cinfo) {
+  MemoryHooks* hooks = HooksOf(cinfo);
+  const u64 bytes = hooks->requestedBytes;
+  hooks->requestedBytes = 0;
+  Charge(cinfo, bytes);
+  hooks->realizeVirtArrays(cinfo);
+}
+
+void CountAllocations(j_common_ptr cinfo, MemoryHooks* hooks) {
+  jpeg_memory_mgr* mem = cinfo->mem;
+  *hooks = MemoryHooks{mem->alloc_small, mem->alloc_large, mem->alloc_sarray, mem->alloc_barray,
+                       mem->request_virt_sarray, mem->request_virt_barray, mem->realize_virt_arrays, 0};
+  cinfo->client_data = hooks;
+  mem->alloc_small = CountedAllocSmall;
+  mem->alloc_large = CountedAllocLarge;
+  mem->alloc_sarray = CountedAllocSarray;
+  mem->alloc_barray = CountedAllocBarray;
+  mem->request_virt_sarray = CountedRequestVirtSarray;
+  mem->request_virt_barray = CountedRequestVirtBarray;
+  mem->realize_virt_arrays = CountedRealizeVirtArrays;
+}
+
 // Decoding --------------------------------------------------------------------------------------------
 
 // Everything one read makes, kept in plain data so that a jump from libjpeg skips no destructor.
@@ -129,6 +208,7 @@ struct DecodeState {
   QvRealImage* image;
   bool locked;
   JSAMPARRAY rows;
+  MemoryHooks hooks;
 };
 
 void Fail(DecodeState* s, u32 code) {
@@ -184,6 +264,7 @@ void RunDecode(DecodeState* s) {
   }
   s->created = true;
   jpeg_create_decompress(&s->cinfo);
+  CountAllocations(reinterpret_cast<j_common_ptr>(&s->cinfo), &s->hooks);
   // Large progressive files keep every coefficient in memory; the cap makes them an error instead.
   s->cinfo.mem->max_memory_to_use = long(kQvMaxReaderBytes);
   jpeg_fs_src(&s->cinfo, s->refNum);
@@ -359,9 +440,21 @@ void jpeg_fs_dest(j_compress_ptr cinfo, i16 refNum) {
 
 // Reading ----------------------------------------------------------------------------------------------
 
-bool IsJPEGFile(QvFile* file) { return QvFileStartsWith(*file, kJFIFSignature, sizeof kJFIFSignature); }
+bool IsJPEGFile(QvFile* file) {
+  // Cameras, phones and image editors put Exif, Adobe or other segments first, not only JFIF: any
+  // marker after the start of image will do, and libjpeg tells the rest.
+  u8 start[4];
+  try {
+    file->SetPosition(0, 0);
+    file->Read(start, sizeof start);
+  } catch (const QvErrorCode&) {
+    return false;
+  }
+  return start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF && start[3] >= 0xC0 && start[3] != 0xFF;
+}
 
 QvImage* ReadJPEGImage(const QvFileLocation& location, QvImgFmtGlobalInfo**) {
+  const QvReadBudget budget;
   FSSpec spec{};
   QvFileLocator(location).GetFSSpec(spec);
   DecodeState s{};

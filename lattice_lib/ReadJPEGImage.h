@@ -1,7 +1,7 @@
 #pragma once
-// JPEG files with a JFIF header, decoded by libjpeg into an RGB or grey-scale image, reading the open
-// data fork by reference number. The writer side (settings record, compression, destination manager)
-// is here too for the day a command needs it.
+// JPEG files (JFIF, Exif, Adobe or any other segment first), decoded by libjpeg into an RGB or
+// grey-scale image, reading the open data fork by reference number. The writer side (settings
+// record, compression, destination manager) is here too for the day a command needs it.
 //
 // libjpeg reports errors by calling an exit procedure that must not return. Here it jumps back into
 // the function that called libjpeg, which then cleans up in plain C style and raises the error once
@@ -45,7 +45,8 @@ struct QvJPEGErrorRecord {
 };
 jpeg_error_mgr* QvJPEGInitErrorRecord(QvJPEGErrorRecord& record);
 
-// Start of image, an APP0 segment of 16 bytes and the JFIF identifier, as the first 11 bytes.
+// The start-of-image marker followed by another marker (0xFF and a code of 0xC0 to 0xFE) as the
+// first 4 bytes, whatever segment comes first: JFIF, Exif, Adobe and the rest.
 bool IsJPEGFile(QvFile* file);
 // An RGB image for colour files, a grey-scale one (background 0, black value 0) for grey files;
 // the caller owns it. The global record is not used.

@@ -60,6 +60,7 @@ bool FileIsImportable(const FSSpec& spec, bool withTIFF) {
 }  // namespace
 
 QvImage* ReadImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globalInfo) {
+  const QvReadBudget budget;
   QvFile probe(location);
   probe.Open(QvFile::kRead, 1, 0);
   try {
@@ -96,6 +97,7 @@ bool IsGIFFile(QvFile* file) {
 }
 
 QvImage* ReadGIFImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globalInfo) {
+  const QvReadBudget budget;
   if (globalInfo) *globalInfo = nullptr;
   QvGIFFile gif;
   QvImgFmtGlobalInfo* global = nullptr;
@@ -118,6 +120,7 @@ u32 WriteGIFImage(const QvFileLocation& location, QvGIFFrame* frame, const QvGIF
 bool IsRRGBFile(QvFile* file) { return QvFileStartsWith(*file, kRawRGBTag, sizeof kRawRGBTag); }
 
 QvImage* ReadRGBImage(const QvFileLocation& location) {
+  const QvReadBudget budget;
   QvFile file(location);
   file.Open(QvFile::kRead, 1, 0);
   try {

@@ -1,6 +1,7 @@
 #include "mccode2/McGestalt.h"
 
 #include "platform/toolbox/MacGestalt.h"
+#include "platform/toolbox/MacInternetConfig.h"
 
 bool McGestalt::QuickTimePresent(i32* version) {
   SInt32 response = 0;
@@ -38,8 +39,6 @@ i32 McGestalt::SystemVersion() {
 
 bool McGestalt::OSX() { return (SystemVersion() & 0xFFFF) >= 0x1000; }
 
-bool McGestalt::InternetConfigPresent() {
-  if (OSX()) return true;
-  SInt32 response = 0;
-  return Gestalt(FourCC("ICAp"), &response) == noErr;
-}
+// Internet Config is the desktop's URL opener here, and the system version cannot tell whether one
+// is installed: ask for the opener itself, so that launching a URL is skipped where it would fail.
+bool McGestalt::InternetConfigPresent() { return ICURLOpenerPresent(); }

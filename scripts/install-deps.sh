@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Kinoloop needs to build, run and test, only those missing.
+# Installs the Debian 12 packages Kinoloop needs, only those missing.
+#   install-deps.sh            what `make run`, `make test` and `make asan` need: build, run and test
+#   install-deps.sh --fuzz     also the fuzzing toolchain (`make fuzz`)
+#   install-deps.sh --bench    also the benchmark library and the reference tools (`make bench`)
 set -euo pipefail
 
 packages=(
@@ -13,16 +16,41 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # resource compiler
   libyaml-cpp-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # reference decoder and encoder for the GIF benchmarks, the reference optimisers of the export
-  # benchmark, GNU time for its peak memory, and Pillow for the quantiser benchmark (bench/ only)
-  libgif-dev gifsicle imagemagick time python3-pil
-  # fuzzing (make fuzz): clang with its libFuzzer runtime
-  clang libclang-rt-14-dev
+  # tests
+  libgtest-dev libgmock-dev
   # the display smoke test
   xvfb xauth
 )
+
+# make fuzz: clang with its libFuzzer runtime.
+fuzz_packages=(
+  clang libclang-rt-14-dev
+)
+
+# make bench (bench/ only), one line per purpose.
+bench_packages=(
+  # the benchmark library
+  libbenchmark-dev
+  # reference decoder and encoder for the GIF benchmarks
+  libgif-dev
+  # reference optimisers of the export benchmark
+  gifsicle imagemagick
+  # the peak memory of each side of the export benchmark
+  time
+  # reference quantiser of the quantiser benchmark (Pillow's fast octree)
+  python3-pil
+)
+
+for option in "$@"; do
+  case "$option" in
+    --fuzz) packages+=("${fuzz_packages[@]}") ;;
+    --bench) packages+=("${bench_packages[@]}") ;;
+    *)
+      echo "usage: install-deps.sh [--fuzz] [--bench]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

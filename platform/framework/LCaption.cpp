@@ -1,60 +1,29 @@
 #include "platform/framework/LCaption.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacTextEdit.h"
-
-namespace {
-
-std::string TextOf(ConstStr255Param text) {
-  return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
-}
-
-}  // namespace
-
-SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length) {
-  std::size_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  const bool negative = i < length && text[i] == '-';
-  if (negative) ++i;
-  SInt64 value = 0;
-  for (; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = std::min<SInt64>(value * 10 + (text[i] - '0'), SInt64(INT32_MAX) + 1);
-  }
-  value = negative ? -value : value;
-  return SInt32(std::clamp<SInt64>(value, INT32_MIN, INT32_MAX));
-}
-
-void NumberToText(SInt32 value, Str255 outText) {
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%d", int(value));
-  outText[0] = UInt8(n);
-  std::memcpy(outText + 1, digits, std::size_t(n));
-}
+#include "platform/toolbox/MacTextUtils.h"
 
 LCaption::LCaption(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT textTraitsID)
-    : LPane(paneInfo), mText(TextOf(text)), mTextTraitsID(textTraitsID) {}
+    : LPane(paneInfo), mText(PStringToString(text)), mTextTraitsID(textTraitsID) {}
 
 LCaption::LCaption(LStream* stream) : LPane(stream) {
   const SViewFields f(*stream, class_ID);
   Str255 text;
   f.Text("text", text);
-  mText = TextOf(text);
+  mText = PStringToString(text);
   mTextTraitsID = ResIDT(f.Int("textTraits"));
 }
 
-void LCaption::GetDescriptor(Str255 outDescriptor) const {
-  outDescriptor[0] = UInt8(std::min<std::size_t>(mText.size(), 255));
-  std::memcpy(outDescriptor + 1, mText.data(), outDescriptor[0]);
-}
+void LCaption::GetDescriptor(Str255 outDescriptor) const { StringToPString(mText, outDescriptor); }
 
 void LCaption::SetDescriptor(ConstStr255Param descriptor) {
-  mText = TextOf(descriptor);
+  mText = PStringToString(descriptor);
   Refresh();
   Draw(nullptr);
 }
@@ -65,7 +34,7 @@ SInt32 LCaption::GetValue() const {
 
 void LCaption::SetValue(SInt32 value) {
   Str255 text;
-  NumberToText(value, text);
+  NumToString(value, text);
   SetDescriptor(text);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/framework/LPane.h"
+#include "platform/framework/LString.h"
 
 class LCaption : public LPane {
  public:
@@ -37,9 +38,3 @@ class LStaticText : public LCaption {
   using LCaption::LCaption;
   explicit LStaticText(LStream* stream) : LCaption(stream) {}
 };
-
-// The leading whole number of a text: optional spaces, an optional minus, then digits, saturated to
-// the 32-bit range; 0 when no digit follows. Shared by the panes that hold numbers as text.
-SInt32 LeadingNumberOf(const unsigned char* text, std::size_t length);
-// A number as decimal text.
-void NumberToText(SInt32 value, Str255 outText);

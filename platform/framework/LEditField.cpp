@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/framework/LCaption.h"
 #include "platform/framework/LClipboard.h"
+#include "platform/framework/LString.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/MacTextUtils.h"
 
 namespace {
 
@@ -42,14 +43,6 @@ class StClipToNothing {
   RgnHandle mSaved;
 };
 
-// How many of a text's bytes fit in `limit` without cutting a character in two.
-std::size_t FittingLength(const unsigned char* text, std::size_t length, std::size_t limit) {
-  if (length <= limit) return length;
-  std::size_t n = limit;
-  while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
-  return n;
-}
-
 }  // namespace
 
 LEditField::LEditField(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT textTraitsID, SInt16 maxChars,
@@ -61,7 +54,7 @@ LEditField::LEditField(const SPaneInfo& paneInfo, ConstStr255Param text, ResIDT 
       mHasBox(hasBox),
       mWordWrap(wordWrap),
       mKeyFilter(keyFilter) {
-  if (text) mText.assign(reinterpret_cast<const char*>(text + 1), FittingLength(text + 1, text[0], mMaxChars));
+  if (text) mText.assign(reinterpret_cast<const char*>(text + 1), FittingTextLength(text + 1, text[0], mMaxChars));
 }
 
 LEditField::LEditField(LStream* stream) : LPane(stream), LCommander(GetDefaultCommander()) {
@@ -73,7 +66,7 @@ LEditField::LEditField(LStream* stream) : LPane(stream), LCommander(GetDefaultCo
   mHasBox = f.Bool("hasBox");
   mWordWrap = f.Bool("wordWrap");
   mKeyFilter = UKeyFilters::FilterForID(UInt8(f.Int("keyFilter")));
-  mText.assign(reinterpret_cast<const char*>(text + 1), FittingLength(text + 1, text[0], mMaxChars));
+  mText.assign(reinterpret_cast<const char*>(text + 1), FittingTextLength(text + 1, text[0], mMaxChars));
 }
 
 LEditField::~LEditField() { TEDispose(mTextEditH); }
@@ -160,7 +153,7 @@ void LEditField::GetDescriptor(Str255 outDescriptor) const {
 void LEditField::SetDescriptor(ConstStr255Param descriptor) {
   static const unsigned char kEmpty[1] = {0};
   if (!descriptor) descriptor = kEmpty;
-  const std::size_t length = FittingLength(descriptor + 1, descriptor[0], mMaxChars);
+  const std::size_t length = FittingTextLength(descriptor + 1, descriptor[0], mMaxChars);
   const Boolean shown = FocusDraw() && IsVisible();
   TEHandle te = Prepare();
   if (!te) {
@@ -179,7 +172,7 @@ SInt32 LEditField::GetValue() const {
 
 void LEditField::SetValue(SInt32 value) {
   Str255 text;
-  NumberToText(value, text);
+  NumToString(value, text);
   SetDescriptor(text);
 }
 

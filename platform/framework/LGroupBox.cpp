@@ -6,6 +6,7 @@
 #include "platform/framework/SViewFields.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
+#include "platform/toolbox/MacTextUtils.h"
 
 namespace {
 
@@ -18,24 +19,21 @@ constexpr SInt16 kTitleMargin = 3;
 
 LGroupBox::LGroupBox(const SPaneInfo& paneInfo, ConstStr255Param title, ResIDT textTraitsID)
     : LView(paneInfo, SViewInfo{}), mTextTraitsID(textTraitsID) {
-  if (title) mTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+  mTitle = PStringToString(title);
 }
 
 LGroupBox::LGroupBox(LStream* stream) : LView(stream) {
   const SViewFields f(*stream, class_ID);
   Str255 title;
   f.Text("title", title);
-  mTitle.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+  mTitle = PStringToString(title);
   mTextTraitsID = ResIDT(f.Int("textTraits"));
 }
 
-void LGroupBox::GetDescriptor(Str255 outDescriptor) const {
-  outDescriptor[0] = UInt8(std::min<std::size_t>(mTitle.size(), 255));
-  std::memcpy(outDescriptor + 1, mTitle.data(), outDescriptor[0]);
-}
+void LGroupBox::GetDescriptor(Str255 outDescriptor) const { StringToPString(mTitle, outDescriptor); }
 
 void LGroupBox::SetDescriptor(ConstStr255Param descriptor) {
-  mTitle = descriptor ? std::string(reinterpret_cast<const char*>(descriptor + 1), descriptor[0]) : std::string();
+  mTitle = PStringToString(descriptor);
   Refresh();
 }
 

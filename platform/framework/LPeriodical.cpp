@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/framework/MemberList.h"
+#include "platform/framework/StSuspendPeriodicals.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ Lists& TheLists() {
 
 void Walk(const MemberList<LPeriodical>& list, const EventRecord& event) {
   list.Walk([&event](const MemberList<LPeriodical>::Member& m) {
-    m.item->SpendTime(event);
+    if (StSuspendPeriodicals::Allows(m.item)) m.item->SpendTime(event);
     return true;
   });
 }

@@ -6,6 +6,8 @@
 // A periodical may start, stop or delete itself or any other periodical inside SpendTime: a walk
 // calls only members that are still in the list, and a periodical is in a list at most once.
 // One that is both an idler and a repeater is called twice on a pass without an event.
+//
+// StSuspendPeriodicals holds back all but the periodicals it names for as long as it lives.
 
 #include "platform/toolbox/MacEvents.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/framework/SViewFields.h"
+#include "platform/toolbox/MacTextUtils.h"
 
 namespace {
 
@@ -24,21 +25,17 @@ class StMacControlShown {
   Boolean mWasVisible;
 };
 
-std::string TextOf(ConstStr255Param text) {
-  return text ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
-}
-
 }  // namespace
 
 LStdControl::LStdControl(const SPaneInfo& paneInfo, MessageT valueMessage, SInt32 value, SInt32 minValue,
                          SInt32 maxValue, SInt16 procID, ConstStr255Param title)
-    : LControl(paneInfo, valueMessage, value, minValue, maxValue), mProcID(procID), mTitle(TextOf(title)) {}
+    : LControl(paneInfo, valueMessage, value, minValue, maxValue), mProcID(procID), mTitle(PStringToString(title)) {}
 
 LStdControl::LStdControl(LStream* stream, SInt16 procID) : LControl(stream), mProcID(procID) {
   const SViewFields f(*stream, class_ID);
   Str255 title;
   f.Text("title", title);
-  mTitle = TextOf(title);
+  mTitle = PStringToString(title);
 }
 
 LStdControl::~LStdControl() { DisposeControl(mMacControl); }
@@ -65,8 +62,7 @@ ControlRef LStdControl::Prepare(Boolean tracking) {
   GetControlBounds(c, &current);
   if (!EqualRect(&current, &bounds)) SetControlBounds(c, &bounds);
   Str255 title;
-  title[0] = UInt8(std::min<std::size_t>(mTitle.size(), 255));
-  std::memcpy(title + 1, mTitle.data(), title[0]);
+  StringToPString(mTitle, title);
   SetControlTitle(c, title);
   // Range first, so the value is never clamped by a stale range.
   SetControl32BitMinimum(c, mMinValue);
@@ -85,13 +81,10 @@ ControlRef LStdControl::Prepare(Boolean tracking) {
 
 ControlRef LStdControl::GetMacControl() { return Prepare(false); }
 
-void LStdControl::GetDescriptor(Str255 outDescriptor) const {
-  outDescriptor[0] = UInt8(std::min<std::size_t>(mTitle.size(), 255));
-  std::memcpy(outDescriptor + 1, mTitle.data(), outDescriptor[0]);
-}
+void LStdControl::GetDescriptor(Str255 outDescriptor) const { StringToPString(mTitle, outDescriptor); }
 
 void LStdControl::SetDescriptor(ConstStr255Param descriptor) {
-  mTitle = TextOf(descriptor);
+  mTitle = PStringToString(descriptor);
   Draw(nullptr);
 }
 

@@ -4,10 +4,11 @@
 
 #include "platform/framework/LStream.h"
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 
 SViewFields::SViewFields(LStream& stream, ClassIDT classID) {
-  const ViewClassLayout* layout = FindViewClassLayout(classID);
+  const ViewClassLayout* layout = FindAnyViewClassLayout(classID);
   if (!layout) throw MakeExceptionCode(paramErr);
   for (const ResField& field : layout->fields) {
     Value v;
@@ -41,7 +42,7 @@ SViewFields::SViewFields(LStream& stream, ClassIDT classID) {
       case ResFieldKind::kPString: {
         Str255 text;
         stream >> text;
-        v.text.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+        v.text = PStringToString(text);
         break;
       }
       case ResFieldKind::kRect: stream >> v.rect; break;
@@ -67,8 +68,6 @@ const SViewFields::Value& SViewFields::Find(const char* name) const {
 SInt32 SViewFields::Int(const char* name) const { return SInt32(Find(name).number); }
 Boolean SViewFields::Bool(const char* name) const { return Find(name).number != 0; }
 void SViewFields::Text(const char* name, Str255 out) const {
-  const std::string& text = Find(name).text;
-  out[0] = UInt8(text.size());
-  std::memcpy(out + 1, text.data(), text.size());
+  StringToPString(Find(name).text, out);
 }
 Rect SViewFields::RectValue(const char* name) const { return Find(name).rect; }

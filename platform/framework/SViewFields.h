@@ -1,8 +1,9 @@
 #pragma once
 // Reads one class's own fields from a view-resource stream by the class's declared field list
-// (kViewClassLayouts in ResourceFormat.h), the same list the resource compiler writes from. Stream
-// constructors take their values from here by name, so the bytes they read always follow the
-// declaration. Asking for a name the class does not declare throws ExceptionCode(paramErr).
+// (kViewClassLayouts, or kAppViewClassLayouts for the application's own classes, in
+// ResourceFormat.h), the same list the resource compiler writes from. Stream constructors take
+// their values from here by name, so the bytes they read always follow the declaration. Asking
+// for a name the class does not declare throws ExceptionCode(paramErr).
 
 #include <string>
 #include <vector>

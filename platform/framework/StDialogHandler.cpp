@@ -83,7 +83,8 @@ MessageT StDialogHandler::DoDialog() {
   mMessage = msg_Nothing;
   EventRecord event;
   // Apple events stay queued for the main loop: none of them may run under the dialog.
-  const Boolean gotEvent = WaitNextEvent(EventMask(everyEvent & ~highLevelEventMask), &event, 0, nullptr);
+  const Boolean gotEvent =
+      WaitNextEvent(EventMask(everyEvent & ~highLevelEventMask), &event, HeadlessGiveUp::IdleSleep(), nullptr);
   if (!gotEvent) {
     LPeriodical::DevoteTimeToIdlers(event);
   } else {
@@ -98,6 +99,10 @@ MessageT StDialogHandler::DoDialog() {
     }
   }
   LPeriodical::DevoteTimeToRepeaters(event);
+  if (mMessage == msg_Nothing && mGiveUp.GaveUp(event) && mGivesUp) {
+    SysBeep(1);
+    mMessage = msg_Cancel;
+  }
   return mMessage;
 }
 

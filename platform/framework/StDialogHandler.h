@@ -8,9 +8,17 @@
 // command of the program runs while the dialog is up. Update, activate and suspend/resume events
 // of every window are handled, so the windows behind redraw; idlers run on passes without an
 // event and repeaters on every pass. The desktop is deactivated while the handler lives.
+//
+// On the headless desktop a pass without an event counts as a one-tick wait on the virtual clock,
+// and after one virtual minute without input DoDialog gives up: it beeps and answers msg_Cancel,
+// as if the user had cancelled (and again on every later pass that finds no input), so a test
+// whose script has run out ends the dialog's loop instead of spinning for ever. A dialog that does
+// not wait for the user (a progress dialog pumped by a long operation) turns this off, so a long
+// run without input is never taken for a cancel.
 
 #include "platform/framework/LCommander.h"
 #include "platform/framework/LListener.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 
 class LWindow;
 
@@ -25,6 +33,8 @@ class StDialogHandler : public LCommander, public LListener {
   LWindow* GetDialog() const { return mDialog; }
 
   virtual MessageT DoDialog();
+  // Whether DoDialog gives up after a virtual minute without input (the default).
+  void SetGivesUp(bool givesUp) { mGivesUp = givesUp; }
 
   void ListenToMessage(MessageT message, void* ioParam) override;
   Boolean AllowSubRemoval(LCommander* sub) override;
@@ -36,4 +46,6 @@ class StDialogHandler : public LCommander, public LListener {
 
   LWindow* mDialog = nullptr;
   MessageT mMessage = msg_Nothing;
+  HeadlessGiveUp mGiveUp;
+  bool mGivesUp = true;
 };

@@ -14,6 +14,7 @@
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/MacTicks.h"
 
 namespace {
@@ -527,9 +528,7 @@ OSErr QTCreateStandardParameterDialog(QTAtomContainer effectList, QTAtomContaine
   if (!items) return memFullErr;
   const Rect bounds = DialogBounds();
   Str255 title;
-  constexpr const char* kTitle = "Select Effect";
-  title[0] = UInt8(std::strlen(kTitle));
-  std::memcpy(title + 1, kTitle, title[0]);
+  StringToPString("Select Effect", title);
   p->dialog =
       NewDialog(nullptr, &bounds, title, false, movableDBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0, items);
   if (!p->dialog) return memFullErr;

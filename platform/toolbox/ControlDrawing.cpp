@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/toolbox/ControlsInternal.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/TextLayout.h"
 #include "platform/toolbox/ToolboxLook.h"
 
@@ -283,7 +284,7 @@ void DrawPopup(const ControlRecord& c) {
   Str255 item;
   GetMenuItemText(c.menu, SInt16(c.value), item);
   RGBForeColor(&ink);
-  DrawTitleAt(std::string(reinterpret_cast<const char*>(item + 1), item[0]), SInt16(box.left + 8),
+  DrawTitleAt(PStringToString(item), SInt16(box.left + 8),
               {box.top, box.left, box.bottom, arrow.left});
 }
 

@@ -9,6 +9,7 @@
 #include "platform/host/Host.h"
 #include "platform/toolbox/ControlsInternal.h"
 #include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "platform/toolbox/ResourceReader.h"
 #include "platform/toolbox/ToolboxLook.h"
@@ -135,7 +136,7 @@ ControlRef NewControl(WindowPtr owner, const Rect* bounds, ConstStr255Param titl
   wm::AddWindowDisposeHook(&OnWindowDisposed);
   c->owner = owner;
   c->bounds = *bounds;
-  if (title) c->title.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+  c->title = PStringToString(title);
   c->procID = procID;
   c->kind = kind;
   c->autoToggle = autoToggle;
@@ -179,8 +180,7 @@ ControlRef GetNewControl(SInt16 resourceID, WindowPtr owner) {
   ReleaseResource(data);
   if (!in.AtEnd()) return nullptr;
   Str255 t;
-  t[0] = UInt8(title.size());
-  std::memcpy(t + 1, title.data(), title.size());
+  StringToPString(title, t);
   return NewControl(owner, &bounds, t, visible, value, minimum, maximum, procID, refCon);
 }
 
@@ -297,16 +297,13 @@ SInt32 GetControlViewSize(ControlRef control) {
 void SetControlTitle(ControlRef control, ConstStr255Param title) {
   ControlRecord* c = RecordOf(control);
   if (!c) return;
-  c->title = title ? std::string(reinterpret_cast<const char*>(title + 1), title[0]) : std::string();
+  c->title = PStringToString(title);
   Redraw(*c);
 }
 
 void GetControlTitle(ControlRef control, StringPtr title) {
-  if (!title) return;
   ControlRecord* c = RecordOf(control);
-  const size_t n = c ? std::min<size_t>(c->title.size(), 255) : 0;
-  title[0] = UInt8(n);
-  if (n) std::memcpy(title + 1, c->title.data(), n);
+  StringToPString(c ? c->title : std::string(), title);
 }
 
 SRefCon GetControlReference(ControlRef control) {

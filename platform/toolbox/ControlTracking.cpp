@@ -112,6 +112,7 @@ ControlPartCode FindControl(Point localPt, WindowPtr window, ControlRef* control
 ControlPartCode TrackControl(ControlRef control, Point startPt, ControlActionUPP action) {
   ControlRecord* c = RecordOf(control);
   if (!c || !Hittable(*c)) return kControlNoPart;
+  if (action == kControlUseOwnAction) action = c->action;
   const ControlPartCode part = PartAt(*c, startPt);
   if (part == kControlNoPart) return kControlNoPart;
   if (c->kind == Kind::kPopup) return TrackPopup(*c);

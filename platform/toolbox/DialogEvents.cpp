@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/DialogsInternal.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 #include "platform/toolbox/MacSound.h"
 #include "platform/toolbox/WindowsInternal.h"
 
@@ -13,9 +13,6 @@ namespace {
 
 // The modal loop wakes at least this often, so carets blink and filters see null events.
 constexpr UInt32 kModalSleep = 2;
-// A scripted desktop with no input left cannot answer a dialog: after this long without any input
-// the loop gives up with the cancel (or default) item rather than spinning for ever.
-constexpr UInt32 kHeadlessGiveUpTicks = 60 * 60 * 10;
 
 int gModalDepth = 0;
 
@@ -97,16 +94,6 @@ bool EditCommand(Dialog& d, char command) {
     case 'a': TESelectAll(item->te); return false;
     default: return false;
   }
-}
-
-bool GaveUpWaiting(UInt32& lastInput, const EventRecord& e) {
-  host::Host& h = host::CurrentHost();
-  if (!h.IsHeadless()) return false;
-  if (e.what != nullEvent || static_cast<host::HeadlessHost&>(h).PendingEvents() > 0) {
-    lastInput = TickCount();
-    return false;
-  }
-  return TickCount() - lastInput > kHeadlessGiveUpTicks;
 }
 
 }  // namespace
@@ -215,7 +202,7 @@ void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit) {
       if (--gModalDepth == 0) wm::ReleaseHeldUpdates();
     }
   } depth;
-  UInt32 lastInput = TickCount();
+  HeadlessGiveUp giveUp;
   for (;;) {
     EventRecord e;
     WaitNextEvent(everyEvent, &e, kModalSleep, nullptr);
@@ -276,7 +263,8 @@ void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit) {
         break;
       default: break;
     }
-    if (GaveUpWaiting(lastInput, e)) {
+    // A scripted desktop with no input left cannot answer: the cancel (or default) item ends it.
+    if (giveUp.GaveUp(e)) {
       SysBeep(1);
       *itemHit = d->cancelItem ? d->cancelItem : d->defaultItem;
       return;

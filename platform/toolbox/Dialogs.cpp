@@ -7,6 +7,7 @@
 
 #include "platform/toolbox/DialogsInternal.h"
 #include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "platform/toolbox/ResourceReader.h"
 #include "platform/toolbox/TextLayout.h"
@@ -129,8 +130,7 @@ bool BuildItems(Dialog& d, const UInt8* bytes, size_t size) {
     item.rect = raw.rect;
     item.resourceID = raw.id;
     Str255 title;
-    title[0] = UInt8(std::min<size_t>(raw.text.size(), 255));
-    std::memcpy(title + 1, raw.text.data(), title[0]);
+    StringToPString(raw.text, title);
     switch (item.Kind()) {
       case kButtonDialogItem:
         item.control = NewControl(d.window, &item.rect, title, true, 0, 0, 1, pushButProc, 0);
@@ -168,8 +168,7 @@ bool BuildItems(Dialog& d, const UInt8* bytes, size_t size) {
 Dialog* MakeDialog(const Rect& bounds, const std::string& title, bool visible, SInt16 procID, WindowPtr behind,
                    bool goAway, SRefCon refCon, const UInt8* items, size_t itemsSize) {
   Str255 t;
-  t[0] = UInt8(std::min<size_t>(title.size(), 255));
-  std::memcpy(t + 1, title.data(), t[0]);
+  StringToPString(title, t);
   // Dialogs belong to the modal layer whatever their definition says.
   if (procID != dBoxProc && procID != plainDBox && procID != altDBoxProc && procID != movableDBoxProc) {
     procID = movableDBoxProc;
@@ -335,7 +334,7 @@ DialogRef NewDialog(void*, const Rect* boundsRect, ConstStr255Param title, Boole
     DisposeHandle(items);
     return nullptr;
   }
-  const std::string t = title ? std::string(reinterpret_cast<const char*>(title + 1), title[0]) : std::string();
+  const std::string t = PStringToString(title);
   Dialog* d = MakeDialog(*boundsRect, t, visible, procID, behind, goAwayFlag, refCon,
                          reinterpret_cast<const UInt8*>(*items), size_t(std::max<Size>(GetHandleSize(items), 0)));
   DisposeHandle(items);
@@ -431,10 +430,7 @@ DialogItemIndexZeroBased FindDialogItem(DialogRef dialog, Point localPt) {
 }
 
 void GetDialogItemText(Handle itemHandle, StringPtr text) {
-  if (!text) return;
-  const std::string s = HandleText(itemHandle);
-  text[0] = UInt8(std::min<size_t>(s.size(), 255));
-  std::memcpy(text + 1, s.data(), text[0]);
+  StringToPString(HandleText(itemHandle), text);
 }
 
 void SetDialogItemText(Handle itemHandle, ConstStr255Param text) {
@@ -503,6 +499,6 @@ DialogItemIndex GetDialogCancelItem(DialogRef dialog) {
 void ParamText(ConstStr255Param param0, ConstStr255Param param1, ConstStr255Param param2, ConstStr255Param param3) {
   const ConstStr255Param params[4] = {param0, param1, param2, param3};
   for (int i = 0; i < 4; ++i) {
-    dlg::Param(i) = params[i] ? std::string(reinterpret_cast<const char*>(params[i] + 1), params[i][0]) : std::string();
+    dlg::Param(i) = PStringToString(params[i]);
   }
 }

@@ -26,6 +26,8 @@ using ControlActionProcPtr = void (*)(ControlRef control, ControlPartCode part);
 using ControlActionUPP = ControlActionProcPtr;
 inline ControlActionUPP NewControlActionUPP(ControlActionProcPtr proc) { return proc; }
 inline void DisposeControlActionUPP(ControlActionUPP) {}
+// Given to TrackControl: track with the control's own action (SetControlAction), if it has one.
+inline const ControlActionUPP kControlUseOwnAction = reinterpret_cast<ControlActionUPP>(-1);
 
 // Control definitions (NewControl's procID). The auto-toggle kinds change their own value when
 // clicked; the others leave it to the caller. A vertical scroll bar is taller than wide.
@@ -104,7 +106,8 @@ ControlPartCode TestControl(ControlRef control, Point localPt);
 // mouse is over it. Answers the part when released inside it, else 0. Thumbs and sliders follow the
 // mouse and keep the value where they were released (a thumb released far from the bar goes back).
 // A pop-up menu button pops its menu and takes the chosen item as its value (0 when none chosen).
-// The auto-toggle kinds change their value on a release inside.
+// The auto-toggle kinds change their value on a release inside. An action of kControlUseOwnAction
+// stands for the control's own action (none when it has none).
 ControlPartCode TrackControl(ControlRef control, Point startPt, ControlActionUPP action);
 
 void HiliteControl(ControlRef control, ControlPartCode part);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/toolbox/MacTextUtils.h"
+
 namespace macfs {
 namespace {
 
@@ -167,7 +169,7 @@ OSErr Resolve(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Resolved* out
   if (OSErr err = CheckVolume(vRefNum)) return err;
   if (OSErr err = CheckName(name)) return err;
   if (OSErr err = DirPath(dirID, &out->folder)) return err;
-  const std::string macName = FromPascal(name);
+  const std::string macName = PStringToString(name);
   out->path = Join(out->folder, macName);
   if (Exists(out->path) || !LooksLikeStandIn(macName)) return noErr;
 
@@ -190,14 +192,7 @@ OSErr Resolve(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Resolved* out
 }
 
 void CopyToPascal(const std::string& text, StringPtr out, size_t capacity) {
-  const size_t length = text.size() < capacity ? text.size() : capacity;
-  out[0] = UInt8(length);
-  std::memcpy(out + 1, text.data(), length);
-}
-
-std::string FromPascal(ConstStr255Param name) {
-  if (name == nullptr) return std::string();
-  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+  StringToPString(std::string_view(text).substr(0, capacity), out);
 }
 
 }  // namespace macfs

@@ -41,6 +41,5 @@ OSErr Resolve(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Resolved* out
 
 // Copies a byte string into a length-prefixed name (at most 63 bytes; the caller checked).
 void CopyToPascal(const std::string& text, StringPtr out, size_t capacity = kMaxMacName);
-std::string FromPascal(ConstStr255Param name);
 
 }  // namespace macfs

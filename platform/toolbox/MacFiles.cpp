@@ -13,6 +13,7 @@
 
 #include "platform/toolbox/MacDirectories.h"
 #include "platform/toolbox/MacErrno.h"
+#include "platform/toolbox/MacTextUtils.h"
 
 using macfs::Resolved;
 
@@ -222,7 +223,7 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
                                          canWrite,
                                          0,
                                          io.ioDirID,
-                                         macfs::FromPascal(io.ioNamePtr),
+                                         PStringToString(io.ioNamePtr),
                                          info.st_dev,
                                          info.st_ino};
   io.ioRefNum = refNum;

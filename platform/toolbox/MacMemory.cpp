@@ -25,11 +25,31 @@ HandleRecord* RecordOf(Handle h) {
   return (record && record->magic == kHandleMagic) ? record : nullptr;
 }
 
+GrowZoneProcPtr gGrowZone = nullptr;
+int gFailuresForTesting = 0;
+
+// Runs `attempt` (which answers null when memory ran out) until it succeeds or the grow zone has
+// nothing more to free.
+template <class Attempt>
+auto WithGrowZone(Size needed, Attempt attempt) -> decltype(attempt()) {
+  for (;;) {
+    decltype(attempt()) result = nullptr;
+    if (gFailuresForTesting > 0) {
+      --gFailuresForTesting;
+    } else {
+      result = attempt();
+    }
+    if (result || !gGrowZone || gGrowZone(needed) <= 0) return result;
+  }
+}
+
 // Always at least one byte, so an empty block still has an address.
 Ptr AllocatePtr(Size size, bool clear) {
   Ptr p = nullptr;
   if (size >= 0 && size <= kMaxBlock) {
-    p = static_cast<Ptr>(clear ? std::calloc(std::size_t(size) + 1, 1) : std::malloc(std::size_t(size) + 1));
+    p = WithGrowZone(size, [&] {
+      return static_cast<Ptr>(clear ? std::calloc(std::size_t(size) + 1, 1) : std::malloc(std::size_t(size) + 1));
+    });
   }
   gMemError = p ? noErr : memFullErr;
   return p;
@@ -38,7 +58,8 @@ Ptr AllocatePtr(Size size, bool clear) {
 Handle Allocate(Size size, bool clear) {
   char* data = AllocatePtr(size, clear);
   if (!data) return nullptr;
-  auto* record = static_cast<HandleRecord*>(std::malloc(sizeof(HandleRecord)));
+  auto* record = WithGrowZone(Size(sizeof(HandleRecord)),
+                              [] { return static_cast<HandleRecord*>(std::malloc(sizeof(HandleRecord))); });
   if (!record) {
     std::free(data);
     gMemError = memFullErr;
@@ -89,7 +110,7 @@ void SetHandleSize(Handle h, Size newSize) {
     gMemError = memFullErr;
     return;
   }
-  char* data = static_cast<char*>(std::realloc(record->data, std::size_t(newSize) + 1));
+  char* data = WithGrowZone(newSize, [&] { return static_cast<char*>(std::realloc(record->data, std::size_t(newSize) + 1)); });
   if (!data) {
     gMemError = memFullErr;
     return;
@@ -177,6 +198,12 @@ void DisposePtr(Ptr p) {
 }
 
 OSErr MemError() { return gMemError; }
+
+void SetGrowZone(GrowZoneProcPtr proc) { gGrowZone = proc; }
+
+GrowZoneProcPtr GetGrowZone() { return gGrowZone; }
+
+void FailAllocationsForTesting(int count) { gFailuresForTesting = count; }
 
 void BlockMove(const void* source, void* destination, Size count) {
   if (count > 0) std::memmove(destination, source, std::size_t(count));

@@ -30,6 +30,20 @@ void DisposePtr(Ptr p);
 
 OSErr MemError();
 
+// Called when a block cannot be had, with the size asked for; answers how many bytes it freed, and
+// the Memory Manager then tries again, until the block is had or the procedure frees nothing.
+using GrowZoneProcPtr = Size (*)(Size needed);
+// Null removes it.
+void SetGrowZone(GrowZoneProcPtr proc);
+GrowZoneProcPtr GetGrowZone();
+
+// Does nothing: blocks here need no master pointers made in advance.
+inline void InitializeHeap(SInt16 /*moreMasters*/) {}
+
+// For tests: the next `count` blocks the Memory Manager allocates fail as if memory had run out
+// (the grow zone is asked, and a retry may succeed).
+void FailAllocationsForTesting(int count);
+
 void BlockMove(const void* source, void* destination, Size count);
 void BlockMoveData(const void* source, void* destination, Size count);
 

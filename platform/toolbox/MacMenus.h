@@ -26,6 +26,12 @@ enum : SInt16 {
   diamondMark = 19,
 };
 
+// Modifier keys held with Ctrl and an item's command key (SetMenuItemModifiers).
+enum : UInt8 {
+  kMenuNoModifiers = 0,
+  kMenuShiftModifier = 1 << 0,
+};
+
 // InsertMenu's beforeID for menus that only pop up (they are found by GetMenuHandle, not shown
 // in the bar).
 inline constexpr MenuID hierMenu = -1;
@@ -83,6 +89,9 @@ void GetItemStyle(MenuHandle menu, SInt16 item, Style* style);
 // The command key (Ctrl with this character); 0 for none.
 void SetItemCmd(MenuHandle menu, SInt16 item, SInt16 cmdChar);
 void GetItemCmd(MenuHandle menu, SInt16 item, SInt16* cmdChar);
+// Further keys held with Ctrl and the command key (kMenuShiftModifier; other bits are dropped).
+OSStatus SetMenuItemModifiers(MenuHandle menu, SInt16 item, UInt8 modifiers);
+OSStatus GetMenuItemModifiers(MenuHandle menu, SInt16 item, UInt8* modifiers);
 OSStatus SetMenuItemCommandID(MenuHandle menu, SInt16 item, MenuCommand command);
 OSStatus GetMenuItemCommandID(MenuHandle menu, SInt16 item, MenuCommand* command);
 
@@ -92,9 +101,11 @@ OSStatus GetMenuItemCommandID(MenuHandle menu, SInt16 item, MenuCommand* command
 // HiliteMenu(0).
 SInt32 MenuSelect(Point startPt);
 // The enabled item of an enabled menu in the bar whose command key is `ch` (letters in either
-// case); highlights that menu's title.
-SInt32 MenuKey(SInt16 ch);
-// MenuKey for a key event with the Command key; 0 for any other event.
+// case) and whose modifiers are those among `modifiers` (shiftKey): Shift+Ctrl+S chooses only an
+// item of S with Shift, Ctrl+S only one without. Highlights that menu's title.
+SInt32 MenuKey(SInt16 ch, EventModifiers modifiers = 0);
+// MenuKey for a key event with the Command key (Ctrl), with the event's Shift; 0 for any other
+// event.
 SInt32 MenuEvent(const EventRecord* event);
 // Pops the menu up with item popUpItem at (left, top) global (moved as needed to fit the screen)
 // and tracks it while the button is held; the low word of the answer is the chosen item.

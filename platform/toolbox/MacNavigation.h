@@ -10,7 +10,7 @@
 // While a chooser runs, its event procedure receives null events (at least every 5 ticks), and
 // the update and activate events of the program's other windows, so that they keep drawing;
 // nothing else reaches the program. In the headless desktop a chooser with no input left gives
-// up after ten virtual minutes as if cancelled.
+// up after one virtual minute as if cancelled.
 
 #include <string>
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 
 namespace {
@@ -351,10 +352,7 @@ void GetResInfo(Handle resource, SInt16* id, ResType* type, StringPtr name) {
   if (!entry) return;
   if (id) *id = entry->id;
   if (type) *type = entry->type;
-  if (name) {
-    name[0] = UInt8(entry->name.size());
-    std::memcpy(name + 1, entry->name.data(), entry->name.size());
-  }
+  StringToPString(entry->name, name);
 }
 
 SInt16 CountResources(ResType type) {
@@ -417,7 +415,7 @@ void AddResource(Handle data, ResType type, SInt16 id, ConstStr255Param name) {
     auto entry = std::make_unique<ResEntry>();
     entry->type = type;
     entry->id = id;
-    if (name) entry->name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (name) entry->name = PStringToString(name);
     const auto* bytes = reinterpret_cast<const UInt8*>(*data);
     entry->data.assign(bytes, bytes + GetHandleSize(data));
     entry->loaded = data;
@@ -443,7 +441,7 @@ void SetResInfo(Handle resource, SInt16 id, ConstStr255Param name) {
     }
   }
   entry->id = id;
-  if (name) entry->name.assign(reinterpret_cast<const char*>(name + 1), name[0]);
+  if (name) entry->name = PStringToString(name);
   SetError(noErr);
 }
 

@@ -67,12 +67,16 @@ SInt16 Width(const std::string& text) {
   return TextWidth(text.data(), 0, SInt16(std::min<size_t>(text.size(), 255)));
 }
 
-std::string KeyText(UInt8 key) {
-  if (!key) return std::string();
-  char c = char(key);
+}  // namespace
+
+std::string ShortcutText(const MenuItemRecord& item) {
+  if (!item.key) return std::string();
+  char c = char(item.key);
   if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return std::string("Ctrl+") + c;
+  return std::string((item.modifiers & kMenuShiftModifier) ? "Shift+Ctrl+" : "Ctrl+") + c;
 }
+
+namespace {
 
 std::string MarkText(UInt8 mark) {
   switch (mark) {
@@ -148,7 +152,7 @@ void DrawMenu(const OpenMenu& open) {
     const SInt16 v = Baseline(r.top, SInt16(r.bottom - r.top));
     TextFace(normal);
     if (item.mark) DrawTextAt(MarkText(item.mark), SInt16(r.left + 4), v);
-    const std::string key = KeyText(item.key);
+    const std::string key = ShortcutText(item);
     if (!key.empty()) DrawTextAt(key, SInt16(r.right - look::kMenuRightPadding - Width(key)), v);
     TextFace(item.style);
     DrawTextAt(item.text, SInt16(r.left + look::kMenuMarkWidth), v);
@@ -209,7 +213,7 @@ Point MenuSize(const MenuInfo& menu) {
     TextFace(item.style);
     SInt32 w = look::kMenuMarkWidth + Width(item.text) + look::kMenuRightPadding;
     TextFace(normal);
-    if (item.key) w += look::kMenuKeyGap + Width(KeyText(item.key));
+    if (item.key) w += look::kMenuKeyGap + Width(ShortcutText(item));
     width = std::max(width, w);
   }
   // One pixel of frame each side and a shadow on the right and at the bottom.

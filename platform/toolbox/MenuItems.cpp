@@ -7,6 +7,7 @@
 
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MenusInternal.h"
+#include "platform/toolbox/ResourceFormat.h"
 
 namespace mnu {
 
@@ -94,6 +95,8 @@ MenuHandle Make(MenuID id, std::string title) {
   return &info->master;
 }
 
+static_assert(kMenuItemShift == kMenuShiftModifier, "the resource's modifier bits are the Menu Manager's");
+
 // Reads a 'MENU' resource's bytes (ResourceFormat.h); false when they are cut short or run on.
 bool ParseMenuResource(const UInt8* p, size_t size, MenuInfo& menu) {
   size_t at = 0;
@@ -119,7 +122,11 @@ bool ParseMenuResource(const UInt8* p, size_t size, MenuInfo& menu) {
     if (item.IsSeparator()) item.enabled = false;
     menu.items.push_back(std::move(item));
   }
-  return at == size;
+  if (at == size) return true;
+  // The items' modifiers, one byte each, when some item has one.
+  if (size - at != count) return false;
+  for (MenuItemRecord& item : menu.items) item.modifiers = UInt8(p[at++] & kMenuShiftModifier);
+  return true;
 }
 
 }  // namespace
@@ -280,6 +287,20 @@ void SetItemCmd(MenuHandle menu, SInt16 item, SInt16 cmdChar) {
 void GetItemCmd(MenuHandle menu, SInt16 item, SInt16* cmdChar) {
   MenuItemRecord* r = ItemOf(menu, item);
   if (cmdChar) *cmdChar = r ? r->key : 0;
+}
+
+OSStatus SetMenuItemModifiers(MenuHandle menu, SInt16 item, UInt8 modifiers) {
+  MenuItemRecord* r = ItemOf(menu, item);
+  if (!r) return paramErr;
+  r->modifiers = UInt8(modifiers & kMenuShiftModifier);
+  return noErr;
+}
+
+OSStatus GetMenuItemModifiers(MenuHandle menu, SInt16 item, UInt8* modifiers) {
+  MenuItemRecord* r = ItemOf(menu, item);
+  if (!r || !modifiers) return paramErr;
+  *modifiers = r->modifiers;
+  return noErr;
 }
 
 OSStatus SetMenuItemCommandID(MenuHandle menu, SInt16 item, MenuCommand command) {

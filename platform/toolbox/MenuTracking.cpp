@@ -141,15 +141,16 @@ SInt32 MenuSelect(Point startPt) {
   return chosen;
 }
 
-SInt32 MenuKey(SInt16 ch) {
+SInt32 MenuKey(SInt16 ch, EventModifiers modifiers) {
   const auto fold = [](SInt32 c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
   const SInt32 key = fold(ch & 0xFF);
   if (key == 0) return 0;
+  const UInt8 held = (modifiers & shiftKey) ? kMenuShiftModifier : kMenuNoModifiers;
   for (MenuInfo* menu : TheBar().menus) {
     if (!menu->enabled) continue;
     for (size_t i = 0; i < menu->items.size(); ++i) {
       const MenuItemRecord& item = menu->items[i];
-      if (item.key == 0 || fold(item.key) != key) continue;
+      if (item.key == 0 || fold(item.key) != key || item.modifiers != held) continue;
       if (!Selectable(*menu, SInt16(i + 1))) continue;
       TheBar().hilited = menu->id;
       return Choice(*menu, SInt16(i + 1));
@@ -160,7 +161,7 @@ SInt32 MenuKey(SInt16 ch) {
 
 SInt32 MenuEvent(const EventRecord* event) {
   if (!event || (event->what != keyDown && event->what != autoKey) || !(event->modifiers & cmdKey)) return 0;
-  return MenuKey(SInt16(event->message & charCodeMask));
+  return MenuKey(SInt16(event->message & charCodeMask), event->modifiers);
 }
 
 SInt32 PopUpMenuSelect(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popUpItem) {

@@ -11,6 +11,7 @@ struct MenuItemRecord {
   std::string text;
   bool enabled = true;
   UInt8 key = 0;
+  UInt8 modifiers = kMenuNoModifiers;
   UInt8 mark = 0;
   Style style = 0;
   UInt8 icon = 0;
@@ -58,6 +59,8 @@ Point MenuSize(const MenuInfo& menu);
 Rect ItemRect(const OpenMenu& open, SInt16 item);
 SInt16 ItemAt(const OpenMenu& open, Point global);
 bool Selectable(const MenuInfo& menu, SInt16 item);
+// The item's shortcut as Linux programs show it ("Ctrl+S", "Shift+Ctrl+S"); empty for none.
+std::string ShortcutText(const MenuItemRecord& item);
 
 // Installs the drawing of the bar and open menus into the desktop.
 void EnsureLayer();

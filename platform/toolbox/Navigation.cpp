@@ -7,12 +7,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/DialogsInternal.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacSound.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ResourceFormat.h"
 #include "platform/toolbox/TextLayout.h"
 #include "platform/toolbox/ToolboxLook.h"
@@ -30,8 +31,6 @@ constexpr SInt16 kScrollWidth = 16;
 constexpr UInt32 kSleepTicks = 2;
 constexpr UInt32 kNullEventTicks = 5;
 constexpr UInt32 kTypeAheadTicks = 60;
-// A scripted desktop with no input left cannot answer: the chooser gives up as if cancelled.
-constexpr UInt32 kHeadlessGiveUpTicks = 60 * 60 * 10;
 
 enum Item : DialogItemIndex {
   kAction = 1,
@@ -46,8 +45,6 @@ enum Item : DialogItemIndex {
 
 std::string gStartFolderForTesting;
 std::string gLastFolder;
-
-std::string FromPString(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : ""; }
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -99,7 +96,7 @@ class Chooser {
     gActive = this;
     if (!Navigate(startFolder) && !Navigate(HomeFolder())) Navigate("/");
     if (mPut) {
-      const std::string name = FromPString(mOptions.savedFileName);
+      const std::string name = PStringToString(mOptions.savedFileName);
       SetFieldText(kNameField, name);
       // The name is proposed without its extension selected, as people expect to retype the stem.
       const size_t dot = name.rfind('.');
@@ -144,14 +141,14 @@ class Chooser {
     const SInt16 listTop = SInt16(top + 66), listBottom = SInt16(listTop + kVisibleRows * kRowHeight + 2);
     const SInt16 height = SInt16(listBottom + 46);
     DialogItemList items;
-    const std::string action = FromPString(mOptions.actionButtonLabel);
-    const std::string cancel = FromPString(mOptions.cancelButtonLabel);
+    const std::string action = PStringToString(mOptions.actionButtonLabel);
+    const std::string cancel = PStringToString(mOptions.cancelButtonLabel);
     items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 96), SInt16(height - 12), SInt16(kWidth - 14)},
             action.empty() ? (mPut ? "Save" : "Open") : action);
     items.Add(kDialogItemButton, Rect{SInt16(height - 32), SInt16(kWidth - 190), SInt16(height - 12), SInt16(kWidth - 108)},
             cancel.empty() ? "Cancel" : cancel);
     items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{10, 14, 28, SInt16(kWidth - 14)},
-            FromPString(mOptions.message));
+            PStringToString(mOptions.message));
     items.Add(kDialogItemEditText, Rect{SInt16(top + 40), 17, SInt16(top + 56), SInt16(kWidth - 84)}, "");
     items.Add(kDialogItemButton, Rect{SInt16(top + 37), SInt16(kWidth - 72), SInt16(top + 59), SInt16(kWidth - 14)}, "Up");
     items.Add(kDialogItemUser, Rect{listTop, 14, listBottom, SInt16(kWidth - 14 - kScrollWidth)});
@@ -159,7 +156,7 @@ class Chooser {
       items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{40, 14, 58, 70}, "Name:");
       items.Add(kDialogItemEditText, Rect{40, 77, 56, SInt16(kWidth - 84)}, "");
     }
-    std::string title = FromPString(mOptions.clientName);
+    std::string title = PStringToString(mOptions.clientName);
     if (title.empty()) title = mPut ? "Save" : "Open";
     const Rect bounds = dlg::Placed(Rect{0, 0, height, kWidth}, kDialogPositionAlert, movableDBoxProc);
     const std::vector<UInt8> bytes = items.Bytes();
@@ -730,19 +727,10 @@ class Chooser {
     if (ch >= 0x20 && ch != 127) TypeAhead(char(ch));
   }
 
-  bool GaveUp(const EventRecord& e) {
-    host::Host& h = host::CurrentHost();
-    if (!h.IsHeadless()) return false;
-    if (e.what != nullEvent || static_cast<host::HeadlessHost&>(h).PendingEvents() > 0) {
-      mLastInput = TickCount();
-      return false;
-    }
-    return TickCount() - mLastInput > kHeadlessGiveUpTicks;
-  }
-
   OSErr Loop() {
     constexpr EventMask kMask = mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask | updateMask | activMask;
-    mLastInput = mLastNull = TickCount();
+    mLastNull = TickCount();
+    HeadlessGiveUp giveUp;
     while (!mDone && !mCancelled) {
       EventRecord e{};
       WaitNextEvent(kMask, &e, kSleepTicks, nullptr);
@@ -786,7 +774,8 @@ class Chooser {
         case autoKey: Key(e); break;
         default: break;
       }
-      if (!mDone && !mCancelled && GaveUp(e)) {
+      // A scripted desktop with no input left cannot answer: the chooser gives up as if cancelled.
+      if (!mDone && !mCancelled && giveUp.GaveUp(e)) {
         SysBeep(1);
         mCancelled = true;
       }
@@ -814,7 +803,6 @@ class Chooser {
   SInt32 mLastClickRow = -1;
   UInt32 mLastClickTick = 0;
   UInt32 mLastNull = 0;
-  UInt32 mLastInput = 0;
   bool mDone = false;
   bool mCancelled = false;
   bool mReplacing = false;

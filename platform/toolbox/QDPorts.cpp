@@ -155,6 +155,10 @@ using namespace qdi;
 
 OSErr QDError() { return gQDError; }
 
+void StartDesktop(const char* title) {
+  if (!host::HostStarted()) host::StartWindowedOrExit(title);
+}
+
 void GetPort(GrafPtr* port) {
   if (port) *port = CurrentPort();
 }

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/QDInternal.h"
 
 using namespace qdi;
@@ -260,7 +261,7 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
   if (!familyID) return;
   *familyID = systemFont;
   if (!name) return;
-  std::string n(reinterpret_cast<const char*>(name + 1), name[0]);
+  std::string n = PStringToString(name);
   for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
   static const std::pair<const char*, SInt16> kNames[] = {
       {"geneva", kFontIDGeneva}, {"monaco", kFontIDMonaco},       {"times", kFontIDTimes},

@@ -205,6 +205,10 @@ void SetPt(Point* pt, SInt16 h, SInt16 v);
 // ---------------------------------------------------------------------------------------------
 // Ports and devices
 
+// Starts the program's screen: the desktop window titled `title`, unless a desktop runs already (a
+// test's headless one). With no display it says so in one line and ends the program (status 1).
+void StartDesktop(const char* title);
+
 void GetPort(GrafPtr* port);
 // A null port is ignored.
 void SetPort(GrafPtr port);

@@ -48,11 +48,13 @@ enum class ResFieldKind : UInt8 {
   // A signed 16-bit whole number.
   kInt16,
   // A menu's items. Each item is a text, or a map with `text` and optionally `enabled` (true or
-  // false, default true), `key` (the command key: one ASCII character), `mark` (one ASCII
-  // character, or check or diamond), `style` (a list of bold, italic, underline, outline, shadow,
-  // condense, extend) and `command` (the item's command number, i32, default 0). A text of "-"
-  // is a separator. Written as a u16 count, then per item: text (length byte and UTF-8), enabled
-  // u8, key u8, mark u8, style u8, command i32.
+  // false, default true), `key` (the command key: one ASCII character), `shift` (true when the
+  // command key is Shift+Ctrl+key; default false), `mark` (one ASCII character, or check or
+  // diamond), `style` (a list of bold, italic, underline, outline, shadow, condense, extend) and
+  // `command` (the item's command number, i32, default 0). A text of "-" is a separator. Written
+  // as a u16 count, then per item: text (length byte and UTF-8), enabled u8, key u8, mark u8,
+  // style u8, command i32; then, only when some item has a modifier, one u8 per item of its
+  // modifier bits (kMenuItemShift).
   kMenuItems,
   // A PNG file named relative to the source (transparency composed over white), written as a
   // version 2 picture of one unpacked 32-bit copy at 72 dpi (PictFormat.h). At most 4095 pixels
@@ -75,6 +77,12 @@ enum class ResFieldKind : UInt8 {
 
   // A colour as "RRGGBB" (hexadecimal), written as three u16 components (each byte × 257).
   kRGBColor,
+
+  // A PNG file named relative to the source, 16 pixels wide and 16 × n high: n small icons stacked
+  // top to bottom. Each pixel is composed over white; one darker than half (luminance below 128)
+  // is a set bit. Written as n × 32 bytes: per icon 16 rows of a u16, leftmost pixel in the most
+  // significant bit.
+  kPngSmallIcons,
 };
 
 struct ResField {
@@ -83,6 +91,9 @@ struct ResField {
   const char* name;
   ResFieldKind kind;
   std::span<const ResField> item = {};
+  // The value written when a source leaves the field out, spelled as in a source ("0", "true",
+  // "PICT", "" for an empty text); null when every source must give it.
+  const char* fallback = nullptr;
 };
 
 struct ResTypeLayout {
@@ -116,6 +127,9 @@ inline constexpr ResField kMenuBar[] = {{"menus", ResFieldKind::kCountedList16, 
 
 // 'PICT': a picture from an image file.
 inline constexpr ResField kPicture[] = {{"png", ResFieldKind::kPngPicture}};
+
+// 'SICN': a list of 16 × 16 one-bit small icons.
+inline constexpr ResField kSmallIconList[] = {{"png", ResFieldKind::kPngSmallIcons}};
 
 // 'PPob': a view hierarchy (see the block at the end).
 inline constexpr ResField kViewResource[] = {{"objects", ResFieldKind::kViewObjects}};
@@ -218,6 +232,7 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
     {FourCC("MBAR"), res_layout::kMenuBar},
     {FourCC("PICT"), res_layout::kPicture},
     {FourCC("PPob"), res_layout::kViewResource},
+    {FourCC("SICN"), res_layout::kSmallIconList},
     // Dialogs, alerts and controls.
     {FourCC("CNTL"), res_layout::kControl},
     {FourCC("DLOG"), res_layout::kDialog},
@@ -229,6 +244,8 @@ inline constexpr ResTypeLayout kResourceLayouts[] = {
 // The mark characters a menu item's `mark` may name.
 inline constexpr UInt8 kMenuCheckMark = 18;
 inline constexpr UInt8 kMenuDiamondMark = 19;
+// A menu item's modifier bits: Shift is held with Ctrl and the command key.
+inline constexpr UInt8 kMenuItemShift = 1;
 
 // Sizes in the 'ppat' record.
 inline constexpr std::size_t kPixPatRecordSize = 28;
@@ -259,12 +276,16 @@ constexpr const ResTypeLayout* FindResourceLayout(ResType type) {
 // [top, left, bottom, right] (four i16).
 //
 // In a source, a 'PPob' has `objects`, a list (normally of one window or view) of maps: `class`
-// (four characters), `base` (for a class of the program's own: the framework class whose fields it
-// starts with), the fields of the class's layout, `extra` (a list of single-key maps u8:, bool:,
-// i16:, i32:, type:, text: written in order after the declared fields), `attachments` (objects
-// written right after it, so they attach to it) and `subpanes` (the objects inside it). The stream
-// constructors of the framework read their fields through the same lists (SViewFields), so the
-// two cannot drift apart.
+// (four characters), `base` (for a class declared nowhere: the class whose fields it starts with),
+// the fields of the class's layout, `extra` (a list of single-key maps u8:, bool:, i16:, i32:,
+// type:, text: written in order after the declared fields), `attachments` (objects written right
+// after it, so they attach to it) and `subpanes` (the objects inside it). A field with a fallback
+// may be left out. The stream constructors read their fields through the same lists
+// (SViewFields), so the two cannot drift apart.
+//
+// A class of the application's own (kAppViewClassLayouts) is written with a 'user' record naming
+// its nearest framework class, so that a layout naming it still builds, as that framework class,
+// while no code has registered it.
 
 inline constexpr UInt32 kViewTagObjectData = FourCC("objd");
 inline constexpr UInt32 kViewTagUserObject = FourCC("user");
@@ -277,40 +298,56 @@ namespace res_layout {
 // A pane: its id, frame size, states, bindings to its superview's edges, frame location in its
 // superview's image, and the user constant.
 inline constexpr ResField kPaneFields[] = {
-    {"id", ResFieldKind::kInt32},        {"width", ResFieldKind::kInt16},       {"height", ResFieldKind::kInt16},
-    {"visible", ResFieldKind::kBoolean}, {"enabled", ResFieldKind::kBoolean},   {"bindLeft", ResFieldKind::kBoolean},
-    {"bindTop", ResFieldKind::kBoolean}, {"bindRight", ResFieldKind::kBoolean}, {"bindBottom", ResFieldKind::kBoolean},
-    {"left", ResFieldKind::kInt32},      {"top", ResFieldKind::kInt32},         {"userCon", ResFieldKind::kInt32},
+    {"id", ResFieldKind::kInt32, {}, "0"},
+    {"width", ResFieldKind::kInt16},
+    {"height", ResFieldKind::kInt16},
+    {"visible", ResFieldKind::kBoolean, {}, "true"},
+    {"enabled", ResFieldKind::kBoolean, {}, "true"},
+    {"bindLeft", ResFieldKind::kBoolean, {}, "false"},
+    {"bindTop", ResFieldKind::kBoolean, {}, "false"},
+    {"bindRight", ResFieldKind::kBoolean, {}, "false"},
+    {"bindBottom", ResFieldKind::kBoolean, {}, "false"},
+    {"left", ResFieldKind::kInt32, {}, "0"},
+    {"top", ResFieldKind::kInt32, {}, "0"},
+    {"userCon", ResFieldKind::kInt32, {}, "0"},
 };
 
 // A view adds its image: size, scroll position, scroll unit, and whether scrolling reconciles an
 // image smaller than the frame.
 inline constexpr ResField kViewFields[] = {
-    {"imageWidth", ResFieldKind::kInt32}, {"imageHeight", ResFieldKind::kInt32},
-    {"scrollH", ResFieldKind::kInt32},    {"scrollV", ResFieldKind::kInt32},
-    {"unitH", ResFieldKind::kInt32},      {"unitV", ResFieldKind::kInt32},
-    {"reconcileOverhang", ResFieldKind::kBoolean},
+    {"imageWidth", ResFieldKind::kInt32, {}, "0"},
+    {"imageHeight", ResFieldKind::kInt32, {}, "0"},
+    {"scrollH", ResFieldKind::kInt32, {}, "0"},
+    {"scrollV", ResFieldKind::kInt32, {}, "0"},
+    {"unitH", ResFieldKind::kInt32, {}, "1"},
+    {"unitV", ResFieldKind::kInt32, {}, "1"},
+    {"reconcileOverhang", ResFieldKind::kBoolean, {}, "false"},
 };
 
-// A window: title, layer (0 regular, 1 floating, 2 modal), attributes (LWindow's windAttr_ bits),
-// content bounds in global coordinates, and the smallest and largest content size.
+// A window: title, layer (0 regular, 1 floating, 2 modal), attributes (LWindow's windAttr_ bits;
+// by default a regular window that stays hidden until shown), content bounds in global
+// coordinates, and the smallest and largest content size (by default no limits).
 inline constexpr ResField kWindowFields[] = {
-    {"title", ResFieldKind::kPString},   {"layer", ResFieldKind::kInt16},      {"attributes", ResFieldKind::kInt32},
-    {"bounds", ResFieldKind::kRect},     {"minWidth", ResFieldKind::kInt16},   {"minHeight", ResFieldKind::kInt16},
-    {"maxWidth", ResFieldKind::kInt16},  {"maxHeight", ResFieldKind::kInt16},
+    {"title", ResFieldKind::kPString, {}, ""},         {"layer", ResFieldKind::kInt16, {}, "0"},
+    {"attributes", ResFieldKind::kInt32, {}, "0x41F"}, {"bounds", ResFieldKind::kRect},
+    {"minWidth", ResFieldKind::kInt16, {}, "0"},       {"minHeight", ResFieldKind::kInt16, {}, "0"},
+    {"maxWidth", ResFieldKind::kInt16, {}, "32767"},   {"maxHeight", ResFieldKind::kInt16, {}, "32767"},
 };
 
-// An attachment: its trigger message and whether its host goes on to handle the message.
+// An attachment: its trigger message (by default every message, -2) and whether its host goes on
+// to handle the message.
 inline constexpr ResField kAttachmentFields[] = {
-    {"message", ResFieldKind::kInt32},
-    {"executeHost", ResFieldKind::kBoolean},
+    {"message", ResFieldKind::kInt32, {}, "-2"},
+    {"executeHost", ResFieldKind::kBoolean, {}, "true"},
 };
 
-// A scroller: where its bars stop short of its frame's corners (a negative indent: no such bar) and
-// the id of the view it scrolls.
+// A scroller: where its bars stop short of its frame's corners (a negative indent: no such bar; by
+// default both bars, clear of the size box's corner) and the id of the view it scrolls.
 inline constexpr ResField kScrollerFields[] = {
-    {"horizBarLeftIndent", ResFieldKind::kInt16}, {"horizBarRightIndent", ResFieldKind::kInt16},
-    {"vertBarTopIndent", ResFieldKind::kInt16},   {"vertBarBottomIndent", ResFieldKind::kInt16},
+    {"horizBarLeftIndent", ResFieldKind::kInt16, {}, "0"},
+    {"horizBarRightIndent", ResFieldKind::kInt16, {}, "15"},
+    {"vertBarTopIndent", ResFieldKind::kInt16, {}, "0"},
+    {"vertBarBottomIndent", ResFieldKind::kInt16, {}, "15"},
     {"scrollingViewID", ResFieldKind::kInt32},
 };
 
@@ -321,26 +358,28 @@ namespace res_layout {
 
 // A control: the message it broadcasts when its value changes, and its value within its range.
 inline constexpr ResField kControlFields[] = {
-    {"message", ResFieldKind::kInt32}, {"value", ResFieldKind::kInt32},
-    {"minimum", ResFieldKind::kInt32}, {"maximum", ResFieldKind::kInt32},
+    {"message", ResFieldKind::kInt32, {}, "0"},
+    {"value", ResFieldKind::kInt32, {}, "0"},
+    {"minimum", ResFieldKind::kInt32, {}, "0"},
+    {"maximum", ResFieldKind::kInt32, {}, "0"},
 };
 
 // A control drawn by the Control Manager (push button, check box, radio button, pop-up menu,
 // slider, progress bar): its title.
-inline constexpr ResField kStdControlFields[] = {{"title", ResFieldKind::kPString}};
+inline constexpr ResField kStdControlFields[] = {{"title", ResFieldKind::kPString, {}, ""}};
 
 // A pop-up menu: the 'MENU' it shows and the width kept for its title at the left (0: no title).
 inline constexpr ResField kStdPopupMenuFields[] = {
     {"menuID", ResFieldKind::kInt16},
-    {"titleWidth", ResFieldKind::kInt16},
+    {"titleWidth", ResFieldKind::kInt16, {}, "0"},
 };
 
 // A progress bar: whether it starts indeterminate (an animated bar without a value).
-inline constexpr ResField kProgressBarFields[] = {{"indeterminate", ResFieldKind::kBoolean}};
+inline constexpr ResField kProgressBarFields[] = {{"indeterminate", ResFieldKind::kBoolean, {}, "false"}};
 
 // A picture button: the graphics' resource type ('PICT') and its normal and pushed graphics.
 inline constexpr ResField kButtonFields[] = {
-    {"graphicsType", ResFieldKind::kOSType},
+    {"graphicsType", ResFieldKind::kOSType, {}, "PICT"},
     {"normalID", ResFieldKind::kInt16},
     {"pushedID", ResFieldKind::kInt16},
 };
@@ -348,15 +387,18 @@ inline constexpr ResField kButtonFields[] = {
 // A two-state picture button: the graphics for on, on and pressed, off, off and pressed, and the
 // transition (32767: none).
 inline constexpr ResField kToggleButtonFields[] = {
-    {"graphicsType", ResFieldKind::kOSType}, {"onID", ResFieldKind::kInt16},
-    {"onPushedID", ResFieldKind::kInt16},    {"offID", ResFieldKind::kInt16},
-    {"offPushedID", ResFieldKind::kInt16},   {"transitionID", ResFieldKind::kInt16},
+    {"graphicsType", ResFieldKind::kOSType, {}, "PICT"},
+    {"onID", ResFieldKind::kInt16},
+    {"onPushedID", ResFieldKind::kInt16},
+    {"offID", ResFieldKind::kInt16},
+    {"offPushedID", ResFieldKind::kInt16},
+    {"transitionID", ResFieldKind::kInt16, {}, "32767"},
 };
 
 // A caption (and a static text): its text and the 'Txtr' it draws with (0: the default traits).
 inline constexpr ResField kCaptionFields[] = {
-    {"text", ResFieldKind::kPString},
-    {"textTraits", ResFieldKind::kInt16},
+    {"text", ResFieldKind::kPString, {}, ""},
+    {"textTraits", ResFieldKind::kInt16, {}, "0"},
 };
 
 // A picture pane: the 'PICT' it shows.
@@ -365,20 +407,21 @@ inline constexpr ResField kPictureFields[] = {{"pictureID", ResFieldKind::kInt16
 // An edit field: text, 'Txtr', the most bytes it takes, whether it draws a box and wraps, and its
 // key filter (0 none, 1 integer, 2 negative integer, 3 alphanumeric, 4 printing characters).
 inline constexpr ResField kEditFieldFields[] = {
-    {"text", ResFieldKind::kPString},    {"textTraits", ResFieldKind::kInt16}, {"maxChars", ResFieldKind::kInt16},
-    {"hasBox", ResFieldKind::kBoolean},  {"wordWrap", ResFieldKind::kBoolean}, {"keyFilter", ResFieldKind::kUInt8},
+    {"text", ResFieldKind::kPString, {}, ""},          {"textTraits", ResFieldKind::kInt16, {}, "0"},
+    {"maxChars", ResFieldKind::kInt16, {}, "255"},     {"hasBox", ResFieldKind::kBoolean, {}, "true"},
+    {"wordWrap", ResFieldKind::kBoolean, {}, "false"}, {"keyFilter", ResFieldKind::kUInt8, {}, "0"},
 };
 
 // A group box: its title and the 'Txtr' the title draws with.
 inline constexpr ResField kGroupBoxFields[] = {
-    {"title", ResFieldKind::kPString},
-    {"textTraits", ResFieldKind::kInt16},
+    {"title", ResFieldKind::kPString, {}, ""},
+    {"textTraits", ResFieldKind::kInt16, {}, "0"},
 };
 
 // A dialog box: the pane ids of its default and cancel buttons (0: none).
 inline constexpr ResField kDialogBoxFields[] = {
-    {"defaultButton", ResFieldKind::kInt32},
-    {"cancelButton", ResFieldKind::kInt32},
+    {"defaultButton", ResFieldKind::kInt32, {}, "0"},
+    {"cancelButton", ResFieldKind::kInt32, {}, "0"},
 };
 
 }  // namespace res_layout
@@ -425,9 +468,105 @@ inline constexpr ViewClassLayout kViewClassLayouts[] = {
     {FourCC("tabg"), FourCC("view"), {}},
 };
 
-constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
-  for (const ViewClassLayout& layout : kViewClassLayouts) {
+constexpr const ViewClassLayout* FindViewClassLayoutIn(std::span<const ViewClassLayout> layouts, UInt32 classID) {
+  for (const ViewClassLayout& layout : layouts) {
     if (layout.classID == classID) return &layout;
   }
   return nullptr;
 }
+
+constexpr const ViewClassLayout* FindViewClassLayout(UInt32 classID) {
+  return FindViewClassLayoutIn(kViewClassLayouts, classID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The application's own view classes: each names the class it derives from and declares only the
+// fields it reads after that class's data. A class added here needs nothing in the compiler; its
+// stream constructor reads its own fields through SViewFields after its base's.
+
+namespace res_layout {
+
+// The palette grid: columns, rows and the size of a cell (each written as 16 bits).
+inline constexpr ResField kPaletteGridFields[] = {
+    {"columns", ResFieldKind::kInt16, {}, "32"},
+    {"rows", ResFieldKind::kInt16, {}, "8"},
+    {"cellWidth", ResFieldKind::kInt16, {}, "8"},
+    {"cellHeight", ResFieldKind::kInt16, {}, "16"},
+};
+
+// An edit field that broadcasts after each change by the user: its message, and whether it sends
+// the text (true) or the number (false).
+inline constexpr ResField kBroadcastFieldFields[] = {
+    {"message", ResFieldKind::kInt32, {}, "0"},
+    {"broadcastText", ResFieldKind::kBoolean, {}, "false"},
+};
+
+// A picture button with a title drawn over its picture.
+inline constexpr ResField kTitledPictButtonFields[] = {{"title", ResFieldKind::kPString, {}, ""}};
+
+}  // namespace res_layout
+
+inline constexpr ViewClassLayout kAppViewClassLayouts[] = {
+    // Windows and the preferences dialog.
+    {FourCC("DocW"), FourCC("wind"), {}},
+    {FourCC("TolW"), FourCC("wind"), {}},
+    {FourCC("FrsW"), FourCC("wind"), {}},
+    {FourCC("PalW"), FourCC("wind"), {}},
+    {FourCC("CbgW"), FourCC("wind"), {}},
+    {FourCC("Cprf"), FourCC("dlgb"), {}},
+    // Views and panes.
+    {FourCC("CFrV"), FourCC("view"), {}},
+    {FourCC("FrLs"), FourCC("view"), {}},
+    {FourCC("Cswt"), FourCC("pane"), {}},
+    // Controls.
+    {FourCC("CFrS"), FourCC("ctrl"), {}},
+    {FourCC("CPal"), FourCC("ctrl"), res_layout::kPaletteGridFields},
+    {FourCC("Crgb"), FourCC("ctrl"), {}},
+    {FourCC("Capu"), FourCC("ctrl"), {}},
+    {FourCC("CPoP"), FourCC("popm"), {}},
+    {FourCC("PRdB"), FourCC("tbut"), {}},
+    {FourCC("QvPb"), FourCC("butn"), res_layout::kTitledPictButtonFields},
+    {FourCC("KLTB"), FourCC("butn"), {}},
+    // Edit fields.
+    {FourCC("CBef"), FourCC("edit"), {}},
+    {FourCC("QvEF"), FourCC("edit"), res_layout::kBroadcastFieldFields},
+};
+
+constexpr const ViewClassLayout* FindAppViewClassLayout(UInt32 classID) {
+  return FindViewClassLayoutIn(kAppViewClassLayouts, classID);
+}
+
+// A framework class's layout or, failing that, an application class's.
+constexpr const ViewClassLayout* FindAnyViewClassLayout(UInt32 classID) {
+  const ViewClassLayout* layout = FindViewClassLayout(classID);
+  return layout ? layout : FindAppViewClassLayout(classID);
+}
+
+// The framework class a class's data starts as: the class itself, or the first framework class
+// among its bases; 0 when there is none. (Written without comparing table pointers, which not
+// every build takes as a constant expression.)
+constexpr UInt32 FrameworkClassOf(UInt32 classID) {
+  for (int depth = 0; classID != 0 && depth < 16; ++depth) {
+    for (const ViewClassLayout& layout : kViewClassLayouts) {
+      if (layout.classID == classID) return classID;
+    }
+    UInt32 base = 0;
+    for (const ViewClassLayout& layout : kAppViewClassLayouts) {
+      if (layout.classID == classID) base = layout.baseClassID;
+    }
+    classID = base;
+  }
+  return 0;
+}
+
+// Every application class builds as some framework class, and none takes a framework class's id.
+constexpr bool AppViewClassesAreSound() {
+  for (const ViewClassLayout& app : kAppViewClassLayouts) {
+    if (FrameworkClassOf(app.classID) == 0) return false;
+    for (const ViewClassLayout& framework : kViewClassLayouts) {
+      if (framework.classID == app.classID) return false;
+    }
+  }
+  return true;
+}
+static_assert(AppViewClassesAreSound());

@@ -30,6 +30,39 @@ bool IsWordByte(unsigned char c) {
   return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const UInt8 lead = UInt8(text[at]);
+    size_t length = 0;
+    UInt8 low = 0x80, high = 0xBF;  // range of the byte after the lead
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (text.size() - at < length) return false;
+    const UInt8 second = UInt8(text[at + 1]);
+    if (second < low || second > high) return false;
+    for (size_t i = 2; i < length; ++i) {
+      if (!IsContinuation(UInt8(text[at + i]))) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
 SInt16 Width(std::string_view text, size_t from, size_t to) {
   if (to <= from) return 0;
   const size_t count = std::min<size_t>(to - from, 32767);
@@ -73,11 +106,27 @@ size_t LineEnd(std::string_view text, const std::vector<size_t>& starts, size_t 
   return end;
 }
 
-void DrawBox(std::string_view text, const Rect& box, SInt16 just) {
+namespace {
+
+// The end of the longest run of whole characters from `from` that fits in `width` pixels.
+size_t FittingEnd(std::string_view text, size_t from, size_t to, SInt32 width) {
+  size_t end = from;
+  while (end < to) {
+    const size_t next = NextChar(text, end);
+    if (Width(text, from, next) > width) break;
+    end = next;
+  }
+  return end;
+}
+
+}  // namespace
+
+void DrawBox(std::string_view text, const Rect& box, SInt16 just, BoxLayout layout) {
   FontInfo info;
   GetFontInfo(&info);
   const SInt16 lineHeight = SInt16(info.ascent + info.descent + info.leading);
-  const std::vector<size_t> starts = LineStarts(text, box.right - box.left);
+  const SInt32 boxWidth = box.right - box.left;
+  const std::vector<size_t> starts = LineStarts(text, layout.wrap ? boxWidth : 0);
   RgnHandle saved = NewRgn(), clip = NewRgn();
   GetClip(saved);
   RectRgn(clip, &box);
@@ -85,10 +134,13 @@ void DrawBox(std::string_view text, const Rect& box, SInt16 just) {
   SetClip(clip);
   SInt32 baseline = box.top + info.ascent;
   for (size_t line = 0; line < starts.size() && baseline - info.ascent < box.bottom; ++line) {
-    const size_t from = starts[line], to = LineEnd(text, starts, line);
+    if (layout.truncate && line > 0 && baseline + info.descent > box.bottom) break;
+    const size_t from = starts[line];
+    size_t to = LineEnd(text, starts, line);
+    if (layout.truncate) to = FittingEnd(text, from, to, boxWidth);
     const SInt16 w = Width(text, from, to);
     SInt32 left = box.left;
-    if (just == kJustCentre) left = box.left + (box.right - box.left - w) / 2;
+    if (just == kJustCentre) left = box.left + (boxWidth - w) / 2;
     if (just == kJustRight) left = box.right - w;
     MoveTo(SInt16(left), SInt16(baseline));
     if (to > from) DrawText(text.data(), SInt16(from), SInt16(std::min<size_t>(to - from, 32767)));

@@ -14,6 +14,9 @@ namespace txt {
 size_t NextChar(std::string_view text, size_t at);
 size_t PrevChar(std::string_view text, size_t at);
 bool IsWordByte(unsigned char c);
+// Well-formed UTF-8: no stray continuation bytes, cut sequences, overlong forms, surrogates or code
+// points beyond U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 
 // Where each line starts. A line ends after a CR or LF; with a positive width a line also ends
 // after the last space that fits, or, for a word wider than the line, after the last character that
@@ -26,7 +29,15 @@ SInt16 Width(std::string_view text, size_t from, size_t to);
 
 enum : SInt16 { kJustLeft = 0, kJustCentre = 1, kJustRight = -1 };
 
-// Draws text wrapped to the box, one line under the other from its top, clipped to it.
-void DrawBox(std::string_view text, const Rect& box, SInt16 just);
+struct BoxLayout {
+  // Lines break at the box's width as well as at CR and LF.
+  bool wrap = true;
+  // What does not fit is left out rather than cut through: a line wider than the box ends at its
+  // last whole character that fits, and lines after the first show only when they fit whole.
+  bool truncate = false;
+};
+
+// Draws text one line under the other from the box's top, clipped to it.
+void DrawBox(std::string_view text, const Rect& box, SInt16 just, BoxLayout layout = {});
 
 }  // namespace txt

@@ -67,6 +67,26 @@ inline constexpr RGBColor kFieldFrame = {0x7878, 0x7878, 0x7878};
 inline constexpr RGBColor kTextSelection = {0xB4B4, 0xCCCC, 0xECEC};
 inline constexpr RGBColor kTextSelectionInactive = {0xDCDC, 0xDCDC, 0xDCDC};
 
+// The Appearance theme: what SetThemeBackground, SetThemeTextColor and DrawThemeTextBox paint
+// with. Dialog and utility-window backgrounds are the window body, so themed areas join the
+// window around them whether the window is active or not.
+inline constexpr RGBColor kThemeBackground = kBody;
+inline constexpr RGBColor kThemeText = kControlText;
+inline constexpr RGBColor kThemeTextInactive = kControlTextDimmed;
+// The system's text highlight colour (LMGetHiliteRGB): the selection colour of text fields.
+inline constexpr RGBColor kThemeHilite = kTextSelection;
+
+struct ThemeFont {
+  SInt16 font;
+  SInt16 size;
+  Style face;
+};
+inline constexpr ThemeFont kThemeSystemFont = {systemFont, 12, normal};
+inline constexpr ThemeFont kThemeSmallSystemFont = {applFont, 10, normal};
+inline constexpr ThemeFont kThemeSmallEmphasizedFont = {applFont, 10, bold};
+inline constexpr ThemeFont kThemeViewsFont = {applFont, 12, normal};
+inline constexpr ThemeFont kThemeLabelFont = {applFont, 10, normal};
+
 inline void FillColor(const Rect& r, const RGBColor& c) {
   RGBForeColor(&c);
   PaintRect(&r);

@@ -9,6 +9,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "platform/toolbox/WindowsInternal.h"
 
@@ -280,7 +281,7 @@ WindowPtr NewCWindow(void*, const Rect* boundsRect, ConstStr255Param title, Bool
   w->content = *boundsRect;
   w->content.right = std::max(w->content.right, w->content.left);
   w->content.bottom = std::max(w->content.bottom, w->content.top);
-  if (title) w->title.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+  w->title = PStringToString(title);
   GrafPtr saved = nullptr;
   GetPort(&saved);
   OpenCPort(&w->port);
@@ -418,15 +419,12 @@ OSStatus GetWindowClass(WindowPtr window, WindowClass* outClass) {
 void SetWTitle(WindowPtr window, ConstStr255Param title) {
   WindowRecord* w = RecordOf(window);
   if (!w) return;
-  w->title = title ? std::string(reinterpret_cast<const char*>(title + 1), title[0]) : std::string();
+  w->title = PStringToString(title);
 }
 
 void GetWTitle(WindowPtr window, StringPtr title) {
-  if (!title) return;
   WindowRecord* w = RecordOf(window);
-  const size_t n = w ? std::min<size_t>(w->title.size(), 255) : 0;
-  title[0] = UInt8(n);
-  if (n) std::memcpy(title + 1, w->title.data(), n);
+  StringToPString(w ? w->title : std::string(), title);
 }
 
 SRefCon GetWRefCon(WindowPtr window) {

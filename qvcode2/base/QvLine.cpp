@@ -5,7 +5,8 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 
-void QvLine::Reset(i32 x0, i32 y0, i32 x1, i32 y1) {
+void QvLine::Reset(i32 fromX, i32 fromY, i32 toX, i32 toY) {
+  i64 x0 = fromX, y0 = fromY, x1 = toX, y1 = toY;
   mDX = std::abs(x0 - x1);
   mDY = std::abs(y0 - y1);
   mOctant = 0;
@@ -34,11 +35,12 @@ void QvLine::Reset(i32 x0, i32 y0, i32 x1, i32 y1) {
 
 bool QvLine::GetPoint(i32* x, i32* y) {
   if (!mActive) QV_THROW(kQvErrUnhandled);
+  // Every point lies between the two given ends, so it fits 32 bits again once mapped back.
   switch (mOctant) {
-    case 0: *x = mCurX, *y = mCurY; break;
-    case kNegatedX: *x = -mCurX, *y = mCurY; break;
-    case kSwappedAxes: *x = mCurY, *y = mCurX; break;
-    default: *x = mCurY, *y = -mCurX; break;
+    case 0: *x = i32(mCurX), *y = i32(mCurY); break;
+    case kNegatedX: *x = i32(-mCurX), *y = i32(mCurY); break;
+    case kSwappedAxes: *x = i32(mCurY), *y = i32(mCurX); break;
+    default: *x = i32(mCurY), *y = i32(-mCurX); break;
   }
   if (mCurX >= mX1) {
     mActive = 0;

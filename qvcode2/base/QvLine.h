@@ -1,7 +1,9 @@
 #pragma once
 // Walks the pixels of a line segment one by one (Bresenham). The segment is mapped into the octant
 // where x grows fastest and never decreases, walked there, and each point is mapped back as it is
-// handed out, so every direction goes through the same few integer steps.
+// handed out, so every direction goes through the same few integer steps. The walk is kept in 64
+// bits: a segment between any two 32-bit points spans up to 2^32 - 1 pixels, and negating the
+// smallest coordinate leaves the 32-bit range.
 
 #include "qvcode2/base/QvTypes.h"
 
@@ -18,17 +20,17 @@ class QvLine {
  private:
   enum : u8 { kNegatedX = 1, kSwappedAxes = 2 };
 
-  i32 mX0 = 0;
-  i32 mY0 = 0;
-  i32 mX1 = 0;
-  i32 mY1 = 0;
+  i64 mX0 = 0;
+  i64 mY0 = 0;
+  i64 mX1 = 0;
+  i64 mY1 = 0;
   u8 mActive = 0;
-  i32 mDX = 0;
-  i32 mDY = 0;
-  i32 mEastStep = 0;
-  i32 mNorthEastStep = 0;
-  i32 mDecision = 0;
+  i64 mDX = 0;
+  i64 mDY = 0;
+  i64 mEastStep = 0;
+  i64 mNorthEastStep = 0;
+  i64 mDecision = 0;
   u8 mOctant = 0;
-  i32 mCurX = 0;
-  i32 mCurY = 0;
+  i64 mCurX = 0;
+  i64 mCurY = 0;
 };

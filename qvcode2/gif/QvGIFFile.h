@@ -31,15 +31,19 @@ class QvGIFFile : public QvImageFile {
 
   // Reading. The header, then one pass over the blocks that notes where each frame lies and gathers
   // the comments and the looping extension into the global record. A file without any image reads
-  // as 0 frames. The reader moves by absolute positions through a window of the file.
+  // as 0 frames; a file that ends where a block would start reads as if its trailer followed. The
+  // same pass grows the logical screen (GetGlobalWidth/Height) to hold every non-empty frame that fits
+  // in 65535 x 65535, so frames placed off the screen by their writer still open. The reader moves by
+  // absolute positions through a window of the file.
   void ReadGlobalHeader() override;
   void ScanForFrames() override;
   void PositionAtFrame(u32 index) override;
   // The current frame's record (a copy the caller owns); the file keeps its own for ReadFrameImage.
   QvImgFmtFrameInfo* ReadFrameInfo() override;
   // The current frame as a QvIndexedImage carrying its record, with a copy of the local or global
-  // table. A frame of width or height 0, or one that does not lie inside the logical screen, raises
-  // 28 before anything is allocated. Pixel values are kept as the data gives them, also those at or
+  // table. A frame of width or height 0, or one that does not lie inside the logical screen (once the
+  // scan has grown it, only a frame reaching past 65535), raises 28 before anything is allocated; one
+  // larger than a read's memory budget raises 2. Pixel values are kept as the data gives them, also those at or
   // past the table's count.
   QvImage* ReadFrameImage() override;
   void FreeSettingsMemory() override;
@@ -119,6 +123,7 @@ class QvGIFFile : public QvImageFile {
   void ReadGraphicControl(QvGIFFrameInfo* record);
   void ReadImageBlockInfo(QvGIFFrameInfo* record);
   void ScanFrame();
+  void GrowScreenToHold(u32 left, u32 top, u32 width, u32 height);
   void ScanExtension();
   void ScanCommentExt();
   void ScanApplicationExt();

@@ -162,6 +162,13 @@ void QvGIFFile::ReadColorTable(u32 count, QvColorTable* table) {
 void QvGIFFile::ScanForFrames() {
   mGraphicControlSeen = 0;
   for (;;) {
+    // A file that ends where a block would start lacks only its trailer (an interrupted copy, or a
+    // writer that never adds one): every frame before is whole, so it reads as if the trailer were
+    // there. An end inside a block stays an end of file.
+    if (mPosition == mFileLength) {
+      mFrameCount = u32(mFramePositions.size());
+      return;
+    }
     switch (GetByte()) {
       case 0x2C:
         ScanFrame();
@@ -183,7 +190,11 @@ void QvGIFFile::ScanForFrames() {
 
 void QvGIFFile::ScanFrame() {
   QvGIFFramePosition entry{mGraphicControlSeen, mGraphicControlPosition, mPosition, 0};
-  Skip(8);
+  const u32 left = GetWord();
+  const u32 top = GetWord();
+  const u32 width = GetWord();
+  const u32 height = GetWord();
+  GrowScreenToHold(left, top, width, height);
   const u8 packed = GetByte();
   if (packed & 0x80) Skip(3u * (2u << (packed & 7)));
   Skip(1);
@@ -195,6 +206,19 @@ void QvGIFFile::ScanFrame() {
     QV_THROW(kQvErrMemory);
   }
   mGraphicControlSeen = 0;
+}
+
+void QvGIFFile::GrowScreenToHold(u32 left, u32 top, u32 width, u32 height) {
+  // Several encoders place frames partly or wholly off the logical screen. Growing the screen here,
+  // once, means every frame handed out lies inside it, which drawing relies on, and a copy written
+  // back is a valid file. An empty frame grows nothing and a frame that would need a side above the
+  // format's 65535 leaves the screen as it is; both are refused when read.
+  if (width == 0 || height == 0) return;
+  const u32 right = left + width;
+  const u32 bottom = top + height;
+  if (right > 0xFFFF || bottom > 0xFFFF) return;
+  if (right > mGlobalWidth) mGlobalWidth = right;
+  if (bottom > mGlobalHeight) mGlobalHeight = bottom;
 }
 
 void QvGIFFile::ScanExtension() {
@@ -336,6 +360,7 @@ void QvGIFFile::ReadImageBlockInfo(QvGIFFrameInfo* record) {
 }
 
 QvImage* QvGIFFile::ReadFrameImage() {
+  const QvReadBudget budget;
   QV_THROW_IF_NULL(mCurrentFrameInfo, kQvErrInternal);
   const QvGIFFrameInfo* record = mCurrentFrameInfo;
   // The frame's place is checked before its pixels cost anything, in 32 bits so that no sum wraps.

@@ -341,7 +341,9 @@ void QvGWorldImage::SetSize(u32, u32) {}
 
 void QvGWorldImage::DrawAsRGB(QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes, u16 rIndex,
                               u16 gIndex, u16 bIndex, void* dst) const {
-  if (!mGWorld || srcRect.right <= srcRect.left || srcRect.bottom <= srcRect.top) return;
+  if (!mGWorld) return;
+  CheckInside(srcRect);
+  if (srcRect.IsEmpty()) return;
   const SInt16 pixelSize = PixMapOf(mGWorld).pixelSize;
   u8 lut[256][3] = {};
   if (pixelSize == 8) {

@@ -97,6 +97,7 @@ class QvGWorldImage : public QvRealImage {
   // another one without).
   QvImage* Duplicate() override;
   void SetSize(u32 width, u32 height) override;
+  // srcRect must lie inside the image (21); an image without an offscreen draws nothing.
   void DrawAsRGB(QvUnsRect32 srcRect, QvUnsPoint32 dstPt, u32 dstRowBytes, u16 pixelBytes, u16 rIndex, u16 gIndex,
                  u16 bIndex, void* dst) const override;
   QvImage* Rotate(float angle, const QvRGBColor& background) override;

@@ -6,7 +6,9 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
+#include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReadPSD.h"
 #include "qvcode2/readers/QvReaderGuards.h"
@@ -43,6 +45,7 @@ QvGrayscaleImage* NewGray(u32 width, u32 height) {
 }  // namespace
 
 void QvPSD::ReadFile(QvFile* file) {
+  const QvReadBudget budget;
   if (!file || !file->IsOpen()) QV_THROW(kQvErrNotOpen);
   mFile = file;
   mLayers.clear();
@@ -170,12 +173,12 @@ void QvPSD::ReadLayerRecord(Layer& layer, u32 sectionEnd) {
 void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixels, u32 rowBytes, u32 stride,
                         u32 offset) {
   if (columns == 0 || rows == 0) return;
-  std::unique_ptr<u8[]> data = QvNewWorkBuffer(channel.length);
+  QvWorkBuffer data = QvNewWorkBuffer(channel.length);
   SeekTo(*mFile, channel.position);
   QvCheckFileHolds(*mFile, channel.position, channel.length);
   mFile->ReadData(data.get(), channel.length);
 
-  std::unique_ptr<u8[]> row = QvNewWorkBuffer(columns);
+  QvWorkBuffer row = QvNewWorkBuffer(columns);
   const u8* source = data.get();
   u64 left = channel.length;
   if (channel.compression == QvReadPSD::kPackBits) {
@@ -205,6 +208,7 @@ void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixel
 }
 
 void QvPSD::ReadLayer(u16 index, QvPSDLayerReturn_struct& result) {
+  const QvReadBudget budget;
   result.colorImage = result.transparencyImage = result.layerMaskImage = nullptr;
   if (!mFile) QV_THROW(kQvErrNotOpen);
   if (index >= mLayers.size()) QV_THROW(kQvErrParam);
@@ -266,4 +270,48 @@ void QvPSD::ReadLayer(u16 index, QvPSDLayerReturn_struct& result) {
       ReadChannel(channel, w, h, lock.Pixels(), gray->GetRowBytes(), 1, 0);
     }
   }
+}
+
+QvImage* QvPSD::ReadMergedImage() {
+  const QvReadBudget budget;
+  if (!mFile) QV_THROW(kQvErrNotOpen);
+  const bool bitmap = mDepth == 1 && mMode == QvReadPSD::kBitmap;
+  if (mDepth != 8 && !bitmap) QV_THROW(kQvErrLayerDepth);
+  if (mRows == 0 || mColumns == 0) QV_THROW(kQvErrData);
+
+  QvColorTable table(bitmap ? 2 : 256);
+  if (bitmap) {
+    table.SetTableColor(0, 255, 255, 255);
+    table.SetTableColor(1, 0, 0, 0);
+  } else {
+    for (u32 i = 0; i < 256; ++i) {
+      if (mMode == QvReadPSD::kIndexed)
+        table.SetTableColor(i, mColorModeData[i], mColorModeData[256 + i], mColorModeData[512 + i]);
+      else
+        table.SetTableColor(i, u8(i), u8(i), u8(i));
+    }
+  }
+
+  QvCheckFileHolds(*mFile, mDataPosition, 2);
+  SeekTo(*mFile, mDataPosition);
+  const u16 compression = mFile->ReadWordBE();
+  if (compression != QvReadPSD::kRaw && compression != QvReadPSD::kPackBits) QV_THROW(kQvErrData);
+
+  QvCheckImageSize(mColumns, mRows, 8);
+  std::unique_ptr<QvIndexedImage> image(
+      new (std::nothrow) QvIndexedImage(mColumns, mRows, &table, QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(image, kQvErrMemory);
+  QvImageLock lock(*image);
+  const u32 imageRowBytes = image->GetRowBytes();
+  const u32 rowBytes = bitmap ? (mColumns + 7) / 8 : mColumns;
+  QvReadPSD::ReadCompositePlanes(*mFile, mDataPosition + 2, compression, mChannels ? mChannels : 1, mRows, rowBytes, 1,
+                                 [&](u16, u32 y, const u8* row) {
+                                   u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
+                                   if (!bitmap) {
+                                     std::memcpy(dst, row, mColumns);
+                                     return;
+                                   }
+                                   for (u32 x = 0; x < mColumns; ++x) dst[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+                                 });
+  return image.release();
 }

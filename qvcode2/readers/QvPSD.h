@@ -2,7 +2,8 @@
 // The layers of a Photoshop document: ReadFile parses the structure of an open file once, then
 // ReadLayer hands out one layer of an 8-bit greyscale or RGB document at a time as separate images
 // (colour, transparency, layer mask) with its rectangle, blending values and name. The file stays
-// open, and owned by the caller, while layers are read. The merged image is read by QvReadPSD.
+// open, and owned by the caller, while layers are read. ReadMergedImage gives the merged image's first
+// channel as indexes; QvReadPSD reads the full-colour composite.
 //
 // Everything the file claims is checked before it is trusted: every section, record and channel
 // must lie inside the layer section, rectangles are measured in 64 bits, and channel data is never
@@ -65,6 +66,13 @@ class QvPSD {
   // 40 for documents of a depth other than 8, 37 for modes other than greyscale and RGB, 21 for a
   // layer index past the last, 28 for damaged channel data.
   void ReadLayer(u16 layer, QvPSDLayerReturn_struct& result);
+
+  // The merged image's first channel as a QvIndexedImage (the caller owns it), raw or PackBits, from
+  // the composite section: 8-bit documents with the document's palette (indexed documents) or a grey
+  // ramp (the others, which have no palette), 1-bit bitmap documents one index per pixel through a
+  // two-entry table, white then black. 40 for any other depth, 28 for an empty document, a compression
+  // other than raw or PackBits or damaged rows, 18 when the file ends early.
+  QvImage* ReadMergedImage();
 
  private:
   struct Channel {

@@ -114,6 +114,7 @@ void QvReadBMP::ReadInfo() {
 }
 
 QvImage* QvReadBMP::ReadSingleImageFile() {
+  const QvReadBudget budget;
   ReadInfo();
   ReadPass pass(*this);
   const u32 length = GetLength();
@@ -131,7 +132,7 @@ QvImage* QvReadBMP::ReadSingleImageFile() {
     case kRLE8: rowSize = u64(mWidth) + 2; break;
     default: rowSize = u64(mWidth) / 2 + ((mWidth & 1) ? 3 : 2); break;
   }
-  const std::unique_ptr<u8[]> row = QvNewWorkBuffer(rowSize);
+  const QvWorkBuffer row = QvNewWorkBuffer(rowSize);
 
   SetPosition(0, i32(mDataOffset));
   DecodeInit(available);

@@ -82,6 +82,7 @@ void QvReadPCX::ReadInfo() {
 }
 
 QvImage* QvReadPCX::ReadSingleImageFile() {
+  const QvReadBudget budget;
   ReadInfo();
   const bool rgb = mPlanes == 3;
   const bool bitmap = mBitsPerPixel == 1 && mPaletteInfo == kPaletteColour;
@@ -89,7 +90,7 @@ QvImage* QvReadPCX::ReadSingleImageFile() {
   // Refused before anything large is allocated: data that cannot expand to every scan line.
   const u64 decoded = u64(mHeight) * mPlanes * mBytesPerLine;
   if (decoded > u64(mDataEnd - kHeaderSize) * kMostBytesPerCodedByte) QV_THROW(kQvErrEndOfFile);
-  const std::unique_ptr<u8[]> line = QvNewWorkBuffer(u64(3) * mBytesPerLine);
+  const QvWorkBuffer line = QvNewWorkBuffer(u64(3) * mBytesPerLine);
 
   ReadPass pass(*this);
   SetPosition(0, i32(kHeaderSize));

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -39,15 +40,33 @@ void QvLibPNGErrorProc(png_structp png, png_const_charp /*message*/) {
 
 void QvLibPNGWarningProc(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// Each block carries its size and the read that counted it in front, so that freeing it gives the
+// bytes back to that read's budget.
+struct BlockHeader {
+  u64 tag;
+  u64 size;
+};
+static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0);
+
 png_voidp QvLibPNGMallocProc(png_structp png, png_alloc_size_t size) {
-  void* block = std::malloc(size ? size : 1);
+  u64 tag = 0;
+  auto* header = QvTryChargeReadBytes(size, &tag) ? static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size))
+                                                  : nullptr;
   // libpng answers a null block with its own out-of-memory error, which then raises this code.
-  if (!block) Record(StateOf(png, png_get_mem_ptr(png)), QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
-  return block;
+  if (!header) {
+    QvReleaseReadBytes(tag, size);
+    Record(StateOf(png, png_get_mem_ptr(png)), QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
+    return nullptr;
+  }
+  *header = BlockHeader{tag, size};
+  return header + 1;
 }
 
 void QvLibPNGFreeProc(png_structp /*png*/, png_voidp block) {
-  if (block) std::free(block);
+  if (!block) return;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  QvReleaseReadBytes(header->tag, header->size);
+  std::free(header);
 }
 
 void QvLibPNGReadProc(png_structp png, png_bytep data, size_t length) {
@@ -191,6 +210,7 @@ void QvReadPNG::ReadInfo() {
 }
 
 QvImage* QvReadPNG::ReadSingleImageFile() {
+  const QvReadBudget budget;
   QvPNGState state;
   state.reader = this;
   PngStructs structs(&state);

@@ -99,7 +99,42 @@ u32 QvReadPSD::UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination,
   return in;
 }
 
+void QvReadPSD::ReadCompositePlanes(QvFile& file, u32 position, u16 compression, u16 channels, u32 rows,
+                                    u32 rowBytes, u16 planes, const std::function<void(u16, u32, const u8*)>& take) {
+  // A PackBits row can take up to twice its unpacked size, plus one header byte per 128.
+  const u64 packedBytes = u64(rowBytes) * 2 + 2;
+  const bool packed = compression == kPackBits;
+  if (channels < planes) QV_THROW(kQvErrData);
+  file.SetPosition(0, i32(position));
+  const QvWorkBuffer packedRow = QvNewWorkBuffer(packedBytes);
+  QvWorkBuffer counts;
+  QvWorkBuffer unpacked;
+  if (packed) {
+    const u64 countBytes = u64(channels) * rows * 2;
+    QvCheckFileHolds(file, position, countBytes);
+    counts = QvNewWorkBuffer(countBytes);
+    file.Read(counts.get(), u32(countBytes));
+    unpacked = QvNewWorkBuffer(rowBytes);
+  }
+  for (u16 plane = 0; plane < planes; ++plane) {
+    for (u32 y = 0; y < rows; ++y) {
+      if (packed) {
+        const u8* c = counts.get() + (u64(plane) * rows + y) * 2;
+        const u32 stored = (u32(c[0]) << 8) | c[1];
+        if (stored > packedBytes) QV_THROW(kQvErrData);
+        file.Read(packedRow.get(), stored);
+        UnpackPSDBits(packedRow.get(), stored, unpacked.get(), rowBytes);
+        take(plane, y, unpacked.get());
+      } else {
+        file.Read(packedRow.get(), rowBytes);
+        take(plane, y, packedRow.get());
+      }
+    }
+  }
+}
+
 QvImage* QvReadPSD::ReadSingleImageFile() {
+  const QvReadBudget budget;
   ReadInfo();
   if (mColumns == 0 || mRows == 0) QV_THROW(kQvErrData);
   if (mDepth != 1 && mDepth != 8) QV_THROW(kQvErrVersion);
@@ -122,21 +157,6 @@ QvImage* QvReadPSD::ReadSingleImageFile() {
   if (mChannels < planes) QV_THROW(kQvErrData);
   QvCheckImageSize(mColumns, mRows, kind == kBitmapKind ? 1 : kind == kRGBKind ? 24 : 8);
   const u32 rowBytes = kind == kBitmapKind ? (mColumns + 7) / 8 : mColumns;
-  const u64 packedBytes = u64(mColumns) * 2;
-  const bool packed = mFormat.compression == kPackBits;
-
-  ReadPass pass(*this);
-  SetPosition(0, i32(mDataPosition));
-  const std::unique_ptr<u8[]> packedRow = QvNewWorkBuffer(packedBytes);
-  std::unique_ptr<u8[]> counts;
-  std::unique_ptr<u8[]> unpacked;
-  if (packed) {
-    const u64 countBytes = u64(mChannels) * mRows * 2;
-    QvCheckFileHolds(*this, mDataPosition, countBytes);
-    counts = QvNewWorkBuffer(countBytes);
-    Read(counts.get(), u32(countBytes));
-    unpacked = QvNewWorkBuffer(packedBytes);
-  }
 
   std::unique_ptr<QvRealImage> image;
   switch (kind) {
@@ -153,36 +173,26 @@ QvImage* QvReadPSD::ReadSingleImageFile() {
     case kGrayKind: image.reset(new QvGrayscaleImage(mColumns, mRows, 0, 0, QvDefaultRowBytesProc, nullptr, 1)); break;
   }
 
+  ReadPass pass(*this);
   {
     QvImageLock lock(*image);
     const u32 imageRowBytes = image->GetRowBytes();
-    u8* planeRow = kind == kRGBKind ? (packed ? unpacked.get() : packedRow.get()) : nullptr;
-    for (u16 plane = 0; plane < planes; ++plane) {
-      for (u32 y = 0; y < mRows; ++y) {
-        u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
-        u8* target = planeRow ? planeRow : dst;
-        if (packed) {
-          const u8* c = counts.get() + (u64(plane) * mRows + y) * 2;
-          const u32 stored = (u32(c[0]) << 8) | c[1];
-          if (stored > packedBytes) QV_THROW(kQvErrData);
-          Read(packedRow.get(), stored);
-          UnpackPSDBits(packedRow.get(), stored, target, rowBytes);
-        } else {
-          Read(target, rowBytes);
-        }
-        if (kind != kRGBKind) continue;
-        if (plane < 3) {
-          InterleaveRow8Bit(plane, 3, planeRow, dst, mColumns);
-        } else {
-          // The black plane darkens the three colour planes.
-          for (u32 x = 0; x < mColumns; ++x) {
-            u8* p = dst + u64(x) * 3;
-            const u32 k = planeRow[x];
-            for (int i = 0; i < 3; ++i) p[i] = u8((p[i] * k) >> 8);
-          }
-        }
-      }
-    }
+    ReadCompositePlanes(*this, mDataPosition, mFormat.compression, mChannels, mRows, rowBytes, planes,
+                        [&](u16 plane, u32 y, const u8* row) {
+                          u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
+                          if (kind != kRGBKind) {
+                            std::memcpy(dst, row, rowBytes);
+                          } else if (plane < 3) {
+                            InterleaveRow8Bit(plane, 3, row, dst, mColumns);
+                          } else {
+                            // The black plane darkens the three colour planes.
+                            for (u32 x = 0; x < mColumns; ++x) {
+                              u8* p = dst + u64(x) * 3;
+                              const u32 k = row[x];
+                              for (int i = 0; i < 3; ++i) p[i] = u8((p[i] * k) >> 8);
+                            }
+                          }
+                        });
   }
   pass.Close();
   return image.release();

@@ -4,10 +4,12 @@
 // the file's 256 colours, greyscale, duotone and multichannel documents the QvGrayscaleImage of
 // their first channel. The layers are read elsewhere.
 
+#include <functional>
 #include <memory>
 
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 // The per-document record: signature version, the reserved header bytes, the duotone block and the
 // compression of the composite.
@@ -15,7 +17,7 @@ struct QvPSDFmtInfoStruct {
   u16 version = 0;
   u8 reserved[6] = {};
   u32 duotoneSize = 0;
-  std::unique_ptr<u8[]> duotoneData;
+  QvWorkBuffer duotoneData;
   u16 compression = 0;
 };
 
@@ -44,6 +46,11 @@ class QvReadPSD : public QvReadImage {
   // Decodes one PackBits row from sourceCount bytes until count bytes are written (a run passing
   // the end is cut there) and answers the source bytes used. 28 when the source ends first.
   static u32 UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination, u32 count);
+  // Reads the first planes planes of a composite whose pixels start at position (just after its
+  // compression field) in the open file, raw or PackBits, and hands each row of rowBytes bytes to
+  // take(plane, y, row). PackBits rows are checked against their stored counts (28).
+  static void ReadCompositePlanes(QvFile& file, u32 position, u16 compression, u16 channels, u32 rows, u32 rowBytes,
+                                  u16 planes, const std::function<void(u16, u32, const u8*)>& take);
 
   u32 GetColumns() const { return mColumns; }
   u32 GetRows() const { return mRows; }

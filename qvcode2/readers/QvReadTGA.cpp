@@ -74,6 +74,7 @@ void QvReadTGA::TgaReadHeader(TgaHeader* header) {
 }
 
 QvImage* QvReadTGA::ReadSingleImageFile() {
+  const QvReadBudget budget;
   ReadInfo();
   const TgaHeader& h = mHeader;
   if (!DepthFitsType(h.imageType, h.pixelDepth)) QV_THROW(kQvErrVersion);
@@ -124,7 +125,7 @@ QvImage* QvReadTGA::ReadSingleImageFile() {
 
   const bool widened = rgb && (h.pixelDepth == 15 || h.pixelDepth == 16);
   const bool stripped = rgb && h.pixelDepth == 32;
-  std::unique_ptr<u8[]> row;
+  QvWorkBuffer row;
   if (widened || stripped) row = QvNewWorkBuffer(fileRow);
   {
     QvImageLock lock(*image);

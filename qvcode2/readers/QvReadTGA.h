@@ -9,6 +9,7 @@
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
 #include "qvcode2/readers/QvReadWindow.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 class QvReadTGA : public QvReadImage {
  public:
@@ -59,7 +60,7 @@ class QvReadTGA : public QvReadImage {
   TgaHeader mHeader;
   u32 mWidth = 0;
   u32 mHeight = 0;
-  std::unique_ptr<u8[]> mColorMap;
+  QvWorkBuffer mColorMap;
   u32 mColorMapEntries = 0;
   QvColorTable mTable;
 

@@ -118,7 +118,9 @@ TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode) {
   SilenceLibrary();
   const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
   if (!options) return nullptr;
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kQvMaxReaderBytes));
+  // libtiff has no allocator of its own to hand over: none of its allocations may take more than the
+  // read has left, and its decoding buffers are counted by the reader.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(std::max<u64>(QvReadBytesLeft(), 1)));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QvSilentHandler, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QvSilentHandler, nullptr);
   const size_t modeLength = std::strlen(mode);
@@ -226,7 +228,7 @@ void QvReadTIFF::ReadCTab(TIFF* tif) {
   QvInterleaveRGB(mColorTable, narrow[0], narrow[1], narrow[2], entries);
 }
 
-void QvReadTIFF::SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed) {
+void QvReadTIFF::SetBufSize(QvWorkBuffer& buffer, u64& size, u64 needed) {
   if (buffer && size >= needed) return;
   buffer.reset();
   size = 0;
@@ -235,6 +237,7 @@ void QvReadTIFF::SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed
 }
 
 QvImage* QvReadTIFF::ReadSingleImageFile() {
+  const QvReadBudget budget;
   TIFFHandle tif(ReadInfoLeaveOpen());
   std::unique_ptr<QvImage> image;
   try {
@@ -334,11 +337,22 @@ bool QvReadTIFF::AnyPieceDecodes() {
 }
 
 QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
-  const u64 bytes = QvCheckImageSize(mWidth, mHeight, 32);
+  // The result, the raster it is made from and the piece libtiff decodes into (one per plane when
+  // the planes are stored apart) are all counted before any of them is made.
+  QvCheckImageSize(mWidth, mHeight, 24);
+  const u64 pieceBytes = u64(TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
+  QvChargeReadBytes(pieceBytes * (mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1));
   // libtiff's RGBA reader goes on past pieces it cannot decode, as it should for a damaged file; but
   // when none of them decodes, what it hands back is no picture at all.
   if (!AnyPieceDecodes()) QV_THROW(kQvErrData);
-  SetBufSize(mRGBA, mRGBABufSize, bytes);
+  SetBufSize(mRGBA, mRGBABufSize, u64(mWidth) * mHeight * 4);
+  if (TIFFIsTiled(tif) && mCompression == COMPRESSION_NONE) {
+    // libtiff's RGBA reader wants an uncompressed tile's raw buffer to be exactly one tile, but
+    // unless the file is mapped it makes the buffer in steps of 1 KiB; small tiles (16 x 16 RGB is
+    // 768 bytes) were then all refused. A buffer of the reader's own, of exactly one tile, is kept.
+    SetBufSize(mRawTile, mRawTileBufSize, pieceBytes);
+    if (!TIFFReadBufferSetup(tif, mRawTile.get(), tmsize_t(pieceBytes))) QV_THROW(kQvErrData);
+  }
   auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
   if (!TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
 

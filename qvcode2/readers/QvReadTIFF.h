@@ -8,11 +8,13 @@
 #include <tiffio.h>
 
 #include "qvcode2/readers/QvReadImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 // A libtiff handle over an open file object: reads, writes, seeks and the size go through the file,
-// nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff may
-// exceed a reader's cap. Closing the handle closes the file. A 'u' as the second or third mode character
-// only picks the other pair of (equally refusing) map procedures.
+// nothing is memory-mapped, libtiff's messages are dropped, and no single allocation inside libtiff
+// may exceed what the current read has left of its budget. Closing the handle closes the file. A 'u'
+// as the second or third mode character only picks the other pair of (equally refusing) map
+// procedures.
 TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode);
 
 // The procedures handed to libtiff; the client data is the QvFile. Exposed for their tests.
@@ -68,7 +70,7 @@ class QvReadTIFF : public QvReadImage {
   // Whether at least one strip or tile of the image decodes.
   bool AnyPieceDecodes();
   // Grows buffer to at least needed bytes (through the readers' guard); a large enough one is kept.
-  static void SetBufSize(std::unique_ptr<u8[]>& buffer, u64& size, u64 needed);
+  static void SetBufSize(QvWorkBuffer& buffer, u64& size, u64 needed);
 
   u32 mWidth = 0;
   u32 mHeight = 0;
@@ -85,8 +87,11 @@ class QvReadTIFF : public QvReadImage {
   bool mYCbCr = false;
   u8 mColorTable[768] = {};
 
-  std::unique_ptr<u8[]> mScanline;
+  QvWorkBuffer mScanline;
   u64 mScanlineBufSize = 0;
-  std::unique_ptr<u8[]> mRGBA;
+  QvWorkBuffer mRGBA;
   u64 mRGBABufSize = 0;
+  // The raw data of one uncompressed tile; it must outlive the handle that reads into it.
+  QvWorkBuffer mRawTile;
+  u64 mRawTileBufSize = 0;
 };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "qvcode2/base/QvTypes.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 class QvFile;
 
@@ -39,7 +40,7 @@ class QvReadWindow {
 
   u32 mSize;
   QvFile* mFile = nullptr;
-  std::unique_ptr<u8[]> mBuffer;
+  QvWorkBuffer mBuffer;
   const u8* mNext = nullptr;
   u32 mInWindow = 0;
   u32 mLeftInFile = 0;

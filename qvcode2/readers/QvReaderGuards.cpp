@@ -7,6 +7,55 @@
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/image/QvColorTable.h"
 
+namespace {
+
+// The budget of the read running on this thread. Reads nest (the dispatcher runs a reader), so only
+// the outermost scope sets it up and takes it down; every new read gets a new tag, so that memory a
+// reader keeps past its read is not given back to a later one.
+struct ReadBudgetState {
+  u32 depth = 0;
+  u64 used = 0;
+  u64 tag = 0;
+};
+thread_local ReadBudgetState tBudget;
+thread_local u64 tLastTag = 0;
+
+}  // namespace
+
+QvReadBudget::QvReadBudget() {
+  if (tBudget.depth++ == 0) {
+    tBudget.used = 0;
+    tBudget.tag = ++tLastTag;
+  }
+}
+
+QvReadBudget::~QvReadBudget() {
+  if (--tBudget.depth == 0) {
+    tBudget.used = 0;
+    tBudget.tag = 0;
+  }
+}
+
+u64 QvReadBytesLeft() { return tBudget.depth ? kQvMaxReaderBytes - tBudget.used : kQvMaxReaderBytes; }
+
+bool QvTryChargeReadBytes(u64 bytes, u64* tag) {
+  if (bytes > QvReadBytesLeft()) return false;
+  if (tBudget.depth) tBudget.used += bytes;
+  if (tag) *tag = tBudget.tag;
+  return true;
+}
+
+u64 QvChargeReadBytes(u64 bytes) {
+  u64 tag = 0;
+  if (!QvTryChargeReadBytes(bytes, &tag)) QV_THROW(kQvErrMemory);
+  return tag;
+}
+
+void QvReleaseReadBytes(u64 tag, u64 bytes) {
+  if (tag == 0 || tag != tBudget.tag || tBudget.depth == 0) return;
+  tBudget.used -= bytes < tBudget.used ? bytes : tBudget.used;
+}
+
 u64 QvCheckImageSize(i64 width, i64 height, u32 bitsPerPixel, u32 badSizeCode) {
   if (width <= 0 || height <= 0) QV_THROW(badSizeCode);
   // Sides come from 32-bit fields, so neither product below can overflow 64 bits.
@@ -14,7 +63,7 @@ u64 QvCheckImageSize(i64 width, i64 height, u32 bitsPerPixel, u32 badSizeCode) {
   const u64 rowBytes = (u64(width) * bitsPerPixel + 7) / 8;
   if (rowBytes > kQvMaxReaderBytes) QV_THROW(kQvErrMemory);
   const u64 bytes = rowBytes * u64(height);
-  if (bytes > kQvMaxReaderBytes) QV_THROW(kQvErrMemory);
+  QvChargeReadBytes(bytes);
   return bytes;
 }
 
@@ -44,9 +93,17 @@ bool QvFileStartsWith(QvFile& file, const void* signature, u32 count) {
   }
 }
 
-std::unique_ptr<u8[]> QvNewWorkBuffer(u64 size) {
-  if (size > kQvMaxReaderBytes) QV_THROW(kQvErrMemory);
-  std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[size ? size : 1]());
-  if (!buffer) QV_THROW(kQvErrMemory);
+void QvWorkBufferDeleter::operator()(u8* buffer) const {
+  delete[] buffer;
+  QvReleaseReadBytes(tag, size);
+}
+
+QvWorkBuffer QvNewWorkBuffer(u64 size) {
+  const u64 tag = QvChargeReadBytes(size);
+  QvWorkBuffer buffer(new (std::nothrow) u8[size ? size : 1](), QvWorkBufferDeleter{tag, size});
+  if (!buffer) {
+    QvReleaseReadBytes(tag, size);
+    QV_THROW(kQvErrMemory);
+  }
   return buffer;
 }

@@ -11,12 +11,39 @@
 class QvColorTable;
 class QvFile;
 
-// The largest pixel buffer or work buffer a reader allocates for one file.
+// The most memory one read of a file may take in all: its image, the decoder's state (libjpeg's,
+// libpng's, libtiff's) and the reader's own buffers.
 inline constexpr u64 kQvMaxReaderBytes = u64(1) << 30;
 
-// Refuses a size read from a file: a side of 0 or below raises badSizeCode; an image whose rows of
-// ceil(width x bitsPerPixel / 8) bytes would need more than kQvMaxReaderBytes raises 2. Answers the
-// byte size of the pixels.
+// One read's memory budget. A tiny damaged file can claim a huge image, huge decoder state or both;
+// whatever it claims, a read must not take the program, and the unsaved work of other documents,
+// out of memory, so every allocation a read makes is counted against one budget and the read fails
+// with 2 once it is spent. Each entry point of a read opens one on the stack; one opened while
+// another is open on the same thread joins it, so a reader run by the dispatcher counts against the
+// dispatcher's read. Outside any read a request is only held to kQvMaxReaderBytes on its own.
+class QvReadBudget {
+ public:
+  QvReadBudget();
+  ~QvReadBudget();
+  QvReadBudget(const QvReadBudget&) = delete;
+  QvReadBudget& operator=(const QvReadBudget&) = delete;
+};
+
+// Counts bytes against the current read; 2 when they do not fit in what it has left (nothing is
+// counted then). Answers the read's tag for QvReleaseReadBytes.
+u64 QvChargeReadBytes(u64 bytes);
+// The same for callbacks of C libraries, which must not throw: false when the bytes do not fit.
+bool QvTryChargeReadBytes(u64 bytes, u64* tag = nullptr);
+// Gives back bytes freed before the read ends; bytes charged by an earlier read (another tag) are
+// ignored, since that read's budget is gone.
+void QvReleaseReadBytes(u64 tag, u64 bytes);
+// What the current read may still take.
+u64 QvReadBytesLeft();
+
+// Refuses a size read from a file and counts the image against the read: a side of 0 or below raises
+// badSizeCode; an image whose rows of ceil(width x bitsPerPixel / 8) bytes would need more than the
+// read has left raises 2. Call it once for each image the read makes, just before making it. Answers
+// the byte size of the pixels.
 u64 QvCheckImageSize(i64 width, i64 height, u32 bitsPerPixel, u32 badSizeCode = kQvErrData);
 
 // Grows the table with black entries up to 2^depth (depth at most 8); a larger table is kept whole.
@@ -32,5 +59,14 @@ void QvSkipBytes(QvFile& file, u64 count);
 // false. Moves the mark.
 bool QvFileStartsWith(QvFile& file, const void* signature, u32 count);
 
-// A zero-filled work buffer; 2 when it is larger than kQvMaxReaderBytes or cannot be had.
-std::unique_ptr<u8[]> QvNewWorkBuffer(u64 size);
+// A reader's work buffer; freeing it gives its bytes back to the read that took them.
+struct QvWorkBufferDeleter {
+  u64 tag = 0;
+  u64 size = 0;
+  void operator()(u8* buffer) const;
+};
+using QvWorkBuffer = std::unique_ptr<u8[], QvWorkBufferDeleter>;
+
+// A zero-filled work buffer counted against the read; 2 when the read has not that much left or it
+// cannot be had.
+QvWorkBuffer QvNewWorkBuffer(u64 size);

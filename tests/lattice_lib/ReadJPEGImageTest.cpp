@@ -104,32 +104,38 @@ class ReadJPEGImageTest : public ReaderTest {
 
 }  // namespace
 
-TEST_F(ReadJPEGImageTest, IsJPEGFileWantsJFIFFirst) {
+TEST_F(ReadJPEGImageTest, IsJPEGFileWantsStartOfImageAndAMarker) {
   const std::string jfif = B({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}) + "JFIF" + B({0, 1, 2});
   struct Case {
     std::string bytes;
     bool accepted;
   } const cases[] = {
       {jfif, true},
-      {jfif.substr(0, 11), true},
-      {jfif.substr(0, 10), false},
-      {B({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10}) + "JFIF" + B({0, 1, 2}), false},  // APP1 first
-      {B({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x11}) + "JFIF" + B({0, 1, 2}), false},  // other APP0 length
-      {B({0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10}) + "JFXX" + B({0, 1, 2}), false},
+      {jfif.substr(0, 4), true},
+      {jfif.substr(0, 3), false},
+      {B({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10}) + "Exif" + B({0, 0}), true},  // APP1 first
+      {B({0xFF, 0xD8, 0xFF, 0xED, 0x00, 0x10}), true},                          // APP13 first
+      {B({0xFF, 0xD8, 0xFF, 0xEE, 0x00, 0x0E}) + "Adobe", true},                 // APP14 first
+      {B({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43}), true},                          // tables first
+      {B({0xFF, 0xD8, 0xFF, 0x00, 0x00, 0x10}), false},                         // a stuffed zero
+      {B({0xFF, 0xD8, 0xFF, 0xFF, 0x00, 0x10}), false},
+      {B({0xFF, 0xD8, 0xFF, 0x42, 0x00, 0x10}), false},
+      {B({0xFF, 0xD8, 0xFE, 0xE0, 0x00, 0x10}), false},
+      {B({0xFF, 0xD9, 0xFF, 0xE0, 0x00, 0x10}), false},
   };
   for (const Case& c : cases) {
     WriteFile("probe", c.bytes);
     QvFile file(LocationOfPath(PathOf("probe")));
     file.Open(QvFile::kRead, 1, 0);
-    file.SetPosition(0, 4);
+    file.SetPosition(0, 2);
     EXPECT_EQ(IsJPEGFile(&file), c.accepted) << c.bytes.size();
     file.Close();
   }
   KINO_REQUIRE_CORPUS("jpeg/pillow");
   const auto folder = corpus::Folder("jpeg/pillow");
   for (auto [name, accepted] : {std::pair{"hopper.jpg", true}, std::pair{"hopper_gray.jpg", true},
-                                std::pair{"app13-multiple.jpg", false}, std::pair{"photoshop-200dpi.jpg", false},
-                                std::pair{"pil_sample_cmyk.jpg", false}}) {
+                                std::pair{"app13-multiple.jpg", true}, std::pair{"photoshop-200dpi.jpg", true},
+                                std::pair{"app13.jpg", true}, std::pair{"pil_sample_cmyk.jpg", true}}) {
     QvFile file(LocationOfPath((folder / name).string()));
     file.Open(QvFile::kRead, 1, 0);
     EXPECT_EQ(IsJPEGFile(&file), accepted) << name;
@@ -327,6 +333,22 @@ TEST_F(ReadJPEGImageTest, WrittenFilesReadBack) {
   } catch (const QvErrorCode& e) {
     EXPECT_EQ(e.GetErrorCode(), u32(kQvErrNotSupported));
   }
+}
+
+TEST_F(ReadJPEGImageTest, ImageAndDecoderShareOneBudget) {
+  // A progressive grey file whose frame header is made to claim 20000 x 20000: the 400 MB image and
+  // the 800 MB of coefficients libjpeg keeps for such a file each fit in a read's budget, but not
+  // together.
+  QvGrayscaleImage grey(*Gradient(16, 16), QvDefaultRowBytesProc, nullptr);
+  QvJPEGGlobalInfo settings;
+  DefaultJPEGSettings(settings);
+  settings.mProgressive = 1;
+  std::string bytes = ReadWholeFile(Write(grey, &settings));
+  const size_t frame = bytes.find(B({0xFF, 0xC2}));
+  ASSERT_NE(frame, std::string::npos);
+  bytes.replace(frame + 5, 4, B({0x4E, 0x20, 0x4E, 0x20}));
+  WriteFile("claims.jpg", bytes);
+  EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrMemory));
 }
 
 TEST_F(ReadJPEGImageTest, CompressionReportsProgressAndStopsOnCancel) {

@@ -89,6 +89,10 @@ TEST_F(VFileTest, DispatchPicksTheReaderByContent) {
   } const cases[] = {
       {root / "gif/pygif/4095-codes-clear.gif", "QvGIFFrame"},
       {root / "jpeg/pillow/hopper_gray.jpg", "QvGrayscaleImage"},
+      // Exif, APP13 and Adobe segments before any JFIF one, as cameras and editors write them.
+      {root / "jpeg/pillow/photoshop-200dpi.jpg", "QvRGBImage"},
+      {root / "jpeg/pillow/app13.jpg", "QvRGBImage"},
+      {root / "jpeg/pillow/app13-multiple.jpg", "QvRGBImage"},
       {root / "bmp/pillow/g/pal8.bmp", "QvIndexedImage"},
       {root / "pcx/pillow/odd_stride.pcx", "QvIndexedImage"},
       {root / "png/pngsuite/basn2c08.png", "QvRGBImage"},
@@ -105,6 +109,11 @@ TEST_F(VFileTest, DispatchPicksTheReaderByContent) {
     // Only GIF files hand back a global record.
     EXPECT_EQ(d.global != nullptr, std::string(c.expected) == "QvGIFFrame") << c.file;
   }
+}
+
+TEST_F(VFileTest, CMYKJPEGIsRefusedAsJPEG) {
+  KINO_REQUIRE_CORPUS("jpeg/pillow");
+  EXPECT_EQ(Dispatched((corpus::Root() / "jpeg/pillow/pil_sample_cmyk.jpg").string()).code, kQvErrVersion);
 }
 
 TEST_F(VFileTest, FilesNoReaderAccepts) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mccode2/McGestalt.h"
+#include "platform/toolbox/MacInternetConfig.h"
 
 // The layer's answers put every presence test on the branch that works here.
 TEST(McGestalt, QueriesFollowTheSystemsAnswers) {
@@ -19,5 +20,16 @@ TEST(McGestalt, QueriesFollowTheSystemsAnswers) {
   EXPECT_EQ(McGestalt::ScriptCount(), 1);
   EXPECT_EQ(McGestalt::SystemVersion(), 0x1000);
   EXPECT_TRUE(McGestalt::OSX());
-  EXPECT_TRUE(McGestalt::InternetConfigPresent());  // by way of OSX(), though 'ICAp' is not answered
+}
+
+// Internet Config stands for the desktop's URL opener, so its presence follows the opener's.
+TEST(McGestalt, InternetConfigFollowsTheURLOpener) {
+  EXPECT_TRUE(McGestalt::InternetConfigPresent());  // headless: addresses are kept, nothing is opened
+  ICSetURLOpenerForTesting("");
+  EXPECT_FALSE(McGestalt::InternetConfigPresent());
+  ICSetURLOpenerForTesting("/bin/sh");
+  EXPECT_TRUE(McGestalt::InternetConfigPresent());
+  ICSetURLOpenerForTesting("/nonexistent/xdg-open");
+  EXPECT_FALSE(McGestalt::InternetConfigPresent());
+  ICSetURLOpenerForTesting(nullptr);
 }

@@ -11,7 +11,8 @@
 //                              IN optimised as the export command does (LEVEL 0, 1 or 2; 0 when
 //                              left out) and written to OUT; prints both sizes
 //
-// On failure it prints "error CODE: message" on stderr and exits with 1. Each command is one
+// On failure it prints "gifprobe: PATH: error CODE: message" on stderr, PATH the file it was reading
+// or writing (left out when the fault is an argument's), and exits with 1. Each command is one
 // function in the table at the end; a new command is a new row.
 #include <chrono>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "tools/probe/ProbeFailure.h"
 
 namespace {
 
@@ -40,6 +42,16 @@ QvFileLocation LocationOf(const char* path, bool mustExist) {
   const OSErr err = FSSpecFromPath(path, &spec);
   if (err != noErr && !(err == fnfErr && !mustExist)) QV_THROW_OS(QvTranslateFileOSErr(err), err);
   return QvMacSpecToFileLoc(spec, FourCC("vUda"), FourCC("GIFf"), -1).GetLocation();
+}
+
+// Closes a file after a failure; the first error is the one reported.
+void CloseAfterFailure(QvGIFFile& file) {
+  if (!file.IsOpen()) return;
+  try {
+    file.Close();
+  } catch (...) {
+    // The first error is the one reported.
+  }
 }
 
 // A GIF file read whole: its global record and every frame with its record.
@@ -60,31 +72,27 @@ const QvGIFFrameInfo& RecordOf(const QvIndexedImage& image) {
 // failure shows what came before it. The frames are kept only when asked.
 template <class OnFrame>
 Animation ReadAnimation(const char* path, bool keep, OnFrame onFrame) {
-  Animation animation;
-  QvGIFFile file(LocationOf(path, true));
-  try {
-    file.Open(QvFile::kRead, 1, 0);
-    animation.width = file.GetGlobalWidth();
-    animation.height = file.GetGlobalHeight();
-    animation.global.reset(static_cast<QvGIFGlobalInfo*>(file.GetGlobalInfo()));
-    onFrame(animation, nullptr);
-    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
-      std::unique_ptr<QvIndexedImage> image(static_cast<QvIndexedImage*>(file.ReadNextFrame()));
-      onFrame(animation, image.get());
-      if (keep) animation.frames.push_back(std::move(image));
-    }
-    file.Close();
-  } catch (...) {
-    if (file.IsOpen()) {
-      try {
-        file.Close();
-      } catch (...) {
-        // The first error is the one reported.
+  return probe::OnFile(path, [&] {
+    Animation animation;
+    QvGIFFile file(LocationOf(path, true));
+    try {
+      file.Open(QvFile::kRead, 1, 0);
+      animation.width = file.GetGlobalWidth();
+      animation.height = file.GetGlobalHeight();
+      animation.global.reset(static_cast<QvGIFGlobalInfo*>(file.GetGlobalInfo()));
+      onFrame(animation, nullptr);
+      for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
+        std::unique_ptr<QvIndexedImage> image(static_cast<QvIndexedImage*>(file.ReadNextFrame()));
+        onFrame(animation, image.get());
+        if (keep) animation.frames.push_back(std::move(image));
       }
+      file.Close();
+    } catch (...) {
+      CloseAfterFailure(file);
+      throw;
     }
-    throw;
-  }
-  return animation;
+    return animation;
+  });
 }
 
 Animation ReadAnimation(const char* path) {
@@ -116,18 +124,22 @@ int Info(char** args) {
 
 void WriteNetpbm(const std::filesystem::path& path, const char* magic, u32 width, u32 height,
                  const std::vector<u8>& bytes) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) QV_THROW(kQvErrIO);
-  std::fprintf(out, "%s\n%u %u\n255\n", magic, width, height);
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+  probe::OnFile(path, [&] {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) QV_THROW(kQvErrIO);
+    std::fprintf(out, "%s\n%u %u\n255\n", magic, width, height);
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+  });
 }
 
 int Pixels(char** args) {
   const std::filesystem::path folder = args[1];
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder)) QV_THROW(kQvErrIO);
+  probe::OnFile(folder, [&] {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder)) QV_THROW(kQvErrIO);
+  });
   u32 index = 0;
   ReadAnimation(args[0], false, [&](const Animation&, const QvIndexedImage* frame) {
     if (!frame) return;
@@ -169,26 +181,22 @@ int Time(char** args) {
 
 int Copy(char** args) {
   Animation a = ReadAnimation(args[0]);
-  QvGIFFile file(LocationOf(args[1], false));
-  try {
-    if (std::filesystem::exists(args[1])) file.Delete();
-    file.Create();
-    file.SetGlobalSize(a.width, a.height);
-    file.SetGlobalInfo(a.global.release());
-    file.SetNumberOfFrames(u32(a.frames.size()));
-    file.Open(QvFile::kWrite, 1, 0);
-    for (const auto& frame : a.frames) file.WriteNextFrame(frame.get(), frame->GetFormatInfo());
-    file.Close();
-  } catch (...) {
-    if (file.IsOpen()) {
-      try {
-        file.Close();
-      } catch (...) {
-        // The first error is the one reported.
-      }
+  probe::OnFile(args[1], [&] {
+    QvGIFFile file(LocationOf(args[1], false));
+    try {
+      if (std::filesystem::exists(args[1])) file.Delete();
+      file.Create();
+      file.SetGlobalSize(a.width, a.height);
+      file.SetGlobalInfo(a.global.release());
+      file.SetNumberOfFrames(u32(a.frames.size()));
+      file.Open(QvFile::kWrite, 1, 0);
+      for (const auto& frame : a.frames) file.WriteNextFrame(frame.get(), frame->GetFormatInfo());
+      file.Close();
+    } catch (...) {
+      CloseAfterFailure(file);
+      throw;
     }
-    throw;
-  }
+  });
   return 0;
 }
 
@@ -252,34 +260,36 @@ int Export(char** args) {
     frame.release();
   });
   copy.SetFormatInfoPtr(a.global.release());
-  QvGIFOptimize::Optimize(&copy, background, level);
+  probe::OnFile(args[0], [&] { QvGIFOptimize::Optimize(&copy, background, level); });
 
-  QvGIFFile file(LocationOf(args[1], false));
-  bool created = false;
-  try {
-    if (std::filesystem::exists(args[1])) file.Delete();
-    file.Create();
-    created = true;
-    file.SetGlobalSize(copy.GetGlobalWidth(), copy.GetGlobalHeight());
-    file.SetGlobalInfo(copy.GetFormatInfoPtr()->Duplicate());
-    file.SetNumberOfFrames(copy.GetCount());
-    file.Open(QvFile::kWrite, 1, 0);
-    file.SetLength(0);
-    for (u32 i = 0; i < copy.GetCount(); ++i) {
-      auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
-      if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
-      file.WriteNextFrame(frame->GetImagePtr(), frame->GetFormatInfo());
-    }
-    file.Close();
-  } catch (...) {
+  probe::OnFile(args[1], [&] {
+    QvGIFFile file(LocationOf(args[1], false));
+    bool created = false;
     try {
-      if (file.IsOpen()) file.Close();
-      if (created) file.Delete();
+      if (std::filesystem::exists(args[1])) file.Delete();
+      file.Create();
+      created = true;
+      file.SetGlobalSize(copy.GetGlobalWidth(), copy.GetGlobalHeight());
+      file.SetGlobalInfo(copy.GetFormatInfoPtr()->Duplicate());
+      file.SetNumberOfFrames(copy.GetCount());
+      file.Open(QvFile::kWrite, 1, 0);
+      file.SetLength(0);
+      for (u32 i = 0; i < copy.GetCount(); ++i) {
+        auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
+        if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
+        file.WriteNextFrame(frame->GetImagePtr(), frame->GetFormatInfo());
+      }
+      file.Close();
     } catch (...) {
-      // The first error is the one reported.
+      CloseAfterFailure(file);
+      try {
+        if (created) file.Delete();
+      } catch (...) {
+        // The first error is the one reported.
+      }
+      throw;
     }
-    throw;
-  }
+  });
   std::printf("in=%llu out=%llu frames=%u\n", static_cast<unsigned long long>(std::filesystem::file_size(args[0])),
               static_cast<unsigned long long>(std::filesystem::file_size(args[1])), copy.GetCount());
   return 0;
@@ -317,10 +327,8 @@ int main(int argc, char** argv) {
     if (argc - 2 < c.count || argc - 2 > c.count + c.optional) return Usage();
     try {
       return c.run(argv + 2);
-    } catch (const QvErrorCode& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "error %u: %s\n", e.GetErrorCode(), QvErrorString(e.GetErrorCode()));
-      return 1;
+    } catch (...) {
+      return probe::ReportFailure("gifprobe");
     }
   }
   return Usage();

@@ -4,9 +4,7 @@
 set -u
 probe=$1
 gif=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../probe/probe_test_support.sh"
 
 info=$("$probe" info "$gif") || fail "info exits with $?"
 expected='screen=4x4 version=89a global=16 bg=3 loop=1 count=0 comments=1
@@ -28,8 +26,13 @@ diff -r "$work/px" "$work/px2" >/dev/null || fail "the copy's pixels differ"
 read -r pixels seconds <<<"$("$probe" time "$gif" 3)" || fail "time exits with $?"
 [ "$pixels" = $((3 * (16 + 9))) ] || fail "time counted $pixels pixels"
 
+# Failures go to stderr, naming the file the probe was reading or writing, and exit with 1.
 head -c 40 "$gif" >"$work/cut.gif"
-"$probe" info "$work/cut.gif" >/dev/null 2>"$work/err"
-[ $? = 1 ] || fail "a cut file does not exit with 1"
-grep -q '^error 18: ' "$work/err" || fail "stderr holds: $(cat "$work/err")"
+failure "gifprobe: $work/cut.gif: error 18: " "$probe" info "$work/cut.gif"
+failure "gifprobe: $work/missing.gif: error 10: " "$probe" info "$work/missing.gif"
+failure "gifprobe: $work/missing.gif: error 10: " "$probe" copy "$work/missing.gif" "$work/c.gif"
+failure "gifprobe: $work/no-such-folder/out.gif: error 13: " "$probe" export "$gif" "$work/no-such-folder/out.gif"
+failure "gifprobe: $work/no-such-folder/out.gif: error 13: " "$probe" copy "$gif" "$work/no-such-folder/out.gif"
+failure "gifprobe: $work/cut.gif/px: error " "$probe" pixels "$gif" "$work/cut.gif/px"
+failure "gifprobe: error 21: " "$probe" export "$gif" "$work/e.gif" 9
 echo "gifprobe: all checks passed"

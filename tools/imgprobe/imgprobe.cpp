@@ -3,7 +3,8 @@
 // imgprobe --layers FILE DIR: writes each layer of a Photoshop document as DIR/layer-NNN.ppm, with
 // its transparency and mask as layer-NNN-alpha.pgm and layer-NNN-mask.pgm, and prints one line per
 // layer.
-// On failure either prints "error CODE: message" and exits with 1.
+// On failure either prints "imgprobe: PATH: error CODE: message" on stderr, PATH the file it was
+// reading or writing, and exits with 1; a file no reader accepts is reported the same way.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,10 +18,11 @@
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvImageConverter.h"
-#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvPSD.h"
+#include "tools/probe/ProbeFailure.h"
 
 namespace {
 
@@ -33,32 +35,30 @@ const char* ClassName(const QvImage& image) {
   return "QvImage";
 }
 
-void WritePPM(const QvImage& image, const char* path) {
-  std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(&image, nullptr));
-  FILE* out = std::fopen(path, "wb");
-  if (!out) QV_THROW(kQvErrIO);
-  std::fprintf(out, "P6\n%u %u\n255\n", rgb->GetWidth(), rgb->GetHeight());
-  QvImageLock lock(*rgb);
-  bool written = true;
-  for (u32 y = 0; y < rgb->GetHeight(); ++y)
-    written = written && std::fwrite(lock.Pixels() + u64(y) * rgb->GetRowBytes(), 3, rgb->GetWidth(), out) ==
-                             rgb->GetWidth();
-  if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+// A binary Netpbm file (P6: 3 bytes per pixel, P5: 1) of the image's pixel rows.
+void WriteNetpbm(const QvRealImage& image, const char* magic, u32 pixelBytes, const std::string& path) {
+  probe::OnFile(path, [&] {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) QV_THROW(kQvErrIO);
+    std::fprintf(out, "%s\n%u %u\n255\n", magic, image.GetWidth(), image.GetHeight());
+    QvImageLock lock(image);
+    bool written = true;
+    for (u32 y = 0; y < image.GetHeight(); ++y)
+      written = written && std::fwrite(lock.Pixels() + u64(y) * image.GetRowBytes(), pixelBytes, image.GetWidth(),
+                                       out) == image.GetWidth();
+    if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+  });
+}
+
+void WritePPM(const QvImage& image, const std::string& path) {
+  std::unique_ptr<QvRGBImage> rgb(probe::OnFile(path, [&] { return QvImageConverter::ToRGB(&image, nullptr); }));
+  WriteNetpbm(*rgb, "P6", 3, path);
 }
 
 // Binary PGM of a grey-scale image; nothing for a missing or empty one.
 void WritePGM(const QvImage* image, const std::string& path) {
   const auto* gray = dynamic_cast<const QvGrayscaleImage*>(image);
-  if (!gray || !gray->IsAllocated()) return;
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) QV_THROW(kQvErrIO);
-  std::fprintf(out, "P5\n%u %u\n255\n", gray->GetWidth(), gray->GetHeight());
-  QvImageLock lock(*gray);
-  bool written = true;
-  for (u32 y = 0; y < gray->GetHeight(); ++y)
-    written = written && std::fwrite(lock.Pixels() + u64(y) * gray->GetRowBytes(), 1, gray->GetWidth(), out) ==
-                             gray->GetWidth();
-  if (std::fclose(out) != 0 || !written) QV_THROW(kQvErrIO);
+  if (gray && gray->IsAllocated()) WriteNetpbm(*gray, "P5", 1, path);
 }
 
 QvFileLocation LocationOf(const char* path) {
@@ -69,11 +69,14 @@ QvFileLocation LocationOf(const char* path) {
 }
 
 int ProbeImage(const char* path, const char* out) {
-  QvImgFmtGlobalInfo* global = nullptr;
-  std::unique_ptr<QvImage> image(ReadImage(LocationOf(path), &global));
-  delete global;
+  std::unique_ptr<QvImage> image(probe::OnFile(path, [&] {
+    QvImgFmtGlobalInfo* global = nullptr;
+    std::unique_ptr<QvImage> read(ReadImage(LocationOf(path), &global));
+    delete global;
+    return read.release();
+  }));
   if (!image) {
-    std::printf("no reader accepts %s\n", path);
+    std::fprintf(stderr, "imgprobe: %s: no reader accepts the file\n", path);
     return 1;
   }
   std::printf("%s %u x %u\n", ClassName(*image), image->GetWidth(), image->GetHeight());
@@ -92,31 +95,33 @@ struct LayerImages {
 };
 
 int ProbeLayers(const char* path, const std::string& folder) {
-  QvFile file(LocationOf(path));
-  file.Open(QvFile::kRead, 1, 0);
-  try {
-    QvPSD psd;
-    psd.ReadFile(&file);
-    std::printf("document %u x %u layers=%u\n", psd.GetCols(), psd.GetRows(), psd.GetLayerCount());
-    for (u16 i = 0; i < psd.GetLayerCount(); ++i) {
-      LayerImages images;
-      psd.ReadLayer(i, images.layer);
-      const QvPSDLayerReturn_struct& l = images.layer;
-      std::printf("layer=%u rect=%d,%d,%d,%d opacity=%u alpha=%d mask=%d name=%s\n", i, l.left, l.top, l.right,
-                  l.bottom, l.opacity, l.transparencyImage != nullptr, l.layerMaskImage != nullptr, l.name);
-      char stem[32];
-      std::snprintf(stem, sizeof stem, "/layer-%03u", i);
-      if (l.colorImage && l.colorImage->GetWidth() && l.colorImage->GetHeight())
-        WritePPM(*l.colorImage, (folder + stem + ".ppm").c_str());
-      WritePGM(l.transparencyImage, folder + stem + "-alpha.pgm");
-      WritePGM(l.layerMaskImage, folder + stem + "-mask.pgm");
+  return probe::OnFile(path, [&] {
+    QvFile file(LocationOf(path));
+    file.Open(QvFile::kRead, 1, 0);
+    try {
+      QvPSD psd;
+      psd.ReadFile(&file);
+      std::printf("document %u x %u layers=%u\n", psd.GetCols(), psd.GetRows(), psd.GetLayerCount());
+      for (u16 i = 0; i < psd.GetLayerCount(); ++i) {
+        LayerImages images;
+        psd.ReadLayer(i, images.layer);
+        const QvPSDLayerReturn_struct& l = images.layer;
+        std::printf("layer=%u rect=%d,%d,%d,%d opacity=%u alpha=%d mask=%d name=%s\n", i, l.left, l.top, l.right,
+                    l.bottom, l.opacity, l.transparencyImage != nullptr, l.layerMaskImage != nullptr, l.name);
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "/layer-%03u", i);
+        if (l.colorImage && l.colorImage->GetWidth() && l.colorImage->GetHeight())
+          WritePPM(*l.colorImage, folder + stem + ".ppm");
+        WritePGM(l.transparencyImage, folder + stem + "-alpha.pgm");
+        WritePGM(l.layerMaskImage, folder + stem + "-mask.pgm");
+      }
+    } catch (...) {
+      if (file.IsOpen()) file.Close();
+      throw;
     }
-  } catch (...) {
-    if (file.IsOpen()) file.Close();
-    throw;
-  }
-  file.Close();
-  return 0;
+    file.Close();
+    return 0;
+  });
 }
 
 }  // namespace
@@ -129,8 +134,7 @@ int main(int argc, char** argv) {
   }
   try {
     return layers ? ProbeLayers(argv[2], argv[3]) : ProbeImage(argv[1], argv[2]);
-  } catch (const QvErrorCode& e) {
-    std::fprintf(stderr, "error %u: %s\n", e.GetErrorCode(), QvErrorString(e.GetErrorCode()));
-    return 1;
+  } catch (...) {
+    return probe::ReportFailure("imgprobe");
   }
 }

@@ -9,6 +9,19 @@
 //     id: 150
 //     strings: ["Can't Undo"]
 //
+// A view resource ('PPob') names only the fields that differ from their defaults, and may name the
+// application's own view classes, which build as their framework base until registered, e.g.
+//
+//   - type: 'PPob'
+//     id: 4
+//     objects:
+//       - class: 'PalW'
+//         title: Palette
+//         layer: 1
+//         bounds: [60, 600, 300, 800]
+//         subpanes:
+//           - {class: 'CPal', id: 11, width: 257, height: 129, message: 2362}
+//
 // Any error names the source, line and column and leaves no output behind, so a broken source can
 // never produce a resource file that the build then installs.
 
@@ -225,6 +238,9 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
   if (!value.IsSequence()) throw CompileError{value.Mark(), what + ": expected a list"};
   if (value.size() > 0xFFFF) throw CompileError{value.Mark(), what + ": more than 65535 items"};
   out.PutU16(UInt16(value.size()));
+  // The modifiers follow the items only when some item has one, so menus without them keep the
+  // layout they always had.
+  std::vector<UInt8> modifiers(value.size(), 0);
   for (std::size_t i = 0; i < value.size(); ++i) {
     const YAML::Node item = value[i];
     const std::string where = what + "[" + std::to_string(i + 1) + "]";
@@ -236,9 +252,14 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
     if (!item.IsMap() || !item["text"]) throw CompileError{item.Mark(), where + ": expected a text or a map with text"};
     for (const auto& pair : item) {
       const std::string key = pair.first.Scalar();
-      if (key != "text" && key != "enabled" && key != "key" && key != "mark" && key != "style" && key != "command") {
+      if (key != "text" && key != "enabled" && key != "key" && key != "shift" && key != "mark" && key != "style" &&
+          key != "command") {
         throw CompileError{pair.first.Mark(), where + ": '" + key + "' is not a field of a menu item"};
       }
+    }
+    if (item["shift"] && Flag(item["shift"], where + ".shift")) {
+      if (!item["key"]) throw CompileError{item["shift"].Mark(), where + ".shift: the item has no command key"};
+      modifiers[i] = kMenuItemShift;
     }
     out.PutPString(PString(item["text"], where + ".text"));
     bool enabled = true;
@@ -267,43 +288,86 @@ void WriteMenuItems(const YAML::Node& value, const std::string& what, ByteWriter
     out.PutU32(item["command"] ? UInt32(SInt32(Integer(item["command"], where + ".command", INT32_MIN, INT32_MAX)))
                                : 0u);
   }
+  if (std::any_of(modifiers.begin(), modifiers.end(), [](UInt8 m) { return m != 0; })) {
+    out.PutBytes(modifiers.data(), modifiers.size());
+  }
 }
 
 // Folder of the source being compiled: image files are named relative to it.
 std::filesystem::path gSourceFolder;
 
-void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+struct PngPixels {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  std::vector<UInt8> rgb;  // 3 bytes a pixel, rows packed
+};
+
+// Reads a PNG named relative to the source, transparency composed over white. Its size is checked
+// with `fits` before the pixels are read; `sizeRule` words the rule for the error.
+PngPixels ReadPngOverWhite(const YAML::Node& value, const std::string& what, bool (*fits)(png_uint_32, png_uint_32),
+                           const std::string& sizeRule) {
   const std::filesystem::path path = gSourceFolder / Scalar(value, what);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + image.message};
   }
-  const Rect bounds{0, 0, SInt16(std::min<png_uint_32>(image.height, 0x7FFF)),
-                    SInt16(std::min<png_uint_32>(image.width, 0x7FFF))};
-  if (image.width == 0 || image.height == 0 || image.height > 0x7FFF || !pict::FitsDirectBits(bounds) ||
-      image.width > png_uint_32(pict::kMaxDirectWidth)) {
+  if (!fits(image.width, image.height)) {
     png_image_free(&image);
-    throw CompileError{value.Mark(), what + ": the image must be 1 to " + std::to_string(pict::kMaxDirectWidth) +
-                                         " pixels wide and 1 to 32767 high"};
+    throw CompileError{value.Mark(), what + ": " + sizeRule};
   }
   image.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> rgb(std::size_t(image.width) * image.height * 3);
+  PngPixels pixels{image.width, image.height, std::vector<UInt8>(std::size_t(image.width) * image.height * 3)};
   const png_color white{255, 255, 255};
-  if (!png_image_finish_read(&image, &white, rgb.data(), 0, nullptr)) {
+  if (!png_image_finish_read(&image, &white, pixels.rgb.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
     throw CompileError{value.Mark(), what + ": cannot read PNG '" + path.string() + "': " + message};
   }
+  return pixels;
+}
+
+void WritePngPicture(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  const PngPixels image = ReadPngOverWhite(
+      value, what,
+      [](png_uint_32 width, png_uint_32 height) {
+        const Rect bounds{0, 0, SInt16(std::min<png_uint_32>(height, 0x7FFF)), SInt16(std::min<png_uint_32>(width, 0x7FFF))};
+        return width > 0 && height > 0 && height <= 0x7FFF && pict::FitsDirectBits(bounds) &&
+               width <= png_uint_32(pict::kMaxDirectWidth);
+      },
+      "the image must be 1 to " + std::to_string(pict::kMaxDirectWidth) + " pixels wide and 1 to 32767 high");
   std::vector<UInt8> picture(std::size_t(pict::ImagePictureSize(image.width, image.height)));
   pict::WriteImagePictureHead(picture.data(), image.width, image.height);
   UInt8* pixel = picture.data() + pict::kHeaderBytes + pict::kDirectBitsBytes;
-  for (std::size_t i = 0; i < rgb.size(); i += 3, pixel += 4) {
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3, pixel += 4) {
     pixel[0] = 0;
-    std::memcpy(pixel + 1, rgb.data() + i, 3);
+    std::memcpy(pixel + 1, image.rgb.data() + i, 3);
   }
   pict::WriteEnd(pixel);
   out.PutBytes(picture.data(), picture.size());
+}
+
+// Icons per 'SICN' list at most: far more than any list needs, and small enough that a mistaken
+// picture is caught here rather than shipped.
+constexpr png_uint_32 kMaxSmallIcons = 1024;
+
+void WritePngSmallIcons(const YAML::Node& value, const std::string& what, ByteWriter& out) {
+  const PngPixels image = ReadPngOverWhite(
+      value, what,
+      [](png_uint_32 width, png_uint_32 height) {
+        return width == 16 && height > 0 && height % 16 == 0 && height / 16 <= kMaxSmallIcons;
+      },
+      "small icons must be 16 pixels wide and 16 × n high (n icons, 1 to " + std::to_string(kMaxSmallIcons) + ")");
+  for (png_uint_32 y = 0; y < image.height; ++y) {
+    UInt16 row = 0;
+    for (png_uint_32 x = 0; x < 16; ++x) {
+      const UInt8* p = image.rgb.data() + (std::size_t(y) * 16 + x) * 3;
+      // The weights the toolbox's pixel copies use when they reduce colour to one bit.
+      const UInt32 luminance = (UInt32(p[0]) * 30 + UInt32(p[1]) * 59 + UInt32(p[2]) * 11) / 100;
+      if (luminance < 128) row = UInt16(row | (0x8000u >> x));
+    }
+    out.PutU16(row);
+  }
 }
 
 void WriteRect(const YAML::Node& value, const std::string& what, ByteWriter& out) {
@@ -414,6 +478,9 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
     case ResFieldKind::kPngPicture:
       WritePngPicture(value, what, out);
       return;
+    case ResFieldKind::kPngSmallIcons:
+      WritePngSmallIcons(value, what, out);
+      return;
     case ResFieldKind::kUInt8:
       out.PutU8(UInt8(Integer(value, what, 0, 255)));
       return;
@@ -447,6 +514,14 @@ void WriteField(const ResField& field, const YAML::Node& value, const std::strin
   throw CompileError{value.Mark(), what + ": field kind unknown to the compiler"};
 }
 
+// The source's value of a field, or the field's fallback when the source leaves it out.
+YAML::Node FieldValue(const ResField& field, const YAML::Node& node, const std::string& where) {
+  const YAML::Node value = node[field.name];
+  if (value) return value;
+  if (field.fallback) return YAML::Node(std::string(field.fallback));
+  throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
+}
+
 void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const std::string& where, ByteWriter& out) {
   if (fields.size() == 1 && fields[0].name[0] == '\0') {
     WriteField(fields[0], node, where, out);
@@ -454,30 +529,25 @@ void WriteFields(std::span<const ResField> fields, const YAML::Node& node, const
   }
   if (!node.IsMap()) throw CompileError{node.Mark(), where + ": expected a map of fields"};
   for (const ResField& field : fields) {
-    YAML::Node value = node[field.name];
-    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
-    WriteField(field, value, where.empty() ? field.name : where + "." + field.name, out);
+    WriteField(field, FieldValue(field, node, where), where.empty() ? field.name : where + "." + field.name, out);
   }
 }
 
 // The data of a class: its base classes' fields first, then its own.
 void WriteClassData(const ViewClassLayout& layout, const YAML::Node& node, const std::string& where, ByteWriter& out) {
   if (layout.baseClassID != 0) {
-    const ViewClassLayout* base = FindViewClassLayout(layout.baseClassID);
+    const ViewClassLayout* base = FindAnyViewClassLayout(layout.baseClassID);
     if (!base) throw CompileError{node.Mark(), where + ": base class '" + TypeText(layout.baseClassID) + "' has no layout"};
     WriteClassData(*base, node, where, out);
   }
-  for (const ResField& field : layout.fields) {
-    const YAML::Node value = node[field.name];
-    if (!value) throw CompileError{node.Mark(), where + ": missing field '" + field.name + "'"};
-    WriteField(field, value, where + "." + field.name, out);
-  }
+  for (const ResField& field : layout.fields)
+    WriteField(field, FieldValue(field, node, where), where + "." + field.name, out);
 }
 
 // Every key a class's data may take: its fields and its base classes'.
 void CollectKeys(UInt32 classID, std::set<std::string>& keys) {
-  for (const ViewClassLayout* layout = FindViewClassLayout(classID); layout;
-       layout = layout->baseClassID ? FindViewClassLayout(layout->baseClassID) : nullptr) {
+  for (const ViewClassLayout* layout = FindAnyViewClassLayout(classID); layout;
+       layout = layout->baseClassID ? FindAnyViewClassLayout(layout->baseClassID) : nullptr) {
     for (const ResField& field : layout->fields) keys.insert(field.name);
   }
 }
@@ -517,12 +587,18 @@ void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWrite
     if (FindViewClassLayout(classID)) {
       throw CompileError{node["base"].Mark(), where + ": '" + TypeText(classID) + "' is a framework class; it takes no base"};
     }
+    if (FindAppViewClassLayout(classID)) {
+      throw CompileError{node["base"].Mark(),
+                         where + ": '" + TypeText(classID) + "' is declared with its base; it takes no base"};
+    }
   }
-  const ViewClassLayout* layout = FindViewClassLayout(layoutID);
+  const ViewClassLayout* layout = FindAnyViewClassLayout(layoutID);
   if (!layout) {
     throw CompileError{node["class"].Mark(), where + ": class '" + TypeText(layoutID) +
                                                  "' has no layout (a class of the program's own names its base)"};
   }
+  // What the object is built as while no code has registered its class.
+  const UInt32 builtAs = FrameworkClassOf(layoutID);
   std::set<std::string> keys = {"class", "base", "extra", "attachments", "subpanes"};
   CollectKeys(layoutID, keys);
   for (const auto& pair : node) {
@@ -531,9 +607,9 @@ void WriteViewObject(const YAML::Node& node, const std::string& where, ByteWrite
                                                 TypeText(layoutID) + "'"};
     }
   }
-  if (layoutID != classID) {
+  if (builtAs != classID) {
     out.PutU32(kViewTagUserObject);
-    out.PutU32(layoutID);
+    out.PutU32(builtAs);
   }
   ByteWriter data;
   data.PutU32(classID);

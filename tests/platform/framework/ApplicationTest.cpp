@@ -10,6 +10,7 @@
 #include "platform/framework/LWindow.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MenusInternal.h"
+#include "support/MenuPoints.h"
 
 namespace {
 
@@ -120,20 +121,8 @@ class ApplicationTest : public FrameworkTest {
     LApplication::SetExceptionHook(nullptr);
     FrameworkTest::TearDown();
   }
-  static Point TitlePoint(SInt16 index) {
-    const Rect r = mnu::TitleRect(index);
-    return Pt(SInt16((r.left + r.right) / 2), SInt16((r.top + r.bottom) / 2));
-  }
-  static Point ItemPoint(SInt16 index, SInt16 item) {
-    const Rect title = mnu::TitleRect(index);
-    MenuInfo* menu = mnu::InfoOf(GetMenuInBarAt(index));
-    const Point size = mnu::MenuSize(*menu);
-    const mnu::OpenMenu open{menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
-    const Rect r = mnu::ItemRect(open, item);
-    return Pt(SInt16(r.left + 20), SInt16((r.top + r.bottom) / 2));
-  }
   void ChooseItem(SInt16 menuIndex, SInt16 item) {
-    const Point title = TitlePoint(menuIndex), target = ItemPoint(menuIndex, item);
+    const Point title = MenuTitlePoint(menuIndex), target = MenuItemPoint(menuIndex, item);
     mHost->PostMouseDown(title.h, title.v);
     mHost->PostMouseMove(target.h, target.v);
     mHost->PostMouseUp(target.h, target.v);

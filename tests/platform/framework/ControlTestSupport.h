@@ -4,7 +4,6 @@
 // records what the controls broadcast.
 
 #include <climits>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -19,8 +18,8 @@
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UControlRegistry.h"
 #include "platform/framework/URegistrar.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "support/Screenshot.h"
 
 // Every message heard with the value it pointed to (INT_MIN without a parameter).
 class Recorder : public LListener {
@@ -142,8 +141,7 @@ class ControlTest : public FrameworkTest {
 
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   std::unique_ptr<LApplication> mApp;

@@ -5,6 +5,7 @@
 
 #include "ViewsTestSupport.h"
 #include "platform/framework/UDesktop.h"
+#include "platform/framework/UWindows.h"
 #include "platform/toolbox/AppleEvents.h"
 
 namespace {
@@ -276,6 +277,29 @@ TEST_F(DeskWindowsTest, TheZoomAndGrowBoxesResizeTheWindowAndItsPanes) {
   window->FindPaneByID(50)->GetFrameSize(scroller);
   EXPECT_EQ(scroller.height, 200 - 100 + 20);
   delete window;
+}
+
+TEST_F(DeskWindowsTest, FindNthWindowCountsEveryLayerFromTheFront) {
+  NewWindow("doc", LWindow::windAttr_Regular);
+  NewFloater("float");
+  NewWindow("second", LWindow::windAttr_Regular);
+  Str255 hiddenTitle;
+  PStr(hiddenTitle, "hidden");
+  new LWindow(mApp, Rect{120, 60, 220, 260}, hiddenTitle, LWindow::windAttr_Regular);
+  NewWindow("modal", LWindow::windAttr_Modal | LWindow::windAttr_TitleBar, Rect{150, 150, 250, 350});
+  // Modal above floating above regular; a hidden window keeps its place in the list.
+  std::string order;
+  for (SInt16 i = 1; WindowPtr w = UWindows::FindNthWindow(i); ++i) {
+    LWindow* window = LWindow::FetchWindowObject(w);
+    ASSERT_NE(window, nullptr);
+    Str255 title;
+    window->GetDescriptor(title);
+    order += FromPStr(title) + " ";
+  }
+  EXPECT_EQ(order, "modal float hidden second doc ");
+  for (SInt16 outside : {SInt16(0), SInt16(-1), SInt16(6), SInt16(32767)}) {
+    EXPECT_EQ(UWindows::FindNthWindow(outside), nullptr) << outside;
+  }
 }
 
 }  // namespace

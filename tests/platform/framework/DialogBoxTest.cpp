@@ -7,6 +7,7 @@
 #include "platform/framework/StDialogHandler.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/MacTicks.h"
 
 namespace {
 
@@ -201,6 +202,30 @@ TEST_F(DialogBoxTest, AMissingDialogLeavesTheHandlerWithoutOne) {
   mHost->PostSpecialKey(kReturn);
   Click(300, 300);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(handler.DoDialog(), msg_Nothing);
+}
+
+TEST_F(DialogBoxTest, ALoopWithNoInputLeftGivesUpAsACancelAfterOneVirtualMinute) {
+  StDialogHandler handler(401, mApp.get());
+  ASSERT_NE(ShowDialog(handler), nullptr);
+  // A click outside the dialog is input too (it beeps): the minute starts again after it.
+  Click(5, 470);
+  const UInt32 start = TickCount();
+  const UInt64 beeps = mHost->BeepCount();
+  MessageT message = msg_Nothing;
+  UInt32 passes = 0;
+  while (message == msg_Nothing && passes < 100000) {
+    message = handler.DoDialog();
+    ++passes;
+  }
+  const UInt32 elapsed = TickCount() - start;
+  EXPECT_EQ(message, msg_Cancel);
+  EXPECT_GT(elapsed, HeadlessGiveUp::kTicks);
+  EXPECT_LE(elapsed, HeadlessGiveUp::kTicks + 10);
+  EXPECT_EQ(mHost->BeepCount() - beeps, 2u) << "the click outside and the give-up";
+  // A caller that goes on hears the cancel again until input comes.
+  EXPECT_EQ(handler.DoDialog(), msg_Cancel);
+  mHost->PostSpecialKey(kReturn);
+  EXPECT_EQ(RunToEnd(handler), msg_OK);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/framework/StSuspendPeriodicals.h"
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -71,6 +73,35 @@ TEST(Periodical, MembersStartStopAndDeleteThemselvesAndEachOther) {
   EXPECT_EQ(log, (Log{"a", "late"}));
   a.StopRepeating();
   late.StopRepeating();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Periodical, ASuspendingScopeLetsOnlyTheNamedPeriodicalsRunAndScopesNest) {
+  Log log;
+  Task dialog("dialog", log), bar("bar", log), playback("playback", log);
+  dialog.StartIdling();
+  bar.StartRepeating();
+  playback.StartRepeating();
+  playback.StartIdling();
+  {
+    StSuspendPeriodicals outer{&dialog, &bar};
+    LPeriodical::DevoteTimeToIdlers(kNull);
+    LPeriodical::DevoteTimeToRepeaters(kNull);
+    EXPECT_EQ(log, (Log{"dialog", "bar"}));
+    {
+      // A periodical runs only when every live scope names it.
+      StSuspendPeriodicals inner{&bar, &playback};
+      LPeriodical::DevoteTimeToRepeaters(kNull);
+      EXPECT_EQ(log, (Log{"dialog", "bar", "bar"}));
+    }
+    EXPECT_TRUE(playback.IsRepeating()) << "held back, not removed";
+  }
+  log.clear();
+  LPeriodical::DevoteTimeToRepeaters(kNull);
+  EXPECT_EQ(log, (Log{"bar", "playback"}));
 }
 
 }  // namespace

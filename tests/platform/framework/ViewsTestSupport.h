@@ -3,7 +3,6 @@
 // as a colour and log their clicks, a view that paints its image as a grid, the window of view
 // resource 310 built with them, and an application whose dispatch the tests drive event by event.
 
-#include <filesystem>
 #include <string>
 
 #include "FrameworkTestSupport.h"
@@ -12,8 +11,8 @@
 #include "platform/framework/LScroller.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/URegistrar.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "support/Screenshot.h"
 
 inline RGBColor ColorOf(UInt32 rgb) {
   return RGBColor{UInt16(((rgb >> 16) & 0xFF) * 257), UInt16(((rgb >> 8) & 0xFF) * 257), UInt16((rgb & 0xFF) * 257)};
@@ -155,8 +154,7 @@ class ViewsTest : public FrameworkTest {
 
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   Log mLog;

@@ -12,13 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
-#include "platform/host/HostPng.h"
+#include "support/Screenshot.h"
 
 extern char** environ;
 
@@ -129,8 +128,7 @@ TEST(FltkHost, PresentsAFrameAndReadsItBack) {
   h->Present();
   host::Image shown;
   ASSERT_TRUE(h->ReadPresented(shown));
-  std::filesystem::create_directories(KINO_SCREENS_DIR);
-  host::WritePng(std::string(KINO_SCREENS_DIR) + "/fltk-presented.png", shown);
+  SaveScreenshot("fltk-presented", shown);
   ASSERT_EQ(shown.width, fb.width);
   ASSERT_EQ(shown.height, fb.height);
   const uint8_t* in = shown.Row(30) + 20 * 4;

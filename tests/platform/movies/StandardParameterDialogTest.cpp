@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/host/HostPng.h"
 #include "platform/movies/StandardParameterDialog.h"
 #include "platform/movies/VideoEffects.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/ToolboxTestSupport.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -171,9 +170,8 @@ class EffectDialogTest : public DesktopTest {
   }
 
   void SaveScreen(const std::string& name) {
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
     desk::Present();
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   QTAtomContainer mList = nullptr;

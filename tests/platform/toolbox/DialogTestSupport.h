@@ -2,13 +2,12 @@
 // Shared helpers of the Control, Dialog and TextEdit tests: a desktop with the fixture resources
 // open, clicks at local points of a window, and screenshots under the build's screens/ folder.
 
-#include <filesystem>
 #include <string>
 
 #include "ToolboxTestSupport.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
+#include "support/Screenshot.h"
 
 class DialogDesktopTest : public DesktopTest {
  protected:
@@ -60,8 +59,7 @@ class DialogDesktopTest : public DesktopTest {
 
   void SaveScreen(const std::string& name) {
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png", mHost->Snapshot()));
+    SaveScreenshot(name, mHost->Snapshot());
   }
 
   // A window pixel at a local point, as 0xRRGGBB, after compositing.

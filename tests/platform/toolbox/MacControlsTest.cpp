@@ -191,6 +191,27 @@ TEST_F(ControlsTest, ThumbsAndSlidersFollowTheMouse) {
   EXPECT_EQ(GetControlValue(slider), 150);
 }
 
+TEST_F(ControlsTest, TrackingWithTheOwnActionUsesTheActionTheControlWasGiven) {
+  ControlRef bar = Make({20, 300, 220, 316}, "", scrollBarProc, 0, 0, 100);
+  // Without an action of its own the arrow just tracks.
+  gActions.clear();
+  HoldFor(Pt(308, 212), 5, Pt(308, 212));
+  EXPECT_EQ(Track(bar, kControlUseOwnAction), kControlDownButtonPart);
+  EXPECT_TRUE(gActions.empty());
+  EXPECT_EQ(GetControlValue(bar), 0);
+  // With one, the arrow and the thumb call it as if it had been passed.
+  SetControlAction(bar, &RecordAndStep);
+  HoldFor(Pt(308, 212), 5, Pt(308, 212));
+  EXPECT_EQ(Track(bar, kControlUseOwnAction), kControlDownButtonPart);
+  EXPECT_EQ(gActions, std::vector<ControlPartCode>{kControlDownButtonPart});
+  EXPECT_EQ(GetControlValue(bar), 1);
+  const Point grab = Global(mWindow, Pt(308, 38));
+  PostDrag({grab, Pt(grab.h, SInt16(grab.v + 76))});
+  EXPECT_EQ(Track(bar, kControlUseOwnAction), kControlIndicatorPart);
+  EXPECT_EQ(gActions.back(), kControlIndicatorPart);
+  desk::SetPresentHook(nullptr);
+}
+
 TEST_F(ControlsTest, PopupMenuButtonTakesTheChosenItem) {
   ControlRef popup = Make({20, 20, 40, 220}, "Open:", popupMenuProc, 0, 128, 60);
   EXPECT_EQ(GetControlMinimum(popup), 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 #include "platform/toolbox/ToolboxLook.h"
 
 namespace {
@@ -174,6 +175,53 @@ TEST_F(DialogsTest, ModalDialogRunsWithAFilterAndAnswersMouseAndKeys) {
   }
   // The typed key replaced the selected name.
   EXPECT_EQ(ItemText(d, 5), "x");
+}
+
+// Clicks outside the dialog once, on the first null event at least `gClickAfter` ticks in.
+UInt32 gClickAfter = 0;
+UInt32 gLoopStart = 0;
+host::HeadlessHost* gHost = nullptr;
+Boolean ClickOutsideOnce(DialogRef, EventRecord* event, DialogItemIndex*) {
+  if (gClickAfter > 0 && event->what == nullEvent && TickCount() - gLoopStart >= gClickAfter) {
+    gClickAfter = 0;
+    gHost->PostMouseDown(5, 470);
+    gHost->PostMouseUp(5, 470);
+  }
+  return false;
+}
+
+TEST_F(DialogsTest, ModalDialogWithNoInputLeftGivesUpAfterOneVirtualMinute) {
+  DialogRef d = Open500();
+  ASSERT_NE(d, nullptr);
+  Drain();
+  gHost = mHost;
+  struct Case {
+    const char* what;
+    DialogItemIndex cancelItem;
+    UInt32 clickAfter;  // 0: no input at all
+    DialogItemIndex expected;
+    UInt32 waited;  // ticks without input before the loop gives up, counted from the start
+  };
+  const Case cases[] = {
+      {"no input: the cancel item", 2, 0, 2, HeadlessGiveUp::kTicks},
+      {"no cancel item: the default item", 0, 0, 1, HeadlessGiveUp::kTicks},
+      {"a click half-way starts the minute again", 2, 1800, 2, 1800 + HeadlessGiveUp::kTicks},
+  };
+  for (const Case& c : cases) {
+    SetDialogCancelItem(d, c.cancelItem);
+    gClickAfter = c.clickAfter;
+    gLoopStart = TickCount();
+    const uint64_t beeps = mHost->BeepCount();
+    DialogItemIndex hit = 0;
+    ModalDialog(&ClickOutsideOnce, &hit);
+    const UInt32 elapsed = TickCount() - gLoopStart;
+    EXPECT_EQ(hit, c.expected) << c.what;
+    EXPECT_GT(elapsed, c.waited) << c.what;
+    EXPECT_LE(elapsed, c.waited + 10) << c.what;
+    // The give-up beeps, as does the click outside.
+    EXPECT_EQ(mHost->BeepCount() - beeps, c.clickAfter ? 2u : 1u) << c.what;
+    Drain();
+  }
 }
 
 TEST_F(DialogsTest, FieldsTakeTabsAndEditCommandsAndShowParamText) {

@@ -91,6 +91,83 @@ TEST(MacMemory, CopiesIntoNewHandles) {
   DisposePtr(p);
 }
 
+namespace {
+
+// A grow zone that frees pretend bytes a given number of times and records what it was asked.
+struct GrowZoneLog {
+  int calls = 0;
+  int freesLeft = 0;
+  Size lastNeeded = -1;
+};
+GrowZoneLog gLog;
+
+Size LoggingGrowZone(Size needed) {
+  ++gLog.calls;
+  gLog.lastNeeded = needed;
+  if (gLog.freesLeft == 0) return 0;
+  --gLog.freesLeft;
+  return 1000;
+}
+
+}  // namespace
+
+TEST(MacMemory, FailedBlocksAskTheGrowZoneAndTryAgain) {
+  ASSERT_EQ(GetGrowZone(), nullptr);
+  SetGrowZone(&LoggingGrowZone);
+  struct Case {
+    const char* what;
+    int failures;  // allocations that fail before one succeeds
+    int frees;     // times the grow zone frees something
+    bool had;
+    int calls;
+  };
+  const Case cases[] = {
+      {"no failure", 0, 1, true, 0},
+      {"fails once, reserve freed", 1, 1, true, 1},
+      {"fails twice, freed once", 2, 1, false, 2},
+      {"fails once, nothing to free", 1, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int kind = 0; kind < 3; ++kind) {
+      gLog = GrowZoneLog{0, c.frees, -1};
+      Handle grown = kind == 2 ? NewHandle(10) : nullptr;
+      FailAllocationsForTesting(c.failures);
+      bool had = false;
+      OSErr error = noErr;
+      if (kind == 0) {
+        Handle h = NewHandle(777);
+        error = MemError();
+        had = h != nullptr;
+        DisposeHandle(h);
+      } else if (kind == 1) {
+        Ptr p = NewPtr(777);
+        error = MemError();
+        had = p != nullptr;
+        DisposePtr(p);
+      } else {
+        SetHandleSize(grown, 777);
+        error = MemError();
+        had = error == noErr;
+        EXPECT_EQ(GetHandleSize(grown), had ? 777 : 10);
+        DisposeHandle(grown);
+      }
+      FailAllocationsForTesting(0);
+      EXPECT_EQ(had, c.had) << kind;
+      EXPECT_EQ(error, had ? noErr : memFullErr) << kind;
+      EXPECT_EQ(gLog.calls, c.calls) << kind;
+      if (c.calls) {
+        EXPECT_EQ(gLog.lastNeeded, 777) << kind;
+      }
+    }
+  }
+  // Sizes no reserve could cover fail at once, without troubling the grow zone.
+  gLog = GrowZoneLog{0, 1, -1};
+  EXPECT_EQ(NewHandle(-1), nullptr);
+  EXPECT_EQ(gLog.calls, 0);
+  SetGrowZone(nullptr);
+}
+
 TEST(MacTypes, FourCharCodesAndPackedSizes) {
   EXPECT_EQ(FourCC("vUda"), 0x76556461u);
   EXPECT_EQ(FourCC("nilP"), 1852402768u);

@@ -9,10 +9,11 @@
 #include <fstream>
 
 #include "ToolboxTestSupport.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "platform/toolbox/ToolboxLook.h"
+#include "support/MenuPoints.h"
+#include "support/Screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -47,19 +48,8 @@ class MenusTest : public DesktopTest {
     return m;
   }
 
-  // The middle of a title in the bar, and of an item of that title's menu once pulled down.
-  static Point TitlePoint(SInt16 index) {
-    const Rect r = mnu::TitleRect(index);
-    return Pt(SInt16((r.left + r.right) / 2), SInt16((r.top + r.bottom) / 2));
-  }
-  static Point ItemPoint(SInt16 index, SInt16 item) {
-    const Rect title = mnu::TitleRect(index);
-    MenuInfo* menu = mnu::InfoOf(GetMenuInBarAt(index));
-    const Point size = mnu::MenuSize(*menu);
-    const mnu::OpenMenu open{menu, {title.bottom, title.left, SInt16(title.bottom + size.v), SInt16(title.left + size.h)}, 0};
-    const Rect r = mnu::ItemRect(open, item);
-    return Pt(SInt16(r.left + 20), SInt16((r.top + r.bottom) / 2));
-  }
+  static Point TitlePoint(SInt16 index) { return MenuTitlePoint(index); }
+  static Point ItemPoint(SInt16 index, SInt16 item) { return MenuItemPoint(index, item); }
 
   SInt32 SelectFromBar() {
     EventRecord e = Next(mDownMask);
@@ -333,7 +323,7 @@ TEST_F(MenusTest, MenuKeyFindsEnabledCommandKeys) {
   };
   const Case cases[] = {
       {"q", host::kModControl, Choice(128, 5)},
-      {"Q", host::kModControl | host::kModShift, Choice(128, 5)},
+      {"Q", host::kModControl | host::kModShift, 0},  // Quit has no Shift
       {"c", host::kModControl, Choice(129, 4)},
       {"w", host::kModControl, 0},  // Close is disabled
       {"q", 0, 0},                  // not a command
@@ -353,6 +343,140 @@ TEST_F(MenusTest, MenuKeyFindsEnabledCommandKeys) {
   EXPECT_EQ(MenuKey('n'), Choice(128, 1));
   EXPECT_EQ(mnu::TheBar().hilited, 128);
   EXPECT_EQ(MenuKey(0), 0);
+}
+
+// Menu 132: Save Ctrl+S, Save As Shift+Ctrl+S, Zoom In Ctrl+=, Zoom Out Ctrl+-, Actual Size
+// Shift+Ctrl+0.
+TEST_F(MenusTest, ShiftedShortcutsAndPunctuationKeys) {
+  InstallBar();
+  MenuHandle view = GetMenu(132);
+  ASSERT_NE(view, nullptr);
+  InsertMenu(view, 0);
+  const UInt8 expectedModifiers[] = {0, kMenuShiftModifier, 0, 0, kMenuShiftModifier};
+  for (SInt16 i = 1; i <= 5; ++i) {
+    UInt8 modifiers = 0xFF;
+    EXPECT_EQ(GetMenuItemModifiers(view, i, &modifiers), noErr);
+    EXPECT_EQ(modifiers, expectedModifiers[i - 1]) << i;
+  }
+  struct Case {
+    const char* key;
+    uint32_t modifiers;
+    SInt32 expected;
+  };
+  const uint32_t ctrl = host::kModControl, shift = host::kModShift;
+  const Case cases[] = {
+      {"s", ctrl, Choice(132, 1)},
+      {"S", ctrl | shift, Choice(132, 2)},
+      {"s", ctrl | shift, Choice(132, 2)},  // the letter's case does not matter, Shift does
+      {"=", ctrl, Choice(132, 3)},
+      {"-", ctrl, Choice(132, 4)},
+      {"0", ctrl | shift, Choice(132, 5)},
+      {"0", ctrl, 0},          // only the shifted item has 0
+      {"=", ctrl | shift, 0},  // only the unshifted item has =
+      {"n", ctrl | shift, 0},  // New has no Shift
+      {"n", ctrl, Choice(128, 1)},
+      {"s", shift, 0},  // no Ctrl: no command
+  };
+  for (const Case& c : cases) {
+    mHost->PostKey(c.key, c.modifiers);
+    EventRecord e = Next(keyDownMask);
+    ASSERT_EQ(e.what, keyDown);
+    EXPECT_EQ(MenuEvent(&e), c.expected) << c.key << " " << c.modifiers;
+    Drain();
+    HiliteMenu(0);
+  }
+  EXPECT_EQ(MenuKey('S'), Choice(132, 1));
+  EXPECT_EQ(MenuKey('S', shiftKey), Choice(132, 2));
+
+  // Modifiers are set and cleared in code; bits other than Shift are dropped.
+  EXPECT_EQ(SetMenuItemModifiers(view, 1, 0xFF), noErr);
+  UInt8 modifiers = 0;
+  GetMenuItemModifiers(view, 1, &modifiers);
+  EXPECT_EQ(modifiers, kMenuShiftModifier);
+  EXPECT_EQ(MenuKey('S', shiftKey), Choice(132, 1));  // the first shifted S now
+  EXPECT_EQ(MenuKey('S'), 0);
+  EXPECT_EQ(SetMenuItemModifiers(view, 9, 0), paramErr);
+  EXPECT_EQ(GetMenuItemModifiers(view, 1, nullptr), paramErr);
+
+  // Modifier bytes must cover every item exactly.
+  const std::vector<std::vector<UInt8>> broken = {
+      {1, 'V', 0, 1, 1, 'a', 1, 'A', 0, 0, 0, 0, 0, 0, 1, 1},  // two modifier bytes for one item
+      {1, 'V', 0, 2, 1, 'a', 1, 'A', 0, 0, 0, 0, 0, 0, 1, 'b', 1, 'B', 0, 0, 0, 0, 0, 0, 1},  // one for two
+  };
+  SInt16 id = 4100;
+  for (const auto& bytes : broken) {
+    Handle h = nullptr;
+    ASSERT_EQ(PtrToHand(bytes.data(), &h, Size(bytes.size())), noErr);
+    AddResource(h, FourCC("MENU"), id, nullptr);
+    EXPECT_EQ(GetMenu(id), nullptr) << id;
+    ++id;
+  }
+}
+
+// Where the dark pixels of the shortcut at the right of an item start and end: the run of ink
+// nearest the menu's right edge, set apart from the item's text by the key gap.
+struct InkSpan {
+  SInt16 left = -1;
+  SInt16 right = -1;
+};
+
+InkSpan ShortcutInk(const host::Image& shot, const Rect& item) {
+  const auto dark = [&shot](SInt16 h, SInt16 v) {
+    const UInt8* p = shot.Row(v) + h * 4;
+    return p[1] + p[2] + p[3] < 3 * 100;
+  };
+  InkSpan span;
+  SInt16 blank = 0;
+  for (SInt16 h = SInt16(item.right - 2); h > item.left; --h) {
+    bool ink = false;
+    for (SInt16 v = item.top; v < item.bottom && !ink; ++v) ink = dark(h, v);
+    if (ink) {
+      if (span.right < 0) span.right = h;
+      span.left = h;
+      blank = 0;
+    } else if (span.right >= 0 && ++blank >= 12) {
+      break;
+    }
+  }
+  return span;
+}
+
+TEST_F(MenusTest, DrawnMenuShowsShortcutsAsLinuxUsersReadThem) {
+  InstallBar();
+  MenuHandle view = GetMenu(132);
+  ASSERT_NE(view, nullptr);
+  InsertMenu(view, 0);
+  const SInt16 index = 3;
+  ASSERT_EQ(GetMenuInBarAt(index), view);
+
+  host::Image shot;
+  desk::SetPresentHook([&] {
+    if (!mnu::OpenMenus().empty() && mnu::OpenMenus().front().hot == 5) shot = mHost->Snapshot();
+  });
+  PostDrag({TitlePoint(index), ItemPoint(index, 5), Pt(600, 400)});
+  EXPECT_EQ(SelectFromBar(), 0);
+  desk::SetPresentHook(nullptr);
+  ASSERT_GT(shot.width, 0);
+  SaveScreenshot("menu_shortcuts", shot);
+
+  const mnu::OpenMenu open = PulledDownMenu(index);
+  MenuInfo* menu = open.menu;
+  // "Ctrl+S" and "Shift+Ctrl+S" end at the same right margin; the shifted one reaches further left
+  // by the width of "Shift+".
+  const InkSpan save = ShortcutInk(shot, mnu::ItemRect(open, 1));
+  const InkSpan saveAs = ShortcutInk(shot, mnu::ItemRect(open, 2));
+  const InkSpan zoomIn = ShortcutInk(shot, mnu::ItemRect(open, 3));
+  ASSERT_GT(save.left, 0);
+  ASSERT_GT(saveAs.left, 0);
+  EXPECT_NEAR(save.right, saveAs.right, 1);
+  EXPECT_GT(save.left - saveAs.left, 20);
+  EXPECT_LT(save.left - saveAs.left, 60);
+  // "Ctrl+=" is as wide as "Ctrl+S" give or take the last character.
+  EXPECT_NEAR(zoomIn.left, save.left, 4);
+  EXPECT_EQ(mnu::ShortcutText(menu->items[0]), "Ctrl+S");
+  EXPECT_EQ(mnu::ShortcutText(menu->items[1]), "Shift+Ctrl+S");
+  EXPECT_EQ(mnu::ShortcutText(menu->items[3]), "Ctrl+-");
+  EXPECT_EQ(mnu::ShortcutText(menu->items[4]), "Shift+Ctrl+0");
 }
 
 TEST_F(MenusTest, PopUpMenuPlacesTheItemAtThePointAndTracks) {
@@ -428,8 +552,7 @@ TEST_F(MenusTest, DesktopWithMenuBarWindowsAndAnOpenMenu) {
   PostDrag({TitlePoint(1), ItemPoint(1, 1), ItemPoint(1, 3), Pt(500, 300)});
   EXPECT_EQ(SelectFromBar(), 0);
   ASSERT_GT(shot.width, 0);
-  fs::create_directories(KINO_SCREENS_DIR);
-  EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/desktop_menu.png", shot));
+  SaveScreenshot("desktop_menu", shot);
 
   const auto at = [&shot](SInt16 h, SInt16 v) {
     const UInt8* p = shot.Row(v) + h * 4;
@@ -463,6 +586,8 @@ TEST_F(MenusTest, CompilerRefusesBrokenMenus) {
       {"enabled not a flag", "- {type: 'MENU', id: 1, title: F, items: [{text: a, enabled: maybe}]}", "enabled"},
       {"command too large", "- {type: 'MENU', id: 1, title: F, items: [{text: a, command: 4294967296}]}", "command"},
       {"menu id not a number", "- {type: 'MBAR', id: 1, menus: [128, x]}", "menus[2]"},
+      {"shift without a key", "- {type: 'MENU', id: 1, title: F, items: [{text: a, shift: true}]}", "no command key"},
+      {"shift not a flag", "- {type: 'MENU', id: 1, title: F, items: [{text: a, key: A, shift: 1}]}", "shift"},
   };
   for (const Case& c : cases) {
     const fs::path source = dir / "broken.yaml";

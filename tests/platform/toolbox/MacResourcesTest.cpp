@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 }
 
 std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+std::string FourCC4(UInt32 type) { return {char(type >> 24), char(type >> 16), char(type >> 8), char(type)}; }
 
 std::string HandleText(Handle h) { return std::string(*h, std::size_t(GetHandleSize(h))); }
 
@@ -449,7 +452,12 @@ TEST(MacResources, CompilerRefusesBrokenSources) {
        "twice"},
       {"view class without layout", "- {type: 'PPob', id: 1, objects: [{class: 'CZZZ'}]}", "base"},
       {"framework class given a base", "- {type: 'PPob', id: 1, objects: [{class: 'pane', base: 'view'}]}", "no base"},
-      {"view field missing", "- {type: 'PPob', id: 1, objects: [{class: 'atch', message: 1}]}", "executeHost"},
+      {"view field missing", "- {type: 'PPob', id: 1, objects: [{class: 'pane', height: 5}]}", "width"},
+      {"application class given a base", "- {type: 'PPob', id: 1, objects: [{class: 'CPal', base: 'pane'}]}",
+       "no base"},
+      {"application class missing a base field", "- {type: 'PPob', id: 1, objects: [{class: 'DocW'}]}", "bounds"},
+      {"application class given another class's field",
+       "- {type: 'PPob', id: 1, objects: [{class: 'CPal', width: 9, height: 9, title: a}]}", "'title'"},
       {"view field of another class", "- {type: 'PPob', id: 1, objects: [{class: 'atch', message: 1, executeHost: true, id: 3}]}",
        "'id'"},
       {"flag not true or false", "- {type: 'PPob', id: 1, objects: [{class: 'atch', message: 1, executeHost: 1}]}",
@@ -489,5 +497,201 @@ TEST(MacResources, CompilerRefusesBrokenSources) {
     const std::string text(message.begin(), message.end());
     EXPECT_NE(text.find("broken.yaml:"), std::string::npos) << c.what << ": " << text;
     EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+namespace {
+
+using EntryKey = std::pair<ResType, SInt16>;
+
+// The resources of a container, by type and id (the container's layout is the one above).
+std::map<EntryKey, Bytes> Entries(const Bytes& file) {
+  std::map<EntryKey, Bytes> entries;
+  std::size_t at = kResFileHeaderSize;
+  const auto u32 = [&file](std::size_t i) {
+    return (UInt32(file[i]) << 24) | (UInt32(file[i + 1]) << 16) | (UInt32(file[i + 2]) << 8) | file[i + 3];
+  };
+  while (at + kResEntryMinSize <= file.size()) {
+    const ResType type = u32(at);
+    const SInt16 id = SInt16((file[at + 4] << 8) | file[at + 5]);
+    at += 6 + 1 + file[at + 6];
+    const UInt32 length = u32(at);
+    at += 4;
+    if (at + length > file.size()) break;
+    entries[{type, id}] = Bytes(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + length));
+    at += length;
+  }
+  return entries;
+}
+
+// Compiles sources into `output`; the compiler's messages go to the test's output.
+bool Compile(const fs::path& output, const std::vector<fs::path>& sources) {
+  std::string command = std::string("'") + KINO_RESCOMP + "' -o '" + output.string() + "'";
+  for (const fs::path& source : sources) command += " '" + source.string() + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+Bytes CompileViews(const TempDir& dir, const std::string& objects) {
+  const fs::path source = dir / "views.yaml";
+  std::ofstream(source) << "- type: 'PPob'\n  id: 1\n  objects:\n" << objects;
+  const fs::path output = dir / "views.rsrc";
+  if (!Compile(output, {source})) return {};
+  return Entries(ReadFile(output))[{FourCC("PPob"), 1}];
+}
+
+// Big-endian words of a view stream, for spelling expected bytes.
+struct Stream {
+  Stream& U8(UInt8 v) { return bytes.push_back(v), *this; }
+  Stream& U16(UInt16 v) { return U8(UInt8(v >> 8)).U8(UInt8(v)); }
+  Stream& U32(UInt32 v) { return U16(UInt16(v >> 16)).U16(UInt16(v)); }
+  Stream& Tag(const char (&tag)[5]) { return U32(FourCC(tag)); }
+  // A pane of the given size with every other field at its default.
+  Stream& Pane(SInt16 width, SInt16 height) {
+    U32(0).U16(UInt16(width)).U16(UInt16(height)).U8(1).U8(1).U8(0).U8(0).U8(0).U8(0);
+    return U32(0).U32(0).U32(0);
+  }
+  Stream& Object(const char (&classID)[5], const Stream& data) {
+    Tag("objd").U32(UInt32(4 + data.bytes.size())).Tag(classID);
+    bytes.insert(bytes.end(), data.bytes.begin(), data.bytes.end());
+    return *this;
+  }
+  Bytes bytes;
+};
+
+}  // namespace
+
+// Every resource the test fixtures held before fields had defaults and the application's classes
+// had layouts still compiles to the same bytes (golden files written by the compiler of that time).
+// Resources added to the fixtures since are not compared.
+TEST(MacResources, FixturesCompileToTheBytesTheyAlwaysHad) {
+  TempDir dir;
+  const fs::path data = fs::path(KINO_TEST_DATA) / "resources";
+  struct Set {
+    const char* golden;
+    std::vector<const char*> sources;
+  };
+  const Set sets[] = {{"Fixture.rsrc", {"fixture.yaml", "menus.yaml", "dialogs.yaml"}},
+                      {"Framework.rsrc", {"framework.yaml", "controls.yaml"}}};
+  for (const Set& set : sets) {
+    std::vector<fs::path> sources;
+    for (const char* source : set.sources) sources.push_back(data / source);
+    const fs::path output = dir / set.golden;
+    ASSERT_TRUE(Compile(output, sources)) << set.golden;
+    const auto golden = Entries(ReadFile(data / "golden" / set.golden));
+    const auto compiled = Entries(ReadFile(output));
+    ASSERT_FALSE(golden.empty()) << set.golden;
+    for (const auto& [key, bytes] : golden) {
+      const auto hit = compiled.find(key);
+      ASSERT_NE(hit, compiled.end()) << set.golden << " lost '" << FourCC4(key.first) << "' " << key.second;
+      EXPECT_EQ(hit->second, bytes) << set.golden << ": '" << FourCC4(key.first) << "' " << key.second;
+    }
+  }
+}
+
+// A layout that names only what differs from the defaults compiles to the same bytes as one that
+// names every field with the default's value.
+TEST(MacResources, ViewFieldsLeftOutTakeTheirDefaults) {
+  TempDir dir;
+  const std::string verbose = R"(    - class: 'dlgb'
+      title: ''
+      layer: 0
+      attributes: 0x41F
+      bounds: [40, 40, 240, 340]
+      minWidth: 0
+      minHeight: 0
+      maxWidth: 32767
+      maxHeight: 32767
+      defaultButton: 0
+      cancelButton: 0
+      attachments:
+        - {class: 'atch', message: -2, executeHost: true}
+      subpanes:
+        - {class: 'push', id: 0, width: 60, height: 20, visible: true, enabled: true, bindLeft: false,
+           bindTop: false, bindRight: false, bindBottom: false, left: 0, top: 0, userCon: 0, message: 0,
+           value: 0, minimum: 0, maximum: 0, title: ''}
+        - {class: 'scrl', id: 2, width: 100, height: 100, visible: true, enabled: true, bindLeft: false,
+           bindTop: false, bindRight: false, bindBottom: false, left: 0, top: 0, userCon: 0, imageWidth: 0,
+           imageHeight: 0, scrollH: 0, scrollV: 0, unitH: 1, unitV: 1, reconcileOverhang: false,
+           horizBarLeftIndent: 0, horizBarRightIndent: 15, vertBarTopIndent: 0, vertBarBottomIndent: 15,
+           scrollingViewID: 3}
+        - {class: 'popm', width: 80, height: 20, menuID: 5, titleWidth: 0}
+        - {class: 'pbar', width: 80, height: 10, indeterminate: false}
+        - {class: 'butn', width: 20, height: 20, graphicsType: 'PICT', normalID: 1, pushedID: 2}
+        - {class: 'tbut', width: 20, height: 20, graphicsType: 'PICT', onID: 1, onPushedID: 2, offID: 3,
+           offPushedID: 4, transitionID: 32767}
+        - {class: 'capt', width: 50, height: 12, text: '', textTraits: 0}
+        - {class: 'edit', width: 50, height: 16, text: '', textTraits: 0, maxChars: 255, hasBox: true,
+           wordWrap: false, keyFilter: 0}
+        - {class: 'gbox', width: 50, height: 50, title: '', textTraits: 0}
+)";
+  const std::string terse = R"(    - class: 'dlgb'
+      bounds: [40, 40, 240, 340]
+      attachments:
+        - {class: 'atch'}
+      subpanes:
+        - {class: 'push', width: 60, height: 20}
+        - {class: 'scrl', id: 2, width: 100, height: 100, scrollingViewID: 3}
+        - {class: 'popm', width: 80, height: 20, menuID: 5}
+        - {class: 'pbar', width: 80, height: 10}
+        - {class: 'butn', width: 20, height: 20, normalID: 1, pushedID: 2}
+        - {class: 'tbut', width: 20, height: 20, onID: 1, onPushedID: 2, offID: 3, offPushedID: 4}
+        - {class: 'capt', width: 50, height: 12}
+        - {class: 'edit', width: 50, height: 16}
+        - {class: 'gbox', width: 50, height: 50}
+)";
+  const Bytes full = CompileViews(dir, verbose);
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(CompileViews(dir, terse), full);
+  // A value given still wins over the default.
+  EXPECT_NE(CompileViews(dir, "    - {class: 'pane', width: 5, height: 5, visible: false}\n"),
+            CompileViews(dir, "    - {class: 'pane', width: 5, height: 5}\n"));
+}
+
+// An application class is written as its framework base's data followed by its own fields, behind
+// a 'user' record naming that framework class; framework classes have no such record.
+TEST(MacResources, ApplicationViewClassesCarryTheirBaseAndOwnFields) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string objects;
+    Bytes expected;
+  };
+  Stream pane;
+  pane.Pane(40, 30);
+  Stream control = pane;
+  control.U32(0).U32(0).U32(0).U32(0);
+  Stream palette = control;
+  palette.U16(32).U16(8).U16(8).U16(16);  // the grid's defaults
+  Stream paletteGiven = control;
+  paletteGiven.U16(16).U16(16).U16(12).U16(12);
+  Stream edit = pane;
+  edit.U8(0).U16(0).U16(255).U8(1).U8(0).U8(0);
+  Stream field = edit;
+  field.U32(1234).U8(1);
+  Stream swatch = pane;
+
+  const Case cases[] = {
+      {"palette grid with its defaults", "    - {class: 'CPal', width: 40, height: 30}\n",
+       Stream().Tag("user").Tag("ctrl").Object("CPal", palette).Tag("end.").bytes},
+      {"palette grid with its own sizes",
+       "    - {class: 'CPal', width: 40, height: 30, columns: 16, rows: 16, cellWidth: 12, cellHeight: 12}\n",
+       Stream().Tag("user").Tag("ctrl").Object("CPal", paletteGiven).Tag("end.").bytes},
+      {"broadcasting field", "    - {class: 'QvEF', width: 40, height: 30, message: 1234, broadcastText: true}\n",
+       Stream().Tag("user").Tag("edit").Object("QvEF", field).Tag("end.").bytes},
+      {"swatch without fields of its own", "    - {class: 'Cswt', width: 40, height: 30}\n",
+       Stream().Tag("user").Tag("pane").Object("Cswt", swatch).Tag("end.").bytes},
+      {"a class declared nowhere, based on an application class",
+       "    - {class: 'Xpal', base: 'CPal', width: 40, height: 30}\n",
+       Stream().Tag("user").Tag("ctrl").Object("Xpal", palette).Tag("end.").bytes},
+      {"framework class", "    - {class: 'pane', width: 40, height: 30}\n",
+       Stream().Object("pane", pane).Tag("end.").bytes},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CompileViews(dir, c.objects), c.expected) << c.what;
+
+  // Every application class names a framework class to build as, and its own fields come after
+  // that class's.
+  for (const ViewClassLayout& layout : kAppViewClassLayouts) {
+    EXPECT_NE(FindViewClassLayout(FrameworkClassOf(layout.classID)), nullptr) << FourCC4(layout.classID);
+    EXPECT_EQ(FindAnyViewClassLayout(layout.classID), &layout);
   }
 }

@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolboxTestSupport.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/ToolboxLook.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -470,8 +466,7 @@ TEST_F(WindowsTest, EveryKindOfFrameDrawn) {
   EXPECT_TRUE(IsWindowHilited(movable));
   EXPECT_FALSE(IsWindowHilited(active));  // a modal window is up
   desk::Present();
-  fs::create_directories(KINO_SCREENS_DIR);
-  EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/window_kinds.png", mHost->Snapshot()));
+  SaveScreenshot("window_kinds", mHost->Snapshot());
 
   // With the dialogs gone, the active title bar and frame differ from the inactive ones.
   for (WindowPtr w : {plain, dialog, movable}) HideWindow(w);

@@ -194,13 +194,19 @@ TEST_F(QDResources, PicturesCompiledFromPngLoadAndDraw) {
   CloseResFile(file);
 }
 
-TEST(QDResourceSources, CompilerRefusesPicturesItCannotWrite) {
+TEST(QDResourceSources, CompilerRefusesImagesItCannotWrite) {
   ScratchFolder dir;
   std::vector<UInt8> wide(4096 * 4, 0);
   ASSERT_TRUE(host::WritePng((dir / "wide.png").string(), wide.data(), 4096, 1, 4096 * 4));
+  // Small icons must be 16 wide and a whole number of 16-row icons high.
+  std::vector<UInt8> icons(17 * 32 * 4, 0);
+  ASSERT_TRUE(host::WritePng((dir / "icons17x32.png").string(), icons.data(), 17, 32, 17 * 4));
+  ASSERT_TRUE(host::WritePng((dir / "icons16x20.png").string(), icons.data(), 16, 20, 16 * 4));
   std::ofstream(dir / "broken.png") << "not a picture";
   for (const char* source : {"- {type: PICT, id: 1, png: missing.png}", "- {type: PICT, id: 1, png: broken.png}",
-                             "- {type: PICT, id: 1, png: wide.png}"}) {
+                             "- {type: PICT, id: 1, png: wide.png}", "- {type: SICN, id: 1, png: missing.png}",
+                             "- {type: SICN, id: 1, png: icons17x32.png}", "- {type: SICN, id: 1, png: icons16x20.png}",
+                             "- {type: SICN, id: 1, png: broken.png}"}) {
     SCOPED_TRACE(source);
     EXPECT_NE(Compile(dir, source), 0);
     EXPECT_FALSE(fs::exists(dir / "Cursors.rsrc"));

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/QDOffscreen.h"
+#include "support/Screenshot.h"
 
 class QuickDrawTest : public ::testing::Test {
  protected:
@@ -95,10 +97,8 @@ class TestWorld {
     ASSERT_EQ(NewGWorld(&rgb, 32, &b, nullptr, nullptr, 0), noErr);
     CopyBits(bits(), GetPortBitMapForCopyBits(rgb), &b, &b, srcCopy, nullptr);
     const PixMap& pm = **GetGWorldPixMap(rgb);
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/" + name + ".png",
-                               reinterpret_cast<const uint8_t*>(pm.baseAddr), b.right - b.left, b.bottom - b.top,
-                               pm.rowBytes));
+    SaveScreenshot(name, reinterpret_cast<const uint8_t*>(pm.baseAddr), b.right - b.left, b.bottom - b.top,
+                   pm.rowBytes);
     DisposeGWorld(rgb);
     SetPort(saved);
   }
@@ -106,6 +106,30 @@ class TestWorld {
  private:
   GWorldPtr mWorld = nullptr;
 };
+
+// Compares a 32-bit offscreen's colours with the golden image tests/data/platform/toolbox/<name>
+// (KINO_UPDATE_GOLDEN=1 in the environment rewrites it from the offscreen first) and answers how
+// many pixels differ.
+inline int PixelsDifferingFromGolden(const TestWorld& w, const std::string& name) {
+  const std::string golden = std::string(KINO_TEST_DATA) + "/platform/toolbox/" + name;
+  const PixMap& pm = w.pixMap();
+  const SInt32 width = pm.bounds.right - pm.bounds.left, height = pm.bounds.bottom - pm.bounds.top;
+  if (std::getenv("KINO_UPDATE_GOLDEN")) {
+    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+    EXPECT_TRUE(host::WritePng(golden, reinterpret_cast<const uint8_t*>(pm.baseAddr), width, height, pm.rowBytes));
+  }
+  host::Image expected;
+  if (!host::ReadPng(golden, expected) || expected.width != width || expected.height != height) {
+    ADD_FAILURE() << "missing or of another size: " << golden;
+    return width * height;
+  }
+  int differing = 0;
+  for (SInt32 v = 0; v < height; ++v) {
+    const UInt8* row = reinterpret_cast<const UInt8*>(pm.baseAddr) + v * pm.rowBytes;
+    for (SInt32 h = 0; h < width; ++h) differing += std::memcmp(expected.Row(v) + h * 4 + 1, row + h * 4 + 1, 3) != 0;
+  }
+  return differing;
+}
 
 inline Rect R(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) { return Rect{top, left, bottom, right}; }
 inline RGBColor Grey8(UInt8 v) { return RGBColor{UInt16(v * 257), UInt16(v * 257), UInt16(v * 257)}; }

@@ -184,20 +184,5 @@ TEST_F(QDText, RenderedTextMatchesTheGoldenImage) {
   }
   w.Save("text");
 
-  const std::string golden = std::string(KINO_TEST_DATA) + "/platform/toolbox/text-golden.png";
-  const PixMap& pm = w.pixMap();
-  if (std::getenv("KINO_UPDATE_GOLDEN")) {
-    std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    ASSERT_TRUE(host::WritePng(golden, reinterpret_cast<const uint8_t*>(pm.baseAddr), 260, 110, pm.rowBytes));
-  }
-  host::Image expected;
-  ASSERT_TRUE(host::ReadPng(golden, expected)) << "missing " << golden;
-  ASSERT_EQ(expected.width, 260);
-  ASSERT_EQ(expected.height, 110);
-  int differing = 0;
-  for (SInt32 v = 0; v < 110; ++v) {
-    const UInt8* row = reinterpret_cast<const UInt8*>(pm.baseAddr) + v * pm.rowBytes;
-    for (SInt32 h = 0; h < 260; ++h) differing += std::memcmp(expected.Row(v) + h * 4 + 1, row + h * 4 + 1, 3) != 0;
-  }
-  EXPECT_EQ(differing, 0) << "see screens/text.png";
+  EXPECT_EQ(PixelsDifferingFromGolden(w, "text-golden.png"), 0) << "see screens/text.png";
 }

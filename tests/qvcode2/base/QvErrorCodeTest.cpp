@@ -62,6 +62,7 @@ TEST(QvErrorCode, LongPathIsCutAt255AndNullPathIsEmpty) {
 TEST(QvErrorCode, ThrowSiteCarriesRelativeSourcePath) {
   try {
     QV_THROW(kQvErrData);
+    FAIL() << "no error";
   } catch (const QvErrorCode& e) {
     EXPECT_EQ(e.GetErrorCode(), 28u);
     // The build maps the tree's root away, so the path starts at the layer's folder.
@@ -76,6 +77,7 @@ TEST(QvErrorCode, RethrowKeepsFirstRaisersPlace) {
     try {
       firstLine = __LINE__ + 1;
       QV_THROW_OS(kQvErrFileNotFound, fnfErr);
+      FAIL() << "no error";
     } catch (const QvErrorCode& e) {
       throw QvErrorCode(e, "elsewhere.cp", 999);
     }

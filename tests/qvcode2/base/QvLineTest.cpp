@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -82,6 +83,48 @@ TEST(QvLine, MatchesDirectComputationInEveryOctant) {
   for (int i = 0; i < 500; ++i) {
     const i32 x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
     ASSERT_EQ(Walk(x0, y0, x1, y1), Reference(x0, y0, x1, y1)) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+  }
+}
+
+// Segments at the ends of the 32-bit range: the differences, the doubled steps and the negated
+// coordinates of a leftward walk do not fit 32 bits.
+TEST(QvLine, WalksSegmentsAtTheEndsOfTheCoordinateRange) {
+  constexpr i32 kMin = std::numeric_limits<i32>::min(), kMax = std::numeric_limits<i32>::max();
+  // Short segments are walked whole.
+  struct Case {
+    i32 x0, y0, x1, y1;
+    Points expected;
+  };
+  const Case cases[] = {
+      {kMin + 2, 0, kMin, 0, {{kMin + 2, 0}, {kMin + 1, 0}, {kMin, 0}}},
+      {0, kMin + 2, 1, kMin, {{0, kMin + 2}, {1, kMin + 1}, {1, kMin}}},
+      {kMax - 2, kMax, kMax, kMax - 1, {{kMax - 2, kMax}, {kMax - 1, kMax - 1}, {kMax, kMax - 1}}},
+      {kMin, kMax, kMin, kMax, {{kMin, kMax}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Walk(c.x0, c.y0, c.x1, c.y1), c.expected) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+  }
+
+  // Segments across the whole range: 2^32 points, of which the first thousand stay on the start's
+  // row (or column) until the walk is halfway.
+  struct Long {
+    i32 x0, y0, x1, y1;
+    i32 dx, dy;  // the step of the first points
+  };
+  const Long longs[] = {
+      {kMin, 0, kMax, 1, 1, 0},
+      {kMax, 1, kMin, 0, -1, 0},
+      {0, kMin, 1, kMax, 0, 1},
+      {-5, kMax, -6, kMin, 0, -1},
+  };
+  for (const Long& c : longs) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    QvLine line(c.x0, c.y0, c.x1, c.y1);
+    for (i64 i = 0; i < 1000; ++i) {
+      i32 x = 0, y = 0;
+      ASSERT_TRUE(line.GetPoint(&x, &y));
+      ASSERT_EQ(std::make_pair(x, y), std::make_pair(i32(c.x0 + c.dx * i), i32(c.y0 + c.dy * i))) << i;
+    }
   }
 }
 

@@ -99,6 +99,15 @@ std::vector<Screen> Composite(const FileValues& v, bool eachImage) {
   return shown;
 }
 
+// The top-left width x height of a composited screen, for a file whose screen grew to hold its frames.
+std::vector<u8> Crop(const std::vector<u8>& rgba, u32 fromWidth, u32 width, u32 height) {
+  std::vector<u8> out;
+  for (u32 y = 0; y < height; ++y)
+    out.insert(out.end(), rgba.begin() + long(size_t(y) * fromWidth * 4),
+               rgba.begin() + long((size_t(y) * fromWidth + width) * 4));
+  return out;
+}
+
 // Equal pixels, where two transparent pixels are equal whatever their colour. Answers the first
 // pixel that differs, or -1.
 long FirstDifference(const std::vector<u8>& a, const std::vector<u8>& b) {
@@ -137,8 +146,6 @@ constexpr Deviation kPygifDeviations[] = {
     {"image-zero-width", kQvErrEndOfFile, "the descriptor is followed by the trailer, not image data"},
     {"image-zero-height", kQvErrEndOfFile, "the descriptor is followed by the trailer, not image data"},
     {"image-zero-size", kQvErrEndOfFile, "the descriptor is followed by the trailer, not image data"},
-    {"image-overlap-bg", kQvErrData, "a frame must lie inside the logical screen"},
-    {"image-outside-bg", kQvErrData, "a frame must lie inside the logical screen"},
     {"invalid-colors", 0, "pixel values past the table are kept as read"},
 };
 
@@ -173,8 +180,16 @@ TEST(QvGIFCorpus, PygifSuite) {
     ASSERT_EQ(v.code, expectedCode);
     if (v.code != 0) continue;
 
-    EXPECT_EQ(v.width, u32(std::stoul(config["width"])));
-    EXPECT_EQ(v.height, u32(std::stoul(config["height"])));
+    // Frames off the declared screen grow it; what shows on the declared part is still compared.
+    const u32 declaredWidth = u32(std::stoul(config["width"]));
+    const u32 declaredHeight = u32(std::stoul(config["height"]));
+    if (name == "image-overlap-bg" || name == "image-outside-bg") {
+      EXPECT_EQ(v.width, name == "image-overlap-bg" ? 3u : 4u);
+      EXPECT_EQ(v.height, v.width);
+    } else {
+      EXPECT_EQ(v.width, declaredWidth);
+      EXPECT_EQ(v.height, declaredHeight);
+    }
     EXPECT_EQ(v.global->mVersion, config["version"] == "GIF89a" ? 1 : 0);
     const std::string loop = config["loop-count"];
     // The suite's file has no loop extension although its conf says it loops; and only the
@@ -215,7 +230,8 @@ TEST(QvGIFCorpus, PygifSuite) {
     for (size_t i = 0; i < shown.size(); ++i) {
       Section& frame = conf[expectedFrames[i]];
       const std::vector<u8> expected = ReadRaw(folder / frame["pixels"]);
-      EXPECT_EQ(FirstDifference(shown[i].rgba, expected), -1) << "frame " << i;
+      EXPECT_EQ(FirstDifference(Crop(shown[i].rgba, v.width, declaredWidth, declaredHeight), expected), -1)
+          << "frame " << i;
       if (frame.count("delay")) {
         EXPECT_EQ(shown[i].delay, std::stoul(frame["delay"])) << "frame " << i;
       }
@@ -234,14 +250,14 @@ TEST(QvGIFCorpus, PeterdnSuite) {
     SCOPED_TRACE(name);
     ++tested;
     const FileValues v = ReadGIF(entry.path().string());
-    // Its first image lies wholly outside the screen.
-    if (name == "animated_transparent_loop_frames_out_of_bounds") {
-      EXPECT_EQ(v.code, kQvErrData);
-      continue;
-    }
     ASSERT_EQ(v.code, 0u);
-    EXPECT_EQ(v.width, 100u);
-    EXPECT_EQ(v.height, 100u);
+    // Its first image lies wholly outside the screen and its last partly: the screen grows to hold
+    // them, and the declared 100 x 100 shows what the references show.
+    const bool outOfBounds = name == "animated_transparent_loop_frames_out_of_bounds";
+    EXPECT_EQ(v.width > 100u, outOfBounds);
+    if (!outOfBounds) {
+      EXPECT_EQ(v.height, 100u);
+    }
     const bool animated = name.rfind("animated_", 0) == 0;
     EXPECT_EQ(v.global->mLoopingFlag, animated && name != "animated_noloop" ? 1 : 0);
     EXPECT_EQ(v.global->mLoopCount, 0);
@@ -253,7 +269,7 @@ TEST(QvGIFCorpus, PeterdnSuite) {
       u32 w = 0, h = 0;
       const std::vector<u8> expected = ReadPNGAsRGBA(reference, w, h);
       ASSERT_EQ(w, 100u) << reference;
-      EXPECT_EQ(FirstDifference(shown[i].rgba, expected), -1) << "frame " << i;
+      EXPECT_EQ(FirstDifference(Crop(shown[i].rgba, v.width, 100, 100), expected), -1) << "frame " << i;
     }
     if (name == "animated_loop_variable_delay") {
       const u16 delays[] = {100, 100, 10, 100};
@@ -347,6 +363,18 @@ TEST_F(QvGIFCorpusRoundTrip, EveryReadableCorpusFile) {
     ++files;
   }
   EXPECT_GT(files, 90u);
+
+  // An animation whose copy was interrupted just before its trailer opens whole, and is written back
+  // with one.
+  std::string bytes = readertest::ReadWholeFile(corpus::Folder("gif/peterdn") / "gifs" / "animated_loop.gif");
+  ASSERT_EQ(bytes.back(), '\x3B');
+  bytes.pop_back();
+  WriteFile("cut.gif", bytes);
+  const FileValues cut = ReadGIF(PathOf("cut.gif"));
+  ASSERT_EQ(cut.code, 0u);
+  EXPECT_EQ(cut.frames.size(), 4u);
+  ExpectSameAfterRoundTrip(PathOf("cut.gif"), PathOf("copy.gif"));
+  EXPECT_EQ(readertest::ReadWholeFile(PathOf("copy.gif")).back(), '\x3B');
 }
 
 }  // namespace

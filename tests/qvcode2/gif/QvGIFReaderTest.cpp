@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "qvcode2/gif/GIFTestSupport.h"
 
@@ -188,20 +189,27 @@ TEST_F(QvGIFReader, GraphicControlOfAnotherSizeIsRefused) {
   EXPECT_EQ(ReadBytes(file).code, kQvErrData);
 }
 
-TEST_F(QvGIFReader, FramesMustLieInsideTheScreen) {
+TEST_F(QvGIFReader, ScreenGrowsToHoldEveryFrame) {
+  // Frames placed partly or wholly off the logical screen open with the screen grown to hold them;
+  // empty frames and frames that would need a side past 65535 are refused when read.
   struct Case {
     u16 screenWidth, screenHeight, left, top, width, height;
     u32 code;
+    u32 grownWidth, grownHeight;
   } cases[] = {
-      {100, 10, 90, 0, 10, 1, 0},
-      {100, 10, 95, 0, 10, 1, kQvErrData},
-      {100, 10, 100, 0, 1, 1, kQvErrData},
-      {10, 100, 0, 95, 1, 10, kQvErrData},
-      {10, 10, 0, 0, 0, 1, kQvErrData},
-      {10, 10, 0, 0, 1, 0, kQvErrData},
-      // left + width wraps in 16 bits.
-      {65535, 1, 65535, 0, 2, 1, kQvErrData},
-      {65535, 1, 65534, 0, 0xFFFF, 1, kQvErrData},
+      {100, 10, 90, 0, 10, 1, 0, 100, 10},
+      {100, 10, 95, 0, 10, 1, 0, 105, 10},
+      {100, 10, 100, 0, 1, 1, 0, 101, 10},
+      {10, 100, 0, 95, 1, 10, 0, 10, 105},
+      {2, 2, 2, 2, 2, 2, 0, 4, 4},
+      {0, 0, 3, 1, 2, 2, 0, 5, 3},
+      {65534, 1, 65534, 0, 1, 1, 0, 65535, 1},
+      {10, 10, 0, 0, 0, 1, kQvErrData, 10, 10},
+      {10, 10, 0, 0, 1, 0, kQvErrData, 10, 10},
+      // Past 65535, however the sum is taken.
+      {65535, 1, 65535, 0, 2, 1, kQvErrData, 65535, 1},
+      {65535, 1, 65534, 0, 0xFFFF, 1, kQvErrData, 65535, 1},
+      {1, 1, 0, 0xFFFF, 1, 1, kQvErrData, 1, 1},
   };
   for (const Case& c : cases) {
     ImageSpec s;
@@ -211,8 +219,41 @@ TEST_F(QvGIFReader, FramesMustLieInsideTheScreen) {
     s.height = c.height;
     s.localEntries = 2;
     s.pixels.assign(size_t(c.width) * c.height, 1);
-    const FileValues v = ReadBytes(Header("89a", c.screenWidth, c.screenHeight) + Image(s) + B({0x3B}));
-    EXPECT_EQ(v.code, c.code) << c.left << "," << c.top << " " << c.width << "x" << c.height;
+    const std::string file = Header("89a", c.screenWidth, c.screenHeight) + Image(s) + B({0x3B});
+    SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+    WriteFile("in.gif", file);
+    QvGIFFile gif(readertest::LocationOfPath(PathOf("in.gif")));
+    gif.Open(QvFile::kRead, 1, 0);
+    EXPECT_EQ(gif.GetGlobalWidth(), c.grownWidth);
+    EXPECT_EQ(gif.GetGlobalHeight(), c.grownHeight);
+    gif.Close();
+    const FileValues v = ReadBytes(file);
+    EXPECT_EQ(v.code, c.code);
+    if (v.code == 0) {
+      EXPECT_EQ(v.frames.size(), 1u);
+    }
+  }
+}
+
+TEST_F(QvGIFReader, GrownScreenHoldsEveryFrameOfAnAnimation) {
+  // The screen grows to the furthest edge of any frame.
+  ImageSpec a;
+  a.width = 2;
+  a.height = 1;
+  a.localEntries = 2;
+  a.pixels = {1, 0};
+  ImageSpec b = a;
+  b.left = 7;
+  ImageSpec c = a;
+  c.top = 9;
+  const FileValues v = ReadBytes(Header("89a", 4, 4) + Image(a) + Image(b) + Image(c) + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  EXPECT_EQ(v.width, 9u);
+  EXPECT_EQ(v.height, 10u);
+  ASSERT_EQ(v.frames.size(), 3u);
+  for (const FrameValues& f : v.frames) {
+    EXPECT_LE(u32(f.record.mLeft) + f.record.mWidth, v.width);
+    EXPECT_LE(u32(f.record.mTop) + f.record.mHeight, v.height);
   }
 }
 
@@ -344,7 +385,9 @@ TEST_F(QvGIFReader, HeaderErrors) {
   EXPECT_EQ(ReadBytes("GIF90a" + Header("89a", 1, 1).substr(6) + B({0x3B})).code, kQvErrVersion);
 }
 
-TEST_F(QvGIFReader, EveryTruncationIsAnEndOfFile) {
+TEST_F(QvGIFReader, TruncatedFiles) {
+  // Cut where a block would start, a file lacks only its trailer and opens with the frames before
+  // the cut; cut inside a block, it is an end of file.
   ImageSpec a;
   a.width = 3;
   a.height = 2;
@@ -356,16 +399,35 @@ TEST_F(QvGIFReader, EveryTruncationIsAnEndOfFile) {
   b.height = 3;
   b.interlaced = true;
   b.pixels = {3, 3, 1, 1, 2, 2};
-  const std::string file = Header("89a", 3, 3, 4) + Looping(2) + Comment("two") + GraphicControl(2, 0, 1, 9, 3) +
-                           Image(a) + B({0x21, 0x01, 1, 'x', 0}) + Image(b) + B({0x3B});
-  ASSERT_EQ(ReadBytes(file).code, 0u);
+  // The blocks after the header, each with the frame count once it is whole.
+  const std::pair<std::string, size_t> blocks[] = {
+      {Looping(2), 0}, {Comment("two"), 0},   {GraphicControl(2, 0, 1, 9, 3), 0}, {Image(a), 1},
+      {B({0x21, 0x01, 1, 'x', 0}), 1},        {Image(b), 2},  {B({0x3B}), 2},
+  };
+  std::string file = Header("89a", 3, 3, 4);
+  std::map<size_t, size_t> boundaries = {{file.size(), 0}};
+  for (const auto& [bytes, frames] : blocks) {
+    file += bytes;
+    boundaries[file.size()] = frames;
+  }
+  const FileValues whole = ReadBytes(file);
+  ASSERT_EQ(whole.code, 0u);
   // Memory-backed where there is such a folder: every read closes, and a close flushes.
   const std::string path = std::filesystem::is_directory("/dev/shm")
                                ? "/dev/shm/kinoloop-gif-truncated-" + std::to_string(getpid())
                                : PathOf("truncated.gif");
   for (size_t n = 0; n < file.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "cut at " << n);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file.substr(0, n);
-    EXPECT_EQ(ReadGIF(path).code, kQvErrEndOfFile) << "cut at " << n;
+    const FileValues v = ReadGIF(path);
+    const auto boundary = boundaries.find(n);
+    if (boundary == boundaries.end()) {
+      EXPECT_EQ(v.code, kQvErrEndOfFile);
+      continue;
+    }
+    ASSERT_EQ(v.code, 0u);
+    ASSERT_EQ(v.frames.size(), boundary->second);
+    for (size_t i = 0; i < v.frames.size(); ++i) EXPECT_EQ(v.frames[i].pixels, whole.frames[i].pixels);
   }
   std::remove(path.c_str());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,37 @@ TEST_F(QvGWorldImageTest, DrawsEveryDepthAsRGB) {
   p32[0] = 9, p32[1] = 10, p32[2] = 20, p32[3] = 30;
   rgb.UnlockImage();
   EXPECT_EQ(Rgb(rgb), (std::vector<u8>{10, 20, 30}));
+}
+
+// A rectangle reaching past the offscreen would read beyond its pixels: it raises 21 and draws
+// nothing, at every depth; an empty one inside draws nothing.
+TEST_F(QvGWorldImageTest, DrawAsRGBRefusesRectanglesOutsideTheImage) {
+  const QvColorTable colours = SixteenColours();
+  const QvUnsRect32 outside[] = {
+      {0, 0, 200, 200},  // left, top, bottom, right
+      {0, 0, 100, 101},  // one column too far
+      {0, 0, 101, 100},  // one row too far
+      {50, 0, 100, 40},  // left beyond right
+      {0, 60, 50, 100},  // top beyond bottom
+  };
+  for (QvGWorldType type : {kQvGWorld1Bit, kQvGWorld8BitGray, kQvGWorld8BitIndexed, kQvGWorld16Bit, kQvGWorld32Bit}) {
+    QvGWorldImage image(100, 100, type, type == kQvGWorld8BitIndexed ? &colours : nullptr, 1);
+    for (const QvUnsRect32& r : outside) {
+      SCOPED_TRACE(testing::Message() << "type " << int(type) << " rect " << r.left << "," << r.top << "," << r.bottom
+                                      << "," << r.right);
+      std::vector<u8> target(200 * 200 * 3, 0xEE);
+      try {
+        image.DrawAsRGB(r, QvUnsPoint32{0, 0}, 200 * 3, 3, 0, 1, 2, target.data());
+        ADD_FAILURE() << "no error";
+      } catch (const QvErrorCode& e) {
+        EXPECT_EQ(e.GetErrorCode(), u32(kQvErrParam));
+      }
+      EXPECT_EQ(std::count(target.begin(), target.end(), 0xEE), std::ptrdiff_t(target.size()));
+    }
+    std::vector<u8> target(3, 0xEE);
+    image.DrawAsRGB(QvUnsRect32{100, 100, 100, 100}, QvUnsPoint32{0, 0}, 3, 3, 0, 1, 2, target.data());
+    EXPECT_EQ(target, std::vector<u8>(3, 0xEE));
+  }
 }
 
 TEST_F(QvGWorldImageTest, DuplicateCopiesThePixelsIntoAnOffscreenOfItsOwn) {

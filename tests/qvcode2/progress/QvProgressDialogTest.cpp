@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
 #include "qvcode2/progress/QvModalProgress.h"
 #include "qvcode2/progress/QvProgress.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -85,8 +84,7 @@ TEST_F(ProgressDialogTest, WithoutATaskTheBuiltInDialogShowsTheRun) {
     EXPECT_EQ(GetControl32BitValue(Bar()), 50);
     EXPECT_FALSE(QvProgress::Update(120));
     desk::Present();
-    std::filesystem::create_directories(KINO_SCREENS_DIR);
-    EXPECT_TRUE(host::WritePng(std::string(KINO_SCREENS_DIR) + "/progress.png", mHost->Snapshot()));
+    SaveScreenshot("progress", mHost->Snapshot());
 
     // A restart shows the new total and text from 0; a start while up does the same.
     QvProgress::Restart(10, "Writing");

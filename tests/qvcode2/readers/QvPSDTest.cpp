@@ -6,7 +6,9 @@
 
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/readers/QvReadPSD.h"
 #include "qvcode2/readers/ReaderTestSupport.h"
 #include "support/Corpus.h"
 
@@ -59,16 +61,19 @@ struct DocSpec {
   u16 mode = 3;
   std::string colorData;
   std::string layerSection;  // the whole layer and mask section (after its length)
+  std::string composite = B({0, 0}) + std::string(6, '\x11');  // compression field and data: raw
+  u16 channels = 3;
+  u32 rows = 1;
+  u32 columns = 2;
 };
 
 std::string MakeDoc(const DocSpec& d) {
   Bytes b;
-  b.text("8BPS").be16(1).fill(6, 0).be16(3).be32(1).be32(2).be16(d.depth).be16(d.mode);
+  b.text("8BPS").be16(1).fill(6, 0).be16(d.channels).be32(d.rows).be32(d.columns).be16(d.depth).be16(d.mode);
   b.be32(d.colorData.size()).text(d.colorData);
   b.be32(0);
   b.be32(d.layerSection.size()).text(d.layerSection);
-  b.be16(0).fill(6, 0x11);  // raw composite
-  return b.data;
+  return b.data + d.composite;
 }
 
 std::string Section(const std::vector<LayerSpec>& layers, i16 storedCount) {
@@ -215,7 +220,7 @@ TEST_F(QvPSDTest, DocumentsWithoutLayers) {
       {"layer information of length 0", B({0, 0, 0, 0, 0, 0, 0, 0})},
   };
   for (const Case& c : cases) {
-    const std::string doc = MakeDoc({8, 3, "", c.section});
+    const std::string doc = MakeDoc({8, 3, "", c.section, B({0, 0}) + std::string(6, '\x11')});
     EXPECT_EQ(WithDocument(doc, [&](QvPSD& psd) {
                 EXPECT_EQ(psd.GetLayerCount(), 0u) << c.what;
                 EXPECT_EQ(psd.GetDataPosition(), doc.size() - 8) << c.what;
@@ -326,6 +331,51 @@ TEST_F(QvPSDTest, EveryTruncationFailsCleanly) {
   }
 }
 
+TEST_F(QvPSDTest, MergedImageAsIndexes) {
+  // A palette whose entry i is (i, 255 - i, 7).
+  std::string palette;
+  for (int plane = 0; plane < 3; ++plane)
+    for (int i = 0; i < 256; ++i) palette.push_back(char(plane == 0 ? i : plane == 1 ? 255 - i : 7));
+  struct Case {
+    const char* what;
+    DocSpec doc;
+    long code;
+    std::vector<u8> indexes;
+    QvRGBColor colour;  // of the first pixel's entry
+  } const cases[] = {
+      {"indexed, raw", {8, 2, palette, "", B({0, 0, 3, 200}), 1}, 0, {3, 200}, {3, 252, 7}},
+      // Counts for all three channels come first; the first channel's row is one run.
+      {"RGB, PackBits: a grey ramp", {8, 3, "", "", B({0, 1, 0, 2, 0, 2, 0, 2, 0xFF, 9, 0xFF, 1, 0xFF, 2})},
+       0, {9, 9}, {9, 9, 9}},
+      {"grey, raw", {8, 1, "", "", B({0, 0, 0, 255}), 1}, 0, {0, 255}, {0, 0, 0}},
+      {"bitmap, 10 pixels a row", {1, 0, "", "", B({0, 0, 0xA0, 0x40}), 1, 1, 10}, 0,
+       {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0}},
+      {"16 bits", {16, 3, "", "", B({0, 0, 0, 1, 0, 2}), 1}, kQvErrLayerDepth, {}, {}},
+      {"grey at 1 bit", {1, 1, "", "", B({0, 0, 0x80}), 1}, kQvErrLayerDepth, {}, {}},
+      {"compression 2", {8, 3, "", "", B({0, 2, 1, 2}), 1}, kQvErrData, {}, {}},
+      {"a PackBits run short of its row", {8, 1, "", "", B({0, 1, 0, 1, 0x01, 9}), 1}, kQvErrData, {}, {}},
+      {"rows cut short", {8, 1, "", "", B({0, 0, 5}), 1}, kQvErrEndOfFile, {}, {}},
+      {"no compression field", {8, 1, "", "", "", 1}, kQvErrEndOfFile, {}, {}},
+      {"no pixels", {8, 1, "", "", B({0, 0}), 1, 0, 2}, kQvErrData, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long code = WithDocument(MakeDoc(c.doc), [&](QvPSD& psd) {
+      const std::unique_ptr<QvImage> image(psd.ReadMergedImage());
+      const auto* indexed = dynamic_cast<const QvIndexedImage*>(image.get());
+      ASSERT_TRUE(indexed);
+      EXPECT_EQ(IndexesOf(*indexed), c.indexes);
+      const QvColorTable* table = indexed->GetColorTablePtr();
+      ASSERT_TRUE(table);
+      EXPECT_EQ(table->GetTableSize(), c.doc.depth == 1 ? 2u : 256u);
+      const QvRGBColor colour = table->GetTableColor(c.indexes[0]);
+      EXPECT_EQ(std::vector<int>({colour.red, colour.green, colour.blue}),
+                std::vector<int>({c.colour.red, c.colour.green, c.colour.blue}));
+    });
+    EXPECT_EQ(code, c.code);
+  }
+}
+
 TEST_F(QvPSDTest, CorpusDocuments) {
   KINO_REQUIRE_CORPUS("psd");
   const auto pillow = corpus::Folder("psd/pillow");
@@ -367,6 +417,21 @@ TEST_F(QvPSDTest, CorpusDocuments) {
                         std::vector<int>({-50, -50, 50, 50}));
             }),
             0);
+
+  // The merged image's first channel is the composite's red plane.
+  {
+    QvReadPSD composite;
+    composite.SetLocation(LocationOfPath((pillow / "hopper.psd").string()));
+    const std::unique_ptr<QvImage> rgb(composite.ReadSingleImageFile());
+    const std::vector<u8> rgbBytes = Flatten(*rgb).rgb;
+    std::vector<u8> red;
+    for (size_t i = 0; i < rgbBytes.size(); i += 3) red.push_back(rgbBytes[i]);
+    EXPECT_EQ(WithPath(pillow / "hopper.psd", [&](QvPSD& psd) {
+                const std::unique_ptr<QvImage> merged(psd.ReadMergedImage());
+                EXPECT_EQ(IndexesOf(*merged), red);
+              }),
+              0);
+  }
 
   // The hopper layer is the composite picture itself.
   EXPECT_EQ(WithPath(pillow / "hopper.psd", [](QvPSD& psd) {

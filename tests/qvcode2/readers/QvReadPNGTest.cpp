@@ -123,9 +123,14 @@ std::string SmallPNG(u32 w, u32 h) {
   image.width = w;
   image.height = h;
   image.format = PNG_FORMAT_RGB;
-  std::vector<u8> pixels;
-  for (u32 y = 0; y < h; ++y)
-    for (u32 x = 0; x < w; ++x) pixels.insert(pixels.end(), {u8(x * 40), u8(y * 40), 99});
+  // Sized first and filled in place: GCC 12 at -O3 misreads growing inserts as overflows.
+  std::vector<u8> pixels(size_t(w) * h * 3);
+  for (u32 y = 0; y < h; ++y) {
+    for (u32 x = 0; x < w; ++x) {
+      u8* p = pixels.data() + (size_t(y) * w + x) * 3;
+      p[0] = u8(x * 40), p[1] = u8(y * 40), p[2] = 99;
+    }
+  }
   png_alloc_size_t size = 0;
   png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
   std::string out(size, '\0');

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -303,4 +305,36 @@ TEST_F(QvReadPSDTest, Corpus) {
       EXPECT_EQ(out.image->GetHeight(), c.height) << c.file;
     }
   }
+}
+
+// The 1-bit document is the RGB one dithered: over 8 x 8 blocks its share of white follows the RGB
+// picture's brightness (a set bit is black). Read the other way round, every block would be off by
+// about half the scale.
+TEST_F(QvReadPSDTest, CorpusBitmapDocumentShowsThePictureNotItsNegative) {
+  KINO_REQUIRE_CORPUS("psd/oiio");
+  const auto oiio = corpus::Folder("psd/oiio");
+  const Outcome bitmap = ReadWith<QvReadPSD>((oiio / "psd_bitmap.psd").string());
+  const Outcome rgb = ReadWith<QvReadPSD>((oiio / "psd_rgb_8.psd").string());
+  ASSERT_TRUE(bitmap.image) << bitmap.code;
+  ASSERT_TRUE(rgb.image) << rgb.code;
+  ASSERT_NE(dynamic_cast<QvBitmapImage*>(bitmap.image.get()), nullptr);
+  const RGBPixels bits = Flatten(*bitmap.image), colours = Flatten(*rgb.image);
+  ASSERT_EQ(bits.width, colours.width);
+  ASSERT_EQ(bits.height, colours.height);
+  double difference = 0;
+  u32 blocks = 0;
+  for (u32 by = 0; by + 8 <= bits.height; by += 8) {
+    for (u32 bx = 0; bx + 8 <= bits.width; bx += 8, ++blocks) {
+      double white = 0, brightness = 0;
+      for (u32 y = by; y < by + 8; ++y) {
+        for (u32 x = bx; x < bx + 8; ++x) {
+          white += bits.At(x, y)[0];
+          const u8* c = colours.At(x, y);
+          brightness += 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        }
+      }
+      difference += std::abs(white - brightness) / 64;
+    }
+  }
+  EXPECT_LT(difference / blocks, 32.0);  // about 14 when read right, 131 for the negative
 }

@@ -505,3 +505,43 @@ TEST_F(QvReadTIFFTest, CorpusVariantsTheReaderDoesNotTake) {
     }
   }
 }
+
+TEST_F(QvReadTIFFTest, UncompressedTiledImages) {
+  // Tiles of 16 x 16, the smallest the format allows, through the RGBA reader: RGB tiles of 768 bytes
+  // and grey ones of 256, whole and cut by the picture's edge. Pixel (x, y) is x in every sample.
+  for (u16 samples : {3, 1}) {
+    for (u32 size : {16u, 20u, 32u, 40u}) {
+      SCOPED_TRACE(testing::Message() << samples << " samples, " << size << " x " << size);
+      TIFFSpec s;
+      s.photometric = samples == 3 ? QvReadTIFF::kRGB : QvReadTIFF::kBlackIsZero;
+      s.samples = samples;
+      s.width = size;
+      s.height = size;
+      s.tileWidth = 16;
+      s.tileLength = 16;
+      const u32 across = (size + 15) / 16;
+      std::string tiles;
+      for (u32 tile = 0; tile < across * across; ++tile)
+        for (u32 y = 0; y < 16; ++y)
+          for (u32 x = 0; x < 16; ++x) tiles += std::string(samples, char((tile % across) * 16 + x));
+      const Outcome out = Read<QvReadTIFF>(MakeTIFF(s, tiles));
+      ASSERT_TRUE(out.image) << out.code;
+      const std::vector<u8> rgb = RGBOf(*out.image);
+      for (u32 y = 0; y < size; ++y)
+        for (u32 x = 0; x < size; ++x) ASSERT_EQ(rgb[3 * (y * size + x)], x) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(QvReadTIFFTest, ImageAndRasterShareOneBudget) {
+  // 12800 x 12500 RGB: the 480 MB image and the 640 MB raster it is made from each fit in a read's
+  // budget, but not together. Every strip is the same row of the small file.
+  TIFFSpec s;
+  s.photometric = QvReadTIFF::kRGB;
+  s.samples = 3;
+  s.width = 12800;
+  s.height = 12500;
+  s.rowsPerStrip = 1;
+  s.stripOffsets.assign(s.height, 8);
+  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, std::string(size_t(s.width) * 3, '\x40'))), long(kQvErrMemory));
+}

@@ -86,6 +86,43 @@ TEST(QvReaderGuards, WorkBuffersAreBoundedAndCleared) {
 
 class QvReaderFileGuards : public ReaderTest {};
 
+TEST(QvReaderGuards, OneBudgetPerRead) {
+  constexpr u64 kHalf = kQvMaxReaderBytes / 2;
+  // Outside a read only each request is held to the cap.
+  EXPECT_EQ(QvReadBytesLeft(), kQvMaxReaderBytes);
+  QvChargeReadBytes(kHalf + 1);
+  QvChargeReadBytes(kHalf + 1);
+  {
+    const QvReadBudget read;
+    // An image and a work buffer that each fit, but not together.
+    EXPECT_EQ(QvCheckImageSize(i64(kHalf), 1, 8), kHalf);
+    EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kHalf + 1); }), long(kQvErrMemory));
+    EXPECT_EQ(QvReadBytesLeft(), kHalf);
+    {
+      // A reader run inside the read counts against it.
+      const QvReadBudget nested;
+      EXPECT_EQ(ErrorOf([] { QvCheckImageSize(i64(kHalf) + 1, 1, 8); }), long(kQvErrMemory));
+      const QvWorkBuffer buffer = QvNewWorkBuffer(1000);
+      EXPECT_EQ(QvReadBytesLeft(), kHalf - 1000);
+    }
+    // Freed buffers give their bytes back; a refused request took nothing.
+    EXPECT_EQ(QvReadBytesLeft(), kHalf);
+    EXPECT_FALSE(QvTryChargeReadBytes(kHalf + 1));
+    EXPECT_TRUE(QvTryChargeReadBytes(kHalf));
+    EXPECT_EQ(QvReadBytesLeft(), 0u);
+  }
+  // The next read starts afresh, and a buffer kept from the last one gives nothing back to it.
+  QvWorkBuffer kept;
+  {
+    const QvReadBudget first;
+    kept = QvNewWorkBuffer(4096);
+  }
+  const QvReadBudget second;
+  QvChargeReadBytes(100);
+  kept.reset();
+  EXPECT_EQ(QvReadBytesLeft(), kQvMaxReaderBytes - 100);
+}
+
 TEST_F(QvReaderFileGuards, ReadsAndSeeksStayInsideTheFile) {
   WriteFile("ten", std::string(10, 'x'));
   QvFile file(LocationOfPath(PathOf("ten")));

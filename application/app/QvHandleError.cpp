@@ -1,0 +1,28 @@
+#include "application/app/QvHandleError.h"
+
+#include "platform/framework/UDesktop.h"
+#include "platform/toolbox/MacDialogs.h"
+#include "qvcode2/text/QvString.h"
+
+void QvErrorDialog(const char* message, const QvErrorCode& error) {
+  const QvString text(message);
+  // Run together on purpose: "10 Mac Error #-43".
+  QvString codes(i32(error.GetErrorCode()));
+  codes += QvString(" Mac Error #");
+  codes += QvString(error.GetPlatformCode());
+  const QvString line(i32(error.GetLineNo()));
+  // Nothing between here and the matching Activate throws: alerts never do.
+  UDesktop::Deactivate();
+  ParamText(text, codes, error.GetFileNamePStr(), line);
+  StopAlert(kQvErrorAlertID, nullptr);
+  UDesktop::Activate();
+}
+
+void QvHandleError(const QvErrorCode& error) {
+  if (error.GetErrorCode() == kQvErrNone) return;
+  char message[kQvMaxErrorStringLength + 1];
+  QvGetErrorString(error, message);
+  QvErrorDialog(message, error);
+}
+
+void QvHandlePPError(i32 code) { QvHandleError(QvErrorCode(QvPPExceptionToErrorCode(code), code, "", 0)); }

@@ -1,0 +1,107 @@
+#include "application/dialogs/KLProgressIndicator.h"
+
+#include <vector>
+
+#include "application/dialogs/CheckForIdle.h"
+#include "platform/framework/LCommander.h"
+#include "platform/framework/LProgressBar.h"
+#include "platform/framework/LView.h"
+#include "platform/framework/LWindow.h"
+#include "platform/framework/StDialogHandler.h"
+#include "platform/framework/StSuspendPeriodicals.h"
+#include "platform/framework/UDesktop.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressTask.h"
+#include "qvcode2/text/QvString.h"
+
+namespace {
+
+// Far more passes than any real queue holds; a queue that never empties (a window whose update is
+// never served) must not hang the operation reporting progress.
+constexpr int kMaxPassesPerUpdate = 1000;
+
+// The periodicals of the dialog's own panes (an indeterminate bar's stripes), which keep running.
+void CollectPeriodicals(LPane* pane, std::vector<const LPeriodical*>& out) {
+  if (auto* periodical = dynamic_cast<const LPeriodical*>(pane)) out.push_back(periodical);
+  if (auto* view = dynamic_cast<LView*>(pane)) {
+    for (LPane* sub : view->GetSubPanes()) CollectPeriodicals(sub, out);
+  }
+}
+
+LProgressBar* BarOf(LWindow* dialog) {
+  return dynamic_cast<LProgressBar*>(dialog->FindPaneByID(KLProgressIndicator::kBarPaneID));
+}
+
+}  // namespace
+
+KLProgressIndicator::~KLProgressIndicator() { KillDialog(); }
+
+void KLProgressIndicator::KillDialog() {
+  if (!mDialogHandler) return;
+  // Only a dialog that came up deactivated the desktop.
+  if (mDialogHandler->GetDialog()) UDesktop::Activate();
+  delete mDialogHandler;
+  mDialogHandler = nullptr;
+}
+
+void KLProgressIndicator::TaskStart(QvProgressTask* task) {
+  KillDialog();
+  mDialogHandler = new StDialogHandler(kDialogID, LCommander::GetTopCommander());
+  LWindow* dialog = mDialogHandler->GetDialog();
+  if (!dialog) QV_THROW(kQvErrInternal);
+  // A long run may pump the dialog for minutes without any input: that is no cancel.
+  mDialogHandler->SetGivesUp(false);
+  UDesktop::Deactivate();
+  dialog->Show();
+  UDesktop::SelectDeskWindow(dialog);
+  TaskReset(task);
+}
+
+void KLProgressIndicator::TaskReset(QvProgressTask* task) {
+  LWindow* dialog = mDialogHandler ? mDialogHandler->GetDialog() : nullptr;
+  if (!dialog) QV_THROW(kQvErrInternal);
+  if (LPane* text = dialog->FindPaneByID(kTextPaneID)) text->SetDescriptor(QvString(task->GetDescStr()));
+  if (LProgressBar* bar = BarOf(dialog)) {
+    bar->SetMaxValue(i32(task->GetTotalAmount()));
+    bar->SetValue(i32(task->GetAmountCompleted()));
+    bar->SetIndeterminateFlag(task->GetTaskType() == kQvProgressIndeterminate);
+    bar->Draw(nullptr);
+  }
+}
+
+bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
+  if (!mDialogHandler) return true;
+  LWindow* dialog = mDialogHandler->GetDialog();
+  if (!dialog) QV_THROW(kQvErrInternal);
+  if (LProgressBar* bar = BarOf(dialog)) bar->SetValue(i32(task->GetAmountCompleted()));
+
+  CheckForIdle idler;
+  idler.StartIdling();
+  std::vector<const LPeriodical*> allowed{&idler};
+  CollectPeriodicals(dialog, allowed);
+  const StSuspendPeriodicals onlyTheDialog(std::move(allowed));
+
+  // Every waiting event is handled; a click on Cancel is remembered but does not end the loop.
+  bool cancelled = false;
+  for (int pass = 0; pass < kMaxPassesPerUpdate && !idler.Called(); ++pass) {
+    if (mDialogHandler->DoDialog() == msg_Cancel) cancelled = true;
+  }
+  return cancelled;
+}
+
+void KLProgressIndicator::TaskDone(QvProgressTask*) { KillDialog(); }
+
+void KLProgressIndicator::TaskAbort(QvProgressTask*, QvErrorCode) { KillDialog(); }
+
+KLProgressIndicator& KLProgressIndicator::GetProgressIndicator() {
+  // Never destroyed: a dialog still up at exit must not be taken down after the window manager.
+  static KLProgressIndicator& indicator = *new KLProgressIndicator;
+  return indicator;
+}
+
+QvProgressTask& KLProgressIndicator::GetProgressTask() {
+  static QvProgressTask& task = *new QvProgressTask(&GetProgressIndicator());
+  return task;
+}
+
+void KLInstallProgressTask() { QvProgress::SetProgressTask(&KLProgressIndicator::GetProgressTask()); }
