@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "application/LayoutTestSupport.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -50,6 +53,9 @@ const std::set<SInt32> kFrameworkCommands = {10, 11};
 // and those the canvas tools and the background-colour window send themselves.
 const std::set<SInt32> kNoUserRoad = {7,     9,    17,    8057,  8054,  8055,  8056,  8090,  8091,  8100,
                                       30000, 8099, 10000, 12000, 12001, 12002, 12003, 12005, 12008, 12009};
+
+// The layouts of the windows and dialogs whose controls may send commands.
+constexpr ResIDT kLayouts[] = {1, 2, 3, 4, 6, 10, 18, 31000, 31001};
 
 // The menus of the bar and the Window menu, which the program adds at the end when it starts.
 constexpr SInt16 kMenuBarID = 129;
@@ -140,7 +146,7 @@ class ApplicationResources : public ::testing::Test {
   std::vector<MenuHandle> mMenus;
 };
 
-TEST_F(ApplicationResources, EveryCommandWithAUserRoadIsOnAMenuAndEveryMenuCommandIsAnswered) {
+TEST_F(ApplicationResources, EveryCommandWithAUserRoadIsOnAMenuOrAControlAndEveryMenuCommandIsAnswered) {
   std::map<SInt32, std::string> onMenus;  // command → where it is
   for (MenuHandle m : BarMenus()) {
     Str255 title;
@@ -158,11 +164,42 @@ TEST_F(ApplicationResources, EveryCommandWithAUserRoadIsOnAMenuAndEveryMenuComma
           << where << " sends " << command << ", which nothing answers";
     }
   }
+  // A control of a layout is a road too.
+  std::set<SInt32> sentByControls;
+  {
+    const FrameworkClasses classes;
+    for (ResIDT layout : kLayouts) {
+      std::unique_ptr<LWindow> window = BuildLayout(layout);
+      ASSERT_NE(window, nullptr) << "PPob " << layout;
+      for (MessageT message : ControlMessages(*window)) sentByControls.insert(message);
+    }
+  }
   std::set<SInt32> needed = kFrameworkCommands;
   for (SInt32 c : kAnsweredCommands) {
     if (!kNoUserRoad.count(c)) needed.insert(c);
   }
-  for (SInt32 c : needed) EXPECT_TRUE(onMenus.count(c)) << "command " << c << " is on no menu";
+  for (SInt32 c : needed) {
+    EXPECT_TRUE(onMenus.count(c) || sentByControls.count(c)) << "command " << c << " is on no menu and no control";
+  }
+}
+
+TEST_F(ApplicationResources, NoTwoMenuItemsShareAShortcut) {
+  std::map<std::pair<SInt16, bool>, std::string> taken;  // (key, with Shift) → the item
+  for (MenuHandle m : BarMenus()) {
+    for (SInt16 item = 1; item <= SInt16(CountMenuItems(m)); ++item) {
+      SInt16 key = 0;
+      GetItemCmd(m, item, &key);
+      if (key == 0) continue;
+      UInt8 modifiers = 0;
+      ASSERT_EQ(GetMenuItemModifiers(m, item, &modifiers), noErr);
+      Str255 text;
+      GetMenuItemText(m, item, text);
+      const auto shortcut = std::make_pair(SInt16(std::toupper(key)), (modifiers & kMenuShiftModifier) != 0);
+      const auto [at, added] = taken.emplace(shortcut, Text(text));
+      EXPECT_TRUE(added) << Text(text) << " and " << at->second << " share a shortcut";
+    }
+  }
+  EXPECT_GT(taken.size(), 10u);
 }
 
 TEST_F(ApplicationResources, MenuShortcutsLeaveTheDigitsToTheWindowMenu) {
@@ -243,6 +280,7 @@ TEST_F(ApplicationResources, PicturesHaveTheSizesTheirOwnersDrawThemAt) {
       {"onion-skin buttons", {171, 172, 173, 174, 175, 176, 177, 178, 185, 186, 187, 188}, 0, 0},
       {"trash button", {190, 191}, 0, 0},
       {"titled button", {192, 193}, 0, 0},
+      {"disclosure triangle", {194, 195, 196, 197}, 16, 16},
       {"tool buttons", tools, 0, 0},
       {"about box", {1111}, 0, 0},
       {"about box", {1112}, 0, 0},
@@ -263,7 +301,7 @@ TEST_F(ApplicationResources, PicturesHaveTheSizesTheirOwnersDrawThemAt) {
   }
 }
 
-TEST_F(ApplicationResources, CursorsPatternsAndTextTraitsLoad) {
+TEST_F(ApplicationResources, CursorsPatternsIconsAndTextTraitsLoad) {
   for (SInt16 id : {136, 137, 138, 139, 140, 141, 143, 238}) {
     CursHandle cursor = GetCursor(id);
     ASSERT_NE(cursor, nullptr) << "CURS " << id;
@@ -278,6 +316,14 @@ TEST_F(ApplicationResources, CursorsPatternsAndTextTraitsLoad) {
     EXPECT_NE(pat, nullptr) << "ppat " << id;
     if (pat) DisposePixPat(pat);
   }
+  // The arrow pop-ups draw the first small icon of 'SICN' 128: 16 rows of 16 bits, some of them set.
+  Handle icons = GetResource(FourCC("SICN"), 128);
+  ASSERT_NE(icons, nullptr);
+  const Size iconBytes = GetHandleSize(icons);
+  EXPECT_GE(iconBytes, 32);
+  EXPECT_EQ(iconBytes % 32, 0);
+  const auto* bits = reinterpret_cast<const UInt8*>(*icons);
+  EXPECT_TRUE(std::any_of(bits, bits + std::min<Size>(iconBytes, 32), [](UInt8 b) { return b != 0; }));
   // The first field is the text size. Frame rows set their three lines 11 pixels apart, and the
   // palette window's caption starts 14 - size from the top, so their traits stay within 11.
   for (SInt16 id : {130, 132, 133, 135, 137}) {
