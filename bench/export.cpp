@@ -1,8 +1,15 @@
 // The optimised export over the shared animations, side by side with gifsicle -O3 and ImageMagick's
 // "-layers Optimize" in the same run. Each input is first made full-frame (every frame the whole
 // screen, as a document holds it after editing): by gifsicle --unoptimize when it is installed, else
-// by compositing the frames here. Every row reads the full-frame file, optimises and writes the result;
-// the counters give the result's size, its ratio to the original file and to gifsicle's result.
+// by compositing the frames here.
+//
+// All sides are timed the same way: as whole programs (ours is `gifprobe export`, which reads the
+// full-frame file, optimises and writes the result), run as child processes in turn, the order
+// rotating from one round to the next, each time the median of the rounds. One row per input: its
+// time is ours; the counters give each side's median milliseconds, ours over gifsicle's, each result's
+// size, its PSNR against the input's composited frames (99 dB: identical; gifsicle is lossless, so a
+// size alone compares unlike things) and the peak memory of each program per pixel-frame of the input
+// (one more run each, under GNU time).
 //
 // Our rows also run the composite check: the full-frame document and our export read back, played
 // frame by frame, must agree on every screen pixel within the colour error of the shared palette (the
@@ -18,6 +25,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,11 +62,26 @@ namespace fs = std::filesystem;
 #endif
 constexpr const char* kGifsicle = KINO_GIFSICLE;
 constexpr const char* kConvert = KINO_CONVERT;
+// Our side: the probe built with this benchmark.
+constexpr const char* kGifprobe = KINO_GIFPROBE;
 
 bool Installed(const char* tool) { return access(tool, X_OK) == 0; }
 
-// The tool with its arguments as they are: no shell, output thrown away. True when it exits with 0.
-bool Run(const std::vector<std::string>& args) {
+// GNU time, for the peak memory of a program: a child started from this process would report this
+// process's own peak as well, since it is cloned from it before it starts the program.
+#ifndef KINO_TIME
+#define KINO_TIME "/usr/bin/time"
+#endif
+constexpr const char* kTime = KINO_TIME;
+
+// One run of a program: wall-clock seconds.
+struct Timed {
+  bool ok = false;
+  double seconds = 0;
+};
+
+// The tool with its arguments as they are: no shell, output thrown away.
+Timed RunTimed(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -65,15 +89,36 @@ bool Run(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Timed timed;
   pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
   const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return false;
+  if (err != 0) return timed;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return timed;
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  timed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  timed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return timed;
+}
+
+bool Run(const std::vector<std::string>& args) { return RunTimed(args).ok; }
+
+// The program's peak resident memory in bytes, from one more run under GNU time; 0 when that cannot
+// be had.
+double PeakBytes(const std::vector<std::string>& args, const std::string& report) {
+  if (!Installed(kTime)) return 0;
+  std::vector<std::string> timed = {kTime, "-f", "%M", "-o", report};
+  timed.insert(timed.end(), args.begin(), args.end());
+  if (!Run(timed)) return 0;
+  FILE* in = std::fopen(report.c_str(), "r");
+  if (!in) return 0;
+  double kilobytes = 0;
+  const bool read = std::fscanf(in, "%lf", &kilobytes) == 1;
+  std::fclose(in);
+  return read ? kilobytes * 1024.0 : 0;
 }
 
 QvFileLocation LocationOf(const std::string& path) {
@@ -123,30 +168,6 @@ void Write(const std::string& path, u32 width, u32 height, const QvGIFGlobalInfo
   file.SetLength(0);
   for (QvIndexedImage* image : images) file.WriteNextFrame(image, image->GetFormatInfo());
   file.Close();
-}
-
-// What the export command does with a document holding these frames.
-void ExportOurs(const std::string& in, const std::string& out) {
-  GIF gif = Read(in);
-  const QvRGBColor background = BackgroundOf(*gif.global);
-  QvAnimation copy;
-  copy.SetGlobalSize(gif.width, gif.height);
-  for (const auto& image : gif.frames) {
-    auto frame = std::make_unique<QvGIFFrame>(image.get());
-    frame->SetBackgroundColor(background);
-    copy.Append(frame.get(), 0);
-    frame.release();
-  }
-  copy.SetFormatInfoPtr(gif.global.release());
-  QvGIFOptimize::Optimize(&copy, background, 0);
-  std::vector<QvIndexedImage*> images;
-  for (u32 i = 0; i < copy.GetCount(); ++i) {
-    auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
-    if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
-    images.push_back(frame->GetImagePtr());
-  }
-  Write(out, copy.GetGlobalWidth(), copy.GetGlobalHeight(), *static_cast<QvGIFGlobalInfo*>(copy.GetFormatInfoPtr()),
-        images);
 }
 
 // ---- Playing a file as a viewer does ----
@@ -243,6 +264,24 @@ Check CompareWithExport(const std::string& document, const std::string& exported
   return check;
 }
 
+// PSNR of the exported file's frames as played against the document's, over every screen pixel of
+// every frame; 99 dB when they are identical. 0 when the two do not have the same frames.
+double PsnrAgainst(const std::string& document, const std::string& exported) {
+  const GIF doc = Read(document);
+  const GIF out = Read(exported);
+  const auto expected = Play(doc);
+  const auto shown = Play(out);
+  if (expected.size() != shown.size() || doc.width != out.width || doc.height != out.height) return 0;
+  double sum = 0, values = 0;
+  for (size_t f = 0; f < shown.size(); ++f)
+    for (size_t p = 0; p < shown[f].size(); ++p) {
+      sum += SquaredDistance(expected[f][p], shown[f][p]);
+      values += 3;
+    }
+  if (sum == 0 || values == 0) return 99.0;
+  return 10 * std::log10(255.0 * 255.0 / (sum / values));
+}
+
 // Without gifsicle: every frame composited onto the screen and written whole, with a table of its
 // own colours. False when a screen shows more than 256 colours.
 bool CompositeToFullFrames(const std::string& in, const std::string& out) {
@@ -291,7 +330,8 @@ struct Input {
   std::string name;      // the bench file's name
   std::string original;  // the bench file
   std::string full;      // its full-frame form in the work folder
-  u64 originalBytes = 0, fullBytes = 0, gifsicleBytes = 0;
+  u64 originalBytes = 0, fullBytes = 0;
+  double pixelFrames = 0;  // the full-frame input's frames times the screen's pixels
 };
 
 fs::path& WorkFolder() {
@@ -340,19 +380,15 @@ void Prepare() {
       continue;
     }
     in.fullBytes = fs::file_size(in.full);
-    const std::string reference = WorkPath(in.name, "gifsicle-ref");
-    if (Installed(kGifsicle) && Run({kGifsicle, "-O3", in.full, "-o", reference})) in.gifsicleBytes = fs::file_size(reference);
+    try {
+      const GIF full = Read(in.full);
+      in.pixelFrames = double(full.frames.size()) * full.width * full.height;
+    } catch (const QvErrorCode& e) {
+      std::fprintf(stderr, "%s: error %u reading its full-frame form; left out\n", in.name.c_str(), e.GetErrorCode());
+      continue;
+    }
     Inputs().push_back(in);
   }
-}
-
-void Report(benchmark::State& state, const Input& in, const std::string& out) {
-  const double bytes = double(fs::file_size(out));
-  state.SetLabel(in.name);
-  state.counters["bytes"] = bytes;
-  state.counters["full bytes"] = double(in.fullBytes);
-  state.counters["x original"] = bytes / double(in.originalBytes);
-  if (in.gifsicleBytes) state.counters["x gifsicle"] = bytes / double(in.gifsicleBytes);
 }
 
 bool Passes(benchmark::State& state, const Check& check, const char* what) {
@@ -370,39 +406,81 @@ bool Passes(benchmark::State& state, const Check& check, const char* what) {
   return true;
 }
 
-// Besides the timed export of the full-frame file, the original file is exported once as a document
-// read from it would be: its size against the original is the "never larger than the input" figure.
-void Ours(benchmark::State& state, const Input* in) {
-  const std::string out = WorkPath(in->name, "ours");
-  const std::string fromOriginal = WorkPath(in->name, "ours-original");
+// One side of a row: the program line that exports the full-frame input to out.
+struct Side {
+  std::string name;
+  std::string out;
+  std::vector<std::string> args;
+  std::vector<double> seconds;
+};
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Every side exports the input once per round, in an order that rotates from round to round, so that
+// a change of load on the machine falls on all of them alike. The benchmark's own time is ours.
+void Export(benchmark::State& state, const Input* in) {
+  std::vector<Side> sides;
+  sides.push_back({"ours", WorkPath(in->name, "ours"), {}, {}});
+  sides.back().args = {kGifprobe, "export", in->full, sides.back().out};
+  if (Installed(kGifsicle)) {
+    sides.push_back({"gifsicle", WorkPath(in->name, "gifsicle"), {}, {}});
+    sides.back().args = {kGifsicle, "-O3", in->full, "-o", sides.back().out};
+  }
+  if (Installed(kConvert)) {
+    sides.push_back({"imagemagick", WorkPath(in->name, "imagemagick"), {}, {}});
+    sides.back().args = {kConvert, in->full, "-layers", "Optimize", sides.back().out};
+  }
+  size_t round = 0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < sides.size(); ++k) {
+      Side& side = sides[(round + k) % sides.size()];
+      const Timed timed = RunTimed(side.args);
+      if (!timed.ok) {
+        state.SkipWithError((side.name + " failed").c_str());
+        return;
+      }
+      side.seconds.push_back(timed.seconds);
+      if (&side == &sides[0]) state.SetIterationTime(timed.seconds);
+    }
+    ++round;
+  }
+  state.SetLabel(in->name);
   try {
-    for (auto _ : state) ExportOurs(in->full, out);
-    const Check check = CompareWithExport(in->full, out);
+    const Check check = CompareWithExport(in->full, sides[0].out);
     state.counters["max err"] = check.largest;
     state.counters["palette err"] = check.palette;
     if (!Passes(state, check, "(full-frame)")) return;
-    ExportOurs(in->original, fromOriginal);
+    // The original file exported as a document read from it would be: its size against the original
+    // is the "never larger than the input" figure.
+    const std::string fromOriginal = WorkPath(in->name, "ours-original");
+    if (!Run({kGifprobe, "export", in->original, fromOriginal})) {
+      state.SkipWithError("ours failed on the original file");
+      return;
+    }
     if (!Passes(state, CompareWithExport(in->original, fromOriginal), "(original)")) return;
+    state.counters["original export x original"] = double(fs::file_size(fromOriginal)) / double(in->originalBytes);
+    for (const Side& side : sides) {
+      const double bytes = double(fs::file_size(side.out));
+      state.counters[side.name + " ms"] = Median(side.seconds) * 1000;
+      state.counters[side.name + " bytes"] = bytes;
+      state.counters[side.name + " dB"] = PsnrAgainst(in->full, side.out);
+      const double peak = PeakBytes(side.args, WorkPath(in->name, "time") + ".txt");
+      if (peak > 0) state.counters[side.name + " peak B/px"] = peak / in->pixelFrames;
+    }
   } catch (const QvErrorCode& e) {
     state.SkipWithError(("error " + std::to_string(e.GetErrorCode())).c_str());
     return;
   }
-  Report(state, *in, out);
-  state.counters["original export x original"] = double(fs::file_size(fromOriginal)) / double(in->originalBytes);
-}
-
-void Gifsicle(benchmark::State& state, const Input* in) {
-  const std::string out = WorkPath(in->name, "gifsicle");
-  for (auto _ : state)
-    if (!Run({kGifsicle, "-O3", in->full, "-o", out})) state.SkipWithError("gifsicle failed");
-  if (fs::exists(out)) Report(state, *in, out);
-}
-
-void ImageMagick(benchmark::State& state, const Input* in) {
-  const std::string out = WorkPath(in->name, "imagemagick");
-  for (auto _ : state)
-    if (!Run({kConvert, in->full, "-layers", "Optimize", out})) state.SkipWithError("convert failed");
-  if (fs::exists(out)) Report(state, *in, out);
+  state.counters["x original"] = double(fs::file_size(sides[0].out)) / double(in->originalBytes);
+  if (sides.size() > 1 && sides[1].name == "gifsicle") {
+    state.counters["time x gifsicle"] = Median(sides[0].seconds) / Median(sides[1].seconds);
+    state.counters["bytes x gifsicle"] = double(fs::file_size(sides[0].out)) / double(fs::file_size(sides[1].out));
+  }
 }
 
 }  // namespace
@@ -415,17 +493,17 @@ int main(int argc, char** argv) {
   const bool convert = Installed(kConvert);
   if (!gifsicle) std::fprintf(stderr, "%s is not installed: its rows are left out\n", kGifsicle);
   if (!convert) std::fprintf(stderr, "%s is not installed: its rows are left out\n", kConvert);
-  // Times are wall-clock: the reference tools run as child processes.
+  if (!Installed(kGifprobe)) std::fprintf(stderr, "%s is not built: nothing to measure\n", kGifprobe);
+  // Times are wall-clock, each side a whole program; the rounds are fixed so that every side runs
+  // as often as the others (KINO_EXPORT_ROUNDS overrides the 9).
+  const char* rounds = std::getenv("KINO_EXPORT_ROUNDS");
+  const long n = rounds ? std::strtol(rounds, nullptr, 10) : 9;
   for (const Input& in : Inputs()) {
-    benchmark::RegisterBenchmark(("Export/ours/" + in.name).c_str(), Ours, &in)->UseRealTime()->Unit(benchmark::kMillisecond);
-    if (gifsicle)
-      benchmark::RegisterBenchmark(("Export/gifsicle-O3/" + in.name).c_str(), Gifsicle, &in)
-          ->UseRealTime()
-          ->Unit(benchmark::kMillisecond);
-    if (convert)
-      benchmark::RegisterBenchmark(("Export/imagemagick/" + in.name).c_str(), ImageMagick, &in)
-          ->UseRealTime()
-          ->Unit(benchmark::kMillisecond);
+    if (!Installed(kGifprobe)) break;
+    benchmark::RegisterBenchmark(("Export/" + in.name).c_str(), Export, &in)
+        ->UseManualTime()
+        ->Iterations(std::max(1L, n))
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // Whole GIF files read and written, ours side by side with the reference GIF library in the same run:
-// open, every frame decoded into its own image, close; and every frame written back into a file.
+// open, every frame decoded into its own image and kept, close, free; and every frame written back
+// into a file.
 // Figures are in pixels per second (items), so Mpixel/s can be read off directly.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -79,13 +80,14 @@ void DecodeOurs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
   for (auto _ : state) {
+    // Every frame is kept until the file is closed, as the reference library's whole-file read keeps
+    // them: both sides pay for holding the decoded animation.
+    std::vector<std::unique_ptr<QvImage>> frames;
     QvGIFFile file(LocationOf(a.path));
     file.Open(QvFile::kRead, 1, 0);
-    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
-      std::unique_ptr<QvImage> frame(file.ReadNextFrame());
-      benchmark::DoNotOptimize(frame.get());
-    }
+    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) frames.emplace_back(file.ReadNextFrame());
     file.Close();
+    benchmark::DoNotOptimize(frames.data());
   }
   state.SetItemsProcessed(i64(state.iterations() * a.pixels));
 }

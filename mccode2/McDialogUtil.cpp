@@ -1,8 +1,13 @@
 #include "mccode2/McDialogUtil.h"
 
+#include <cstring>
+
+#include "mccode2/McErrors.h"
+#include "mccode2/McGestalt.h"
 #include "mccode2/McHexUtil.h"
 #include "mccode2/McPortState.h"
 #include "platform/framework/LString.h"
+#include "platform/toolbox/MacInternetConfig.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/text/QvString.h"
 
@@ -201,4 +206,18 @@ void DisposeUPPArray(McUPPArray&) {}
 void McErrorDialog(ConstStr255Param message, i32 error) {
   ParamText(message, QvString(error), nullptr, nullptr);
   StopAlert(kMcErrorAlertID, nullptr);
+}
+
+void McLaunchURL(const char* url) {
+  if (url == nullptr) QV_THROW(21);
+  if (!McGestalt::InternetConfigPresent()) QV_THROW_OS(McMacErrorToQv(fnfErr), fnfErr);
+  ICInstance instance = nullptr;
+  OSStatus err = ICStart(&instance, FourCC("????"));
+  if (err != noErr) QV_THROW_OS(McMacErrorToQv(OSErr(err)), OSErr(err));
+  const SInt32 length = SInt32(std::strlen(url));
+  SInt32 start = 0, end = length;
+  const Str255 noHint = {0};
+  err = ICLaunchURL(instance, noHint, url, length, &start, &end);
+  ICStop(instance);
+  if (err != noErr) QV_THROW_OS(McMacErrorToQv(OSErr(err)), OSErr(err));
 }

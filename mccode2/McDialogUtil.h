@@ -75,3 +75,8 @@ void DisposeUPPArray(McUPPArray& array);
 
 // Stop alert 18003 with the message and the error number.
 void McErrorDialog(ConstStr255Param message, i32 error);
+
+// Opens a web or mail address with the desktop's URL opener. A null address raises 21; an address the
+// opener refuses, or a desktop without an opener, raises the mapped error with the platform code, for
+// the caller to report: the address is never lost silently.
+void McLaunchURL(const char* url);

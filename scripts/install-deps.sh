@@ -35,6 +35,10 @@ bench_packages=(
   libgif-dev
   # reference optimisers of the export benchmark
   gifsicle imagemagick
+  # the peak memory of each side of the export benchmark
+  time
+  # reference quantiser of the quantiser benchmark (Pillow's fast octree)
+  python3-pil
 )
 
 for option in "$@"; do

@@ -35,7 +35,7 @@ asked() {
 has() { grep -qx "$2" <<<"$1"; }
 
 fuzz_tools="clang libclang-rt-14-dev"
-bench_tools="libbenchmark-dev libgif-dev gifsicle imagemagick"
+bench_tools="libbenchmark-dev libgif-dev gifsicle imagemagick time python3-pil"
 
 plain=$(asked)
 for p in g++ cmake libgtest-dev libgmock-dev libyaml-cpp-dev xvfb xauth; do

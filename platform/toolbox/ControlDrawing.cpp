@@ -11,6 +11,11 @@ namespace ctl {
 
 namespace {
 
+// The body colour of the window whose control is being drawn.
+RGBColor sBody = look::kBody;
+const RGBColor& Body() { return sBody; }
+
+
 constexpr SInt16 kBoxSide = 12;        // check boxes and radio buttons
 constexpr SInt16 kTitleGap = 5;        // between a box and its title
 constexpr SInt16 kSliderThumb = 11;    // a slider's thumb along its track
@@ -115,13 +120,13 @@ void DrawPushButton(const ControlRecord& c) {
   if (c.isDefault) {
     Rect ring = r;
     InsetRect(&ring, -4, -4);
-    look::FillColor(ring, look::kBody);
+    look::FillColor(ring, Body());
     RGBForeColor(dimmed ? &look::kControlFrameDimmed : &look::kDefaultRing);
     PenSize(3, 3);
     FrameRoundRect(&ring, 16, 16);
     PenNormal();
   }
-  look::FillColor(r, look::kBody);
+  look::FillColor(r, Body());
   RGBForeColor(pressed ? &look::kControlPressed : &look::kControlFace);
   PaintRoundRect(&r, 10, 10);
   RGBForeColor(dimmed ? &look::kControlFrameDimmed : &look::kControlFrame);
@@ -135,7 +140,7 @@ void DrawPushButton(const ControlRecord& c) {
 void DrawBoxButton(const ControlRecord& c) {
   const bool dimmed = Dimmed(c), pressed = c.hilite != 0 && !dimmed;
   const Rect& r = c.bounds;
-  look::FillColor(r, look::kBody);
+  look::FillColor(r, Body());
   const SInt16 top = SInt16(r.top + (r.bottom - r.top - kBoxSide) / 2);
   const Rect box = {top, r.left, SInt16(top + kBoxSide), SInt16(r.left + kBoxSide)};
   const RGBColor& frame = dimmed ? look::kControlFrameDimmed : look::kControlFrame;
@@ -202,7 +207,7 @@ void DrawScrollBar(const ControlRecord& c) {
 
 void DrawSlider(const ControlRecord& c) {
   const bool v = Vertical(c), dimmed = Dimmed(c);
-  look::FillColor(c.bounds, look::kBody);
+  look::FillColor(c.bounds, Body());
   const SInt16 mid = SInt16(v ? (c.bounds.left + c.bounds.right) / 2 : (c.bounds.top + c.bounds.bottom) / 2);
   const Thumb t = ThumbOf(c);
   Rect groove = Span(c, kSliderThumb / 2, Len(c.bounds, v) - kSliderThumb / 2);
@@ -262,14 +267,14 @@ void DrawPlacard(const ControlRecord& c) {
 }
 
 void DrawStaticText(const ControlRecord& c) {
-  look::FillColor(c.bounds, look::kBody);
+  look::FillColor(c.bounds, Body());
   RGBForeColor(Dimmed(c) ? &look::kControlTextDimmed : &look::kControlText);
   txt::DrawBox(c.title, c.bounds, txt::kJustLeft);
 }
 
 void DrawPopup(const ControlRecord& c) {
   const bool dimmed = Dimmed(c), pressed = c.hilite == kControlMenuPart;
-  look::FillColor(c.bounds, look::kBody);
+  look::FillColor(c.bounds, Body());
   Rect box = c.bounds;
   box.left = SInt16(std::min<SInt32>(box.right, box.left + c.titleWidth));
   RGBForeColor(dimmed ? &look::kControlTextDimmed : &look::kControlText);
@@ -359,9 +364,16 @@ ControlPartCode PartAt(const ControlRecord& c, Point pt) {
   return kControlNoPart;
 }
 
+RGBColor BodyColor(WindowPtr) {
+  RGBColor back;
+  GetBackColor(&back);
+  return back;
+}
+
 void Draw(ControlRecord& c) {
   if (!c.visible || !IsValidWindowPtr(c.owner)) return;
   look::PortState state(c.owner);
+  sBody = BodyColor(c.owner);
   PenNormal();
   UseControlFont();
   RgnHandle saved = NewRgn(), clip = NewRgn();

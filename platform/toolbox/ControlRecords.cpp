@@ -119,7 +119,7 @@ void EraseBehind(ControlRecord& c) {
   // Leaves the window body where the control was.
   Rect r = c.bounds;
   if (c.isDefault) InsetRect(&r, -4, -4);
-  look::FillColor(r, look::kBody);
+  look::FillColor(r, BodyColor(c.owner));
 }
 
 

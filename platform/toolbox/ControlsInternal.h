@@ -58,6 +58,10 @@ SInt32 ValueForThumbOffset(const ControlRecord& c, SInt32 offset);
 // The thumb's travel in pixels (0 when it cannot move).
 SInt32 ThumbTravel(const ControlRecord& c);
 
+// What a control stands on: its window's back colour (the toolbox's grey body, white in the
+// framework's windows), so a check box's title never sits in a box of another grey. Call with the
+// owner's port current.
+RGBColor BodyColor(WindowPtr owner);
 // Draws into the owner's port (saving and restoring the drawing state) when the control is visible.
 void Draw(ControlRecord& c);
 // The text settings controls draw with, on the current port.

@@ -285,6 +285,9 @@ WindowPtr NewCWindow(void*, const Rect* boundsRect, ConstStr255Param title, Bool
   GrafPtr saved = nullptr;
   GetPort(&saved);
   OpenCPort(&w->port);
+  // The port's background is the body the window starts with, so erasing and the controls that
+  // stand on it match what the window shows.
+  w->port.rgbBkColor = look::kBody;
   SetPort(saved);
   w->updateRgn = NewRgn();
   if (!w->port.portPixMap || !w->port.visRgn || !w->port.clipRgn || !w->updateRgn ||

@@ -40,6 +40,8 @@ class QvFile : public QvFileLocator {
   void Delete();
 
   bool IsOpen() const { return mOpen != 0; }
+  // Opened with kCount: writes only count their bytes.
+  bool IsCounting() const { return (mPermission & kCount) == kCount; }
   i16 GetFileRef() const { return mFileRef; }
 
   u8 ReadByte();
@@ -57,8 +59,6 @@ class QvFile : public QvFileLocator {
   static u32 TranslateMacErr(OSErr err);
 
  private:
-  bool IsCounting() const { return (mPermission & kCount) == kCount; }
-
   u8 mOpen = 0;
   u16 mPermission = 0;
   u32 mByteCount = 0;

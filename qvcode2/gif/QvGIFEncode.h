@@ -3,12 +3,25 @@
 // one frame continue one code stream. Strings are found in a hash table keyed by prefix code and
 // pixel.
 
+#include <cstring>
+#include <type_traits>
+
 #include "qvcode2/base/QvTypes.h"
 
 // Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
 // never more than a quarter full.
 inline constexpr u32 kGIFEncodeTableBits = 14;
 inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
+// A frame of few pixels defines few strings: its table has four slots for each (at least this many
+// bits' worth), so that clearing it costs no more than the frame is worth.
+inline constexpr u32 kGIFEncodeSmallestTableBits = 8;
+
+// Table bits for a frame of that many pixels; any count of 4096 or more gets the full table.
+inline u32 QvGIFEncodeTableBits(u64 pixels) {
+  u32 bits = kGIFEncodeSmallestTableBits;
+  while (bits < kGIFEncodeTableBits && (u64(1) << bits) < 4 * pixels) ++bits;
+  return bits;
+}
 // A slot holds (prefix << 8 | pixel) << 12 | code; no string ever has this value.
 inline constexpr u32 kGIFEncodeEmptySlot = 0xFFFFFFFFu;
 
@@ -26,5 +39,114 @@ struct QvGIFEncode {
   u16 mBitCount;
   u8 mBlock[256];  // size byte, then up to 255 data bytes
   u16 mBlockCount;
+  // The hash table's slots, then kGIFMaxEncodeCodes more words: for each code, the pixel + 1 and the
+  // code of the string it was last followed by (pixel + 1) << 16 | code, or 0. Images repeat what
+  // followed a string before (runs, patterns), and this small array answers without hashing.
   u32* mTable;
+  u32 mTableBits;  // the table has 2 to this power slots
+  u32 mRowsCoded;   // rows coded without asking the followers
+  u8 mAskFollower;  // the last row that asked found most strings there
 };
+
+inline constexpr u32 kGIFMaxEncodeCodes = 4096;
+
+// Words of the block mTable points to.
+inline size_t QvGIFEncodeTableWords(u32 tableBits) { return (size_t(1) << tableBits) + kGIFMaxEncodeCodes; }
+
+inline u32 QvGIFEncodeSlot(u32 key, u32 tableBits) { return (key * 0x9E3779B1u) >> (32 - tableBits); }
+
+// Empties the table. Of the codes' last followers only the single pixels' need clearing: every other
+// code's is cleared when the code is defined anew.
+inline void QvGIFClearEncodeTable(QvGIFEncode* e) {
+  std::memset(e->mTable, 0xFF, (size_t(1) << e->mTableBits) * sizeof(u32));
+  std::memset(e->mTable + (size_t(1) << e->mTableBits), 0, e->mFirstFreeCode * sizeof(u32));
+}
+
+// The string search of the encoder, shared by the writer and the counter: rows rows of width pixels,
+// each stride bytes after the one before, continue e's code stream. put(code, bits) takes each code
+// with the width it goes out at. The state lives in locals while it runs and goes back into e at the
+// end.
+template <class Put>
+[[gnu::always_inline]] inline void QvGIFEncodeRows(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u32 stride,
+                                                   Put&& put) {
+  u32* const table = e->mTable;
+  const u32 tableBits = e->mTableBits;
+  u32* const follower = table + (size_t(1) << tableBits);
+  const u32 slotMask = (1u << tableBits) - 1;
+  i32 prefix = e->mPrefix;
+  u32 next = e->mNextCode;
+  u32 limit = e->mCodeLimit;
+  u32 codeWidth = e->mCodeWidth;
+  u32 outputWidth = e->mOutputWidth;
+  const u32 clear = e->mClearCode;
+  // A widening made after a code counts from the code after the next one, which is when the decoder,
+  // a table entry behind, widens too.
+  auto emit = [&](u32 code) __attribute__((always_inline)) {
+    put(code, outputWidth);
+    outputWidth = codeWidth;
+  };
+
+  // One row of pixels, asking the codes' last followers first or not at all. Both keep them valid.
+  auto codeRow = [&](const u8* p, const u8* const rowEnd, auto askFollower) __attribute__((always_inline)) {
+    u32 asked = 0, answered = 0;
+    while (p < rowEnd) {
+      const u8 pixel = *p++;
+      if constexpr (askFollower) {
+        const u32 last = follower[prefix];
+        ++asked;
+        if (last >> 16 == pixel + 1u) {
+          ++answered;
+          prefix = i32(last & 0xFFFF);
+          continue;
+        }
+      }
+      const u32 key = u32(prefix) << 8 | pixel;
+      u32 slot = QvGIFEncodeSlot(key, tableBits);
+      u32 entry;
+      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key) slot = (slot + 1) & slotMask;
+      if (entry != kGIFEncodeEmptySlot) {
+        if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | (entry & 0xFFF);
+        prefix = i32(entry & 0xFFF);
+        continue;
+      }
+      table[slot] = key << 12 | next;
+      if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | next;
+      follower[next] = 0;
+      ++next;
+      emit(u32(prefix));
+      if (next >= limit) {
+        if (codeWidth > 11) {
+          // The clear code itself still goes out at the width in use.
+          outputWidth = codeWidth;
+          emit(clear);
+          codeWidth = e->mInitialCodeWidth;
+          outputWidth = codeWidth;
+          limit = 1u << codeWidth;
+          next = e->mFirstFreeCode;
+          QvGIFClearEncodeTable(e);
+        } else {
+          ++codeWidth;
+          limit = 1u << codeWidth;
+        }
+      }
+      prefix = pixel;
+    }
+    // Asking pays where most answers come from there (runs, repeated patterns); in noise the
+    // branch it adds costs more than it saves. Every eighth row asks, to notice a change.
+    if constexpr (askFollower) e->mAskFollower = u8(2 * answered >= asked);
+  };
+
+  for (u32 r = 0; r < rows; ++r, source += stride) {
+    const u8* p = source;
+    if (prefix < 0) prefix = *p++;
+    if (e->mAskFollower || (e->mRowsCoded++ & 7) == 0)
+      codeRow(p, source + width, std::true_type{});
+    else
+      codeRow(p, source + width, std::false_type{});
+  }
+  e->mPrefix = i16(prefix);
+  e->mNextCode = u16(next);
+  e->mCodeLimit = u16(limit);
+  e->mCodeWidth = u8(codeWidth);
+  e->mOutputWidth = u8(outputWidth);
+}

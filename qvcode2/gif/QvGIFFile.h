@@ -74,6 +74,9 @@ class QvGIFFile : public QvImageFile {
 
   // Bits per index for a table of that many entries, 1 to 8; 21 for 0 or more than 256.
   static u8 BitDepthFromCTSize(u16 entries);
+  // The bits the writer codes a frame's pixels with: those of its table (tableSize entries, 0 to
+  // 256; above, 21), widened until every bit set in used fits.
+  static u8 CodeSize(u32 tableSize, u8 used);
 
   // LZW decoding of the image data at the file's position: the code size byte, then the sub-blocks.
   // When the reader already holds the start of the data (ReadFrameImage), decoding begins on those
@@ -88,7 +91,8 @@ class QvGIFFile : public QvImageFile {
   // LZW encoding: EncodeInit writes the code size byte (at least 2) and the first clear code, each
   // Encode continues the stream, EncodeEnd finishes it with the end code and the terminator. Pixels
   // must lie below 2 to the power of the code size written.
-  void EncodeInit(QvGIFEncode* encode, u8 bits);
+  // pixels, when known, is the frame's size: a small frame gets a small string table.
+  void EncodeInit(QvGIFEncode* encode, u8 bits, u64 pixels = ~u64(0));
   void Encode(QvGIFEncode* encode, const u8* source, u32 width, u32 rows, u32 stride);
   void EncodeEnd(QvGIFEncode* encode);
   void FreeEncoderMemory(QvGIFEncode* encode);

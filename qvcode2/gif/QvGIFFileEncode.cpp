@@ -8,11 +8,12 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFile.h"
 
-void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits) {
+void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
   e->mTable = nullptr;
   // Heads exist for 12-bit codes only; a wider clear code would index past them.
   if (bits > 11) QV_THROW(kQvErrParam);
-  e->mTable = static_cast<u32*>(std::malloc(kGIFEncodeTableSize * sizeof(u32)));
+  e->mTableBits = QvGIFEncodeTableBits(pixels);
+  e->mTable = static_cast<u32*>(std::malloc(QvGIFEncodeTableWords(e->mTableBits) * sizeof(u32)));
   QV_THROW_IF_NULL(e->mTable, kQvErrMemory);
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
@@ -31,6 +32,8 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits) {
 }
 
 void QvGIFFile::InitEncoder(QvGIFEncode* e, u16 size) {
+  e->mRowsCoded = 0;
+  e->mAskFollower = 1;
   e->mClearCode = u16(1u << size);
   e->mEndCode = e->mClearCode + 1;
   e->mFirstFreeCode = e->mClearCode + 2;
@@ -49,27 +52,20 @@ void QvGIFFile::ClearEncoder(QvGIFEncode* e) {
   ClearCodeTable(e);
 }
 
-void QvGIFFile::ClearCodeTable(QvGIFEncode* e) {
-  std::memset(e->mTable, 0xFF, kGIFEncodeTableSize * sizeof(u32));
-}
+void QvGIFFile::ClearCodeTable(QvGIFEncode* e) { QvGIFClearEncodeTable(e); }
 
 void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
   ++e->mCodeWidth;
   e->mCodeLimit = u16(1u << e->mCodeWidth);
 }
 
-namespace {
-
-inline u32 SlotOf(u32 key) { return (key * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
-
-}  // namespace
-
 i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
   const u32 key = u32(prefix) << 8 | pixel;
-  for (u32 slot = SlotOf(key);; slot = (slot + 1) & (kGIFEncodeTableSize - 1)) {
+  for (u32 slot = QvGIFEncodeSlot(key, e->mTableBits);; slot = (slot + 1) & ((1u << e->mTableBits) - 1)) {
     const u32 entry = e->mTable[slot];
     if (entry == kGIFEncodeEmptySlot) {
       e->mTable[slot] = key << 12 | e->mNextCode;
+      e->mTable[(size_t(1) << e->mTableBits) + e->mNextCode] = 0;
       ++e->mNextCode;
       return -1;
     }
@@ -79,24 +75,15 @@ i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
 
 void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u32 stride) {
   if (width == 0 || rows == 0) return;
-  u32* const table = e->mTable;
-  // The encoder's state lives in locals while it runs and goes back into the structure around
-  // writes to the file and on the way out.
-  i32 prefix = e->mPrefix;
-  u32 next = e->mNextCode;
-  u32 limit = e->mCodeLimit;
-  u32 codeWidth = e->mCodeWidth;
-  u32 outputWidth = e->mOutputWidth;
+  // The packing state lives in locals while the rows are coded and goes back into the structure on
+  // the way out.
   u64 acc = e->mBitAccumulator;
   u32 bitCount = e->mBitCount;
   u32 blockCount = e->mBlockCount;
-  const u32 clear = e->mClearCode;
-
-  auto put = [&](u32 code) __attribute__((always_inline)) {
-    assert(code < (1u << outputWidth));
-    acc |= u64(code & ((1u << outputWidth) - 1u)) << bitCount;
-    bitCount += outputWidth;
-    outputWidth = codeWidth;
+  QvGIFEncodeRows(e, source, width, rows, stride, [&](u32 code, u32 codeWidth) __attribute__((always_inline)) {
+    assert(code < (1u << codeWidth));
+    acc |= u64(code & ((1u << codeWidth) - 1u)) << bitCount;
+    bitCount += codeWidth;
     while (bitCount >= 8) {
       e->mBlock[1 + blockCount++] = u8(acc);
       acc >>= 8;
@@ -107,49 +94,7 @@ void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u3
         blockCount = 0;
       }
     }
-  };
-
-  for (u32 r = 0; r < rows; ++r, source += stride) {
-    const u8* p = source;
-    const u8* const rowEnd = source + width;
-    if (prefix < 0) prefix = *p++;
-    while (p < rowEnd) {
-      const u8 pixel = *p++;
-      const u32 key = u32(prefix) << 8 | pixel;
-      u32 slot = SlotOf(key);
-      u32 entry;
-      while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key)
-        slot = (slot + 1) & (kGIFEncodeTableSize - 1);
-      if (entry != kGIFEncodeEmptySlot) {
-        prefix = i32(entry & 0xFFF);
-        continue;
-      }
-      table[slot] = key << 12 | next;
-      ++next;
-      put(u32(prefix));
-      if (next >= limit) {
-        if (codeWidth > 11) {
-          // The clear code itself still goes out at the width in use.
-          outputWidth = codeWidth;
-          put(clear);
-          codeWidth = e->mInitialCodeWidth;
-          outputWidth = codeWidth;
-          limit = 1u << codeWidth;
-          next = e->mFirstFreeCode;
-          ClearCodeTable(e);
-        } else {
-          ++codeWidth;
-          limit = 1u << codeWidth;
-        }
-      }
-      prefix = pixel;
-    }
-  }
-  e->mPrefix = i16(prefix);
-  e->mNextCode = u16(next);
-  e->mCodeLimit = u16(limit);
-  e->mCodeWidth = u8(codeWidth);
-  e->mOutputWidth = u8(outputWidth);
+  });
   e->mBitAccumulator = acc;
   e->mBitCount = u16(bitCount);
   e->mBlockCount = u16(blockCount);

@@ -6,6 +6,7 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFComment.h"
+#include "qvcode2/gif/QvGIFDataCounter.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFormat.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
@@ -24,6 +25,13 @@ u8 TableBits(const QvColorTable* table) {
 }
 
 }  // namespace
+
+u8 QvGIFFile::CodeSize(u32 tableSize, u8 used) {
+  if (tableSize > 256) QV_THROW(kQvErrParam);
+  u8 bits = tableSize ? BitDepthFromCTSize(u16(tableSize)) : 1;
+  while (bits < 8 && (used >> bits) != 0) ++bits;
+  return bits;
+}
 
 // ---- Output ----
 
@@ -164,13 +172,21 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
   const u8* const pixels = lock.Pixels();
   const u32 r = indexed->GetRowBytes();
   // Pixel values past the table are written as they are: the code size covers the highest one.
+  // Eight pixels at a time: only the bits set anywhere matter.
+  u64 wide = 0;
   u8 used = 0;
   for (u32 y = 0; y < height; ++y) {
     const u8* row = pixels + u64(y) * r;
-    for (u32 x = 0; x < width; ++x) used |= row[x];
+    u32 x = 0;
+    for (; x + 8 <= width; x += 8) {
+      u64 eight;
+      std::memcpy(&eight, row + x, 8);
+      wide |= eight;
+    }
+    for (; x < width; ++x) used |= row[x];
   }
-  u8 bits = palette->GetTableSize() ? TableBits(palette) : 1;
-  while (bits < 8 && (used >> bits) != 0) ++bits;
+  for (u32 k = 0; k < 8; ++k) used |= u8(wide >> (8 * k));
+  const u8 bits = CodeSize(palette->GetTableSize(), used);
 
   std::unique_ptr<QvImgFmtFrameInfo> copy(record->Duplicate());
   QV_THROW_IF_NULL(copy, kQvErrMemory);
@@ -193,16 +209,28 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
     EmitByte(CalcIBPackedByte(written->mLocalCTFlag, written->mInterlaceFlag, written->mSortFlag, localBits));
     if (written->mLocalCTFlag) WriteColorTable(&written->mLocalCT);
     record->mLZWMinCodeSize = bits;
-    EncodeInit(&encode, bits);
-    if (!written->mInterlaceFlag) {
-      Encode(&encode, pixels, width, height, r);
+    // The rows in the order they are coded: all of them, or the four interlace passes.
+    auto eachPass = [&](auto&& code) {
+      if (!written->mInterlaceFlag) {
+        code(pixels, height, r);
+        return;
+      }
+      code(pixels, (height + 7) / 8, 8 * r);
+      if (height > 4) code(pixels + 4 * u64(r), (height - 4 + 7) / 8, 8 * r);
+      if (height > 2) code(pixels + 2 * u64(r), (height - 2 + 3) / 4, 4 * r);
+      if (height > 1) code(pixels + r, height / 2, 2 * r);
+    };
+    if (IsCounting()) {
+      // Only the length is wanted: the data is counted, not made.
+      QvGIFDataCounter counter(bits, u64(width) * height);
+      eachPass([&](const u8* from, u32 rows, u32 stride) { counter.Add(from, width, rows, stride); });
+      FlushEmitted();
+      WriteData(nullptr, u32(counter.GetBytes()));
     } else {
-      Encode(&encode, pixels, width, (height + 7) / 8, 8 * r);
-      if (height > 4) Encode(&encode, pixels + 4 * u64(r), width, (height - 4 + 7) / 8, 8 * r);
-      if (height > 2) Encode(&encode, pixels + 2 * u64(r), width, (height - 2 + 3) / 4, 4 * r);
-      if (height > 1) Encode(&encode, pixels + r, width, height / 2, 2 * r);
+      EncodeInit(&encode, bits, u64(width) * height);
+      eachPass([&](const u8* from, u32 rows, u32 stride) { Encode(&encode, from, width, rows, stride); });
+      EncodeEnd(&encode);
     }
-    EncodeEnd(&encode);
   } catch (...) {
     FreeEncoderMemory(&encode);
     mOutCount = 0;

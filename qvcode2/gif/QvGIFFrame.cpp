@@ -6,6 +6,7 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvMaskRow.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ bool HasBlack(const QvBitmapImage& mask, u32 width, u32 height) {
   const u8 black = mask.GetBitmapBlackValue();
   QvImageLock lock(mask);
   for (u32 y = 0; y < height; ++y)
-    for (u32 x = 0; x < width; ++x)
-      if (QvBitmapImage::GetPixel(lock.Pixels(), mask.GetRowBytes(), x, y) == black) return true;
+    if (QvMaskRow::AnyHidden(lock.Pixels() + u64(y) * mask.GetRowBytes(), width, black)) return true;
   return false;
 }
 

@@ -2,7 +2,6 @@
 // the edit actions and the export optimiser ask of a frame beyond its transparency bookkeeping.
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <new>
 
@@ -10,6 +9,7 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/QvImageConverter.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvMaskRow.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/image/QvRotate.h"
 #include "qvcode2/quant/QvQuantRemap.h"
@@ -47,24 +47,6 @@ void KeepRecordAtNewSize(const QvIndexedImage& frameImage, QvIndexedImage& image
   sized->mWidth = u16(image.GetWidth());
   sized->mHeight = u16(image.GetHeight());
   image.SetFormatInfo(sized.release());
-}
-
-// Columns of the first and last opaque pixel (bit other than black) in one mask row; false when the
-// row has none. Whole bytes at a time: a mask row is mostly one value.
-bool OpaqueSpan(const u8* row, u32 width, u8 black, u32& first, u32& last) {
-  const u32 bytes = (width + 7) / 8;
-  const u8 flip = black ? 0xFF : 0x00;
-  bool found = false;
-  for (u32 k = 0; k < bytes; ++k) {
-    u8 opaque = u8(row[k] ^ flip);
-    // Bits past the row's end are padding, not pixels.
-    if (k == bytes - 1 && width % 8) opaque &= u8(0xFF << (8 - width % 8));
-    if (!opaque) continue;
-    if (!found) first = k * 8 + u32(std::countl_zero(opaque));
-    last = k * 8 + 7 - u32(std::countr_zero(opaque));
-    found = true;
-  }
-  return found;
 }
 
 }  // namespace
@@ -113,7 +95,7 @@ QvGIFFrame* QvGIFFrame::GetVisiblePortion() {
     QvImageLock lock(*mMask);
     for (u32 y = 0; y < h; ++y) {
       u32 first = 0, last = 0;
-      if (!OpaqueSpan(lock.Pixels() + u64(y) * mMask->GetRowBytes(), w, black, first, last)) continue;
+      if (!QvMaskRow::ShownSpan(lock.Pixels() + u64(y) * mMask->GetRowBytes(), w, black, first, last)) continue;
       left = std::min(left, first);
       right = std::max(right, last + 1);
       top = std::min(top, y);

@@ -10,12 +10,14 @@
 #include "qvcode2/files/QvFileLocation.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFComment.h"
+#include "qvcode2/gif/QvGIFDataCounter.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvMaskRow.h"
 #include "qvcode2/quant/QvPostDither.h"
 #include "qvcode2/quant/QvQuant.h"
 #include "qvcode2/quant/QvQuantOctree.h"
@@ -69,12 +71,9 @@ QvUnsRect32 OpaqueBox(QvBitmapImage* mask) {
   const u32 rowBytes = mask->GetRowBytes();
   const u8 black = mask->GetBitmapBlackValue();
   for (u32 y = 0; y < h; ++y) {
-    u32 x = 0;
-    while (x < w && QvBitmapImage::GetPixel(bits, rowBytes, x, y) == black) ++x;
-    if (x == w) continue;
-    left = std::min(left, x);
-    u32 last = w - 1;
-    while (QvBitmapImage::GetPixel(bits, rowBytes, last, y) == black) --last;
+    u32 first = 0, last = 0;
+    if (!QvMaskRow::ShownSpan(bits + u64(y) * rowBytes, w, black, first, last)) continue;
+    left = std::min(left, first);
     right = std::max(right, last + 1);
     top = std::min(top, y);
     bottom = y + 1;
@@ -132,18 +131,25 @@ void TrimTable(QvGIFFrame* frame) {
     const u8 black = mask->GetBitmapBlackValue();
     for (u32 y = 0; y < h; ++y) {
       const u8* row = pixels + u64(y) * rowBytes;
-      for (u32 x = 0; x < w; ++x)
-        if (row[x] > highest && QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black) highest = row[x];
+      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, w, black, [&](u32 start, u32 end, bool shown) {
+        if (shown) highest = std::max<u32>(highest, *std::max_element(row + start, row + end));
+      });
     }
   }
   QvColorTable* table = image->GetColorTablePtr();
   if (highest + 1 < table->GetTableSize()) table->SetTableSize(highest + 1);
 }
 
-// The bytes of the frame's image data as the last crop and the table trim will leave it, with the
-// transparent pixels of mask given one index of their own. Counted without copying the frame: the
+// The frame as the last crop and the table trim will leave it, with the transparent pixels of mask
+// given one index of their own: its pixels (null when nothing shows), its table and its record. The
 // cut is filled straight from the frame's pixels.
-u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
+struct CountingCut {
+  std::unique_ptr<QvIndexedImage> image;
+  QvColorTable table;
+  QvGIFFrameInfo record;
+};
+
+CountingCut CutForCounting(QvGIFFrame* frame, QvBitmapImage* mask) {
   QvIndexedImage* image = ImageOf(frame);
   const QvGIFFrameInfo* record = RecordOf(frame);
   const u32 w = image->GetWidth(), h = image->GetHeight();
@@ -155,23 +161,25 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   const u32 rowBytes = image->GetRowBytes();
   const u32 maskRowBytes = mask->GetRowBytes();
   const u8 black = mask->GetBitmapBlackValue();
-  auto opaque = [&](u32 x, u32 y) { return QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) != black; };
 
   u32 left = 0, top = 0, right = w, bottom = h;
   if (record->mDisposal != kGIFDisposalBackground) {
     const QvUnsRect32 box = OpaqueBox(mask);
-    if (box.right <= box.left) return 0;
+    if (box.right <= box.left) return {};
     left = box.left, top = box.top, right = box.right, bottom = box.bottom;
   }
   bool used[kQvIndexCount] = {};
   bool anyTransparent = false;
-  for (u32 y = top; y < bottom; ++y)
-    for (u32 x = left; x < right; ++x) {
-      if (opaque(x, y))
-        used[pixels[u64(y) * rowBytes + x]] = true;
-      else
+  for (u32 y = top; y < bottom; ++y) {
+    const u8* row = pixels + u64(y) * rowBytes;
+    QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+      if (!shown) {
         anyTransparent = true;
-    }
+        return;
+      }
+      for (u32 x = start; x < end; ++x) used[row[x]] = true;
+    });
+  }
   u32 entries = 1;
   for (u32 c = 0; c < kQvIndexCount; ++c)
     if (used[c]) entries = c + 1;
@@ -181,16 +189,26 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
     if (hidden == entries && entries < kQvIndexCount) ++entries;
   }
 
-  QvColorTable table(entries);
-  QvIndexedImage cut(right - left, bottom - top, &table, QvDefaultRowBytesProc, nullptr, 0);
+  CountingCut cut;
+  cut.table.SetTableSize(entries);
+  cut.image.reset(new (std::nothrow)
+                      QvIndexedImage(right - left, bottom - top, &cut.table, QvDefaultRowBytesProc, nullptr, 0));
+  QV_THROW_IF_NULL(cut.image, kQvErrMemory);
   {
-    QvImageLock cutLock(cut);
+    QvImageLock cutLock(*cut.image);
     for (u32 y = top; y < bottom; ++y) {
-      u8* to = cutLock.Pixels() + u64(y - top) * cut.GetRowBytes();
-      for (u32 x = left; x < right; ++x) to[x - left] = opaque(x, y) ? pixels[u64(y) * rowBytes + x] : hidden;
+      const u8* from = pixels + u64(y) * rowBytes;
+      u8* to = cutLock.Pixels() + u64(y - top) * cut.image->GetRowBytes() - left;
+      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+        if (shown)
+          std::memcpy(to + start, from + start, end - start);
+        else
+          std::memset(to + start, hidden, end - start);
+      });
     }
   }
-  QvGIFFrameInfo written(*record);
+  QvGIFFrameInfo& written = cut.record;
+  written = *record;
   written.mLeft = written.mTop = 0;
   written.mWidth = u16(right - left);
   written.mHeight = u16(bottom - top);
@@ -198,32 +216,115 @@ u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
   written.mInterlaceFlag = 0;
   written.mTransparencyFlag = anyTransparent;
   written.mTransparentIndex = hidden;
+  return cut;
+}
 
+// The bytes of the one-frame file holding the frame as CutForCounting cuts it; 0 when nothing shows.
+u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
+  CountingCut cut = CutForCounting(frame, mask);
+  if (!cut.image) return 0;
+  const QvGIFFrameInfo& written = cut.record;
   QvGIFFile file;
   file.SetLocation(QvFileLocation());
   file.SetGlobalSize(written.mWidth, written.mHeight);
   std::unique_ptr<QvGIFGlobalInfo> global(new (std::nothrow) QvGIFGlobalInfo);
   QV_THROW_IF_NULL(global, kQvErrMemory);
   global->mGlobalCTFlag = 1;
-  global->mGlobalCT = table;
+  global->mGlobalCT = cut.table;
   file.SetGlobalInfo(global.release());
   file.SetNumberOfFrames(1);
   file.Open(QvFile::kCount, 1, 0);
   file.SetLength(0);
-  file.WriteNextFrame(&cut, &written);
+  file.WriteNextFrame(cut.image.get(), &cut.record);
   file.Close();
   return file.GetLength();
 }
 
-bool SamePixels(const QvIndexedImage* a, const QvIndexedImage* b) {
-  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight()) return false;
+// Whether the image data alone of the frame cut as CountedSize cuts it comes to limit bytes or more,
+// so that its whole file does too. Counting stops as soon as the answer is known.
+bool DataReaches(QvGIFFrame* frame, QvBitmapImage* mask, u64 limit) {
+  CountingCut cut = CutForCounting(frame, mask);
+  if (!cut.image) return limit == 0;
+  // Every pixel of the cut lies inside its table.
+  QvGIFDataCounter counter(QvGIFFile::CodeSize(cut.table.GetTableSize(), 0),
+                           u64(cut.image->GetWidth()) * cut.image->GetHeight());
+  QvImageLock lock(*cut.image);
+  const u32 rowBytes = cut.image->GetRowBytes();
+  // The count only grows as rows are added.
+  for (u32 y = 0; y < cut.image->GetHeight(); ++y) {
+    counter.Add(lock.Pixels() + u64(y) * rowBytes, cut.image->GetWidth(), 1, rowBytes);
+    if (counter.GetBytes() >= limit) return true;
+  }
+  return counter.GetBytes() >= limit;
+}
+
+// The first pixel, in the order they are coded, where two images of one size differ: its row and
+// column; false when they are the same.
+bool FirstDifference(const QvIndexedImage* a, const QvIndexedImage* b, u32& row, u32& column) {
+  const u32 w = a->GetWidth(), h = a->GetHeight();
+  if (b->GetWidth() != w || b->GetHeight() != h) QV_THROW(kQvErrParam);
   QvImageLock lockA(*a);
   QvImageLock lockB(*b);
-  for (u32 y = 0; y < a->GetHeight(); ++y)
-    if (std::memcmp(lockA.Pixels() + u64(y) * a->GetRowBytes(), lockB.Pixels() + u64(y) * b->GetRowBytes(),
-                    a->GetWidth()) != 0)
-      return false;
-  return true;
+  for (u32 y = 0; y < h; ++y) {
+    const u8* rowA = lockA.Pixels() + u64(y) * a->GetRowBytes();
+    const u8* rowB = lockB.Pixels() + u64(y) * b->GetRowBytes();
+    if (std::memcmp(rowA, rowB, w) == 0) continue;
+    row = y;
+    column = u32(std::mismatch(rowA, rowA + w, rowB).first - rowA);
+    return true;
+  }
+  return false;
+}
+
+// How WriteGIFImage fits a frame without transparency into the file's one table: an entry no pixel
+// uses takes the background colour; with none free, a table of 64, 128 or 256 entries gives up its
+// least missed entry (merge); any other table grows by one.
+struct OneFrameTable {
+  u32 size = 0;  // entries of the table written
+  u8 index = 0;  // the background entry
+  bool merge = false;
+};
+
+OneFrameTable PlanOneFrameTable(const QvColorTable& table, const u32* hist) {
+  const u32 n = table.GetTableSize();
+  if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
+  OneFrameTable plan;
+  plan.size = n;
+  u8 found = 0;
+  const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
+  if (found) {
+    plan.index = u8(unused);
+  } else if (n == 256 || n == 128 || n == 64) {
+    plan.merge = true;
+  } else {
+    plan.size = n + 1;
+    plan.index = u8(n);
+  }
+  return plan;
+}
+
+// The image data lengths of two images of one size that differ from (row, column) on, each coded as
+// the writer codes a plain frame with bits bits. What comes before the difference is counted once.
+void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 column, u8 bits, u64& lengthA,
+               u64& lengthB) {
+  const u32 w = a->GetWidth(), h = a->GetHeight();
+  QvImageLock lockA(*a);
+  QvImageLock lockB(*b);
+  const u8* pixelsA = lockA.Pixels();
+  const u8* pixelsB = lockB.Pixels();
+  const u32 rowBytesA = a->GetRowBytes(), rowBytesB = b->GetRowBytes();
+  // The coder carries its strings across row ends, so rows may be handed to it in pieces.
+  QvGIFDataCounter counterA(bits, u64(w) * h);
+  counterA.Add(pixelsA, w, row, rowBytesA);
+  counterA.Add(pixelsA + u64(row) * rowBytesA, column, 1, rowBytesA);
+  QvGIFDataCounter counterB(counterA);
+  auto rest = [&](QvGIFDataCounter& counter, const u8* pixels, u32 rowBytes) {
+    counter.Add(pixels + u64(row) * rowBytes + column, w - column, 1, rowBytes);
+    counter.Add(pixels + u64(row + 1) * rowBytes, w, h - row - 1, rowBytes);
+    return counter.GetBytes();
+  };
+  lengthA = rest(counterA, pixelsA, rowBytesA);
+  lengthB = rest(counterB, pixelsB, rowBytesB);
 }
 
 bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
@@ -237,16 +338,57 @@ bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
 // Pixels made transparent break the runs of a frame that repeats little of the screen, or that
 // repaints it in one colour, and its data can grow: such a frame goes back to the mask it had before.
 // It shows the same either way, since a pixel is only made transparent over its own index.
+// A copy of mask; null when it hides nothing, since most frames of a document hide nothing and
+// copies of all their masks would stand idle through the whole transparency pass.
+std::unique_ptr<QvBitmapImage> KeptMask(QvGIFFrame* frame) {
+  QvBitmapImage* mask = frame->GetMaskPtr();
+  QV_THROW_IF_NULL(mask, kQvErrInternal);
+  if (!frame->CheckMaskForBlack()) return nullptr;
+  std::unique_ptr<QvImage> copy(mask->Duplicate());
+  std::unique_ptr<QvBitmapImage> kept(dynamic_cast<QvBitmapImage*>(copy.get()));
+  QV_THROW_IF_NULL(kept, kQvErrMemory);
+  copy.release();
+  return kept;
+}
+
+// The mask KeptMask left null for: the frame's mask as it was, every pixel shown. Padding bits are
+// the frame's own, which the transparency pass never changes.
+std::unique_ptr<QvBitmapImage> AllShownLike(QvBitmapImage* mask) {
+  std::unique_ptr<QvImage> copy(mask->Duplicate());
+  std::unique_ptr<QvBitmapImage> shown(dynamic_cast<QvBitmapImage*>(copy.get()));
+  QV_THROW_IF_NULL(shown, kQvErrMemory);
+  copy.release();
+  const u8 black = shown->GetBitmapBlackValue();
+  QvImageLock lock(*shown);
+  for (u32 y = 0; y < shown->GetHeight(); ++y) {
+    u8* row = lock.Pixels() + u64(y) * shown->GetRowBytes();
+    QvMaskRow::ForEachRun(row, 0, shown->GetWidth(), black, [&](u32 start, u32 end, bool visible) {
+      if (!visible) QvMaskRow::Show(row, start, end, black);
+    });
+  }
+  return shown;
+}
+
 void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::unique_ptr<QvBitmapImage>>& masks) {
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
     QvGIFFrame* frame = FrameAt(animation, i);
     QvBitmapImage* made = frame->GetMaskPtr();
     QV_THROW_IF_NULL(made, kQvErrInternal);
-    if (SameBits(made, masks[i].get())) continue;
-    // Equal sizes keep the transparency: the screen is left as it stood.
-    if (CountedSize(frame, made) > CountedSize(frame, masks[i].get())) {
-      delete frame->SwapMaskPtr(masks[i].get());
-      masks[i].release();
+    if (!masks[i]) {
+      // It hid nothing before: unchanged exactly when it still hides nothing.
+      if (!frame->CheckMaskForBlack()) continue;
+      masks[i] = AllShownLike(made);
+    } else if (SameBits(made, masks[i].get())) {
+      continue;
+    }
+    // Equal sizes keep the transparency: the screen is left as it stood. The frame without it is
+    // counted in full only when its data alone stays below the size with it.
+    std::unique_ptr<QvBitmapImage> before = std::move(masks[i]);
+    const u32 withMade = CountedSize(frame, made);
+    if (DataReaches(frame, before.get(), withMade)) continue;
+    if (withMade > CountedSize(frame, before.get())) {
+      delete frame->SwapMaskPtr(before.get());
+      before.release();
     }
   }
 }
@@ -262,14 +404,7 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   ResolveBackground(animation, background);
   PostDither(animation);
   std::vector<std::unique_ptr<QvBitmapImage>> masks;
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvBitmapImage* mask = FrameAt(animation, i)->GetMaskPtr();
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    std::unique_ptr<QvImage> copy(mask->Duplicate());
-    masks.emplace_back(dynamic_cast<QvBitmapImage*>(copy.get()));
-    QV_THROW_IF_NULL(masks.back(), kQvErrMemory);
-    copy.release();
-  }
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) masks.push_back(KeptMask(FrameAt(animation, i)));
   AddTranspareny(animation);
   KeepTransparencyWhereSmaller(animation, masks);
   CropUnusedAreas(animation);
@@ -387,7 +522,28 @@ void QvGIFOptimize::PostDither(QvAnimation* animation) {
     QvPostDither(dithered);
     KeepHiddenPixelsHidden(ImageOf(frame), dithered, frame->GetMaskPtr());
     // Nothing exchanged: the two images measure the same, and the frame already holds it.
-    if (SamePixels(ImageOf(frame), dithered)) continue;
+    u32 row = 0, column = 0;
+    if (!FirstDifference(ImageOf(frame), dithered, row, column)) continue;
+    if (!frame->GetTransparencyFlag()) {
+      // The exchanges keep every index's count, so both one-frame files get the same table and
+      // code size and differ only in their image data: that alone is measured.
+      u32 hist[kQvIndexCount];
+      ImageOf(frame)->CalcHistogram(hist);
+      const OneFrameTable plan = PlanOneFrameTable(*ImageOf(frame)->GetColorTablePtr(), hist);
+      if (!plan.merge) {
+        u8 used = 0;
+        for (u32 c = 0; c < kQvIndexCount; ++c)
+          if (hist[c]) used = u8(used | c);
+        u64 before = 0, after = 0;
+        CountPair(ImageOf(frame), dithered, row, column, QvGIFFile::CodeSize(plan.size, used), before, after);
+        // Equal sizes keep the dither: it looks better at no cost.
+        if (before >= after) {
+          delete frame->SwapImagePtr(dithered);
+          copy.release();
+        }
+        continue;
+      }
+    }
     const u32 before = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
     std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
     copy.release();
@@ -453,24 +609,25 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
       // A pixel that stays opaque shows its index from now on; one made transparent already shows it,
       // and each screen pixel is met once per frame, so the composite can follow as the frame is read.
       for (u32 y = 0; y < h; ++y) {
-        for (u32 x = 0; x < w; ++x) {
-          const u64 p = u64(y) * w + x;
-          if (QvBitmapImage::GetPixel(bits, maskRowBytes, x, y) == black) {
-            state[p] = kWasTransparent;
-            continue;
+        u8* const rowState = state.data() + u64(y) * w;
+        const u8* const row = pixels + u64(y) * rowBytes;
+        u8* const screenShown = y < ch ? shown.data() + u64(t + y) * screenW + l : nullptr;
+        u8* const screenIndex = y < ch ? shownIndex.data() + u64(t + y) * screenW + l : nullptr;
+        QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, w, black, [&](u32 start, u32 end, bool opaque) {
+          if (!opaque) {
+            std::memset(rowState + start, kWasTransparent, end - start);
+            return;
           }
-          if (x >= cw || y >= ch) continue;
-          const u64 s = u64(t + y) * screenW + l + x;
-          const u8 c = pixels[u64(y) * rowBytes + x];
-          if (!shown[s]) {
-            shown[s] = 1;
-            shownIndex[s] = c;
-          } else if (shownIndex[s] == c) {
-            state[p] = kMadeTransparent;
-          } else {
-            shownIndex[s] = c;
+          if (!screenShown) return;
+          // A pixel repeats the screen when something shows there with its index; either way it
+          // shows its index from now on.
+          for (u32 x = start, stop = std::min(end, cw); x < stop; ++x) {
+            const u8 c = row[x];
+            rowState[x] = u8((screenShown[x] & u8(screenIndex[x] == c)) * kMadeTransparent);
+            screenShown[x] = 1;
+            screenIndex[x] = c;
           }
-        }
+        });
       }
 
       // A pixel lies in a transparent run of four exactly when the whole run of transparent pixels
@@ -483,9 +640,12 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
         }
         u64 end = p;
         while (end < count && state[end] != kOpaque) ++end;
-        if (end - p >= 4) {
-          for (u64 q = p; q < end; ++q)
-            if (state[q] == kMadeTransparent) QvBitmapImage::SetPixel(bits, maskRowBytes, u32(q % w), u32(q / w), black);
+        // Pixels transparent already stay so: the whole run is hidden.
+        for (u64 q = p; end - p >= 4 && q < end;) {
+          const u32 y = u32(q / w), x = u32(q % w);
+          const u32 stop = u32(std::min<u64>(end - u64(y) * w, w));
+          QvMaskRow::Hide(bits + u64(y) * maskRowBytes, x, stop, black);
+          q = u64(y) * w + stop;
         }
         p = end;
       }
@@ -533,22 +693,17 @@ u32 QvGIFOptimize::WriteGIFImage(const QvFileLocation& location, QvGIFFrame* fra
   bool merge = false;
   QvColorTable table = *own->GetColorTablePtr();
   if (!frame->GetTransparencyFlag()) {
-    const u32 n = table.GetTableSize();
-    if (n == 0 || n > kQvIndexCount) QV_THROW(kQvErrParam);
     u32 hist[kQvIndexCount];
     own->CalcHistogram(hist);
-    u8 found = 0;
-    const u32 unused = QvIndexedImage::FindHistogramFirstUnused(hist, n, found);
-    if (found) {
-      index = u8(unused);
-    } else if (n == 256 || n == 128 || n == 64) {
+    const OneFrameTable plan = PlanOneFrameTable(table, hist);
+    if (plan.merge) {
       // A larger table would cost a bit per pixel: the least missed entry gives way.
       own->FindLeastSigIndex(hist, 5, leastUsed, nearest);
       index = leastUsed;
       merge = true;
     } else {
-      table.SetTableSize(n + 1);
-      index = u8(n);
+      table.SetTableSize(plan.size);
+      index = plan.index;
     }
   }
 

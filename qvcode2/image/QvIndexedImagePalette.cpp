@@ -27,16 +27,26 @@ u32 IndexableCount(const QvColorTable& palette) { return std::min(palette.GetTab
 void QvIndexedImage::CalcHistogram(u32* hist) const {
   if (!hist) QV_THROW(kQvErrInternal);
   if (GetWidth() == 0 || GetHeight() == 0 || GetRowBytes() == 0 || IsLocked()) QV_THROW(kQvErrParam);
-  // Callers read all 256 counts, whatever the palette's size.
-  std::fill(hist, hist + kQvIndexCount, 0);
   // Read once: the stores into hist could otherwise make every virtual size call look necessary.
   const u32 w = GetWidth(), h = GetHeight(), rowBytes = GetRowBytes();
   QvImageLock lock(*this);
   const u8* pixels = lock.Pixels();
+  // Four tallies taken in turn: a run of one index would otherwise make every increment wait for the
+  // one before it, and indexed images are mostly runs.
+  u32 part[4][kQvIndexCount] = {};
   for (u32 y = 0; y < h; ++y) {
     const u8* row = pixels + u64(y) * rowBytes;
-    for (u32 x = 0; x < w; ++x) ++hist[row[x]];
+    u32 x = 0;
+    for (; x + 4 <= w; x += 4) {
+      ++part[0][row[x]];
+      ++part[1][row[x + 1]];
+      ++part[2][row[x + 2]];
+      ++part[3][row[x + 3]];
+    }
+    for (; x < w; ++x) ++part[0][row[x]];
   }
+  // Callers read all 256 counts, whatever the palette's size.
+  for (u32 i = 0; i < kQvIndexCount; ++i) hist[i] = part[0][i] + part[1][i] + part[2][i] + part[3][i];
 }
 
 void QvIndexedImage::CalcHistogramMasked(u32* hist, const QvBitmapImage* mask) const {

@@ -1,6 +1,7 @@
 #include "qvcode2/quant/QvQuantOctree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -20,6 +21,15 @@ struct QvQuantOctree::Node {
   u8 rgb[3];
   u32 count;
   u32 marker;
+  u16 cell;  // a leaf's 5-bit colour cell
+};
+
+// A leaf's colour and weight while colours are added, kept by cell in one compact table: a photograph
+// meets its leaves in no order, and the tree's nodes lie all over memory.
+struct QvQuantOctree::CellLeaf {
+  Node* node;
+  u8 rgb[3];
+  u32 count;
 };
 
 namespace {
@@ -58,7 +68,20 @@ void QvQuantOctree::Create() {
   mWanted = kMaxColors;
 }
 
+void QvQuantOctree::FreeCells::operator()(CellLeaf* cells) const noexcept { std::free(cells); }
+
+void QvQuantOctree::SettleLeaves() noexcept {
+  if (!mCells) return;
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) {
+    const CellLeaf& kept = mCells[leaf->cell];
+    std::memcpy(leaf->rgb, kept.rgb, 3);
+    leaf->count = kept.count;
+  }
+  mCells.reset();
+}
+
 void QvQuantOctree::Destroy() noexcept {
+  mCells.reset();
   FreeSubtree(mRoot);
   delete mEnd;
   mRoot = mEnd = mCursor = nullptr;
@@ -104,6 +127,13 @@ void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8*
     std::memmove(out, c1, 3);
     return;
   }
+  // Below 2^23 for each weight (which the scaling above leaves them), 255 times both and half their
+  // sum stay below 2^32: the quotient is the same in 32 bits, which divide faster.
+  if (w1 < (1u << 23) && w2 < (1u << 23)) {
+    const u32 s32 = u32(s);
+    for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u32>(255, (c1[c] * w1 + c2[c] * w2 + s32 / 2) / s32));
+    return;
+  }
   for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u64>(255, (u64(c1[c]) * w1 + u64(c2[c]) * w2 + s / 2) / s));
 }
 
@@ -112,6 +142,16 @@ void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
 }
 
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
+  // Until the tree is trimmed each 5-bit cell keeps its leaf, so a cell met before is found at once.
+  const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
+  if (mCells && mCells[cell].node) {
+    CellLeaf& leaf = mCells[cell];
+    const u8 colour[3] = {r, g, b};
+    // The average of a colour with itself is that colour.
+    if (std::memcmp(leaf.rgb, colour, 3) != 0) WeightedColorAverage(leaf.count, weight, leaf.rgb, colour, leaf.rgb);
+    leaf.count = u32(std::min<u64>(0xFFFFFFFFu, u64(leaf.count) + weight));
+    return;
+  }
   Node* node = mRoot;
   for (u32 t = 0; t < 5; ++t) {
     const u8 code = TierCode(r, g, b, t);
@@ -133,6 +173,15 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   node->leaf = 1;
   node->count = weight;
   std::memcpy(node->rgb, colour, 3);
+  node->cell = u16(cell);
+  // Without memory for the table every leaf stays in its node, as the tree alone would keep it.
+  // Zeroed pages from the system: a small image touches few of them.
+  if (!mCells && mLeafCount == 0) mCells.reset(static_cast<CellLeaf*>(std::calloc(kCells, sizeof(CellLeaf))));
+  if (mCells) {
+    mCells[cell].node = node;
+    std::memcpy(mCells[cell].rgb, colour, 3);
+    mCells[cell].count = weight;
+  }
   node->prev = mCursor;
   node->next = mCursor->next;
   if (node->next) node->next->prev = node;
@@ -191,6 +240,8 @@ void QvQuantOctree::Add12BitHistogram(const u32* counts) {
 QvColorTable* QvQuantOctree::GetCustomTable(u16 n) {
   if (n < 1 || n > kMaxColors) QV_THROW(kQvErrParam);
   CheckUsable();
+  // The leaves take back their colours and weights; trimming then frees leaves and folds cells.
+  SettleLeaves();
   const u32 wanted = std::max<u32>(n, kReducedColors);
   u32 k = 0;
   for (u32 q = wanted / kReducedColors; q > 1; q >>= 1) ++k;

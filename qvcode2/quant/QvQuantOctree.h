@@ -83,6 +83,18 @@ class QvQuantOctree {
   // Picks m extreme colours (m < 32) among the first `entries` (at most 32) and writes them first.
   static void FixPalette(u8* rgb, u8 m, u32 entries);
 
+  struct CellLeaf;
+  // Writes the colours and weights kept in mCells into the leaves and drops the table.
+  void SettleLeaves() noexcept;
+
+  // Each 5-bit colour cell's (r5 << 10 | g5 << 5 | b5) leaf, colour and weight while colours are
+  // added; made with the first leaf and dropped when the table is made. Without memory for it the
+  // leaves keep their colours themselves.
+  static constexpr u32 kCells = 1u << 15;
+  struct FreeCells {
+    void operator()(CellLeaf* cells) const noexcept;
+  };
+  std::unique_ptr<CellLeaf[], FreeCells> mCells;
   Node* mRoot = nullptr;
   Node* mEnd = nullptr;
   Node* mCursor = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -18,6 +20,7 @@ struct QvQuantRemap::TreeNode {
   // 256 permission bytes.
   u16 entryCount;
   u8 entries[kQvIndexCount];
+  u16 span;  // the node's place in the remap's packed entries
 };
 
 namespace {
@@ -25,6 +28,14 @@ namespace {
 u8 TierCode(const u8* rgb, u32 tier) {
   const u32 bit = 7 - tier;
   return u8(((rgb[0] >> bit) & 1) << 2 | ((rgb[1] >> bit) & 1) << 1 | ((rgb[2] >> bit) & 1));
+}
+
+// QvColorTable::ColorDistance, here where the search loops can inline it.
+inline u32 Distance(const u8* a, const u8* b) {
+  const i32 dr = i32(a[0]) - b[0];
+  const i32 dg = i32(a[1]) - b[1];
+  const i32 db = i32(a[2]) - b[2];
+  return u32(dr * dr + dg * dg + db * db);
 }
 
 // The permitted entry nearest to rgb: the first one found starts the search and only a strictly
@@ -35,7 +46,7 @@ u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
   u32 bestDistance = 0;
   bool found = false;
   entries([&](u32 i) {
-    const u32 d = QvColorTable::ColorDistance(rgb, table + i * 3);
+    const u32 d = Distance(rgb, table + i * 3);
     if (!found || d < bestDistance) {
       best = i;
       bestDistance = d;
@@ -43,6 +54,25 @@ u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
     }
     return bestDistance != 0;
   });
+  return best;
+}
+
+// Nearest for entries packed as colour << 8 | index, in increasing index order: the same answer.
+inline u32 NearestPacked(const u32* entries, u32 count, const u8* rgb) {
+  if (count == 0) return 0;
+  u32 best = entries[0] & 0xFF;
+  u32 bestDistance = 0xFFFFFFFFu;
+  for (u32 k = 0; k < count && bestDistance != 0; ++k) {
+    const u32 e = entries[k];
+    const i32 dr = i32(rgb[0]) - i32(e >> 24);
+    const i32 dg = i32(rgb[1]) - i32((e >> 16) & 0xFF);
+    const i32 db = i32(rgb[2]) - i32((e >> 8) & 0xFF);
+    const u32 d = u32(dr * dr + dg * dg + db * db);
+    if (d < bestDistance) {
+      best = e & 0xFF;
+      bestDistance = d;
+    }
+  }
   return best;
 }
 
@@ -183,10 +213,29 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   StartProgress(kQvProgressDeterminate, h, "Remapping...");
   ProgressRun run{*this};
 
-  // Without dithering equal colours give equal answers; runs of one colour are common.
+  // The answer depends on the wanted colour alone; runs of one colour are common.
   u8 lastColour[3] = {};
   u32 lastIndex = 0;
   bool haveLast = false;
+  // The search reads each cell's entries packed together, colour and index in one word, rather than
+  // from the tree's large nodes scattered in memory. The walk down the tree depends on the top five
+  // bits of each channel only, so its end is kept per 5-bit cell once found.
+  std::vector<u32> packed;
+  std::vector<std::pair<u16, u16>> spans;  // each node's first packed entry and count
+  auto pack = [&](auto& self, TreeNode* node) -> void {
+    node->span = u16(spans.size());
+    spans.emplace_back(u16(packed.size()), node->entryCount);
+    for (u32 k = 0; k < node->entryCount; ++k) {
+      const u8* e = table + node->entries[k] * 3;
+      packed.push_back(u32(e[0]) << 24 | u32(e[1]) << 16 | u32(e[2]) << 8 | node->entries[k]);
+    }
+    for (u32 i = 0; i < 8; ++i)
+      if (node->childMask & (1u << i)) self(self, node->child[i]);
+  };
+  pack(pack, mRoot);
+  constexpr u32 kCells = 1u << 15;
+  std::unique_ptr<u16[]> spanOfCell(new (std::nothrow) u16[kCells]());  // the span's number + 1
+  if (!spanOfCell) QV_THROW(kQvErrMemory);
 
   for (u32 y = 0; y < h; ++y) {
     const u8* in = inLock.Pixels() + u64(y) * mInput->GetRowBytes();
@@ -216,21 +265,22 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
         }
       }
       u32 index;
-      if (!mDither && haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
+      if (haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
         index = lastIndex;
       } else {
-        const TreeNode* node = mRoot;
-        for (u32 t = 0; t < 5; ++t) {
-          const TreeNode* child = node->child[TierCode(wanted, t)];
-          if (!child) break;
-          node = child;
+        const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
+        u32 span = spanOfCell[cell];
+        if (span == 0) {
+          const TreeNode* node = mRoot;
+          for (u32 t = 0; t < 5; ++t) {
+            const TreeNode* child = node->child[TierCode(wanted, t)];
+            if (!child) break;
+            node = child;
+          }
+          span = node->span + 1u;
+          spanOfCell[cell] = u16(span);
         }
-        index = Nearest(
-            [&](auto visit) {
-              for (u32 k = 0; k < node->entryCount; ++k)
-                if (!visit(node->entries[k])) return;
-            },
-            wanted, table);
+        index = NearestPacked(packed.data() + spans[span - 1].first, spans[span - 1].second, wanted);
         std::memcpy(lastColour, wanted, 3);
         lastIndex = index;
         haveLast = true;
@@ -251,12 +301,16 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   }
 }
 
-void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
-                              u8* map) {
+namespace {
+
+// RemapTable for the source entries that wanted marks (all when it is null); the others keep their map.
+void MapEntries(const QvColorTable* source, const QvColorTable* target, const u8* permissions, const u32* wanted,
+                u8* map) {
   if (!source || !target || !map) QV_THROW(kQvErrInternal);
   const u32 count = std::min(target->GetTableSize(), kQvIndexCount);
   const u8* entries = target->GetTablePtr();
   for (u32 i = 0; i < source->GetTableSize(); ++i) {
+    if (wanted && (i >= kQvIndexCount || !wanted[i])) continue;
     const u8* colour = source->GetTablePtr() + u64(i) * 3;
     map[i] = u8(Nearest(
         [&](auto visit) {
@@ -265,6 +319,13 @@ void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* ta
         },
         colour, entries));
   }
+}
+
+}  // namespace
+
+void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
+                              u8* map) {
+  MapEntries(source, target, permissions, nullptr, map);
 }
 
 QvIndexedImage* QvQuantRemap::RemapIndexed(QvIndexedImage* image, const QvColorTable* table, const u8* permissions) {
@@ -278,7 +339,10 @@ QvIndexedImage* QvQuantRemap::RemapIndexed(QvIndexedImage* image, const QvColorT
   std::unique_ptr<u8[]> map(new (std::nothrow) u8[std::max(old->GetTableSize(), kQvIndexCount)]);
   QV_THROW_IF_NULL(map, kQvErrMemory);
   for (u32 i = 0; i < kQvIndexCount; ++i) map[i] = u8(i);
-  RemapTable(old, table, permissions, map.get());
+  // Only the entries the image shows are looked up: a frame shows few of its table's.
+  u32 used[kQvIndexCount] = {};
+  if (copy->GetWidth() && copy->GetHeight()) copy->CalcHistogram(used);
+  MapEntries(old, table, permissions, used, map.get());
   *copy->GetColorTablePtr() = *table;
   copy->RemapByTable(map.get());
   duplicate.release();

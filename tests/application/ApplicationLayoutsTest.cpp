@@ -356,6 +356,10 @@ TEST_F(ApplicationLayouts, LayoutsLeaveRoomForWhatTheWindowsDrawThemselves) {
     SDimension16 window;
     frames->GetFrameSize(window);
     EXPECT_EQ(divider.right - divider.left, window.width);
+    // Zoomed, the window is the Size button's top + 56 + 40 per frame high; rows are 39 apart and
+    // one pixel shares, so that holds the band and every row when it holds the band alone.
+    const Rect sizeButton = PortFrame(*frames->FindPaneByID(2));
+    EXPECT_GE(sizeButton.top + 56, scroller.top + 1);
     // The list is as wide as its rows; the scroller adds only its bar.
     const Rect list = PortFrame(*scrollerPane->FindPaneByID(2));
     EXPECT_EQ(list.right - list.left, 211);

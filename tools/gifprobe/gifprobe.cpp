@@ -244,16 +244,21 @@ int Export(char** args) {
     if (!end || *end != 0 || end == args[2] || value > QvGIFOptimize::kMaxLevel) QV_THROW(kQvErrParam);
     level = u32(value);
   }
-  Animation a = ReadAnimation(args[0]);
-  const QvRGBColor background = BackgroundOf(*a.global);
+  // Each frame goes into the document as it is read and its decoded image is freed at once: the
+  // document's copy is the only one kept while the optimiser works.
   QvAnimation copy;
-  copy.SetGlobalSize(a.width, a.height);
-  for (const auto& image : a.frames) {
-    auto frame = std::make_unique<QvGIFFrame>(image.get());
+  QvRGBColor background{};
+  Animation a = ReadAnimation(args[0], false, [&](const Animation& read, const QvIndexedImage* image) {
+    if (!image) {
+      background = BackgroundOf(*read.global);
+      copy.SetGlobalSize(read.width, read.height);
+      return;
+    }
+    auto frame = std::make_unique<QvGIFFrame>(image);
     frame->SetBackgroundColor(background);
     copy.Append(frame.get(), 0);
     frame.release();
-  }
+  });
   copy.SetFormatInfoPtr(a.global.release());
   probe::OnFile(args[0], [&] { QvGIFOptimize::Optimize(&copy, background, level); });
 

@@ -5,6 +5,7 @@
 
 #include "GIFCoderFile.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFDataCounter.h"
 
 namespace {
 
@@ -358,4 +359,71 @@ TEST_F(QvGIFLZW, DamagedStreamsStayInsideTheFrame) {
       EXPECT_TRUE(decodes(damaged, (at + flip) % 2 == 0));
     }
   }
+}
+
+// The counter's length is the length of the bytes the encoder writes, whatever the stream does: full
+// and partial sub-blocks, code widening, clear codes after 4094 strings, interlace passes.
+TEST_F(QvGIFLZW, CounterMeasuresWhatTheEncoderWrites) {
+  std::mt19937 random(3);
+  auto noise = [&](size_t n, u32 values) {
+    Bytes pixels(n);
+    for (u8& p : pixels) p = u8(random() % values);
+    return pixels;
+  };
+  Bytes unique(225);
+  for (u32 i = 0; i < unique.size(); ++i) unique[i] = u8(i);
+  Bytes runs(300 * 40);
+  for (size_t i = 0; i < runs.size(); ++i) runs[i] = u8((i / 37) % 5);
+  struct Case {
+    const char* name;
+    Bytes pixels;
+    u32 w, h;
+    u8 bits;
+    bool interlaced;
+  };
+  const std::vector<Case> cases = {
+      {"one pixel", {0}, 1, 1, 1, false},
+      {"one full sub-block", Bytes(unique.begin(), unique.begin() + 224), 224, 1, 8, false},
+      {"one byte into a second block", unique, 225, 1, 8, false},
+      {"two colours", noise(64 * 64, 2), 64, 64, 1, false},
+      {"noise past many clear codes", noise(200 * 200, 256), 200, 200, 8, false},
+      {"runs", runs, 300, 40, 3, false},
+      {"a column", noise(500, 16), 1, 500, 4, false},
+      {"interlaced", noise(37 * 29, 64), 37, 29, 6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QvGIFDataCounter counter(c.bits);
+    for (const Pass& p : Passes(c.h, c.interlaced))
+      counter.Add(c.pixels.data() + size_t(p.start) * c.w, c.w, p.count, p.step * c.w);
+    EXPECT_EQ(counter.GetBytes(), Encode(c.pixels, c.w, c.h, c.bits, c.interlaced).size());
+  }
+  EXPECT_THROW(QvGIFDataCounter(12), QvErrorCode);
+}
+
+// A copy carries the whole state: two images that share their first rows, counted from one count of
+// those rows, measure what each measures counted alone. Rows may be handed over in pieces.
+TEST_F(QvGIFLZW, CounterCopiesContinueAsTheOriginal) {
+  std::mt19937 random(5);
+  const u32 w = 120, h = 90, common = 50 * w + 17;
+  Bytes a(size_t(w) * h), b;
+  for (u8& p : a) p = u8(random() % 200);
+  b = a;
+  for (size_t i = common; i < b.size(); ++i) b[i] = u8((b[i] + 1) % 200);
+  auto alone = [&](const Bytes& pixels) {
+    QvGIFDataCounter counter(8);
+    counter.Add(pixels.data(), w, h, w);
+    return counter.GetBytes();
+  };
+  QvGIFDataCounter first(8);
+  first.Add(a.data(), w, common / w, w);
+  first.Add(a.data() + common / w * w, common % w, 1, w);
+  QvGIFDataCounter second(first);
+  for (auto [counter, pixels] : {std::pair{&first, &a}, std::pair{&second, &b}}) {
+    counter->Add(pixels->data() + common, w - common % w, 1, w);
+    counter->Add(pixels->data() + (common / w + 1) * w, w, h - common / w - 1, w);
+  }
+  EXPECT_EQ(first.GetBytes(), alone(a));
+  EXPECT_EQ(second.GetBytes(), alone(b));
+  EXPECT_NE(alone(a), alone(b));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -319,13 +320,55 @@ TEST_F(QvGIFOptimizeTest, ADitheredFrameOfEqualSizeIsKept) {
   EXPECT_EQ(Pixels(FrameOf(*animation, 0)), Pixels(dithered));
 }
 
+// The post-dither keeps a dithered frame exactly when its one-frame file is no larger than the
+// frame's own: frames that the exchanges shrink, grow or leave alone, with a free table entry, with a
+// full table of 64 (one entry then gives way), and with tables that grow by one.
+TEST_F(QvGIFOptimizeTest, PostDitherKeepsWhatIsNoLarger) {
+  QvColorTable greys(64);
+  for (u32 i = 0; i < 64; ++i) greys.SetTableColor(i, u8(100 + i), u8(100 + i), u8(100 + i));
+  std::mt19937 random(9);
+  std::vector<FrameSpec> specs;
+  for (u32 k = 0; k < 24; ++k) {
+    const u32 w = 8 + random() % 40, h = 3 + random() % 20;
+    // Stripes a b a of close colours are what the post-dither breaks up; noise of 2 to 64 values.
+    const u32 values = k % 4 == 3 ? 64 : 2 + k % 5;
+    Bytes pixels(size_t(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = u8(k % 2 ? (i % w % 2 ? random() % values : 0) : random() % values);
+    if (values == 64)
+      for (u32 v = 0; v < 64 && v < pixels.size(); ++v) pixels[v] = u8(v);  // every entry used
+    specs.push_back({w, h, 0, 0, pixels, ""});
+  }
+  auto animation = MakeAnimation(60, 30, specs, greys);
+  std::vector<Bytes> expected;
+  u32 kept = 0, refused = 0;
+  const QvFileLocation nowhere;
+  for (u32 i = 0; i < specs.size(); ++i) {
+    QvGIFFrame& frame = FrameOf(*animation, i);
+    QvGIFFrame dithered(frame);
+    QvPostDither(dithered.GetImagePtr());
+    const bool keep = QvGIFOptimize::WriteGIFImage(nowhere, &dithered, nullptr, 0, nullptr) <=
+                      QvGIFOptimize::WriteGIFImage(nowhere, &frame, nullptr, 0, nullptr);
+    const bool changed = Pixels(dithered) != Pixels(frame);
+    kept += changed && keep;
+    refused += changed && !keep;
+    expected.push_back(keep ? Pixels(dithered) : Pixels(frame));
+  }
+  ASSERT_GT(kept, 0u);
+  ASSERT_GT(refused, 0u);
+  QvGIFOptimize::PostDither(animation.get());
+  for (u32 i = 0; i < specs.size(); ++i) EXPECT_EQ(Pixels(FrameOf(*animation, i)), expected[i]) << i;
+}
+
 TEST_F(QvGIFOptimizeTest, CountedSizeEqualsTheFileOnDisk) {
   QvColorTable table = Ramp(40);
   Bytes pixels(30 * 20);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u8((i * 7 + i / 30) % 40);
-  for (const bool transparent : {false, true}) {
-    SCOPED_TRACE(transparent);
+  for (const bool transparent : {false, true})
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(testing::Message() << transparent << interlaced);
     auto frame = MakeFrame({30, 20, 3, 4, pixels, transparent ? "0110" : ""}, table, {9, 8, 7});
+    Record(*frame)->mInterlaceFlag = interlaced;
     const QvGIFComment comment(5, reinterpret_cast<const u8*>("hello"));
     u32 entries = 0;
     const u32 counted = QvGIFOptimize::WriteGIFImage(QvFileLocation(), frame.get(), &comment, 0, &entries);
@@ -461,6 +504,22 @@ TEST_F(QvGIFOptimizeTest, PostDitherNeverMovesAPixelAcrossTheMask) {
 // by frame they agree on every pixel within the shared palette's colour error (the largest distance
 // from a document colour to its nearest entry), or show the colour of a row neighbour that the
 // post-dither exchanged it with. A ghost or a missing clear shows a colour from elsewhere.
+// A document read from the file at path, each frame on the document's background colour.
+void ReadDocument(const std::string& path, QvRGBColor background, QvAnimation& document) {
+  QvGIFFile file(readertest::LocationOfPath(path));
+  file.Open(QvFile::kRead, 1, 0);
+  document.SetGlobalSize(file.GetGlobalWidth(), file.GetGlobalHeight());
+  document.SetFormatInfoPtr(file.GetGlobalInfo());
+  for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
+    std::unique_ptr<QvImage> image(file.ReadNextFrame());
+    auto frame = std::make_unique<QvGIFFrame>(static_cast<QvIndexedImage*>(image.get()));
+    frame->SetBackgroundColor(background);
+    document.Append(frame.get(), 0);
+    frame.release();
+  }
+  file.Close();
+}
+
 TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
   const std::string path = std::string(KINO_TEST_DATA) + "/gif/muybridge.gif";
   const giftest::FileValues document = giftest::ReadGIF(path);
@@ -471,20 +530,7 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
   const std::vector<Screen> expected = Play(w, h, LayersOf(document), Pack(background));
 
   QvAnimation copy;
-  copy.SetGlobalSize(w, h);
-  {
-    QvGIFFile file(readertest::LocationOfPath(path));
-    file.Open(QvFile::kRead, 1, 0);
-    copy.SetFormatInfoPtr(file.GetGlobalInfo());
-    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) {
-      std::unique_ptr<QvImage> image(file.ReadNextFrame());
-      auto frame = std::make_unique<QvGIFFrame>(static_cast<QvIndexedImage*>(image.get()));
-      frame->SetBackgroundColor(background);
-      copy.Append(frame.get(), 0);
-      frame.release();
-    }
-    file.Close();
-  }
+  ReadDocument(path, background, copy);
   const giftest::FileValues exported = Export(copy, background);
   ASSERT_EQ(exported.code, 0u);
   const QvGIFGlobalInfo& eg = *exported.global;
@@ -525,3 +571,32 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
 }
 
 }  // namespace
+
+// Speed work on the optimiser must leave its files as they are: the exports of the test animations at
+// every level, byte for byte, as a checksum (64-bit FNV-1a) and a length.
+TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
+  struct Case {
+    const char* file;
+    u64 length;
+    u64 checksum;
+  };
+  for (const Case& c : {Case{"muybridge.gif", 4984, 0xa4ad4883ee17b3f6ull}, Case{"probe-animation.gif", 150, 0xf97ae5643b47d8a4ull}})
+    for (u32 level = 0; level <= QvGIFOptimize::kMaxLevel; ++level) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
+      const std::string path = std::string(KINO_TEST_DATA) + "/gif/" + c.file;
+      const giftest::FileValues document = giftest::ReadGIF(path);
+      ASSERT_EQ(document.code, 0u);
+      const QvGIFGlobalInfo& g = *document.global;
+      const QvRGBColor background = g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize()
+                                        ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
+                                        : QvGIFFrame::kDefaultBackground;
+      QvAnimation copy;
+      ReadDocument(path, background, copy);
+      ASSERT_EQ(Export(copy, background, level).code, 0u);
+      const std::string bytes = ReadFile("export.gif");
+      u64 checksum = 0xcbf29ce484222325ull;
+      for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
+      EXPECT_EQ(bytes.size(), c.length);
+      EXPECT_EQ(checksum, c.checksum);
+    }
+}

@@ -190,6 +190,12 @@ TEST(QvIndexedImage, Histograms) {
   want[0] = 1, want[1] = 2, want[2] = 3;
   EXPECT_EQ(hist, want);  // every count past the palette is cleared too
 
+  // Rows longer than four pixels, with runs of one value and a remainder past the last four.
+  auto runs = MakeIndexed(9, 2, {3, 3, 3, 3, 3, 1, 1, 0, 3, 2, 2, 2, 2, 2, 2, 2, 2, 1}, &palette);
+  runs->CalcHistogram(hist.data());
+  want[0] = 1, want[1] = 3, want[2] = 8, want[3] = 6;
+  EXPECT_EQ(hist, want);
+
   auto outside = MakeIndexed(2, 1, {200, 0}, &palette);
   outside->CalcHistogram(hist.data());
   EXPECT_EQ(hist[200], 1u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "QuantTestSupport.h"
+#include "qvcode2/quant/QvQuantOctree.h"
 #include "qvcode2/quant/QvQuantSelector.h"
 
 namespace {
@@ -166,4 +167,35 @@ TEST(QvQuantSelector, UsageLists) {
   const u8* usage = selector.CreateUsageList(bw.get(), &system, 2);
   EXPECT_TRUE(usage[0]);
   EXPECT_TRUE(usage[255]);
+}
+
+// Speed work on the octree and the remap must leave their results as they are: a 256-colour palette
+// of a photograph-like gradient with noise, and the image remapped onto it with and without error
+// diffusion, as checksums (64-bit FNV-1a).
+TEST(QvQuantRemap, PaletteAndRemapStayTheSame) {
+  const u32 w = 173, h = 91;
+  u32 seed = 12345;
+  auto image = MakeRGBBy(w, h, [&](u32 x, u32 y) {
+    seed = seed * 1103515245u + 12345u;
+    const u32 n = (seed >> 16) & 31;
+    return Rgb{u8(x * 255 / w + n), u8(y * 255 / h), u8((x + y) * 2 + n * 3)};
+  });
+  auto checksum = [](const u8* bytes, size_t n, u64 sum = 0xcbf29ce484222325ull) {
+    for (size_t i = 0; i < n; ++i) sum = (sum ^ bytes[i]) * 0x100000001b3ull;
+    return sum;
+  };
+  QvQuantOctree octree;
+  octree.AddImage(image.get());
+  std::unique_ptr<QvColorTable> palette(octree.GetCustomTable(256));
+  ASSERT_EQ(palette->GetTableSize(), 256u);
+  EXPECT_EQ(checksum(palette->GetTablePtr(), 256 * 3), 0x95a7fb5220a33938ull);
+  const u64 expected[2] = {0x8144597056208142ull, 0x3978316d7cd051c5ull};
+  for (u8 dither : {u8(0), u8(1)}) {
+    SCOPED_TRACE(int(dither));
+    auto out = Remap(image.get(), *palette, dither, 3);
+    QvImageLock lock(*out);
+    u64 sum = 0xcbf29ce484222325ull;
+    for (u32 y = 0; y < h; ++y) sum = checksum(lock.Pixels() + u64(y) * out->GetRowBytes(), w, sum);
+    EXPECT_EQ(sum, expected[dither]);
+  }
 }
