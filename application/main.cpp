@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "application/app/KinoloopMain.h"
 
-int main() {
-  std::fputs("Kinoloop: the application itself is not built yet; only its libraries and tests are.\n", stderr);
-  return 1;
-}
+int main(int argc, char** argv) { return KinoloopMain(argc, argv); }

@@ -6,15 +6,78 @@
 // program reads and writes it through GetPref/SetPref/GetPrefSize, and it reaches the disk when the
 // application shuts down (ClosePrefs).
 
+#include <array>
+
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LBroadcaster.h"
+#include "platform/movies/QTAtoms.h"
+#include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvTypes.h"
 
+class LWindow;
 class QvPrefFile;
+class CBackgndWindow;
+class CFramesWindow;
+class CGIFDoc;
+class CKLFrameViewDAndD;
+class CPaletteWindow;
+class CToolWindow;
+class CWindowMenu;
+
+// The handler the application installs for 'aevt'/'odoc': opens every file of the event's list.
+OSErr OpenHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+
+// Owns an Apple-event handler procedure for as long as it lives.
+class McAEEventHandlerUPP {
+ public:
+  explicit McAEEventHandlerUPP(AEEventHandlerProcPtr handler);
+  ~McAEEventHandlerUPP();
+  McAEEventHandlerUPP(const McAEEventHandlerUPP&) = delete;
+  McAEEventHandlerUPP& operator=(const McAEEventHandlerUPP&) = delete;
+  operator AEEventHandlerUPP() const { return mUPP; }
+
+ private:
+  AEEventHandlerUPP mUPP;
+};
+
+// Made by the entry point before the application object; Initialize installs it.
+extern AEEventHandlerUPP gOpenHandlerUPP;
+// The Window menu, made by Initialize; the menu bar owns it.
+extern CWindowMenu* gWindowMenu;
 
 class CKinoloopApp : public LDocApplication, public LBroadcaster {
  public:
+  // Registers the view classes the layouts name.
+  CKinoloopApp();
+  // Stores the floating windows' places, deletes them, writes the preference file (a failure to
+  // write is reported) and leaves the movie layer.
+  ~CKinoloopApp() override;
+
+  // The application object, once Initialize has made the floating windows; each getter raises 27
+  // while its object is missing.
+  static CKinoloopApp* GetAppPtr();
+  static CFramesWindow* GetFramesWindow();
+  static CPaletteWindow* GetPaletteWindow();
+  static CBackgndWindow* GetBackgndWindow();
+  // The document the frames window shows, null when none.
+  static CGIFDoc* GetCurrentDocPtr();
+  static SInt32 GetTool();
+  static u8 QuickTimePresent() { return sQuickTimePresent; }
+  static i32 QuickTimeVersion() { return sQuickTimeVersion; }
+  // The video effects taking exactly `sources` sources; null when that list was not made or the
+  // count is past the lists kept.
+  static QTAtomContainer QuickTimeEffects(u16 sources);
+  static CKLFrameViewDAndD* GetFrameVDAndDPtr();
+  static void Activate();
+  static void Deactivate();
+
+  Boolean AttemptQuitSelf(SInt32 saveOption) override;
+  void StartUp() override;
+  void Initialize() override;
+  // Runs the preferences dialog; OK stores the settings, Cancel changes nothing.
+  virtual void DoPreferences();
+
   // Preference accessors. Each raises 27 while the preference file is not open. GetPref zeroes the
   // whole buffer before copying min(stored length, size) bytes, so a short or missing record never
   // leaves stale bytes behind; it answers whether the key was found.
@@ -49,5 +112,26 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   static bool FitSavedRect(Rect& rect, const Rect& screen);
 
  private:
+  // A floating window with its preference keys: its saved content rectangle and whether it was
+  // shown. In the order they are placed and stored: background colour, palette, frames, tools.
+  struct FloatingWindow {
+    LWindow* window;
+    u32 rectKey;
+    u32 shownKey;
+  };
+  static std::array<FloatingWindow, 4> FloatingWindows();
+  // Puts the floating windows where they were left and shows those that were shown.
+  static void PlaceFloatingWindows();
+  static void StoreFloatingWindows();
+
   static QvPrefFile* sPrefs;
+  static CKinoloopApp* sAppPtr;
+  static CToolWindow* mToolWindow;
+  static CFramesWindow* mFramesWindow;
+  static CPaletteWindow* mPaletteWindow;
+  static CBackgndWindow* mBackgndWindow;
+  static constexpr u16 kEffectsLists = 3;
+  static QTAtomContainer sEffectsList[kEffectsLists];
+  static u8 sQuickTimePresent;
+  static i32 sQuickTimeVersion;
 };

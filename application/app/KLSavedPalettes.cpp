@@ -163,3 +163,13 @@ bool QvQOpAcceptLUTTName(const char* name) {
   PalettesRecord record;
   return record.Find(text) == kKLPaletteSlots;
 }
+
+void QvAppendResListToMenu(MenuHandle menu, const QvResDesc* list, u32 count) {
+  if (menu == nullptr || list == nullptr) return;
+  // A placeholder first, then the real text through SetMenuItemText, which reads no metacharacters.
+  static const unsigned char kPlaceholder[] = {1, ' '};
+  for (u32 i = 0; i < count; ++i) {
+    AppendMenu(menu, kPlaceholder);
+    SetMenuItemText(menu, SInt16(CountMenuItems(menu)), list[i].name);
+  }
+}

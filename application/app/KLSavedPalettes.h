@@ -2,6 +2,7 @@
 // The user's saved palettes: up to 50 named palettes kept whole in the preference record 'pals'
 // (50 slots of 1032 bytes). Every call reads the record anew; changes go back at once.
 
+#include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvTypes.h"
 
@@ -39,3 +40,7 @@ void KLDeletePalette(const char* name);
 void KLDefaultPalettesPref();
 // A name the naming dialog accepts: not empty, not only spaces, and not the name of a saved palette.
 bool QvQOpAcceptLUTTName(const char* name);
+
+// Appends the names of the list to the menu, each as one item taken literally: a name may hold
+// any character the Menu Manager would otherwise read as a metacharacter.
+void QvAppendResListToMenu(MenuHandle menu, const QvResDesc* list, u32 count);

@@ -21,6 +21,10 @@ class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
   // The document shown, null when none.
   CGIFDoc* GetCurrentDocPtr() const { return mDocument; }
 
+  // Redraws the header band (frame count, logical size, looping) at once; after any of them
+  // changed. Raises 'nilP' when the frame list (pane 2 in pane 5) is missing.
+  void InvalGlobalInfo();
+
   void ListenToMessage(MessageT message, void* ioParam) override;
 
  private:

@@ -178,7 +178,10 @@ void LStdButton::HotSpotResult(SInt16) { BroadcastValueMessage(); }
 LStdCheckBox::LStdCheckBox(const SPaneInfo& paneInfo, MessageT valueMessage, SInt32 value, ConstStr255Param title)
     : LStdControl(paneInfo, valueMessage, value, 0, 2, checkBoxProc, title) {}
 
-LStdCheckBox::LStdCheckBox(LStream* stream) : LStdControl(stream, checkBoxProc) {}
+// A layout that gives a two-state control no range would leave it unable ever to turn on.
+LStdCheckBox::LStdCheckBox(LStream* stream) : LStdControl(stream, checkBoxProc) {
+  if (GetMaxValue() < 1) SetMaxValue(1);
+}
 
 void LStdCheckBox::HotSpotResult(SInt16) { SetValue(GetValue() == 0 ? 1 : 0); }
 
@@ -186,7 +189,9 @@ LStdRadioButton::LStdRadioButton(const SPaneInfo& paneInfo, MessageT valueMessag
                                  ConstStr255Param title)
     : LStdControl(paneInfo, valueMessage, value, 0, 1, radioButProc, title) {}
 
-LStdRadioButton::LStdRadioButton(LStream* stream) : LStdControl(stream, radioButProc) {}
+LStdRadioButton::LStdRadioButton(LStream* stream) : LStdControl(stream, radioButProc) {
+  if (GetMaxValue() < 1) SetMaxValue(1);
+}
 
 void LStdRadioButton::HotSpotResult(SInt16) { SetValue(1); }
 

@@ -387,3 +387,16 @@ TEST_F(ControlsTest, TextTraitsComeFromTheirResource) {
 }
 
 }  // namespace
+
+class TwoStateControlsTest : public ControlTest {};
+
+TEST_F(TwoStateControlsTest, FromALayoutWithoutARangeAClickStillTurnsThemOn) {
+  ASSERT_NE(Build(402), nullptr);
+  for (PaneIDT id : {PaneIDT(2), PaneIDT(3)}) {
+    auto* control = Pane<LStdControl>(id);
+    ASSERT_NE(control, nullptr);
+    PostClickOn(control);
+    Pump();
+    EXPECT_EQ(control->GetValue(), 1) << id;
+  }
+}

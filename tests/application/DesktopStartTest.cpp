@@ -1,0 +1,105 @@
+// The program's entry point on a real X display (a virtual one the test starts): the menu bar and
+// the four floating windows open, Quit stores their places and a second start puts them back.
+// Each start runs in a child process of its own, as the program does, with a home folder of the
+// test's own so nothing reaches the user's preferences. Skipped where Xvfb is not installed.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/app/KinoloopMain.h"
+#include "application/windows/CFramesWindow.h"
+#include "platform/framework/LPeriodical.h"
+#include "platform/host/Host.h"
+#include "platform/toolbox/MacFolders.h"
+#include "platform/toolbox/MacWindows.h"
+#include "support/Screenshot.h"
+#include "support/VirtualDisplay.h"
+
+namespace {
+
+// Runs the body in a child process and answers its exit status (-1 when it did not exit).
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Once the program has run a few passes: a look at the display, then `act`, then Quit.
+class QuitAfterAWhile : public LPeriodical {
+ public:
+  explicit QuitAfterAWhile(std::function<void()> act) : mAct(std::move(act)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    if (++mPasses != kPasses) return;
+    mAct();
+    LApplication::GetApplication()->ObeyCommand(cmd_Quit, nullptr);
+  }
+
+ private:
+  static constexpr int kPasses = 20;
+  std::function<void()> mAct;
+  int mPasses = 0;
+};
+
+Rect FramesWindowContent() {
+  Rect content{};
+  GetWindowBounds(static_cast<LWindow*>(CKinoloopApp::GetFramesWindow())->GetMacWindow(), kWindowContentRgn, &content);
+  return content;
+}
+
+}  // namespace
+
+TEST(DesktopStart, OpensTheWindowsAndPutsThemBackAtTheNextStart) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed: the program's start on a display is not tested here";
+  VirtualDisplay display(1280, 800);
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  std::string home = (std::filesystem::temp_directory_path() / "kinoloop-desktop-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  std::ofstream(home + "/.kllogging").put('\n');
+
+  auto start = [&](std::function<void()> act) {
+    return InChild([&] {
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      SetHomeFolderForTesting(home.c_str());
+      QuitAfterAWhile quit(act);
+      const char* argv[] = {"kinoloop"};
+      return KinoloopMain(1, argv);
+    });
+  };
+
+  // First start: the user moves the frames window before quitting.
+  EXPECT_EQ(start([] {
+              host::Host& screen = host::CurrentHost();
+              screen.Present();
+              host::Image shot;
+              if (screen.ReadPresented(shot)) SaveScreenshot("desktop_start", shot);
+              static_cast<LWindow*>(CKinoloopApp::GetFramesWindow())->MoveWindowTo(200, 150);
+            }),
+            0);
+  // Second start: it is where it was left.
+  EXPECT_EQ(start([] {
+              const Rect content = FramesWindowContent();
+              if (content.left != 200 || content.top != 150) _exit(10);
+            }),
+            0);
+
+  std::ifstream in(home + "/kllogfile.txt");
+  std::stringstream log;
+  log << in.rdbuf();
+  const std::string text = log.str();
+  EXPECT_NE(text.find("Log begins"), std::string::npos) << text;
+  EXPECT_NE(text.find("Initialize returning"), std::string::npos) << text;
+  EXPECT_NE(text.rfind("Exiting"), std::string::npos) << text;
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}

@@ -1,0 +1,316 @@
+// The application object from start to shut-down: the floating windows and their saved places,
+// the class-wide getters, the files named at launch, and the entry point with its debug log.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/app/KinoloopMain.h"
+#include "application/windows/CBackgndWindow.h"
+#include "application/windows/CFramesWindow.h"
+#include "application/windows/CPaletteWindow.h"
+#include "application/windows/CToolWindow.h"
+#include "application/windows/CWindowMenu.h"
+#include "jqal/JqLog.h"
+#include "platform/framework/LClipboard.h"
+#include "platform/framework/LMenuBar.h"
+#include "platform/framework/LPeriodical.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "support/AppHarness.h"
+
+namespace {
+
+// The four floating windows with their preference keys, in the order start-up places them.
+struct Floating {
+  const char* name;
+  u32 rectKey;
+  u32 shownKey;
+};
+const Floating kFloating[] = {{"background", FourCC("bgwr"), FourCC("bgwa")},
+                              {"palette", FourCC("plwr"), FourCC("plwa")},
+                              {"frames", FourCC("frwr"), FourCC("frwa")},
+                              {"tools", FourCC("tlwr"), FourCC("tlwa")}};
+
+LWindow* FloatingWindow(int index) {
+  switch (index) {
+    case 0: return static_cast<LWindow*>(CKinoloopApp::GetBackgndWindow());
+    case 1: return static_cast<LWindow*>(CKinoloopApp::GetPaletteWindow());
+    case 2: return static_cast<LWindow*>(CKinoloopApp::GetFramesWindow());
+    default: return nullptr;
+  }
+}
+
+Rect ContentOf(LWindow* window) {
+  Rect bounds{};
+  GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &bounds);
+  return bounds;
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// Records the files the open-documents event hands it.
+class RecordingApp : public CKinoloopApp {
+ public:
+  void OpenDocument(FSSpec* file) override {
+    sOpened.emplace_back(reinterpret_cast<const char*>(file->name + 1), file->name[0]);
+  }
+  static std::vector<std::string> sOpened;
+};
+std::vector<std::string> RecordingApp::sOpened;
+
+}  // namespace
+
+class StartupTest : public AppHarness {
+ protected:
+  // The tools window is reached through its tool only; the others through their getters.
+  static LWindow* Window(int index) {
+    if (index < 3) return FloatingWindow(index);
+    LWindow* tools = nullptr;
+    for (WindowPtr w = GetWindowList(); w; w = GetNextWindow(w)) {
+      if (auto* t = dynamic_cast<CToolWindow*>(LWindow::FetchWindowObject(w))) tools = t;
+    }
+    return tools;
+  }
+
+  // Runs a start of the program with the preferences as the last shut-down left them, then
+  // lets `during` look at it before the shut-down.
+  template <class Body>
+  void RunOnce(Body during) {
+    CKinoloopApp app;
+    ASSERT_TRUE(Start(app));
+    during(app);
+  }
+
+  // Seeds the preference file before a start: a run that changes nothing but the given records.
+  template <class Body>
+  void SeedPrefs(Body seed) {
+    CKinoloopApp::OpenPrefs();
+    seed();
+    CKinoloopApp::ClosePrefs();
+  }
+};
+
+TEST_F(StartupTest, GettersRaise27UntilStartUpAndTheEffectsListIsKeptOnlyForTwoSources) {
+  for (auto getter : {+[] { CKinoloopApp::GetAppPtr(); }, +[] { CKinoloopApp::GetFramesWindow(); },
+                      +[] { CKinoloopApp::GetPaletteWindow(); }, +[] { CKinoloopApp::GetBackgndWindow(); },
+                      +[] { CKinoloopApp::GetCurrentDocPtr(); }, +[] { CKinoloopApp::GetTool(); }}) {
+    try {
+      getter();
+      ADD_FAILURE() << "no error before start-up";
+    } catch (const QvErrorCode& error) {
+      EXPECT_EQ(error.GetErrorCode(), 27u);
+    }
+  }
+  RunOnce([](CKinoloopApp& app) {
+    EXPECT_EQ(CKinoloopApp::GetAppPtr(), &app);
+    EXPECT_EQ(CKinoloopApp::GetCurrentDocPtr(), nullptr);
+    EXPECT_EQ(CKinoloopApp::GetTool(), kKLToolArrow);
+    EXPECT_EQ(app.GetSleepTime(), 5u);
+    ASSERT_TRUE(CKinoloopApp::QuickTimePresent());
+    EXPECT_NE(CKinoloopApp::QuickTimeEffects(2), nullptr);
+    for (u16 sources : {0, 1, 3, 4, 65535}) EXPECT_EQ(CKinoloopApp::QuickTimeEffects(sources), nullptr) << sources;
+    // The Window menu ends the menu bar.
+    ASSERT_NE(LMenuBar::GetCurrentMenuBar(), nullptr);
+    EXPECT_EQ(LMenuBar::GetCurrentMenuBar()->GetMenus().back(), static_cast<LMenu*>(gWindowMenu));
+    EXPECT_NO_THROW(CKinoloopApp::GetFramesWindow()->InvalGlobalInfo());
+  });
+  try {
+    CKinoloopApp::GetAppPtr();
+    ADD_FAILURE() << "the application is gone";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 27u);
+  }
+}
+
+TEST_F(StartupTest, AFirstStartShowsTheFourWindowsAndASecondPutsThemBackAsTheyWereLeft) {
+  Rect moved{};
+  RunOnce([&](CKinoloopApp&) {
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_NE(Window(i), nullptr) << kFloating[i].name;
+      EXPECT_TRUE(Window(i)->IsVisible()) << kFloating[i].name;
+    }
+    ASSERT_TRUE(Settle());
+    SaveScreen("startup_floating_windows");
+    // The user moves the frames window and closes the tools window.
+    Window(2)->MoveWindowTo(300, 120);
+    moved = ContentOf(Window(2));
+    Window(3)->DoCloseBox();
+    EXPECT_FALSE(Window(3)->IsVisible());
+  });
+  RunOnce([&](CKinoloopApp&) {
+    EXPECT_TRUE(SameRect(ContentOf(Window(2)), moved));
+    EXPECT_TRUE(Window(2)->IsVisible());
+    EXPECT_FALSE(Window(3)->IsVisible());
+    EXPECT_TRUE(Window(0)->IsVisible());
+    ASSERT_TRUE(Settle());
+    SaveScreen("startup_restored_windows");
+  });
+}
+
+TEST_F(StartupTest, SavedPlacesAreTakenOnlyWhenUsableAndOnlyWhenAsked) {
+  // Off the screen, inverted, empty: none may take a window where the user cannot reach it.
+  struct Case {
+    const char* what;
+    Rect saved;
+    bool restore;
+  };
+  const Case cases[] = {
+      {"far off to the right and below", {5000, 5000, 5100, 5228}, true},
+      {"inverted", {300, 300, 100, 100}, true},
+      {"far off, but restoring is off", {5000, 5000, 5100, 5228}, false},
+  };
+  // Where the layout puts it: a fresh start places nothing.
+  Rect asBuilt{};
+  RunOnce([&](CKinoloopApp&) { asBuilt = ContentOf(Window(2)); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeedPrefs([&] {
+      CKinoloopApp::SetPref(FourCC("frwr"), &c.saved, sizeof c.saved);
+      const i32 restore = c.restore ? 1 : 0;
+      CKinoloopApp::SetPref(FourCC("rfwp"), &restore, sizeof restore);
+      const u8 hidden = 0;
+      CKinoloopApp::SetPref(FourCC("frwa"), &hidden, sizeof hidden);
+    });
+    RunOnce([&](CKinoloopApp&) {
+      const Rect now = ContentOf(Window(2));
+      Rect screen{};
+      GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+      EXPECT_GE(now.left, screen.left);
+      EXPECT_GE(now.top, screen.top);
+      EXPECT_LE(now.right, screen.right);
+      EXPECT_LE(now.bottom, screen.bottom);
+      if (c.restore && c.saved.right > c.saved.left) {
+        // Pulled onto the screen whole, its size kept.
+        EXPECT_EQ(now.right - now.left, c.saved.right - c.saved.left);
+        EXPECT_EQ(now.bottom - now.top, c.saved.bottom - c.saved.top);
+      } else {
+        EXPECT_TRUE(SameRect(now, asBuilt));
+      }
+      // Restoring off shows every window whatever was saved.
+      EXPECT_EQ(Window(2)->IsVisible(), !c.restore);
+    });
+  }
+}
+
+TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
+  Rect built{};
+  RunOnce([&](CKinoloopApp&) { built = ContentOf(Window(1)); });
+  for (const bool tall : {true, false}) {
+    SCOPED_TRACE(tall ? "taller than the window" : "as tall as the window");
+    SeedPrefs([&] {
+      const SInt16 height = SInt16(built.bottom - built.top + (tall ? 200 : 0));
+      const Rect saved{50, 40, SInt16(50 + height), SInt16(40 + built.right - built.left)};
+      CKinoloopApp::SetPref(FourCC("plwr"), &saved, sizeof saved);
+    });
+    RunOnce([&](CKinoloopApp&) {
+      LWindow* palette = Window(1);
+      const Rect now = ContentOf(palette);
+      // Only the place is taken from the rectangle; zoomed, it is the place of the smaller state.
+      Rect place = now;
+      if (tall) palette->GetUserBounds(place);
+      EXPECT_EQ(place.top, 50);
+      EXPECT_EQ(place.left, 40);
+      EXPECT_EQ(palette->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), tall ? 1 : 0);
+      EXPECT_EQ(now.bottom - now.top > built.bottom - built.top, tall);
+    });
+  }
+}
+
+TEST_F(StartupTest, AShutDownThatCannotWriteThePreferencesSaysSo) {
+  JqSetLogMask(kJqLogError);
+  JqSetLogCallback(JqLogCaptureCallback, nullptr);
+  JqLogCaptureReset();
+  {
+    CKinoloopApp app;
+    ASSERT_TRUE(Start(app));
+    // The preferences folder turns into a file while the program runs.
+    const std::string folder = HomeFolder() + "/.config";
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    PressReturn();  // the error alert's answer
+  }
+  const std::string captured = JqLogCapture();
+  JqSetLogMask(0);
+  JqSetLogCallback(nullptr, nullptr);
+  EXPECT_NE(captured.find("the preference file could not be written"), std::string::npos) << captured;
+  EXPECT_FALSE(CKinoloopApp::PrefsOpen());
+}
+
+TEST_F(StartupTest, QuittingAsksTheClipboardToExportAndAlwaysAgrees) {
+  RunOnce([](CKinoloopApp& app) {
+    ASSERT_NE(LClipboard::GetClipboard(), nullptr);
+    EXPECT_TRUE(app.AttemptQuitSelf(kAEAsk));
+  });
+  // The clipboard went with the application.
+  EXPECT_EQ(LClipboard::GetClipboard(), nullptr);
+}
+
+TEST_F(StartupTest, FilesNamedAtLaunchOpenInTheirOrder) {
+  RecordingApp::sOpened.clear();
+  McAEEventHandlerUPP handler(OpenHandler);
+  gOpenHandlerUPP = handler;
+  for (const char* name : {"a.gif", "b.gif"}) std::ofstream(HomeFolder() + "/" + name) << "GIF89a";
+  {
+    RecordingApp app;
+    app.SetLaunchFiles({HomeFolder() + "/a.gif", HomeFolder() + "/b.gif"});
+    ASSERT_TRUE(Start(app));
+    ASSERT_TRUE(Settle());
+  }
+  gOpenHandlerUPP = nullptr;
+  EXPECT_EQ(RecordingApp::sOpened, (std::vector<std::string>{"a.gif", "b.gif"}));
+}
+
+// The entry point as the program runs it, on the test's desktop: files from the command line,
+// the debug log switched on by the marker file, Quit from the keyboard.
+TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
+  std::ofstream(HomeFolder() + "/.kllogging").put('\n');
+  std::ofstream(HomeFolder() + "/one.gif") << "GIF89a";
+  RecordingApp::sOpened.clear();
+  // An error out of one pass is dropped and logged; the loop goes on to the Quit behind it.
+  struct FailsOnce : LPeriodical {
+    FailsOnce() { StartRepeating(); }
+    void SpendTime(const EventRecord&) override {
+      if (!failed) {
+        failed = true;
+        QV_THROW(kQvErrData);
+      }
+    }
+    bool failed = false;
+  } failsOnce;
+  Shortcut('q');
+  const std::string file = HomeFolder() + "/one.gif";
+  const char* argv[] = {"kinoloop", file.c_str()};
+  EXPECT_EQ(KinoloopMain(2, argv, [] { return std::unique_ptr<CKinoloopApp>(new RecordingApp); }), 0);
+  EXPECT_EQ(RecordingApp::sOpened, (std::vector<std::string>{"one.gif"}));
+
+  std::ifstream in(HomeFolder() + "/kllogfile.txt");
+  std::stringstream log;
+  log << in.rdbuf();
+  const std::string text = log.str();
+  const size_t begins = text.find("Log begins"), initialized = text.find("Initialize returning"),
+               exiting = text.find("Exiting");
+  ASSERT_NE(begins, std::string::npos) << text;
+  ASSERT_NE(initialized, std::string::npos) << text;
+  ASSERT_NE(exiting, std::string::npos) << text;
+  EXPECT_LT(begins, initialized);
+  EXPECT_LT(initialized, exiting);
+  EXPECT_TRUE(failsOnce.failed);
+  EXPECT_NE(text.find("event dropped after error 28"), std::string::npos) << text;
+
+  // Without the marker nothing is logged.
+  std::remove((HomeFolder() + "/.kllogging").c_str());
+  std::remove((HomeFolder() + "/kllogfile.txt").c_str());
+  Shortcut('q');
+  const char* bare[] = {"kinoloop"};
+  EXPECT_EQ(KinoloopMain(1, bare), 0);
+  EXPECT_FALSE(std::ifstream(HomeFolder() + "/kllogfile.txt").good());
+}
