@@ -8,6 +8,7 @@
 #include "platform/framework/UDesktop.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/framework/UReanimator.h"
+#include "platform/toolbox/MacAppearance.h"
 #include "platform/toolbox/MacErrors.h"
 
 namespace {
@@ -310,8 +311,8 @@ void LWindow::AdjustCursor(const EventRecord& event) {
 void LWindow::DrawSelf() {
   Rect frame;
   CalcLocalFrameRect(frame);
-  const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-  RGBBackColor(&white);
+  // The window's body is the theme's background, which controls and themed text stand on too.
+  SetThemeBackground(kThemeBrushDialogBackgroundActive, 32, true);
   EraseRect(&frame);
 }
 

@@ -108,8 +108,8 @@ TEST_F(ViewsTest, TheEraseAttachmentClearsThePaneBeforeItDraws) {
 
   plain->AddAttachment(new LEraseAttachment);
   plain->Draw(nullptr);
-  EXPECT_EQ(Pixel(window, 15, 15), 0xFFFFFFu);
-  EXPECT_EQ(Pixel(window, 9, 9), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(window, 15, 15), kWindowBody);
+  EXPECT_EQ(Pixel(window, 9, 9), kWindowBody);
   delete window;
 }
 

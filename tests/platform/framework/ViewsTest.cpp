@@ -272,7 +272,7 @@ TEST_F(ViewsTest, DrawingIsImmediateAndClippedToEachPanesFrame) {
   view->Draw(nullptr);
 
   EXPECT_EQ(Pixel(window, 15, 15), 0xFF0000u);   // pane 10, drawn by the update
-  EXPECT_EQ(Pixel(window, 45, 155), 0xFFFFFFu);  // hidden pane 31 draws nothing
+  EXPECT_EQ(Pixel(window, 45, 155), kWindowBody);  // hidden pane 31 draws nothing
   EXPECT_EQ(Pixel(window, 75, 155), 0x00FFFFu);  // disabled panes still draw
   // In the scrolled view: image (300, 200) lies at port (230, 90), where pane 52 is.
   EXPECT_EQ(Pixel(window, 235, 95), 0xFF8000u);
@@ -326,7 +326,7 @@ TEST_F(ViewsTest, RefreshWaitsForTheUpdateAndDontRefreshTakesItBack) {
   // Hiding refreshes the area the pane leaves.
   ten->Hide();
   Pump();
-  EXPECT_EQ(Pixel(window, 15, 15), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(window, 15, 15), kWindowBody);
   ten->Show();
   Pump();
   EXPECT_EQ(Pixel(window, 15, 15), 0x00FF00u);

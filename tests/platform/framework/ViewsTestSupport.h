@@ -144,6 +144,8 @@ class ViewsTest : public FrameworkTest {
   }
 
   // The composited pixel at a port point of a window, 0xRRGGBB.
+  // What a framework window's body shows where no pane draws: the theme's background.
+  static constexpr UInt32 kWindowBody = 0xE6E6E6u;
   UInt32 Pixel(LWindow* window, SInt16 h, SInt16 v) {
     const Point g = Global(window, h, v);
     desk::Present();
