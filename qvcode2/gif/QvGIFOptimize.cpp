@@ -511,9 +511,9 @@ u64 CountedFileSize(QvAnimation* animation) {
   return file.GetLength();
 }
 
-// Whether the animation written as it stands plays what it shows: every frame inside the screen,
-// every colour it shows read from the table the file gives it, the transparent index found without
-// merging colours, and the file's background the export's.
+// Whether the animation written as it stands plays what it shows: every frame inside the screen with
+// a disposal a viewer knows, every colour it shows read from the table the file gives it, the
+// transparent index found without merging colours, and the file's background the export's.
 bool PlaysAsWritten(QvAnimation* animation, QvRGBColor background) {
   const auto* global = dynamic_cast<const QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
   const u32 count = animation->GetCount();
@@ -525,7 +525,8 @@ bool PlaysAsWritten(QvAnimation* animation, QvRGBColor background) {
     const QvGIFFrameInfo* record = RecordOf(frame);
     const QvIndexedImage* image = ImageOf(frame);
     const u32 w = image->GetWidth(), h = image->GetHeight();
-    if (w == 0 || h == 0 || record->mWidth != w || record->mHeight != h ||
+    // Disposal values past 3 mean nothing to a viewer: the optimiser gives such frames disposal 1.
+    if (w == 0 || h == 0 || record->mWidth != w || record->mHeight != h || record->mDisposal > kGIFDisposalPrevious ||
         u32(record->mLeft) + w > animation->GetGlobalWidth() || u32(record->mTop) + h > animation->GetGlobalHeight())
       return false;
     const QvColorTable& shown = record->mLocalCTFlag ? record->mLocalCT : global->mGlobalCT;

@@ -669,9 +669,19 @@ TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
   // Six whole frames on the document's own table of four colours, each cleared or put back before
   // the next: nothing repeats for the optimiser to hide, and the background entry it adds would cost
   // the table a bit.
+  struct Case {
+    const char* what;
+    QvGIFDisposal disposal;
+    bool staleTable;  // the global table no longer holds the colours the frames show
+  };
+  const Case cases[] = {
+      {"disposal 2", kGIFDisposalBackground, false},
+      {"disposal 3", kGIFDisposalPrevious, false},
+      {"a global table the frames no longer show, which the file must not be left with", kGIFDisposalBackground, true},
+  };
   const QvRGBColor background{0, 0, 0};
-  for (const QvGIFDisposal disposal : {kGIFDisposalBackground, kGIFDisposalPrevious}) {
-    SCOPED_TRACE(int(disposal));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     auto make = [&] {
       QvColorTable four = Primaries();
       four.SetTableSize(4);
@@ -679,9 +689,10 @@ TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
       for (u32 f = 0; f < 6; ++f) {
         Bytes pixels(16);
         for (u32 p = 0; p < 16; ++p) pixels[p] = u8((p + f) % 4);
-        specs.push_back({4, 4, 0, 0, pixels, "", disposal});
+        specs.push_back({4, 4, 0, 0, pixels, "", c.disposal});
       }
       auto animation = MakeAnimation(4, 4, specs, four, background);
+      if (c.staleTable) four.SetTableColor(2, 255, 255, 255);
       GlobalOf(*animation).mGlobalCTFlag = 1;
       GlobalOf(*animation).mGlobalCT = four;
       GlobalOf(*animation).mBackgroundIndex = 0;
@@ -695,7 +706,9 @@ TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
     ASSERT_EQ(Write(*document, "document.gif").code, 0u);
     const u64 written = std::filesystem::file_size(PathOf("document.gif"));
     ExpectExportPlaysExactly(make, background);
-    EXPECT_LE(std::filesystem::file_size(PathOf("export.gif")), written);
+    if (!c.staleTable) {
+      EXPECT_LE(std::filesystem::file_size(PathOf("export.gif")), written);
+    }
   }
 }
 
