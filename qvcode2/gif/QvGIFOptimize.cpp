@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
@@ -49,6 +50,9 @@ QvIndexedImage* ImageOf(QvGIFFrame* frame) {
   QV_THROW_IF_NULL(image, kQvErrInternal);
   return image;
 }
+
+// A colour as one number, for comparing and hashing.
+u32 Packed(QvRGBColor c) { return u32(c.red) << 16 | u32(c.green) << 8 | c.blue; }
 
 // Disposal 2 clears the frame's whole rectangle and disposal 3 restores what lay under it; both are
 // kept so the export plays as the document does.
@@ -393,22 +397,217 @@ void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::uniqu
   }
 }
 
+// The colours the frames show, in the order they are first met (frame by frame, entry by entry), as
+// a table; null when there are more than limit of them. With background given, limit + 1 colours
+// still fit when the background colour is one of them: it is put last, where the background entry
+// goes, so the table never needs to grow past that.
+std::unique_ptr<QvColorTable> ExactColours(QvAnimation* animation, u32 limit, const QvRGBColor* background) {
+  std::unordered_set<u32> seen;
+  std::vector<QvRGBColor> colours;
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvIndexedImage* image = ImageOf(FrameAt(animation, i));
+    if (image->GetWidth() == 0 || image->GetHeight() == 0) continue;
+    u32 hist[kQvIndexCount];
+    image->CalcHistogram(hist);
+    const QvColorTable* table = image->GetColorTablePtr();
+    // Pixel values past the table have no colour of their own, as for the octree.
+    for (u32 c = 0, end = std::min(table->GetTableSize(), kQvIndexCount); c < end; ++c) {
+      if (!hist[c]) continue;
+      const QvRGBColor colour = table->GetTableColor(c);
+      if (!seen.insert(Packed(colour)).second) continue;
+      if (colours.size() > limit) return nullptr;
+      colours.push_back(colour);
+    }
+  }
+  if (colours.empty()) return nullptr;
+  if (colours.size() > limit) {
+    const auto last = std::find_if(colours.begin(), colours.end(),
+                                   [&](QvRGBColor c) { return background && Packed(c) == Packed(*background); });
+    if (last == colours.end()) return nullptr;
+    std::rotate(last, last + 1, colours.end());
+  }
+  auto table = std::make_unique<QvColorTable>(u32(colours.size()));
+  for (u32 c = 0; c < colours.size(); ++c) table->SetTableColor(c, colours[c]);
+  return table;
+}
+
+// Builds the shared table and remaps the frames onto it; true when every frame keeps its colours
+// exactly (level 0 and a table that holds them all). Background, when given, may share the last
+// entry of a full table (see ExactColours).
+bool AdjustGlobalPalette(QvAnimation* animation, u32 level, const QvRGBColor* background) {
+  static constexpr u16 kTableColors[QvGIFOptimize::kMaxLevel + 1] = {255, 127, 63};
+  static constexpr u16 kFrameColors[QvGIFOptimize::kMaxLevel + 1] = {0, 120, 60};
+  if (level > QvGIFOptimize::kMaxLevel) QV_THROW(kQvErrParam);
+  QvGIFGlobalInfo* global = GlobalOf(animation);
+  const u32 count = animation->GetCount();
+  global->mGlobalCTFlag = 1;
+  // No colours to choose from: the table will hold only the background colour.
+  if (count == 0) {
+    global->mGlobalCT = QvColorTable();
+    return true;
+  }
+
+  // Colours that fit are kept as they are: the octree would merge near ones to make room that is
+  // not needed. Only a table that would otherwise fill up needs the background's share of its last
+  // entry.
+  std::unique_ptr<QvColorTable> table(
+      ExactColours(animation, kTableColors[level], kTableColors[level] + 1u == kQvIndexCount ? background : nullptr));
+  const bool exact = table != nullptr;
+  if (!exact) {
+    QvQuantOctree octree;
+    for (u32 i = 0; i < count; ++i) octree.AddImage(ImageOf(FrameAt(animation, i)));
+    std::unique_ptr<QvColorTable> made(octree.GetCustomTable(kTableColors[level]));
+    QV_THROW_IF_NULL(made, kQvErrMemory);
+    table.reset(made->RemoveDuplicates());
+    QV_THROW_IF_NULL(table, kQvErrMemory);
+  }
+  for (u32 i = 0; i < count; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    QvIndexedImage* image = ImageOf(frame);
+    std::unique_ptr<QvIndexedImage> remapped(level == 0
+                                                 ? QvQuantRemap::RemapIndexed(image, table.get(), nullptr)
+                                                 : QvQuant::FixedQuant(image, table.get(), kFrameColors[level], 0));
+    QV_THROW_IF_NULL(remapped, kQvErrMemory);
+    // The new image carries its own copy of the record: that copy is the one the frame keeps.
+    auto* record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
+    if (!record) {
+      remapped->CopyFormatInfo(image);
+      record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
+      QV_THROW_IF_NULL(record, kQvErrInternal);
+    }
+    record->mLocalCTFlag = 0;
+    *remapped->GetColorTablePtr() = *table;
+    delete frame->SwapImagePtr(remapped.get());
+    remapped.release();
+  }
+  global->mGlobalCT = *table;
+  return exact && level == 0;
+}
+
+// The bytes of the animation written as an export writes it: every frame with transparency resolved
+// to an index of its own (on a copy here, so the frame is left as it is), counted, not written.
+u64 CountedFileSize(QvAnimation* animation) {
+  QvGIFFile file;
+  file.SetLocation(QvFileLocation());
+  file.SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+  std::unique_ptr<QvImgFmtGlobalInfo> global(GlobalOf(animation)->Duplicate());
+  QV_THROW_IF_NULL(global, kQvErrMemory);
+  file.SetGlobalInfo(global.release());
+  file.SetNumberOfFrames(animation->GetCount());
+  file.Open(QvFile::kCount, 1, 0);
+  file.SetLength(0);
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    std::unique_ptr<QvImage> resolved;
+    if (frame->GetTransparencyFlag()) {
+      resolved.reset(frame->Duplicate());
+      frame = dynamic_cast<QvGIFFrame*>(resolved.get());
+      QV_THROW_IF_NULL(frame, kQvErrMemory);
+      frame->ResolveTransparencyToIndex(0);
+    }
+    file.WriteNextFrame(ImageOf(frame), RecordOf(frame));
+  }
+  file.Close();
+  return file.GetLength();
+}
+
+// Whether the animation written as it stands plays what it shows: every frame inside the screen with
+// a disposal a viewer knows, every colour it shows read from the table the file gives it, the
+// transparent index found without merging colours, and the file's background the export's.
+bool PlaysAsWritten(QvAnimation* animation, QvRGBColor background) {
+  const auto* global = dynamic_cast<const QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
+  const u32 count = animation->GetCount();
+  if (!global || count == 0 || !global->mGlobalCTFlag || global->mBackgroundIndex >= global->mGlobalCT.GetTableSize())
+    return false;
+  if (Packed(global->mGlobalCT.GetTableColor(global->mBackgroundIndex)) != Packed(background)) return false;
+  for (u32 i = 0; i < count; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    const QvGIFFrameInfo* record = RecordOf(frame);
+    const QvIndexedImage* image = ImageOf(frame);
+    const u32 w = image->GetWidth(), h = image->GetHeight();
+    // Disposal values past 3 mean nothing to a viewer: the optimiser gives such frames disposal 1.
+    if (w == 0 || h == 0 || record->mWidth != w || record->mHeight != h || record->mDisposal > kGIFDisposalPrevious ||
+        u32(record->mLeft) + w > animation->GetGlobalWidth() || u32(record->mTop) + h > animation->GetGlobalHeight())
+      return false;
+    const QvColorTable& shown = record->mLocalCTFlag ? record->mLocalCT : global->mGlobalCT;
+    const QvColorTable* own = image->GetColorTablePtr();
+    u32 hist[kQvIndexCount];
+    const bool transparent = frame->GetTransparencyFlag();
+    // A mask that hides pixels of a frame without transparency is not carried by the file.
+    if (!transparent && frame->CheckMaskForBlack()) return false;
+    if (transparent)
+      image->CalcHistogramMasked(hist, frame->GetMaskPtr());
+    else
+      image->CalcHistogram(hist);
+    u32 used = 0;
+    for (u32 c = 0; c < kQvIndexCount; ++c) {
+      if (!hist[c]) continue;
+      ++used;
+      if (c >= shown.GetTableSize() || c >= own->GetTableSize()) return false;
+      if (Packed(shown.GetTableColor(c)) != Packed(own->GetTableColor(c))) return false;
+    }
+    // With 64, 128 or 256 entries in use, resolving the transparency gives one of them away.
+    if (transparent && (used == 64 || used == 128 || used == 256)) return false;
+  }
+  return true;
+}
+
+// The document as it was handed in, kept while it is optimised, for the case where the optimised
+// frames come out larger than the document written as it stands (a small animation of whole frames
+// gains more from its own table and records than the optimiser saves). Only a document that plays
+// the same when written as it stands is kept.
+class PlainCopy {
+ public:
+  static std::unique_ptr<PlainCopy> Of(QvAnimation* animation, QvRGBColor background) {
+    if (!PlaysAsWritten(animation, background)) return nullptr;
+    auto plain = std::make_unique<PlainCopy>();
+    plain->mCopy.SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+    plain->mCopy.SetFormatInfoPtr(GlobalOf(animation)->Duplicate());
+    QV_THROW_IF_NULL(plain->mCopy.GetFormatInfoPtr(), kQvErrMemory);
+    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+      std::unique_ptr<QvImage> frame(FrameAt(animation, i)->Duplicate());
+      QV_THROW_IF_NULL(dynamic_cast<QvGIFFrame*>(frame.get()), kQvErrMemory);
+      plain->mCopy.Append(frame.get(), 0);
+      frame.release();
+    }
+    return plain;
+  }
+
+  // Equal sizes keep the optimised frames.
+  void PutBackIfSmaller(QvAnimation* animation) {
+    if (mCopy.GetCount() != animation->GetCount()) QV_THROW(kQvErrInternal);
+    if (CountedFileSize(&mCopy) >= CountedFileSize(animation)) return;
+    for (u32 i = 0, n = mCopy.GetCount(); i < n; ++i) {
+      QvImage* frame = mCopy.Cut(0);
+      delete animation->Swap(i, frame);
+    }
+    delete animation->SwapFormatInfoPtr(mCopy.ReleaseFormatInfoPtr());
+  }
+
+ private:
+  QvAnimation mCopy;
+};
+
 }  // namespace
 
 void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level) {
   if (level > kMaxLevel) QV_THROW(kQvErrParam);
   GlobalOf(animation);
+  // Levels 1 and 2 ask for fewer colours than the document may have: only level 0 may give it back.
+  std::unique_ptr<PlainCopy> plain(level == 0 ? PlainCopy::Of(animation, background) : nullptr);
   CropUnusedAreas(animation);
-  ForceAdjustedGlobalPalette(animation, level);
+  const bool lossless = AdjustGlobalPalette(animation, level, &background);
   RemoveGlobalPaletteDuplicates(animation);
   ResolveBackground(animation, background);
-  PostDither(animation);
+  // The post-dither softens the steps of a reduced palette; colours kept exactly have none.
+  if (!lossless) PostDither(animation);
   std::vector<std::unique_ptr<QvBitmapImage>> masks;
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) masks.push_back(KeptMask(FrameAt(animation, i)));
   AddTranspareny(animation);
   KeepTransparencyWhereSmaller(animation, masks);
   CropUnusedAreas(animation);
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) TrimTable(FrameAt(animation, i));
+  if (plain) plain->PutBackIfSmaller(animation);
 }
 
 void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
@@ -444,45 +643,7 @@ void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
 }
 
 void QvGIFOptimize::ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level) {
-  static constexpr u16 kTableColors[kMaxLevel + 1] = {255, 127, 63};
-  static constexpr u16 kFrameColors[kMaxLevel + 1] = {0, 120, 60};
-  if (level > kMaxLevel) QV_THROW(kQvErrParam);
-  QvGIFGlobalInfo* global = GlobalOf(animation);
-  const u32 count = animation->GetCount();
-  global->mGlobalCTFlag = 1;
-  // No colours to choose from: the table will hold only the background colour.
-  if (count == 0) {
-    global->mGlobalCT = QvColorTable();
-    return;
-  }
-
-  QvQuantOctree octree;
-  for (u32 i = 0; i < count; ++i) octree.AddImage(ImageOf(FrameAt(animation, i)));
-  std::unique_ptr<QvColorTable> made(octree.GetCustomTable(kTableColors[level]));
-  QV_THROW_IF_NULL(made, kQvErrMemory);
-  std::unique_ptr<QvColorTable> table(made->RemoveDuplicates());
-  QV_THROW_IF_NULL(table, kQvErrMemory);
-
-  for (u32 i = 0; i < count; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    QvIndexedImage* image = ImageOf(frame);
-    std::unique_ptr<QvIndexedImage> remapped(
-        level == 0 ? QvQuantRemap::RemapIndexed(image, table.get(), nullptr)
-                   : QvQuant::FixedQuant(image, table.get(), kFrameColors[level], 0));
-    QV_THROW_IF_NULL(remapped, kQvErrMemory);
-    // The new image carries its own copy of the record: that copy is the one the frame keeps.
-    auto* record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
-    if (!record) {
-      remapped->CopyFormatInfo(image);
-      record = dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo());
-      QV_THROW_IF_NULL(record, kQvErrInternal);
-    }
-    record->mLocalCTFlag = 0;
-    *remapped->GetColorTablePtr() = *table;
-    delete frame->SwapImagePtr(remapped.get());
-    remapped.release();
-  }
-  global->mGlobalCT = *table;
+  AdjustGlobalPalette(animation, level, nullptr);
 }
 
 void QvGIFOptimize::RemoveGlobalPaletteDuplicates(QvAnimation* animation) {
@@ -502,7 +663,18 @@ void QvGIFOptimize::RemoveGlobalPaletteDuplicates(QvAnimation* animation) {
 void QvGIFOptimize::ResolveBackground(QvAnimation* animation, QvRGBColor background) {
   QvGIFGlobalInfo* global = GlobalOf(animation);
   const u32 n = global->mGlobalCT.GetTableSize();
-  if (n >= kQvIndexCount) QV_THROW(kQvErrParam);
+  if (n > kQvIndexCount) QV_THROW(kQvErrParam);
+  if (n == kQvIndexCount) {
+    // A full table that holds the colour already (its last entry, when the palette step put it
+    // there) needs no entry of its own.
+    for (u32 c = n; c-- > 0;) {
+      if (Packed(global->mGlobalCT.GetTableColor(c)) == Packed(background)) {
+        global->mBackgroundIndex = u8(c);
+        return;
+      }
+    }
+    QV_THROW(kQvErrParam);
+  }
   QvColorTable table = global->mGlobalCT;
   table.SetTableSize(n + 1);
   table.SetTableColor(n, background);

@@ -9,6 +9,14 @@
 // each frame's own table after the highest entry the frame shows, so that the writer codes it in no
 // more bits than it needs; the global table still holds every entry.
 //
+// When all the frames' colours fit in the shared table, the table holds them exactly and every frame
+// keeps its colours; at level 0 the post-dither is then skipped, so the export is lossless (there the
+// background colour may also share the last entry of a full table, when it is one of the 256).
+// At level 0 the result is never larger than the animation written as it was handed in: when that
+// counts fewer bytes and plays the same (frames inside the screen, colours from the tables the file
+// gives them, the background colour the one asked for), Optimize puts the animation back as it was
+// handed in, with its own records, tables and disposals; the steps below then leave no trace.
+//
 // Frames with disposal 2 or 3 keep it, so the export shows what the document shows: such a frame
 // keeps its whole rectangle (disposal 2 clears exactly that rectangle), and the screen the optimiser
 // compares against is cleared or restored after it as a viewer would. Every other frame ends with
@@ -33,12 +41,13 @@ class QvGIFOptimize {
   // Each frame cut to the screen, then to its visible portion (frames with disposal 2 keep the whole
   // rectangle they clear).
   static void CropUnusedAreas(QvAnimation* animation);
-  // One table for all frames, made from their colours; every frame's image is remapped onto it and
-  // its local table dropped.
+  // One table for all frames: their colours themselves when they fit the level's table, else the
+  // octree's choice; every frame's image is remapped onto it and its local table dropped.
   static void ForceAdjustedGlobalPalette(QvAnimation* animation, u32 level);
   // Repeated entries of the global table folded into their first occurrence, frames remapped.
   static void RemoveGlobalPaletteDuplicates(QvAnimation* animation);
-  // The background colour appended to the global table and made its background index.
+  // The background colour appended to the global table and made its background index; a full table
+  // that holds the colour already makes that entry the background index.
   static void ResolveBackground(QvAnimation* animation, QvRGBColor background);
   // Each frame post-dithered unless that makes it larger as a one-frame GIF. Pixels are never
   // exchanged across the transparency mask.

@@ -136,8 +136,13 @@ class QvGIFOptimizeTest : public readertest::ReaderTest {
   // The export as the export command makes it: optimised, transparency resolved, written, read back.
   giftest::FileValues Export(QvAnimation& animation, QvRGBColor background, u32 level = 0) {
     QvGIFOptimize::Optimize(&animation, background, level);
-    QvGIFFile file(readertest::LocationOfPath(PathOf("export.gif")));
-    std::filesystem::remove(PathOf("export.gif"));
+    return Write(animation, "export.gif");
+  }
+
+  // The animation written as it stands (transparency resolved), then read back.
+  giftest::FileValues Write(QvAnimation& animation, const std::string& name) {
+    QvGIFFile file(readertest::LocationOfPath(PathOf(name)));
+    std::filesystem::remove(PathOf(name));
     file.Create();
     file.SetGlobalSize(animation.GetGlobalWidth(), animation.GetGlobalHeight());
     file.SetGlobalInfo(animation.GetFormatInfoPtr()->Duplicate());
@@ -149,22 +154,32 @@ class QvGIFOptimizeTest : public readertest::ReaderTest {
       file.WriteNextFrame(frame.GetImagePtr(), frame.GetFormatInfo());
     }
     file.Close();
-    return giftest::ReadGIF(PathOf("export.gif"));
+    return giftest::ReadGIF(PathOf(name));
   }
 
   // Document and export agree frame by frame on every screen pixel.
   void ExpectSamePlayback(const std::vector<FrameSpec>& specs, u32 w, u32 h) {
     const QvRGBColor background{255, 0, 255};
-    auto document = MakeAnimation(w, h, specs, Primaries(), background);
+    ExpectExportPlaysExactly([&] { return MakeAnimation(w, h, specs, Primaries(), background); }, background);
+  }
+
+  // The same for an animation make builds (once as the document, once to export); the export read back.
+  template <typename Make>
+  giftest::FileValues ExpectExportPlaysExactly(Make make, QvRGBColor background) {
+    auto document = make();
+    const u32 w = document->GetGlobalWidth(), h = document->GetGlobalHeight();
     const std::vector<Screen> expected = Play(w, h, LayersOf(*document), Pack(background));
-    auto copy = MakeAnimation(w, h, specs, Primaries(), background);
-    const giftest::FileValues file = Export(*copy, background);
-    ASSERT_EQ(file.code, 0u);
+    auto copy = make();
+    giftest::FileValues file = Export(*copy, background);
+    EXPECT_EQ(file.code, 0u);
+    if (file.code != 0) return file;
     const QvGIFGlobalInfo& g = *file.global;
     const std::vector<Screen> shown =
         Play(w, h, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
-    ASSERT_EQ(shown.size(), expected.size());
-    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
+    EXPECT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
+      EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
+    return file;
   }
 };
 
@@ -529,45 +544,172 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
   const u32 w = document.width, h = document.height;
   const std::vector<Screen> expected = Play(w, h, LayersOf(document), Pack(background));
 
-  QvAnimation copy;
-  ReadDocument(path, background, copy);
-  const giftest::FileValues exported = Export(copy, background);
-  ASSERT_EQ(exported.code, 0u);
-  const QvGIFGlobalInfo& eg = *exported.global;
-  const std::vector<Screen> shown = Play(w, h, LayersOf(exported), Pack(eg.mGlobalCT.GetTableColor(eg.mBackgroundIndex)));
-  ASSERT_EQ(shown.size(), expected.size());
-
   auto distance = [](int a, int b) {
     int d = 0;
     for (int shift : {0, 8, 16}) d = std::max(d, std::abs((a >> shift & 0xFF) - (b >> shift & 0xFF)));
     return d;
   };
-  int paletteError = 0;
-  for (const Screen& screen : expected)
-    for (int c : screen) {
-      int nearest = 0, best = -1;
-      for (u32 e = 0; e < eg.mGlobalCT.GetTableSize(); ++e) {
-        const int p = Pack(eg.mGlobalCT.GetTableColor(e));
-        int squared = 0;
-        for (int shift : {0, 8, 16}) squared += ((c >> shift & 0xFF) - (p >> shift & 0xFF)) * ((c >> shift & 0xFF) - (p >> shift & 0xFF));
-        if (best < 0 || squared < best) best = squared, nearest = p;
+  // Its 233 colours fit the table of level 0, which keeps them all; level 1 reduces them to 127.
+  for (u32 level : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    QvAnimation copy;
+    ReadDocument(path, background, copy);
+    const giftest::FileValues exported = Export(copy, background, level);
+    ASSERT_EQ(exported.code, 0u);
+    const QvGIFGlobalInfo& eg = *exported.global;
+    const std::vector<Screen> shown =
+        Play(w, h, LayersOf(exported), Pack(eg.mGlobalCT.GetTableColor(eg.mBackgroundIndex)));
+    ASSERT_EQ(shown.size(), expected.size());
+    if (level == 0) {
+      for (size_t f = 0; f < shown.size(); ++f) EXPECT_EQ(shown[f], expected[f]) << "after frame " << f;
+      // No larger than the document written as it stands (which the input's own coder, leaving out
+      // the leading clear code, makes a byte a frame smaller).
+      const u64 exportedSize = ReadFile("export.gif").size();
+      QvAnimation plain;
+      ReadDocument(path, background, plain);
+      ASSERT_EQ(Write(plain, "document.gif").code, 0u);
+      EXPECT_LE(exportedSize, std::filesystem::file_size(PathOf("document.gif")));
+      continue;
+    }
+
+    int paletteError = 0;
+    for (const Screen& screen : expected)
+      for (int c : screen) {
+        int nearest = 0, best = -1;
+        for (u32 e = 0; e < eg.mGlobalCT.GetTableSize(); ++e) {
+          const int p = Pack(eg.mGlobalCT.GetTableColor(e));
+          int squared = 0;
+          for (int shift : {0, 8, 16})
+            squared += ((c >> shift & 0xFF) - (p >> shift & 0xFF)) * ((c >> shift & 0xFF) - (p >> shift & 0xFF));
+          if (best < 0 || squared < best) best = squared, nearest = p;
+        }
+        paletteError = std::max(paletteError, distance(c, nearest));
       }
-      paletteError = std::max(paletteError, distance(c, nearest));
+    EXPECT_LE(paletteError, 8) << "five bits per channel in the shared palette";
+    for (size_t f = 0; f < shown.size(); ++f) {
+      u32 off = 0;
+      for (size_t p = 0; p < shown[f].size(); ++p) {
+        const int e = shown[f][p];
+        const bool near = distance(expected[f][p], e) <= paletteError ||
+                          (p % w > 0 && distance(expected[f][p - 1], e) <= paletteError) ||
+                          (p % w + 1 < w && distance(expected[f][p + 1], e) <= paletteError);
+        if (!near) ++off;
+      }
+      EXPECT_EQ(off, 0u) << "after frame " << f;
     }
-  EXPECT_LE(paletteError, 8) << "five bits per channel in the shared palette";
-  for (size_t f = 0; f < shown.size(); ++f) {
-    u32 off = 0;
-    for (size_t p = 0; p < shown[f].size(); ++p) {
-      const int e = shown[f][p];
-      const bool near = distance(expected[f][p], e) <= paletteError ||
-                        (p % w > 0 && distance(expected[f][p - 1], e) <= paletteError) ||
-                        (p % w + 1 < w && distance(expected[f][p + 1], e) <= paletteError);
-      if (!near) ++off;
-    }
-    EXPECT_EQ(off, 0u) << "after frame " << f;
+    // The reduced export is smaller than the file it came from.
+    EXPECT_LT(ReadFile("export.gif").size(), std::filesystem::file_size(path));
   }
-  // The export is smaller than the file it came from.
-  EXPECT_LT(ReadFile("export.gif").size(), std::filesystem::file_size(path));
+}
+
+// Colours a step or two apart: what a palette built by merging folds together.
+QvColorTable NearColours(u32 first, u32 count) {
+  QvColorTable table(count);
+  for (u32 i = 0; i < count; ++i) table.SetTableColor(i, u8(first + i), u8((first + i) / 2), u8(100 + (first + i) % 3));
+  return table;
+}
+
+TEST_F(QvGIFOptimizeTest, ColoursThatFitAreExportedExactly) {
+  struct Case {
+    const char* what;
+    std::vector<QvColorTable> tables;  // one per frame
+    QvRGBColor background;
+    u8 backgroundIndex;  // of the exported global table
+  };
+  const QvRGBColor seventeen = NearColours(17, 1).GetTableColor(0);
+  const Case cases[] = {
+      {"255 colours, the background apart", {NearColours(0, 255), NearColours(0, 255)}, {1, 200, 3}, 255},
+      {"256 colours, the background one of them", {NearColours(0, 256), NearColours(0, 256)}, seventeen, 255},
+      {"two frames' own tables that fit together", {NearColours(0, 150), NearColours(100, 150)}, {1, 200, 3}, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Neighbouring pixels a step apart, in a different order in each frame, so nothing repeats.
+    const giftest::FileValues file = ExpectExportPlaysExactly(
+        [&] {
+          auto animation = std::make_unique<QvAnimation>();
+          animation->SetGlobalSize(16, 16);
+          animation->SetFormatInfoPtr(new QvGIFGlobalInfo);
+          for (u32 f = 0; f < c.tables.size(); ++f) {
+            const u32 n = c.tables[f].GetTableSize();
+            Bytes pixels(256);
+            for (u32 p = 0; p < 256; ++p) pixels[p] = u8((p * (6 * f + 1) + f) % n);
+            auto frame = MakeFrame({16, 16, 0, 0, pixels, ""}, c.tables[f], c.background);
+            animation->Append(frame.get(), 0);
+            frame.release();
+          }
+          return animation;
+        },
+        c.background);
+    if (!file.global) continue;
+    EXPECT_EQ(file.global->mBackgroundIndex, c.backgroundIndex);
+    EXPECT_EQ(Pack(file.global->mGlobalCT.GetTableColor(c.backgroundIndex)), Pack(c.background));
+  }
+}
+
+TEST_F(QvGIFOptimizeTest, TooManyColoursStillShareOneReducedTable) {
+  // 256 colours and a background not among them: the table is reduced and the export still plays
+  // close to the document.
+  auto animation = MakeAnimation(16, 16,
+                                 {{16, 16, 0, 0,
+                                   [] {
+                                     Bytes all(256);
+                                     for (u32 i = 0; i < 256; ++i) all[i] = u8(i);
+                                     return all;
+                                   }(),
+                                   ""}},
+                                 NearColours(0, 256), {1, 200, 3});
+  QvGIFOptimize::Optimize(animation.get(), {1, 200, 3}, 0);
+  const QvGIFGlobalInfo& global = GlobalOf(*animation);
+  EXPECT_LE(global.mGlobalCT.GetTableSize(), 256u);
+  EXPECT_EQ(Pack(global.mGlobalCT.GetTableColor(global.mBackgroundIndex)), Pack(QvRGBColor{1, 200, 3}));
+}
+
+TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
+  // Six whole frames on the document's own table of four colours, each cleared or put back before
+  // the next: nothing repeats for the optimiser to hide, and the background entry it adds would cost
+  // the table a bit.
+  struct Case {
+    const char* what;
+    QvGIFDisposal disposal;
+    bool staleTable;  // the global table no longer holds the colours the frames show
+  };
+  const Case cases[] = {
+      {"disposal 2", kGIFDisposalBackground, false},
+      {"disposal 3", kGIFDisposalPrevious, false},
+      {"a global table the frames no longer show, which the file must not be left with", kGIFDisposalBackground, true},
+  };
+  const QvRGBColor background{0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&] {
+      QvColorTable four = Primaries();
+      four.SetTableSize(4);
+      std::vector<FrameSpec> specs;
+      for (u32 f = 0; f < 6; ++f) {
+        Bytes pixels(16);
+        for (u32 p = 0; p < 16; ++p) pixels[p] = u8((p + f) % 4);
+        specs.push_back({4, 4, 0, 0, pixels, "", c.disposal});
+      }
+      auto animation = MakeAnimation(4, 4, specs, four, background);
+      if (c.staleTable) four.SetTableColor(2, 255, 255, 255);
+      GlobalOf(*animation).mGlobalCTFlag = 1;
+      GlobalOf(*animation).mGlobalCT = four;
+      GlobalOf(*animation).mBackgroundIndex = 0;
+      for (u32 f = 0; f < 6; ++f) {
+        Record(FrameOf(*animation, f))->mLocalCTFlag = 0;
+        Record(FrameOf(*animation, f))->mHasGraphicControl = 1;
+      }
+      return animation;
+    };
+    auto document = make();
+    ASSERT_EQ(Write(*document, "document.gif").code, 0u);
+    const u64 written = std::filesystem::file_size(PathOf("document.gif"));
+    ExpectExportPlaysExactly(make, background);
+    if (!c.staleTable) {
+      EXPECT_LE(std::filesystem::file_size(PathOf("export.gif")), written);
+    }
+  }
 }
 
 }  // namespace
@@ -577,26 +719,36 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
 TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
   struct Case {
     const char* file;
+    u32 level;
     u64 length;
     u64 checksum;
   };
-  for (const Case& c : {Case{"muybridge.gif", 4984, 0xa4ad4883ee17b3f6ull}, Case{"probe-animation.gif", 150, 0xf97ae5643b47d8a4ull}})
-    for (u32 level = 0; level <= QvGIFOptimize::kMaxLevel; ++level) {
-      SCOPED_TRACE(testing::Message() << c.file << " level " << level);
-      const std::string path = std::string(KINO_TEST_DATA) + "/gif/" + c.file;
-      const giftest::FileValues document = giftest::ReadGIF(path);
-      ASSERT_EQ(document.code, 0u);
-      const QvGIFGlobalInfo& g = *document.global;
-      const QvRGBColor background = g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize()
-                                        ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
-                                        : QvGIFFrame::kDefaultBackground;
-      QvAnimation copy;
-      ReadDocument(path, background, copy);
-      ASSERT_EQ(Export(copy, background, level).code, 0u);
-      const std::string bytes = ReadFile("export.gif");
-      u64 checksum = 0xcbf29ce484222325ull;
-      for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
-      EXPECT_EQ(bytes.size(), c.length);
-      EXPECT_EQ(checksum, c.checksum);
-    }
+  const Case cases[] = {
+      // Level 0 keeps muybridge's 233 colours: the document written as it stands is the smaller.
+      {"muybridge.gif", 0, 9843, 0xe10965072817538aull},
+      {"muybridge.gif", 1, 4984, 0xa4ad4883ee17b3f6ull},
+      {"muybridge.gif", 2, 4984, 0xa4ad4883ee17b3f6ull},
+      // Its colours fit at every level, with a table of 32 for them and the background entry.
+      {"probe-animation.gif", 0, 199, 0xa8981deb3fb3e68full},
+      {"probe-animation.gif", 1, 199, 0xa8981deb3fb3e68full},
+      {"probe-animation.gif", 2, 199, 0xa8981deb3fb3e68full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " level " << c.level);
+    const std::string path = std::string(KINO_TEST_DATA) + "/gif/" + c.file;
+    const giftest::FileValues document = giftest::ReadGIF(path);
+    ASSERT_EQ(document.code, 0u);
+    const QvGIFGlobalInfo& g = *document.global;
+    const QvRGBColor background = g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize()
+                                      ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
+                                      : QvGIFFrame::kDefaultBackground;
+    QvAnimation copy;
+    ReadDocument(path, background, copy);
+    ASSERT_EQ(Export(copy, background, c.level).code, 0u);
+    const std::string bytes = ReadFile("export.gif");
+    u64 checksum = 0xcbf29ce484222325ull;
+    for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
+    EXPECT_EQ(bytes.size(), c.length);
+    EXPECT_EQ(checksum, c.checksum);
+  }
 }
