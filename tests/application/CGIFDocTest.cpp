@@ -22,6 +22,8 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressTask.h"
 #include "support/AppHarness.h"
 #include "support/Corpus.h"
 
@@ -107,6 +109,8 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(slider->GetMaxValue(), 0);
 
   const Rect a = BoundsOf(*first), b = BoundsOf(*second);
+  EXPECT_EQ(a.left, 4);
+  EXPECT_EQ(a.top, 42);
   EXPECT_EQ(b.left - a.left, 16);
   EXPECT_EQ(b.top - a.top, 16);
   EXPECT_GE(a.right - a.left, 166);
@@ -138,6 +142,70 @@ TEST_F(CGIFDocTest, TheWindowStaysOnTheScreenForAHugeLogicalScreen) {
   EXPECT_LE(bounds.right, qd.screenBits.bounds.right);
   EXPECT_LE(bounds.bottom, qd.screenBits.bounds.bottom);
   EXPECT_EQ(TitleOf(*huge), "huge.gif");
+}
+
+TEST_F(CGIFDocTest, AWindowWithoutAPaneIsReportedOnceAndLeavesNothing) {
+  OpenResources(KINO_BROKENDOC_RSRC);
+  const u32 before = CGIFDoc::GetDocCount();
+  const size_t documents = LDocument::GetDocumentList().size();
+  try {
+    Make();
+    FAIL() << "the document was made";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 0u);
+  }
+  EXPECT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  EXPECT_EQ(LDocument::GetDocumentList().size(), documents);
+  EXPECT_EQ(FindWindowByTitle(LStr255("Untitled")), nullptr);
+}
+
+// Answers cancel at the given update and keeps what the run showed.
+class CancellingIndicator : public QvProgressIndicator {
+ public:
+  explicit CancellingIndicator(u32 cancelAt) : mCancelAt(cancelAt) {}
+  void TaskStart(QvProgressTask* task) override {
+    text = task->GetDescStr();
+    total = task->GetTotalAmount();
+  }
+  void TaskReset(QvProgressTask*) override {}
+  void TaskDone(QvProgressTask*) override {}
+  bool TaskUpdate(QvProgressTask* task) override {
+    updates.push_back(task->GetAmountCompleted());
+    return task->GetAmountCompleted() >= mCancelAt;
+  }
+  void TaskAbort(QvProgressTask*, QvErrorCode) override {}
+  std::string text;
+  u32 total = 0;
+  std::vector<u32> updates;
+
+ private:
+  u32 mCancelAt;
+};
+
+TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
+  KINO_REQUIRE_CORPUS("gif/peterdn");
+  const fs::path path = corpus::Folder("gif/peterdn") / "gifs" / "animated_loop.gif";
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  CancellingIndicator indicator(2);
+  QvProgressTask task(&indicator);
+  QvProgressTask* saved = QvProgress::GetProgressTask();
+  QvProgress::SetProgressTask(&task);
+  const u32 before = CGIFDoc::GetDocCount();
+  try {
+    Make(&spec);
+    ADD_FAILURE() << "the document was made";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 0u);
+  }
+  QvProgress::SetProgressTask(saved);
+  EXPECT_EQ(indicator.text, "Reading GIF file...");
+  EXPECT_GT(indicator.total, 2u);
+  EXPECT_EQ(indicator.updates, (std::vector<u32>{1, 2}));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  EXPECT_EQ(FindWindowByTitle(LStr255("animated_loop.gif")), nullptr);
 }
 
 // Reads a file as the document should have it, or answers the reader's error code.
