@@ -8,12 +8,15 @@
 
 #include "application/app/CKLClipboard.h"
 #include "application/app/QvHandleError.h"
+#include "application/controls/CFrameSlide.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CQvFrameList.h"
+#include "application/controls/CQvFrameView.h"
 #include "application/controls/KLRegisterControlClasses.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/dialogs/KLProgressIndicator.h"
 #include "application/windows/CBackgndWindow.h"
+#include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "application/windows/CToolWindow.h"
@@ -76,7 +79,8 @@ constexpr PaneIDT kFrameListID = 2;
 // The application's own classes, registered at construction and taken back at destruction so
 // that nothing registered outlives the object that registered it.
 const ClassIDT kApplicationClasses[] = {CToolWindow::class_ID,    CFramesWindow::class_ID,  CQvFrameList::class_ID,
-                                        CPaletteWindow::class_ID, CBackgndWindow::class_ID, CPrefDialog::class_ID};
+                                        CPaletteWindow::class_ID, CBackgndWindow::class_ID, CPrefDialog::class_ID,
+                                        CDocWindow::class_ID,     CQvFrameView::class_ID,   CFrameSlide::class_ID};
 
 template <class T>
 T* MakeFloatingWindow(ResIDT id, LCommander* super) {
@@ -177,6 +181,9 @@ CKinoloopApp::CKinoloopApp() {
   URegistrar::RegisterClass_<CPaletteWindow>();
   URegistrar::RegisterClass_<CBackgndWindow>();
   URegistrar::RegisterClass_<CPrefDialog>();
+  URegistrar::RegisterClass_<CDocWindow>();
+  URegistrar::RegisterClass_<CQvFrameView>();
+  URegistrar::RegisterClass_<CFrameSlide>();
   KLRegisterControlClasses();
   JqDebug("registered classes");
 }

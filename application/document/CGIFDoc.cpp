@@ -1,7 +1,291 @@
 #include "application/document/CGIFDoc.h"
 
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/app/QvHandleError.h"
+#include "application/controls/CKLFrameViewDAndD.h"
+#include "application/controls/CPicRadioButton.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/windows/CDocWindow.h"
+#include "application/windows/CFramesWindow.h"
+#include "platform/framework/LControl.h"
+#include "platform/framework/LEraseAttachment.h"
+#include "platform/framework/LUndoer.h"
+#include "platform/framework/LView.h"
+#include "platform/framework/UWindows.h"
+#include "platform/toolbox/Quickdraw.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/progress/QvProgress.h"
+
+u32 CGIFDoc::sDocCount = 0;
 QvRGBColor CGIFDoc::sDefaultBackground = {255, 255, 255};
 std::unique_ptr<QvGIFGlobalInfo> CGIFDoc::sDefaultGlobalInfo;
+
+namespace {
+
+constexpr i32 kWindowLeft = 4;
+constexpr i32 kWindowTop = 42;
+constexpr i32 kWindowStep = 16;
+constexpr i32 kWindowMargin = 16;
+
+template <class T>
+T* Require(LPane* pane) {
+  T* object = dynamic_cast<T*>(pane);
+  if (object == nullptr) throw err_NilPointer;
+  return object;
+}
+
+}  // namespace
+
+CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundColor(sDefaultBackground) {
+  try {
+    Build(spec);
+  } catch (const QvErrorCode& error) {
+    DiscardPartialDocument();
+    QvHandleError(error);
+    QV_THROW(0);
+  } catch (ExceptionCode code) {
+    DiscardPartialDocument();
+    QvHandlePPError(static_cast<i32>(code));
+    QV_THROW(0);
+  }
+}
+
+void CGIFDoc::Build(FSSpec* spec) {
+  // Inside the handler, so that a failure here is reported like any other step's.
+  mAnimation = new (std::nothrow) QvAnimation;
+  QV_THROW_IF_NULL(mAnimation, 2);
+
+  if (spec != nullptr) {
+    OpenFile(*spec);
+    SetSpecified(true);
+  } else {
+    mAnimation->SetGlobalSize(kDefaultScreenWidth, kDefaultScreenHeight);
+    QvImgFmtGlobalInfo* global = GetDefaultGlobalInfo().Duplicate();
+    QV_THROW_IF_NULL(global, 2);
+    mAnimation->SetFormatInfoPtr(global);
+  }
+
+  mWindow = LWindow::CreateWindow(kDocWindowID, this);
+  QV_THROW_IF_NULL(mWindow, 2);
+  auto* window = Require<CDocWindow>(mWindow);
+  window->SetDocPtr(this);
+
+  // The file's background entry, when its global table has it; otherwise the default colour.
+  QvRGBColor background = sDefaultBackground;
+  if (spec != nullptr) {
+    const auto* global = dynamic_cast<const QvGIFGlobalInfo*>(mAnimation->GetFormatInfoPtr());
+    if (global != nullptr && global->mGlobalCTFlag != 0 &&
+        global->mBackgroundIndex < global->mGlobalCT.GetTableSize()) {
+      background = global->mGlobalCT.GetTableColor(global->mBackgroundIndex);
+    }
+  }
+  SetBackgroundColor(background);
+  mAnimation->SetUserValue(reinterpret_cast<uintptr_t>(&mBackgroundColor));
+
+  mWindow->DoSetBounds(WindowBounds());
+
+  if (spec == nullptr) {
+    NameNewDoc();
+  } else {
+    mWindow->SetDescriptor(spec->name);
+  }
+
+  GetFrameViewPtr()->SetAnimation(mAnimation);
+
+  for (PaneIDT id : {kPlayButtonID, kStopButtonID, kPreviousButtonID, kFrameSliderID, kNextButtonID}) {
+    Require<LBroadcaster>(FindWindowPane(id))->AddListener(this);
+  }
+  mFrameSlider = Require<LControl>(FindWindowPane(kFrameSliderID));
+  for (PaneIDT id : {kOnionPreviousID, kOnionNoneID, kOnionNextID}) {
+    Require<LBroadcaster>(FindCanvasViewPane(id))->AddListener(this);
+  }
+  const u8 mode = GetFrameViewPtr()->GetOnionSkinningMode();
+  Require<CPicRadioButton>(FindCanvasViewPane(GetPaneIDForOnionSkinningMode(mode)))->SetValueQuietly(1);
+  mFrameSlider->SetMaxValue(mAnimation->GetCount() > 0 ? static_cast<SInt32>(mAnimation->GetCount() - 1) : 0);
+  window->AddListener(this);
+
+  auto* ratePopup = Require<LBroadcaster>(FindWindowPane(kRatePopupID));
+  LPane* rateCaption = FindWindowPane(kRateCaptionID);
+  if (rateCaption == nullptr) throw err_NilPointer;
+  auto* erase = new (std::nothrow) LEraseAttachment(true);
+  QV_THROW_IF_NULL(erase, 2);
+  rateCaption->AddAttachment(erase);
+  mSimTransferRate = kTransferUnlimitedBPS;
+  ratePopup->AddListener(this);
+
+  auto* undoer = new (std::nothrow) LUndoer;
+  QV_THROW_IF_NULL(undoer, 2);
+  AddAttachment(undoer);
+
+  // The order is the order in which the attachments see the canvas's events.
+  CQvFrameView* canvas = GetFrameViewPtr();
+  canvas->AddAttachment(&mFrameCursor, nullptr, false);
+  canvas->AddAttachment(&mDisposalAttachment, nullptr, false);
+  canvas->AddAttachment(CKinoloopApp::GetFrameVDAndDPtr(), nullptr, false);
+
+  mWindow->Show();
+  window->AddToWinMenu();
+  RecalcTitleExtra();
+
+  ++sDocCount;
+}
+
+Rect CGIFDoc::WindowBounds() const {
+  SDimension16 resourceSize{};
+  mWindow->GetFrameSize(resourceSize);
+  // In 64 bits: a logical screen may be up to 65535 wide, beyond what a 16-bit rectangle holds.
+  const i64 offset = static_cast<i64>(kWindowStep) * sDocCount;
+  const i64 width = std::max<i64>(static_cast<i64>(mAnimation->GetGlobalWidth()) + kWindowMargin, resourceSize.width);
+  const i64 height =
+      std::max<i64>(static_cast<i64>(mAnimation->GetGlobalHeight()) + kWindowMargin, resourceSize.height);
+  const Rect& screen = qd.screenBits.bounds;
+  const i64 left = std::min<i64>(kWindowLeft + offset, std::max<i64>(screen.right - kWindowMargin * 4, screen.left));
+  const i64 top = std::min<i64>(kWindowTop + offset, std::max<i64>(screen.bottom - kWindowMargin * 4, screen.top));
+  Rect bounds;
+  bounds.left = static_cast<SInt16>(left);
+  bounds.top = static_cast<SInt16>(top);
+  bounds.right = static_cast<SInt16>(std::min<i64>(left + width, screen.right));
+  bounds.bottom = static_cast<SInt16>(std::min<i64>(top + height, screen.bottom));
+  return bounds;
+}
+
+void CGIFDoc::OpenFile(FSSpec& spec) {
+  FileLocator().Set(spec, FourCC("vUda"), FourCC("GIFf"), 0);
+  mGIFFile.SetLocation(FileLocator().GetLocation());
+  try {
+    mGIFFile.Open(QvFile::kRead, 1, 0);
+  } catch (const QvErrorCode&) {
+    QvCloseQuietly(mGIFFile);
+    throw;
+  }
+
+  CKinoloopApp::Deactivate();
+  LView::OutOfFocus(nullptr);
+  QvProgress progress;
+  QvImage* image = nullptr;
+  QvGIFFrame* frame = nullptr;
+  try {
+    mAnimation->SetGlobalSize(mGIFFile.GetGlobalWidth(), mGIFFile.GetGlobalHeight());
+    const u32 count = mGIFFile.GetNumberOfFrames();
+    QvProgress::Start(static_cast<u16>(count), "Reading GIF file...");
+    for (u32 i = 0; i < count; ++i) {
+      image = mGIFFile.ReadNextFrame();
+      auto* indexed = dynamic_cast<QvIndexedImage*>(image);
+      QV_THROW_IF_NULL(indexed, 28);
+      frame = new (std::nothrow) QvGIFFrame(indexed);
+      QV_THROW_IF_NULL(frame, 2);
+      delete image;
+      image = nullptr;
+      mAnimation->Append(frame, 0);
+      frame = nullptr;
+      if (QvProgress::Update(static_cast<u16>(i + 1))) QV_THROW(0);
+    }
+    mAnimation->SetFormatInfoPtr(mGIFFile.GetGlobalInfo());
+    QvProgress::Finish();
+  } catch (const QvErrorCode& error) {
+    delete image;
+    delete frame;
+    QvProgress::Finish();
+    CKinoloopApp::Activate();
+    QvCloseQuietly(mGIFFile);
+    throw QvErrorCode(error);
+  }
+  CKinoloopApp::Activate();
+  mGIFFile.Close();
+}
+
+void CGIFDoc::DiscardPartialDocument() {
+  if (mWindow != nullptr) {
+    // The window goes while the attachments it may hold are still alive.
+    delete mWindow;
+    mWindow = nullptr;
+    mFrameSlider = nullptr;
+  }
+  delete mAnimation;
+  mAnimation = nullptr;
+}
+
+CGIFDoc* CGIFDoc::NextDocument() const {
+  for (SInt16 i = 1; i > 0; ++i) {
+    WindowPtr macWindow = UWindows::FindNthWindow(i);
+    if (macWindow == nullptr) break;
+    auto* window = dynamic_cast<CDocWindow*>(LWindow::FetchWindowObject(macWindow));
+    if (window == nullptr) continue;
+    auto* document = dynamic_cast<CGIFDoc*>(window->GetDocPtr());
+    if (document != nullptr && document != this) return document;
+  }
+  return nullptr;
+}
+
+CGIFDoc::~CGIFDoc() {
+  try {
+    // The canvas outlives these members (the base part deletes the window), so they leave it first.
+    if (mWindow != nullptr) {
+      if (auto* view = dynamic_cast<LView*>(mWindow->FindPaneByID(kCanvasViewID))) {
+        if (auto* canvas = dynamic_cast<CQvFrameView*>(view->FindPaneByID(kCanvasID))) {
+          canvas->RemoveAttachment(&mFrameCursor);
+          canvas->RemoveAttachment(&mDisposalAttachment);
+          canvas->SetAnimation(nullptr);
+        }
+      }
+    }
+
+    if (sDocCount != 0) --sDocCount;
+    // The floating windows must not keep a pointer to this document: the last one leaves them on
+    // none, and one they show hands them over to the next document before its animation goes.
+    CGIFDoc* shown = nullptr;
+    try {
+      shown = CKinoloopApp::GetCurrentDocPtr();
+    } catch (const QvErrorCode&) {
+      // No frames window: nothing shows a document.
+    }
+    if (sDocCount == 0) {
+      BroadcastMessage(msg_KLSetDocument, nullptr);
+    } else if (shown == this) {
+      BroadcastMessage(msg_KLSetDocument, NextDocument());
+    }
+
+    if (mGIFFile.IsOpen()) mGIFFile.Close();
+    delete mAnimation;
+    mAnimation = nullptr;
+  } catch (const QvErrorCode&) {
+  } catch (ExceptionCode) {
+  }
+}
+
+void CGIFDoc::GetDescriptor(Str255 outDescriptor) const { CQvDoc::GetDescriptor(outDescriptor); }
+
+void CGIFDoc::ListenToMessage(MessageT, void*) {}
+
+QvAnimation* CGIFDoc::GetAnimPtr() {
+  QV_THROW_IF_NULL(mAnimation, 27);
+  return mAnimation;
+}
+
+LWindow* CGIFDoc::GetWindowPtr() {
+  QV_THROW_IF_NULL(mWindow, 27);
+  return mWindow;
+}
+
+LPane* CGIFDoc::FindWindowPane(PaneIDT id) const {
+  if (mWindow == nullptr) throw err_NilPointer;
+  return mWindow->FindPaneByID(id);
+}
+
+LPane* CGIFDoc::FindCanvasViewPane(PaneIDT id) const {
+  LPane* view = FindWindowPane(kCanvasViewID);
+  if (view == nullptr) throw err_NilPointer;
+  return view->FindPaneByID(id);
+}
+
+CQvFrameView* CGIFDoc::GetFrameViewPtr() { return Require<CQvFrameView>(FindCanvasViewPane(kCanvasID)); }
 
 void CGIFDoc::SetDefaultGlobalInfo(const QvGIFGlobalInfo& info) {
   auto copy = std::make_unique<QvGIFGlobalInfo>(info);

@@ -1,24 +1,121 @@
 #pragma once
-// The GIF document. For now only its class-wide defaults for new documents: the logical screen
-// size, the background colour and the global record, set at start-up from the preferences.
+// The GIF document: one open animation with its window. It owns the animation that every command
+// edits, builds its window from view resource 1 and wires the window's canvas and controls to
+// itself; opened from a file, it reads the whole file at once with a progress report per frame.
+//
+// Construction reports its own failures (error alert) and then throws the quiet code 0, so callers
+// only swallow it; nothing of a failed document stays behind.
 
 #include <memory>
 
+#include "application/controls/CGIFDisposalAttachment.h"
+#include "application/controls/CKLFrameCursor.h"
+#include "application/document/CQvDoc.h"
+#include "platform/framework/LBroadcaster.h"
+#include "platform/framework/LListener.h"
+#include "platform/toolbox/MacFiles.h"
 #include "qvcode2/base/QvGeometry.h"
+#include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
-class CGIFDoc {
+class CQvFrameView;
+class LControl;
+class LPane;
+class QvAnimation;
+
+// The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
+// valid only during the broadcast.
+struct KLSetFrameRecord {
+  u32 sender;
+  u32* frameIndex;
+};
+
+class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
  public:
   static constexpr u16 kDefaultScreenWidth = 150;
   static constexpr u16 kDefaultScreenHeight = 150;
+  static constexpr u32 kTransferUnlimitedBPS = 0;
+  static constexpr ResIDT kDocWindowID = 1;
+  // Pane ids of the document window.
+  enum : PaneIDT {
+    kCanvasViewID = 2,
+    kCanvasID = 3,
+    kPlayButtonID = 4,
+    kFrameSliderID = 5,
+    kStopButtonID = 6,
+    kPreviousButtonID = 7,
+    kOnionPreviousID = 8,
+    kOnionNoneID = 9,
+    kOnionNextID = 10,
+    kNextButtonID = 11,
+    kRatePopupID = 12,
+    kRateCaptionID = 13,
+  };
 
-  static void SetDefaultBackgroundColor(const QvRGBColor& color) { sDefaultBackground = color; }
+  // `spec` null makes a new, empty document. Throws QvErrorCode 0 after reporting a failure.
+  CGIFDoc(LCommander* super, FSSpec* spec);
+  ~CGIFDoc() override;
+
+  void GetDescriptor(Str255 outDescriptor) const override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+  // Each raises 27 while its object is missing.
+  QvAnimation* GetAnimPtr();
+  LWindow* GetWindowPtr();
+  // Raises 'nilP' when the window, its canvas view or the canvas is missing.
+  CQvFrameView* GetFrameViewPtr();
+
+  // Documents constructed and not yet destroyed.
+  static u32 GetDocCount() { return sDocCount; }
+
+  // --- State
+  u32 GetCurrentFrame();
+  void BroadcastCurrentFrame();
+  void RecalcNumberFrames();
+  void GlobalSizeChanged();
+  static long GetPaneIDForOnionSkinningMode(u8 mode);
+  void SetOnionSkinningMode(u8 mode);
+  void RecalcTitleExtra();
+  QvRGBColor* GetBackgroundColor() { return &mBackgroundColor; }
+  void SetBackgroundColor(const QvRGBColor& color);
+  void JustifyBackgroundColor();
+  void ResolveBackgroundToIndex(QvAnimation* animation);
+  u8 GetBackgroundIndex();
+  bool GlobalIsUsed();
+  // Regenerates the canvas after the framework stored the flag.
+  void SetModified(Boolean modified) override;
+
+  // --- Defaults for new documents, set at start-up from the preferences.
+  // Also the canvas class's default colour; open documents keep theirs.
+  static void SetDefaultBackgroundColor(const QvRGBColor& color);
   static const QvRGBColor& GetDefaultBackgroundColor() { return sDefaultBackground; }
   // Keeps a copy of the record.
   static void SetDefaultGlobalInfo(const QvGIFGlobalInfo& info);
   static const QvGIFGlobalInfo& GetDefaultGlobalInfo();
 
+ protected:
+  void OpenFile(FSSpec& spec);
+
  private:
+  void Build(FSSpec* spec);
+  // The window's bounds for a logical screen, placed by the number of open documents and kept on
+  // the screen.
+  Rect WindowBounds() const;
+  LPane* FindWindowPane(PaneIDT id) const;
+  LPane* FindCanvasViewPane(PaneIDT id) const;
+  // The document the floating windows should show once this one is gone; null when none is left.
+  CGIFDoc* NextDocument() const;
+  void DiscardPartialDocument();
+
+  QvGIFFile mGIFFile;
+  QvAnimation* mAnimation = nullptr;
+  QvRGBColor mBackgroundColor;
+  LControl* mFrameSlider = nullptr;
+  u32 mSimTransferRate = kTransferUnlimitedBPS;
+  CKLFrameCursor mFrameCursor;
+  CGIFDisposalAttachment mDisposalAttachment;
+
+  static u32 sDocCount;
   static QvRGBColor sDefaultBackground;
   static std::unique_ptr<QvGIFGlobalInfo> sDefaultGlobalInfo;
 };

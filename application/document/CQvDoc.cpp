@@ -1,0 +1,64 @@
+#include "application/document/CQvDoc.h"
+
+#include <string>
+
+#include "platform/framework/LWindow.h"
+#include "platform/framework/UWindows.h"
+#include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/MacTypes.h"
+
+CQvDoc::~CQvDoc() { delete mWindow; }
+
+Boolean CQvDoc::AllowSubRemoval(LCommander* sub) {
+  if (mWindow == nullptr || sub != static_cast<LCommander*>(mWindow)) return true;
+
+  AppleEvent event{};
+  bool closeEvent = false;
+  AEGetTheCurrentEvent(&event);
+  if (event.descriptorType != FourCC("null")) {
+    // One buffer for both reads: a failed read leaves what was there, which is never 'core' then 'clos'.
+    DescType value = FourCC("null");
+    DescType actualType = 0;
+    Size actualSize = 0;
+    AEGetAttributePtr(&event, FourCC("evcl"), FourCC("type"), &actualType, &value, sizeof(value), &actualSize);
+    const bool coreClass = value == FourCC("core");
+    AEGetAttributePtr(&event, FourCC("evid"), FourCC("type"), &actualType, &value, sizeof(value), &actualSize);
+    closeEvent = coreClass && value == FourCC("clos");
+  }
+  if (closeEvent) {
+    DoAEClose(event);
+  } else {
+    AttemptClose(true);
+  }
+  return false;
+}
+
+void CQvDoc::GetDescriptor(Str255 outDescriptor) const {
+  if (mWindow == nullptr) {
+    outDescriptor[0] = 0;
+    return;
+  }
+  mWindow->GetDescriptor(outDescriptor);
+}
+
+void CQvDoc::NameNewDoc() {
+  LStr255 candidate("Untitled");
+  for (long n = 1; FindWindowByTitle(candidate, mWindow) != nullptr; ++n) {
+    candidate = LStr255(("Untitled " + std::to_string(n)).c_str());
+  }
+  mWindow->SetDescriptor(candidate.ConstTextPtr());
+}
+
+LWindow* FindWindowByTitle(const LStr255& title, const LWindow* except) {
+  // Windows that are not the framework's (dialogs, alerts) are passed over, not taken as the end.
+  for (SInt16 i = 1; i > 0; ++i) {
+    WindowPtr window = UWindows::FindNthWindow(i);
+    if (window == nullptr) break;
+    LWindow* object = LWindow::FetchWindowObject(window);
+    if (object == nullptr || object == except) continue;
+    Str255 descriptor;
+    object->GetDescriptor(descriptor);
+    if (LStr255(descriptor) == title) return object;
+  }
+  return nullptr;
+}

@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/controls/CPicRadioButton.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CFramesWindow.h"
+#include "application/windows/CPaletteWindow.h"
+#include "platform/framework/LControl.h"
+#include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacFiles.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressTask.h"
+#include "support/AppHarness.h"
+#include "support/Corpus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TitleOf(const CGIFDoc& doc) {
+  Str255 title;
+  doc.GetDescriptor(title);
+  return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+Rect BoundsOf(CGIFDoc& doc) {
+  Rect bounds;
+  doc.GetWindowPtr()->GetGlobalBounds(bounds);
+  return bounds;
+}
+
+// Hears the document's broadcasts.
+class Recorder : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void* param) override {
+    if (message == msg_KLSetDocument) documents.push_back(static_cast<CGIFDoc*>(param));
+    if (message == msg_KLSetFrame) {
+      auto* record = static_cast<KLSetFrameRecord*>(param);
+      frames.push_back(*record->frameIndex);
+      senders.push_back(record->sender);
+    }
+  }
+  std::vector<CGIFDoc*> documents;
+  std::vector<u32> frames;
+  std::vector<u32> senders;
+};
+
+class CGIFDocTest : public AppHarness {
+ protected:
+  void SetUp() override {
+    AppHarness::SetUp();
+    mApp = std::make_unique<CKinoloopApp>();
+    ASSERT_TRUE(Start(*mApp));
+    ClearShownAlerts();
+  }
+  void TearDown() override {
+    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
+    mApp.reset();
+    AppHarness::TearDown();
+  }
+
+  // As the application does with every new document: its floating windows listen to it.
+  CGIFDoc* Make(FSSpec* spec = nullptr) {
+    auto* doc = new CGIFDoc(mApp.get(), spec);
+    doc->AddListener(CKinoloopApp::GetFramesWindow());
+    doc->AddListener(CKinoloopApp::GetPaletteWindow());
+    return doc;
+  }
+  // As activating a document window does.
+  void Show(CGIFDoc* doc) { CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc); }
+
+  std::unique_ptr<CKinoloopApp> mApp;
+};
+
+TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
+  const u32 before = CGIFDoc::GetDocCount();
+  CGIFDoc* first = Make();
+  CGIFDoc* second = Make();
+  EXPECT_EQ(TitleOf(*first), "Untitled");
+  EXPECT_EQ(TitleOf(*second), "Untitled 1");
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before + 2);
+
+  QvAnimation* anim = first->GetAnimPtr();
+  EXPECT_EQ(anim->GetGlobalWidth(), 150u);
+  EXPECT_EQ(anim->GetGlobalHeight(), 150u);
+  EXPECT_EQ(anim->GetCount(), 0u);
+  ASSERT_NE(dynamic_cast<QvGIFGlobalInfo*>(anim->GetFormatInfoPtr()), nullptr);
+  EXPECT_EQ(anim->GetUserValue(), reinterpret_cast<uintptr_t>(first->GetBackgroundColor()));
+  const QvRGBColor& fallback = CGIFDoc::GetDefaultBackgroundColor();
+  EXPECT_EQ(first->GetFrameViewPtr()->GetBackgroundColor().blue, fallback.blue);
+  EXPECT_EQ(first->GetFrameViewPtr()->GetAnimation(), anim);
+  EXPECT_FALSE(first->IsSpecified());
+  auto* slider = dynamic_cast<LControl*>(first->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetMaxValue(), 0);
+
+  const Rect a = BoundsOf(*first), b = BoundsOf(*second);
+  EXPECT_EQ(a.left, 4);
+  EXPECT_EQ(a.top, 42);
+  EXPECT_EQ(b.left - a.left, 16);
+  EXPECT_EQ(b.top - a.top, 16);
+  EXPECT_GE(a.right - a.left, 166);
+  EXPECT_GE(a.bottom - a.top, 166);
+  delete second;
+  CGIFDoc* third = Make();
+  EXPECT_EQ(TitleOf(*third), "Untitled 1") << "a freed title is used again";
+  EXPECT_EQ(BoundsOf(*third).left, b.left) << "a freed place is used again";
+}
+
+TEST_F(CGIFDocTest, TheWindowStaysOnTheScreenForAHugeLogicalScreen) {
+  // A file's logical screen can be 65535 wide; the window is then cut to the screen, not wrapped.
+  const fs::path path = fs::path(HomeFolder()) / "huge.gif";
+  {
+    const unsigned char gif[] = {'G', 'I', 'F', '8', '9',  'a',  0xff, 0xff, 0xff, 0xff, 0x80, 0,
+                                 0,   0,   0,   0,   255,  255,  255,  0x2c, 0,    0,    0,    0,
+                                 1,   0,   1,   0,   0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(gif, 1, sizeof gif, f);
+    std::fclose(f);
+  }
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  CGIFDoc* huge = Make(&spec);
+  const Rect bounds = BoundsOf(*huge);
+  EXPECT_GT(bounds.right, bounds.left);
+  EXPECT_GT(bounds.bottom, bounds.top);
+  EXPECT_LE(bounds.right, qd.screenBits.bounds.right);
+  EXPECT_LE(bounds.bottom, qd.screenBits.bounds.bottom);
+  EXPECT_EQ(TitleOf(*huge), "huge.gif");
+}
+
+TEST_F(CGIFDocTest, AWindowWithoutAPaneIsReportedOnceAndLeavesNothing) {
+  OpenResources(KINO_BROKENDOC_RSRC);
+  const u32 before = CGIFDoc::GetDocCount();
+  const size_t documents = LDocument::GetDocumentList().size();
+  try {
+    Make();
+    FAIL() << "the document was made";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 0u);
+  }
+  EXPECT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  EXPECT_EQ(LDocument::GetDocumentList().size(), documents);
+  EXPECT_EQ(FindWindowByTitle(LStr255("Untitled")), nullptr);
+}
+
+// Answers cancel at the given update and keeps what the run showed.
+class CancellingIndicator : public QvProgressIndicator {
+ public:
+  explicit CancellingIndicator(u32 cancelAt) : mCancelAt(cancelAt) {}
+  void TaskStart(QvProgressTask* task) override {
+    text = task->GetDescStr();
+    total = task->GetTotalAmount();
+  }
+  void TaskReset(QvProgressTask*) override {}
+  void TaskDone(QvProgressTask*) override {}
+  bool TaskUpdate(QvProgressTask* task) override {
+    updates.push_back(task->GetAmountCompleted());
+    return task->GetAmountCompleted() >= mCancelAt;
+  }
+  void TaskAbort(QvProgressTask*, QvErrorCode) override {}
+  std::string text;
+  u32 total = 0;
+  std::vector<u32> updates;
+
+ private:
+  u32 mCancelAt;
+};
+
+TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
+  KINO_REQUIRE_CORPUS("gif/peterdn");
+  const fs::path path = corpus::Folder("gif/peterdn") / "gifs" / "animated_loop.gif";
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  CancellingIndicator indicator(2);
+  QvProgressTask task(&indicator);
+  QvProgressTask* saved = QvProgress::GetProgressTask();
+  QvProgress::SetProgressTask(&task);
+  const u32 before = CGIFDoc::GetDocCount();
+  try {
+    Make(&spec);
+    ADD_FAILURE() << "the document was made";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 0u);
+  }
+  QvProgress::SetProgressTask(saved);
+  EXPECT_EQ(indicator.text, "Reading GIF file...");
+  EXPECT_GT(indicator.total, 2u);
+  EXPECT_EQ(indicator.updates, (std::vector<u32>{1, 2}));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  EXPECT_EQ(FindWindowByTitle(LStr255("animated_loop.gif")), nullptr);
+}
+
+// Reads a file as the document should have it, or answers the reader's error code.
+struct Expected {
+  bool ok = false;
+  u32 error = 0;
+  u32 width = 0, height = 0;
+  std::vector<std::unique_ptr<QvImage>> frames;
+  std::unique_ptr<QvGIFGlobalInfo> global;
+};
+
+Expected ReadDirectly(const fs::path& path) {
+  Expected expected;
+  FSSpec spec;
+  FSSpecFromPath(path.c_str(), &spec);
+  QvGIFFile file(QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation());
+  try {
+    file.Open(QvFile::kRead, 1, 0);
+    expected.width = file.GetGlobalWidth();
+    expected.height = file.GetGlobalHeight();
+    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) expected.frames.emplace_back(file.ReadNextFrame());
+    expected.global.reset(static_cast<QvGIFGlobalInfo*>(file.GetGlobalInfo()));
+    file.Close();
+    expected.ok = true;
+  } catch (const QvErrorCode& error) {
+    QvCloseQuietly(file);
+    expected.error = error.GetErrorCode();
+  }
+  return expected;
+}
+
+TEST_F(CGIFDocTest, EveryCorpusGIFOpensWithItsFramesOrReportsTheReadersErrorOnce) {
+  KINO_REQUIRE_CORPUS("gif");
+  int opened = 0, refused = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus::Folder("gif"))) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".gif") continue;
+    SCOPED_TRACE(entry.path().string());
+    const Expected expected = ReadDirectly(entry.path());
+    FSSpec spec;
+    ASSERT_EQ(FSSpecFromPath(entry.path().c_str(), &spec), noErr);
+    ClearShownAlerts();
+    const u32 docsBefore = CGIFDoc::GetDocCount();
+    const size_t windowsBefore = LDocument::GetDocumentList().size();
+    CGIFDoc* doc = nullptr;
+    try {
+      doc = Make(&spec);
+    } catch (const QvErrorCode& error) {
+      EXPECT_FALSE(expected.ok) << "the document failed on a file the reader reads";
+      EXPECT_EQ(error.GetErrorCode(), 0u) << "construction reports and throws the quiet code";
+      ASSERT_EQ(ShownAlerts().size(), expected.error == 0 ? 0u : 1u);
+      EXPECT_EQ(CGIFDoc::GetDocCount(), docsBefore);
+      EXPECT_EQ(LDocument::GetDocumentList().size(), windowsBefore);
+      EXPECT_EQ(FindWindowByTitle(LStr255(entry.path().filename().c_str())), nullptr) << "no window is left";
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(expected.ok) << "the document opened a file the reader refuses";
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_TRUE(doc->IsSpecified());
+    QvAnimation* anim = doc->GetAnimPtr();
+    EXPECT_EQ(anim->GetGlobalWidth(), expected.width);
+    EXPECT_EQ(anim->GetGlobalHeight(), expected.height);
+    ASSERT_EQ(anim->GetCount(), expected.frames.size());
+    for (u32 i = 0; i < anim->GetCount(); ++i) {
+      auto* frame = dynamic_cast<QvGIFFrame*>(anim->GetFrame(i));
+      ASSERT_NE(frame, nullptr);
+      auto* want = static_cast<QvIndexedImage*>(expected.frames[i].get());
+      EXPECT_EQ(frame->GetWidth(), want->GetWidth());
+      EXPECT_EQ(frame->GetHeight(), want->GetHeight());
+      auto* record = dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
+      auto* wantRecord = dynamic_cast<QvGIFFrameInfo*>(want->GetFormatInfo());
+      ASSERT_NE(record, nullptr);
+      ASSERT_NE(wantRecord, nullptr);
+      EXPECT_EQ(record->mLocalCTFlag, wantRecord->mLocalCTFlag);
+      EXPECT_EQ(record->mDelay, wantRecord->mDelay);
+      EXPECT_EQ(record->mLeft, wantRecord->mLeft);
+      EXPECT_TRUE(*frame->GetImagePtr()->GetColorTablePtr() == *want->GetColorTablePtr());
+    }
+    auto* global = dynamic_cast<QvGIFGlobalInfo*>(anim->GetFormatInfoPtr());
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->mGlobalCTFlag, expected.global->mGlobalCTFlag);
+    EXPECT_TRUE(global->mGlobalCT == expected.global->mGlobalCT);
+    // The background comes from the global table only when its index lies inside it.
+    QvRGBColor want = CGIFDoc::GetDefaultBackgroundColor();
+    if (global->mGlobalCTFlag && global->mBackgroundIndex < global->mGlobalCT.GetTableSize()) {
+      want = global->mGlobalCT.GetTableColor(global->mBackgroundIndex);
+    }
+    const QvRGBColor* got = doc->GetBackgroundColor();
+    EXPECT_EQ(got->red, want.red);
+    EXPECT_EQ(got->green, want.green);
+    EXPECT_EQ(got->blue, want.blue);
+    EXPECT_EQ(TitleOf(*doc), entry.path().filename().string());
+    delete doc;
+    ++opened;
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(CGIFDocTest, ClosingInAnyOrderLeavesTheFloatingWindowsOnALiveDocumentOrNone) {
+  const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {1, 2, 0}};
+  for (const auto& order : orders) {
+    for (int shown = 0; shown < 3; ++shown) {
+      SCOPED_TRACE("shown " + std::to_string(shown) + ", first closed " + std::to_string(order[0]));
+      std::vector<CGIFDoc*> docs = {Make(), Make(), Make()};
+      std::set<CGIFDoc*> live(docs.begin(), docs.end());
+      Show(docs[shown]);
+      for (int index : order) {
+        delete docs[index];
+        live.erase(docs[index]);
+        CGIFDoc* now = CKinoloopApp::GetCurrentDocPtr();
+        if (live.empty()) {
+          EXPECT_EQ(now, nullptr);
+        } else {
+          EXPECT_EQ(live.count(now), 1u) << "the frames window shows a live document";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(CGIFDocTest, StateChangesReachTheCanvasTheButtonsAndTheListeners) {
+  CGIFDoc* doc = Make();
+  Recorder recorder;
+  doc->AddListener(&recorder);
+  CQvFrameView* canvas = doc->GetFrameViewPtr();
+  LView* holder = dynamic_cast<LView*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kCanvasViewID));
+  auto button = [&](PaneIDT id) { return dynamic_cast<LControl*>(holder->FindPaneByID(id))->GetValue(); };
+  EXPECT_EQ(button(CGIFDoc::kOnionNoneID), 1);
+
+  doc->SetOnionSkinningMode(2);
+  EXPECT_EQ(canvas->GetOnionSkinningMode(), 2);
+  EXPECT_EQ(button(CGIFDoc::kOnionPreviousID), 1);
+  EXPECT_EQ(button(CGIFDoc::kOnionNoneID), 0);
+  doc->SetOnionSkinningMode(1);
+  EXPECT_EQ(button(CGIFDoc::kOnionNextID), 1);
+  EXPECT_EQ(button(CGIFDoc::kOnionPreviousID), 0);
+
+  // Three frames, the current one the third.
+  QvAnimation* anim = doc->GetAnimPtr();
+  for (int i = 0; i < 3; ++i) anim->Append(new QvGIFFrame(4, 4), 0);
+  doc->RecalcNumberFrames();
+  auto* slider = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  EXPECT_EQ(slider->GetMaxValue(), 2);
+  ASSERT_TRUE(canvas->SetCurrentFrame(2));
+  EXPECT_EQ(doc->GetCurrentFrame(), 2u);
+  doc->BroadcastCurrentFrame();
+  ASSERT_EQ(recorder.frames.size(), 1u);
+  EXPECT_EQ(recorder.frames[0], 2u);
+  EXPECT_EQ(recorder.senders[0], FourCC("CGfD"));
+
+  const QvRGBColor red{200, 0, 0};
+  doc->SetBackgroundColor(red);
+  EXPECT_EQ(canvas->GetBackgroundColor().red, 200);
+  EXPECT_EQ(dynamic_cast<QvGIFFrame*>(anim->GetFrame(1))->GetBackgroundColor().red, 200);
+
+  // Without a global table the background becomes a two-entry table; with one, the nearest entry,
+  // the lower index on a tie.
+  auto* global = dynamic_cast<QvGIFGlobalInfo*>(anim->GetFormatInfoPtr());
+  global->mGlobalCTFlag = 0;
+  doc->ResolveBackgroundToIndex(anim);
+  EXPECT_EQ(global->mGlobalCTFlag, 1);
+  EXPECT_EQ(global->mGlobalCT.GetTableSize(), 2u);
+  EXPECT_EQ(doc->GetBackgroundIndex(), 0);
+  global->mGlobalCT.SetTableSize(4);
+  global->mGlobalCT.SetTableColor(0, QvRGBColor{0, 0, 0});
+  global->mGlobalCT.SetTableColor(1, QvRGBColor{190, 0, 0});
+  global->mGlobalCT.SetTableColor(2, QvRGBColor{210, 0, 0});
+  global->mGlobalCT.SetTableColor(3, QvRGBColor{200, 1, 0});
+  doc->ResolveBackgroundToIndex(anim);
+  EXPECT_EQ(doc->GetBackgroundIndex(), 3);
+  global->mGlobalCT.SetTableColor(3, QvRGBColor{0, 0, 0});
+  doc->ResolveBackgroundToIndex(anim);
+  EXPECT_EQ(doc->GetBackgroundIndex(), 1);
+
+  for (u32 i = 0; i < 3; ++i) dynamic_cast<QvGIFFrameInfo*>(anim->GetFrame(i)->GetFormatInfo())->mLocalCTFlag = 1;
+  EXPECT_FALSE(doc->GlobalIsUsed());
+  dynamic_cast<QvGIFFrameInfo*>(anim->GetFrame(1)->GetFormatInfo())->mLocalCTFlag = 0;
+  EXPECT_TRUE(doc->GlobalIsUsed());
+  doc->SetModified(true);
+  EXPECT_TRUE(doc->IsModified());
+
+  // The default colour changes new documents only.
+  const QvRGBColor saved = CGIFDoc::GetDefaultBackgroundColor();
+  CGIFDoc::SetDefaultBackgroundColor({1, 2, 3});
+  EXPECT_EQ(canvas->GetBackgroundColor().red, 200);
+  CGIFDoc* next = Make();
+  EXPECT_EQ(next->GetBackgroundColor()->blue, 3);
+  CGIFDoc::SetDefaultBackgroundColor(saved);
+}
+
+}  // namespace
