@@ -18,22 +18,10 @@ inline constexpr u16 kGIFDecodeStackLimit = 4097;
 inline constexpr u32 kGIFDecodeFirstRead = 4096;
 inline constexpr u32 kGIFDecodeReadBufferSize = 32768;
 
-// Everything the decoder keeps about one code, together so that defining or copying a code touches
-// one cache line.
-//
-// Each code's string is kept as its last 1 to 8 pixels (mTail, first of them in the low byte) after
-// the string of mTailPrefix, so that a string is copied eight pixels at a time. Only for strings built
-// from defined codes: a code made from one not yet defined has length 0 and is decoded through
-// mPrefix and mSuffix alone.
 struct QvGIFDecodeEntry {
-  u64 mTail;
-  u16 mTailPrefix;
-  u16 mLength;  // pixels in the code's string
   u16 mPrefix;
   u8 mSuffix;
-  u8 mFirst;  // the string's first pixel
 };
-static_assert(sizeof(QvGIFDecodeEntry) == 16);
 
 struct QvGIFDecode {
   u8 mBlockLeft;  // data bytes of the current sub-block not yet taken
@@ -51,6 +39,14 @@ struct QvGIFDecode {
   u64 mBitBuffer;  // bits not yet used, lowest first
   u8 mBitsInBuffer;
   QvGIFDecodeEntry* mTable;
+  // Each code's string is also kept as its last 1 to 8 pixels (mTail, first of them in the low byte)
+  // after the string of mTailPrefix, so that a string is copied eight pixels at a time. Only for
+  // strings built from defined codes: a code made from one not yet defined has length 0 and is
+  // decoded through mTable alone.
+  u64* mTail;
+  u16* mTailPrefix;
+  u16* mLength;  // pixels in each code's string
+  u8* mFirst;    // each code's first pixel
   u16* mStack;  // pixels of a string, last pixel on top
   u16 mStackCount;
   // The next code starts a string afresh, as the first code after a clear code does. Set at the

@@ -86,15 +86,23 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
     d->mReadCount = 0;
     d->mReadNext = kGIFDecodeFirstRead;
   }
-  // One block for the table, the stack and the read-ahead, widest first so that each stays aligned.
-  constexpr size_t kTableBytes = kGIFDecodeTableSize * sizeof(QvGIFDecodeEntry);
+  // One block for every array, widest first so that each stays aligned.
+  constexpr size_t n = kGIFDecodeTableSize;
+  constexpr size_t kTailBytes = n * sizeof(u64);
+  constexpr size_t kTableBytes = n * sizeof(QvGIFDecodeEntry);
   constexpr size_t kStackBytes = kGIFDecodeStackSize * sizeof(u16);
-  constexpr size_t kBytes = kTableBytes + kStackBytes + kGIFDecodeReadBufferSize;
+  constexpr size_t kHalfBytes = n * sizeof(u16);
+  constexpr size_t kBytes = kTailBytes + kTableBytes + kStackBytes + 2 * kHalfBytes + n + kGIFDecodeReadBufferSize;
   u8* block = static_cast<u8*>(std::malloc(kBytes));
   QV_THROW_IF_NULL(block, kQvErrMemory);
-  d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(block);
-  d->mStack = reinterpret_cast<u16*>(block + kTableBytes);
-  d->mReadBuffer = block + kTableBytes + kStackBytes;
+  u8* at = block;
+  d->mTail = reinterpret_cast<u64*>(at);
+  d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(at += kTailBytes);
+  d->mStack = reinterpret_cast<u16*>(at += kTableBytes);
+  d->mTailPrefix = reinterpret_cast<u16*>(at += kStackBytes);
+  d->mLength = reinterpret_cast<u16*>(at += kHalfBytes);
+  d->mFirst = (at += kHalfBytes);
+  d->mReadBuffer = (at += n);
   u8 m = 0;
   try {
     m = NextByte(this, d);
@@ -113,11 +121,17 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mInitialCodeSize = m + 1;
   ResetCodeSize(d);
   // Every other entry is written before it is read: a code is used only once it is defined.
-  for (u32 i = 0; i < d->mClearCode; ++i) d->mTable[i] = {u8(i), 0, 1, 0, u8(i), u8(i)};
+  for (u32 i = 0; i < d->mClearCode; ++i) {
+    d->mTail[i] = u8(i);
+    d->mLength[i] = 1;
+    d->mFirst[i] = u8(i);
+  }
   // The table's clear and end slots are never reached by a chain, but a damaged stream must not
   // find them undefined.
-  d->mTable[d->mClearCode] = {};
-  d->mTable[d->mEndCode] = {};
+  d->mTable[d->mClearCode] = {0, 0};
+  d->mTable[d->mEndCode] = {0, 0};
+  d->mLength[d->mClearCode] = 0;
+  d->mLength[d->mEndCode] = 0;
   d->mBlockLeft = 0;
   d->mBitBuffer = 0;
   d->mBitsInBuffer = 0;
@@ -129,9 +143,13 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
 }
 
 void QvGIFFile::DecodeEnd(QvGIFDecode* d) {
-  // The stack and the read-ahead live in the table's block.
-  std::free(d->mTable);
+  // The other arrays live in the tail array's block.
+  std::free(d->mTail);
+  d->mTail = nullptr;
   d->mTable = nullptr;
+  d->mTailPrefix = nullptr;
+  d->mLength = nullptr;
+  d->mFirst = nullptr;
   d->mStack = nullptr;
   d->mRead = nullptr;
   d->mReadBuffer = nullptr;
@@ -147,15 +165,13 @@ inline void Store8(u8* out, u64 value) {
   }
 }
 
-inline u64 Load64(const u8* in) {
+inline u32 Load32(const u8* in) {
   if constexpr (std::endian::native == std::endian::little) {
-    u64 value;
-    std::memcpy(&value, in, 8);
+    u32 value;
+    std::memcpy(&value, in, 4);
     return value;
   } else {
-    u64 value = 0;
-    for (int i = 0; i < 8; ++i) value |= u64(in[i]) << (8 * i);
-    return value;
+    return u32(in[0]) | u32(in[1]) << 8 | u32(in[2]) << 16 | u32(in[3]) << 24;
   }
 }
 
@@ -164,11 +180,17 @@ inline u64 Load64(const u8* in) {
 void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
   if (width == 0 || rows == 0) return;
   QvGIFDecodeEntry* const table = d->mTable;
+  u64* const tail = d->mTail;
+  u16* const tailPrefix = d->mTailPrefix;
+  u16* const length = d->mLength;
+  u8* const first = d->mFirst;
   u16* const stack = d->mStack;
   const u32 clear = d->mClearCode;
+  const u32 end = d->mEndCode;
+  const u32 firstFree = d->mFirstFreeCode;
 
   // The decoder's state lives in locals while it runs and goes back into the structure on the way
-  // out and around reads from the file. The code limit is always one above the mask.
+  // out and around reads from the file.
   u32 x = 0;
   u32 r = 0;
   u8* row = destination;
@@ -176,6 +198,7 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
   u32 count = d->mStackCount;
   u32 next = d->mNextCode;
   u32 codeSize = d->mCodeSize;
+  u32 limit = d->mCodeLimit;
   u32 mask = d->mCodeMask;
   u32 previous = d->mPreviousCode;
   u32 firstChar = d->mFirstChar;
@@ -191,7 +214,7 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
     d->mCode = u16(code);
     d->mNextCode = u16(next);
     d->mCodeSize = u8(codeSize);
-    d->mCodeLimit = u16(mask + 1);
+    d->mCodeLimit = u16(limit);
     d->mCodeMask = mask;
     d->mPreviousCode = u16(previous);
     d->mFirstChar = u16(firstChar);
@@ -211,52 +234,49 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
   };
   // A code whose string can be copied from the tails: a pixel, or a code defined from defined codes
   // (a zero length marks the others).
-  auto isClean = [&](u32 c) { return c < next && table[c].mLength != 0; };
+  auto isClean = [&](u32 c) { return c < next && length[c] != 0; };
   // Defines the next code as the previous code's string and the pixel f.
   auto define = [&](u8 f) __attribute__((always_inline)) {
-    QvGIFDecodeEntry& n = table[next];
-    n.mPrefix = u16(previous);
-    n.mSuffix = f;
+    const u32 n = next;
+    table[n].mPrefix = u16(previous);
+    table[n].mSuffix = f;
     if (isClean(previous)) {
-      const QvGIFDecodeEntry& p = table[previous];
-      const u32 prefixLength = p.mLength;
+      const u32 prefixLength = length[previous];
       const u32 used = ((prefixLength - 1) & 7) + 1;  // pixels in the previous code's tail
-      n.mLength = u16(prefixLength + 1);
-      n.mFirst = p.mFirst;
+      length[n] = u16(prefixLength + 1 < 0xFFFF ? prefixLength + 1 : 0xFFFF);
+      first[n] = first[previous];
       if (used == 8) {
-        n.mTailPrefix = u16(previous);
-        n.mTail = f;
+        tailPrefix[n] = u16(previous);
+        tail[n] = f;
       } else {
-        n.mTailPrefix = p.mTailPrefix;
-        n.mTail = p.mTail | u64(f) << (8 * used);
+        tailPrefix[n] = tailPrefix[previous];
+        tail[n] = tail[previous] | u64(f) << (8 * used);
       }
     } else {
-      n.mLength = 0;
+      length[n] = 0;
     }
-    ++next;
+    next = n + 1;
   };
 
-  if (code == d->mEndCode) return;
+  if (code == end) return;
   for (;;) {
     // Place the pixels waiting from a string that ran over a row's end, first pixel on top.
-    if (count > 0) [[unlikely]] {
-      do {
-        if (x == width) {
-          if (++r == rows) {
-            save();
-            return;
-          }
-          row += stride;
-          x = 0;
+    while (count > 0) {
+      if (x == width) {
+        if (++r == rows) {
+          save();
+          return;
         }
-        u32 run = width - x;
-        if (run > count) run = count;
-        u8* out = row + x;
-        x += run;
-        while (run-- > 0) *out++ = u8(stack[--count]);
-      } while (count > 0);
+        row += stride;
+        x = 0;
+      }
+      u32 run = width - x;
+      if (run > count) run = count;
+      u8* out = row + x;
+      x += run;
+      while (run-- > 0) *out++ = u8(stack[--count]);
     }
-    if (x == width) [[unlikely]] {
+    if (x == width) {
       if (++r == rows) {
         save();
         return;
@@ -267,14 +287,11 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
 
     // The next code, least significant bit first across the sub-blocks.
     if (bitCount < codeSize) {
-      if (blockLeft >= 8 && inEnd - in >= 8) [[likely]] {
-        // Whole bytes up to 56 bits; the bytes loaded past them are this sub-block's next ones, so
-        // that the next load puts the same bits in the same places.
-        bits |= Load64(in) << bitCount;
-        const u32 taken = (63 - bitCount) >> 3;
-        in += taken;
-        blockLeft -= taken;
-        bitCount += 8 * taken;
+      if (blockLeft >= 4 && inEnd - in >= 4) {
+        bits |= u64(Load32(in)) << bitCount;
+        in += 4;
+        blockLeft -= 4;
+        bitCount += 32;
       } else {
         bool ended = false;
         while (bitCount < codeSize) {
@@ -291,7 +308,7 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
           --blockLeft;
         }
         if (ended) {
-          code = d->mEndCode;
+          code = end;
           break;
         }
       }
@@ -300,15 +317,16 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
     bits >>= codeSize;
     bitCount -= codeSize;
 
-    if (code >= clear && code <= clear + 1) [[unlikely]] {
-      if (code != clear) break;
+    if (code == end) break;
+    if (code == clear) {
       codeSize = d->mInitialCodeSize;
-      mask = (1u << codeSize) - 1;
-      next = d->mFirstFreeCode;
+      limit = 1u << codeSize;
+      mask = limit - 1;
+      next = firstFree;
       afterClear = 1;
       continue;
     }
-    if (afterClear) [[unlikely]] {
+    if (afterClear) {
       // A string of one pixel; no entry is made for it.
       afterClear = 0;
       previous = code;
@@ -320,31 +338,29 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
     // A code at or past the next one stands for the previous string and its own first pixel.
     const bool defining = code >= next;
     const u32 base = defining ? previous : code;
-    if (isClean(base) && !(defining && next >= kGIFMaxCodes)) [[likely]] {
-      const u8 f = table[base].mFirst;
+    if (isClean(base) && !(defining && next >= kGIFMaxCodes)) {
+      const u8 f = first[base];
       u32 c = code;
       if (next < kGIFMaxCodes) {
         // When defining, the new code is exactly the string to place.
         if (defining) c = next;
         define(f);
       }
-      const QvGIFDecodeEntry& e = table[c];
-      const u32 len = e.mLength;
-      const u32 room = width - x;
-      if (len <= room) [[likely]] {
-        u8* const out = row + x;
-        x += len;
+      const u32 len = length[c];
+      if (len <= width - x) {
         // Back to front: the last tail holds 1 to 8 pixels, every tail before it 8.
-        u32 pos = (len - 1) & ~7u;
-        if (room - pos >= 8) [[likely]] {
-          Store8(out + pos, e.mTail);
+        u8* const out = row + x;
+        u32 pos = len - (((len - 1) & 7) + 1);
+        if (width - x - pos >= 8) {
+          Store8(out + pos, tail[c]);
         } else {
-          for (u32 i = pos; i < len; ++i) out[i] = u8(e.mTail >> (8 * (i - pos)));
+          for (u32 i = pos; i < len; ++i) out[i] = u8(tail[c] >> (8 * (i - pos)));
         }
-        for (c = e.mTailPrefix; pos > 0; c = table[c].mTailPrefix) {
+        for (c = tailPrefix[c]; pos > 0; c = tailPrefix[c]) {
           pos -= 8;
-          Store8(out + pos, table[c].mTail);
+          Store8(out + pos, tail[c]);
         }
+        x += len;
       } else {
         // Over the row's end: through the stack, whose leftovers wait for the next row or call.
         count = 0;
@@ -376,9 +392,10 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
       if (next < kGIFMaxCodes) define(u8(c));
     }
     previous = code;
-    if (next > mask && codeSize < 12) {
+    if (next >= limit && codeSize < 12) {
       ++codeSize;
-      mask = (1u << codeSize) - 1;
+      limit = 1u << codeSize;
+      mask = limit - 1;
     }
   }
   save();
