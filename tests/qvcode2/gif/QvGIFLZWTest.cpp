@@ -317,6 +317,40 @@ TEST_F(QvGIFLZW, RandomRoundTrips) {
   }
 }
 
+// The same image data cut into sub-blocks of another size: code size byte, blocks of `size` bytes,
+// terminator.
+Bytes Reblocked(const Bytes& stream, size_t size) {
+  Bytes data;
+  for (size_t i = 1; stream[i] != 0; i += 1 + stream[i])
+    data.insert(data.end(), stream.begin() + i + 1, stream.begin() + i + 1 + stream[i]);
+  Bytes out{stream[0]};
+  for (size_t i = 0; i < data.size(); i += size) {
+    const size_t n = std::min(size, data.size() - i);
+    out.push_back(u8(n));
+    out.insert(out.end(), data.begin() + i, data.begin() + i + n);
+  }
+  out.push_back(0);
+  return out;
+}
+
+TEST_F(QvGIFLZW, SubBlockSizesDoNotChangeThePixels) {
+  // Codes are taken several bytes at a time inside a sub-block and byte by byte across its end; the
+  // passes of an interlaced frame stop and resume between them. Blocks around four and eight bytes,
+  // the sizes such a load may take, and a stream long enough to cross the file read-ahead's pieces.
+  std::mt19937 random(5);
+  const u32 w = 301, h = 203;
+  Bytes pixels(size_t(w) * h);
+  for (u8& p : pixels) p = (random() % 4 == 0) ? u8(random()) : u8(random() % 3);
+  for (bool interlaced : {false, true}) {
+    const Bytes stream = Encode(pixels, w, h, 8, interlaced);
+    ASSERT_GT(stream.size(), 16384u);
+    for (size_t size : {1, 3, 4, 5, 7, 8, 9, 100, 255}) {
+      SCOPED_TRACE(testing::Message() << "blocks of " << size << (interlaced ? " interlaced" : " plain"));
+      EXPECT_EQ(Decode(Reblocked(stream, size), w, h, interlaced), pixels);
+    }
+  }
+}
+
 TEST_F(QvGIFLZW, EncoderRefusesCodeSizesPastTwelveBits) {
   GIFCoderFile file;
   file.QvFile::Open(QvFile::kCount, 1, 0);
