@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "application/KlNavFilters.h"
 #include "application/app/CKLClipboard.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CFrameSlide.h"
@@ -109,33 +110,6 @@ McAEEventHandlerUPP::McAEEventHandlerUPP(AEEventHandlerProcPtr handler) : mUPP(N
 
 McAEEventHandlerUPP::~McAEEventHandlerUPP() { DisposeAEEventHandlerUPP(mUPP); }
 
-OSErr OpenHandler(const AppleEvent* event, AppleEvent*, SRefCon) {
-  AEDescList files;
-  AEInitializeDesc(&files);
-  OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &files);
-  if (err != noErr) return err;
-  SInt32 count = 0;
-  err = AECountItems(&files, &count);
-  for (SInt32 index = 1; err == noErr && index <= count; ++index) {
-    FSSpec spec{};
-    AEKeyword keyword;
-    DescType type;
-    Size size = 0;
-    err = AEGetNthPtr(&files, index, typeFSS, &keyword, &type, &spec, sizeof spec, &size);
-    // A file that fails to open has reported itself; the others still open.
-    if (err == noErr) CKinoloopApp::GetAppPtr()->OpenDocument(&spec);
-  }
-  if (err == noErr) {
-    DescType type;
-    Size size = 0;
-    // Every parameter must have been read: a missed one is an error the sender should hear.
-    const OSErr missed = AEGetAttributePtr(event, keyMissedKeywordAttr, typeWildCard, &type, nullptr, 0, &size);
-    if (missed == noErr) err = errAEParamMissed;
-  }
-  AEDisposeDesc(&files);
-  return err;
-}
-
 // ---- construction
 
 CKinoloopApp::CKinoloopApp() {
@@ -217,6 +191,8 @@ void CKinoloopApp::Initialize() {
 
     JqDebug("NavMgrPreset");
     if (McGestalt::NavMgrPresent()) NavLoad();
+    // The file choosers hand the events they do not use to the application's windows.
+    KlSetNavEventHandler(MMProcessEvent);
 
     // Until the movie layer is entered the file choosers cannot tell movie files by their content.
     JqDebug("EnterMovies");
@@ -370,6 +346,7 @@ CKinoloopApp::~CKinoloopApp() {
     QvHandleError(error);
   }
 
+  KlSetNavEventHandler(nullptr);
   if (McGestalt::NavMgrPresent()) NavUnload();
   for (u16 i = kEffectsLists; i-- > 0;) {
     if (sEffectsList[i]) QTDisposeAtomContainer(sEffectsList[i]);

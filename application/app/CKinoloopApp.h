@@ -25,8 +25,11 @@ class CPaletteWindow;
 class CToolWindow;
 class CWindowMenu;
 
-// The handler the application installs for 'aevt'/'odoc': opens every file of the event's list.
+// The handler the application installs for 'aevt'/'odoc': opens every file of the event's list;
+// an error reading the event or its list is reported to the user and returned to the sender.
 OSErr OpenHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refCon);
+// errAEParamMissed when the event holds a required parameter the handler did not read.
+OSErr MissingParameterCheck(const AppleEvent* event);
 
 // Owns an Apple-event handler procedure for as long as it lives.
 class McAEEventHandlerUPP {
@@ -78,6 +81,21 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // Runs the preferences dialog; OK stores the settings, Cancel changes nothing.
   virtual void DoPreferences();
 
+  // About, Preferences and Close; New, Open and Quit through the document application.
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         Str255 outName) override;
+  // The Open chooser (GIF files, several at once); the chosen files come back as an open event.
+  void ChooseDocument() override;
+  // A document that cannot be made has reported itself: null, nothing else said.
+  LModelObject* MakeNewDocument() override;
+  void OpenDocument(FSSpec* file) override;
+  // A new document when no document or modal window is in front.
+  void DoReopenApp() override;
+  // One pass of the application's event handling for an event another modal loop fetched, so
+  // that the windows behind its dialog keep drawing. Input events stay with that loop.
+  static void MMProcessEvent(EventRecord* event);
+
   // Preference accessors. Each raises 27 while the preference file is not open. GetPref zeroes the
   // whole buffer before copying min(stored length, size) bytes, so a short or missing record never
   // leaves stale bytes behind; it answers whether the key was found.
@@ -120,6 +138,9 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
     u32 shownKey;
   };
   static std::array<FloatingWindow, 4> FloatingWindows();
+  // A document for the file (null: a new one) with the floating windows listening; null when it
+  // could not be made.
+  CGIFDoc* MakeDocument(FSSpec* file);
   // Puts the floating windows where they were left and shows those that were shown.
   static void PlaceFloatingWindows();
   static void StoreFloatingWindows();

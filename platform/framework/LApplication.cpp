@@ -61,6 +61,8 @@ LApplication::~LApplication() {
 
 void LApplication::SetExceptionHook(ExceptionHook hook) { Hook() = std::move(hook); }
 
+const LApplication::ExceptionHook& LApplication::GetExceptionHook() { return Hook(); }
+
 void LApplication::PostLaunchEvent() {
   std::vector<const char*> paths;
   for (const std::string& path : mLaunchFiles) paths.push_back(path.c_str());

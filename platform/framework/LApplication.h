@@ -79,6 +79,7 @@ class LApplication : public LCommander, public LModelObject {
   // Sees every exception the event loop drops.
   using ExceptionHook = std::function<void(std::exception_ptr)>;
   static void SetExceptionHook(ExceptionHook hook);
+  static const ExceptionHook& GetExceptionHook();
 
   // Hooks for the application.
   // The default builds the menu bar of 'MBAR' kMenuBarID, owned by the application; with no such
