@@ -43,7 +43,8 @@ void DrawPictureResource(SInt16 id, const Rect& frame) {
   PicHandle picture = GetPicture(id);
   if (picture == nullptr) return;
   DrawPicture(picture, &frame);
-  ReleaseResource(reinterpret_cast<Handle>(picture));
+  // GetPicture hands out a copy of its own, which only KillPicture frees.
+  KillPicture(picture);
 }
 
 // Each notice line into a length-prefixed string.
