@@ -105,6 +105,10 @@ QvImage* ReadGIFImage(const QvFileLocation& location, QvImgFmtGlobalInfo** globa
   std::unique_ptr<QvImgFmtGlobalInfo> globalOwner(global);
   auto* indexed = dynamic_cast<QvIndexedImage*>(first.get());
   QV_THROW_IF_NULL(indexed, kQvErrInternal);
+  // The frame copies the image and adds a mask while the image still lives: both count against
+  // this read, so a frame the budget only just held cannot double it.
+  QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 8);
+  QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
   std::unique_ptr<QvGIFFrame> frame(new (std::nothrow) QvGIFFrame(indexed));
   QV_THROW_IF_NULL(frame, kQvErrMemory);
   if (globalInfo) *globalInfo = globalOwner.release();
