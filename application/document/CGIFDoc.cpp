@@ -17,6 +17,7 @@
 #include "platform/framework/LView.h"
 #include "platform/framework/UWindows.h"
 #include "platform/toolbox/Quickdraw.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -176,9 +177,14 @@ void CGIFDoc::OpenFile(FSSpec& spec) {
     const u32 count = mGIFFile.GetNumberOfFrames();
     QvProgress::Start(static_cast<u16>(count), "Reading GIF file...");
     for (u32 i = 0; i < count; ++i) {
+      // A frame's pixels, then the copy and mask the document's frame is made of, in one read's
+      // memory: a damaged file cannot make one frame take twice what a read may.
+      const QvReadBudget budget;
       image = mGIFFile.ReadNextFrame();
       auto* indexed = dynamic_cast<QvIndexedImage*>(image);
       QV_THROW_IF_NULL(indexed, 28);
+      QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 8);
+      QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
       frame = new (std::nothrow) QvGIFFrame(indexed);
       QV_THROW_IF_NULL(frame, 2);
       delete image;

@@ -208,6 +208,18 @@ TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
   EXPECT_EQ(FindWindowByTitle(LStr255("animated_loop.gif")), nullptr);
 }
 
+TEST_F(CGIFDocTest, AFrameWhoseCopyWouldExceedAReadsMemoryIsReportedOnceAndLeavesNothing) {
+  // One frame claiming 14358 × 65337 pixels: its pixels alone fit in a read's memory, not together
+  // with the frame made from them.
+  const std::string path = std::string(KINO_TEST_DATA) + "/fuzz/image_dispatch/finds-oom-giant-gif-frame.gif";
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  const u32 before = CGIFDoc::GetDocCount();
+  EXPECT_THROW(Make(&spec), QvErrorCode);
+  EXPECT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+}
+
 // Reads a file as the document should have it, or answers the reader's error code.
 struct Expected {
   bool ok = false;
