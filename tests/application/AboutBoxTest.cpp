@@ -14,6 +14,7 @@
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
+#include "RunningAppTest.h"
 #include "support/AppHarness.h"
 #include "support/Screenshot.h"
 
@@ -56,18 +57,11 @@ constexpr Rect kCreditStrip = {217, 139, 233, 319};
 
 }  // namespace
 
-class AboutBoxTest : public AppHarness {
+class AboutBoxTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    AppHarness::SetUp();
-    mApp = std::make_unique<CKinoloopApp>();
-    ASSERT_TRUE(Start(*mApp));
-    ClearShownAlerts();
-  }
   void TearDown() override {
     desk::SetPresentHook(nullptr);
-    mApp.reset();
-    AppHarness::TearDown();
+    RunningAppTest::TearDown();
   }
 
   // Runs the About command; `whileUp` is called on every screen update while the box is up and
@@ -96,8 +90,6 @@ class AboutBoxTest : public AppHarness {
     GetDialogItem(GetDialogFromWindow(about), item, &type, &handle, &box);
     return box;
   }
-
-  std::unique_ptr<CKinoloopApp> mApp;
 };
 
 TEST_F(AboutBoxTest, ReturnEnterEscapeCommandPeriodAndItsButtonCloseIt) {

@@ -24,6 +24,7 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
+#include "RunningAppTest.h"
 #include "support/AppHarness.h"
 #include "support/Corpus.h"
 
@@ -59,19 +60,8 @@ class Recorder : public LListener {
   std::vector<u32> senders;
 };
 
-class CGIFDocTest : public AppHarness {
+class CGIFDocTest : public RunningAppTest {
  protected:
-  void SetUp() override {
-    AppHarness::SetUp();
-    mApp = std::make_unique<CKinoloopApp>();
-    ASSERT_TRUE(Start(*mApp));
-    ClearShownAlerts();
-  }
-  void TearDown() override {
-    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
-    mApp.reset();
-    AppHarness::TearDown();
-  }
 
   // As the application does with every new document: its floating windows listen to it.
   CGIFDoc* Make(FSSpec* spec = nullptr) {
@@ -82,8 +72,6 @@ class CGIFDocTest : public AppHarness {
   }
   // As activating a document window does.
   void Show(CGIFDoc* doc) { CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc); }
-
-  std::unique_ptr<CKinoloopApp> mApp;
 };
 
 TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
