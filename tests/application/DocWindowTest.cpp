@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -267,6 +268,19 @@ TEST_F(DocWindowTest, TheStatusChecksTheFrontWindowAndUnderlinesModifiedDocument
   a->SetModified(false);
   EXPECT_EQ(StatusOf(itemA).style, normal);
 
+  // The menu bar's update gives the items their status, also to a title that starts like a separator.
+  WindowOf(a)->SetDescriptor(LStr255("-draft.gif").ConstTextPtr());
+  UDesktop::SelectDeskWindow(a->GetWindowPtr());
+  ASSERT_TRUE(Settle());
+  mApp->UpdateMenus();
+  SInt16 markA = 0, markB = 0;
+  GetItemMark(gWindowMenu->GetMacMenuH(), itemA, &markA);
+  GetItemMark(gWindowMenu->GetMacMenuH(), itemB, &markB);
+  EXPECT_EQ(markA, checkMark);
+  EXPECT_EQ(markB, 0);
+  EXPECT_TRUE(IsMenuItemEnabled(gWindowMenu->GetMacMenuH(), UInt16(itemA)));
+  EXPECT_EQ(ItemText(itemA), "-draft.gif");
+
   // The fixed items and other menus' commands are left to the application.
   Boolean enabled = false, usesMark = false;
   UInt16 mark = 0;
@@ -328,6 +342,17 @@ TEST_F(DocWindowTest, TheZoomBoxFitsTheWindowToTheWholeLogicalScreen) {
     window->GetStandardSize(standard);
     EXPECT_EQ(standard.width, c.standardWidth);
     EXPECT_EQ(standard.height, c.standardHeight);
+  }
+
+  // At 2:1 the image is twice the logical screen, where the canvas can change its magnification.
+  if (Magnify(*canvas, 5)) {
+    doc->GetAnimPtr()->SetGlobalSize(150, 100);
+    window->FitStandardSizeToCanvas();
+    SDimension16 standard;
+    window->GetStandardSize(standard);
+    EXPECT_EQ(standard.width, std::max<SInt16>(SInt16(300 + aroundWidth), minMax.left));
+    EXPECT_EQ(standard.height, std::max<SInt16>(SInt16(200 + aroundHeight), minMax.top));
+    Magnify(*canvas, 4);
   }
 
   // The zoom box itself: 500 × 400 shows whole.
