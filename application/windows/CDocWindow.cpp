@@ -49,7 +49,8 @@ void CopyPString(Str255 to, ConstStr255Param from) {
     to[0] = 0;
     return;
   }
-  std::memcpy(to, from, size_t(from[0]) + 1);
+  // The source may be the destination: a window can be handed its own title.
+  std::memmove(to, from, size_t(from[0]) + 1);
 }
 
 }  // namespace
