@@ -60,6 +60,9 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // The application object, once Initialize has made the floating windows; each getter raises 27
   // while its object is missing.
   static CKinoloopApp* GetAppPtr();
+  // The floating window a show/hide command (8001–8004) acts on; null for other commands or before
+  // the windows are made.
+  static LWindow* FloatingWindowFor(CommandT command);
   static CFramesWindow* GetFramesWindow();
   static CPaletteWindow* GetPaletteWindow();
   static CBackgndWindow* GetBackgndWindow();

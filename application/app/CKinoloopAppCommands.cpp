@@ -11,6 +11,7 @@
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
+#include "application/windows/CToolWindow.h"
 #include "mccode2/McErrors.h"
 #include "mccode2/McGestalt.h"
 #include "mccode2/McNavServices.h"
@@ -19,12 +20,33 @@
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/text/QvString.h"
 
 namespace {
 
 constexpr CommandT kPreferencesCommand = 8099;
+
+// The show/hide commands of the floating windows, with their menu texts while shown and hidden.
+struct FloatingWindowCommand {
+  CommandT command;
+  const char* hideText;
+  const char* showText;
+};
+constexpr FloatingWindowCommand kFloatingWindowCommands[] = {
+    {8001, "Hide Tools", "Show Tools"},
+    {8002, "Hide Frames", "Show Frames"},
+    {8003, "Hide Palette", "Show Palette"},
+    {8004, "Hide Background", "Show Background"},
+};
+
+const FloatingWindowCommand* FindFloatingWindowCommand(CommandT command) {
+  for (const auto& entry : kFloatingWindowCommands) {
+    if (entry.command == command) return &entry;
+  }
+  return nullptr;
+}
 
 // A toolbox result the user should hear about, reported as this unit's error.
 void ReportResult(OSErr result) { QvHandleError(QvErrorCode(McMacErrorToQv(result), result, __FILE__, __LINE__)); }
@@ -41,7 +63,28 @@ LDocument* DocumentOf(LWindow* window) {
 
 // ---- commands
 
+LWindow* CKinoloopApp::FloatingWindowFor(CommandT command) {
+  switch (command) {
+    case 8001: return mToolWindow;
+    case 8002: return mFramesWindow;
+    case 8003: return mPaletteWindow;
+    case 8004: return mBackgndWindow;
+    default: return nullptr;
+  }
+}
+
 Boolean CKinoloopApp::ObeyCommand(CommandT command, void* ioParam) {
+  if (FindFloatingWindowCommand(command) != nullptr) {
+    if (LWindow* window = FloatingWindowFor(command)) {
+      if (window->IsVisible()) {
+        window->Hide();
+      } else {
+        window->Show();
+        window->Select();
+      }
+    }
+    return true;
+  }
   switch (command) {
     case cmd_About: DoAbout(); return true;
     case cmd_Preferences:
@@ -60,6 +103,13 @@ Boolean CKinoloopApp::ObeyCommand(CommandT command, void* ioParam) {
 
 void CKinoloopApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                                      Str255 outName) {
+  if (const FloatingWindowCommand* entry = FindFloatingWindowCommand(command)) {
+    outEnabled = true;
+    if (LWindow* window = FloatingWindowFor(command); window != nullptr && outName != nullptr) {
+      StringToPString(window->IsVisible() ? entry->hideText : entry->showText, outName);
+    }
+    return;
+  }
   switch (command) {
     case cmd_New:
     case cmd_Preferences:

@@ -23,6 +23,7 @@
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
@@ -217,6 +218,46 @@ TEST_F(AppCommandsTest, CommandStatus) {
   EXPECT_FALSE(Enabled(cmd_Close)) << "no regular window in front";
   mApp->ObeyCommand(cmd_New, nullptr);
   EXPECT_TRUE(Enabled(cmd_Close));
+}
+
+// Each floating window's command hides it when shown and shows and selects it when hidden; its menu
+// text says which the next choice does.
+TEST_F(AppCommandsTest, TheFloatingWindowCommandsShowAndHideTheirWindows) {
+  struct Case {
+    CommandT command;
+    LWindow* window;
+    const char* hideText;
+    const char* showText;
+  };
+  const Case cases[] = {
+      {8001, CKinoloopApp::FloatingWindowFor(8001), "Hide Tools", "Show Tools"},
+      {8002, CKinoloopApp::GetFramesWindow(), "Hide Frames", "Show Frames"},
+      {8003, CKinoloopApp::GetPaletteWindow(), "Hide Palette", "Show Palette"},
+      {8004, CKinoloopApp::GetBackgndWindow(), "Hide Background", "Show Background"},
+  };
+  auto menuText = [](CommandT command) {
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name = {0};
+    CKinoloopApp::GetAppPtr()->FindCommandStatus(command, enabled, usesMark, mark, name);
+    EXPECT_TRUE(enabled) << command;
+    return PStringToString(name);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_NE(c.window, nullptr);
+    if (!c.window->IsVisible()) mApp->ObeyCommand(c.command, nullptr);
+    ASSERT_TRUE(c.window->IsVisible());
+    EXPECT_EQ(menuText(c.command), c.hideText);
+
+    EXPECT_TRUE(mApp->ObeyCommand(c.command, nullptr));
+    EXPECT_FALSE(c.window->IsVisible());
+    EXPECT_EQ(menuText(c.command), c.showText);
+
+    EXPECT_TRUE(mApp->ObeyCommand(c.command, nullptr));
+    EXPECT_TRUE(c.window->IsVisible());
+    EXPECT_EQ(UDesktop::FetchTopFloater(), c.window) << "shown and brought to the front";
+  }
 }
 
 TEST_F(AppCommandsTest, CloseClosesTheFrontWindowsDocumentNotTheOneTheFramesWindowShows) {
