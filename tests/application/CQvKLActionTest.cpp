@@ -22,6 +22,7 @@
 #include "application/actions/CResizeAction.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "platform/framework/LControl.h"
+#include "platform/toolbox/MacMenus.h"
 #include "qvcode2/image/QvBitmapImage.h"
 
 using namespace actiontest;
@@ -195,6 +196,29 @@ TEST_F(CQvKLActionTest, TheUndoCommandTogglesOneActionAndEveryRunMarksTheDocumen
   EXPECT_EQ(UndoText(doc), "Undo Delay");
   Toggle(doc);
   EXPECT_EQ(done->undos, 1);
+}
+
+TEST_F(CQvKLActionTest, TheEditMenuNamesTheHeldActionAndItsShortcutToggles) {
+  CGIFDoc* doc = MakeDoc(3);
+  Select(doc, {1});
+  // In front, and the target, so that menu commands reach the document through its window.
+  doc->GetWindowPtr()->Select();
+  ASSERT_TRUE(RunScript({[] {}}));
+  LCommander::SwitchTarget(doc->GetWindowPtr());
+  doc->PostAction(new CQvKLDelete(5000, CQvKLDelete::kClearItem, 0, doc));
+  auto itemText = [&] {
+    mApp->UpdateMenus();
+    Str255 text{};
+    GetMenuItemText(GetMenuHandle(130), 1, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  };
+  EXPECT_EQ(itemText(), "Undo Delete Frames");
+  ASSERT_TRUE(RunScript({[&] { Shortcut('z'); }}));
+  EXPECT_EQ(Order(doc), "0 1 2");
+  EXPECT_EQ(itemText(), "Redo Delete Frames");
+  ASSERT_TRUE(RunScript({[&] { Shortcut('z'); }}));
+  EXPECT_EQ(Order(doc), "0 2");
+  EXPECT_EQ(itemText(), "Undo Delete Frames");
 }
 
 // ---- what each class asks the windows to refresh
