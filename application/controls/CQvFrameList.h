@@ -12,7 +12,7 @@ class CQvFrameList : public LView, public LListener {
   explicit CQvFrameList(LStream* stream) : LView(stream) {}
 
   // Marks the thumbnail of a frame for regeneration.
-  void RegenIcon(UInt32 /*frameIndex*/) {}
+  virtual void RegenIcon(UInt32 /*frameIndex*/) {}
 
   void ListenToMessage(MessageT, void*) override {}
 };

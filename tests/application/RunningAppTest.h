@@ -16,9 +16,14 @@ class RunningAppTest : public AppHarness {
   void SetUp() override {
     AppHarness::SetUp();
     mApp = std::make_unique<CKinoloopApp>();
+    RegisterTestClasses();
     ASSERT_TRUE(Start(*mApp));
     ClearShownAlerts();
   }
+  // Between the application's registrations and its start-up, so that a test can build its own
+  // classes in place of the application's.
+  virtual void RegisterTestClasses() {}
+
   void TearDown() override {
     for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
     mApp.reset();

@@ -1,0 +1,28 @@
+#include "application/actions/CKLFlipImage.h"
+
+#include <memory>
+
+#include "application/document/CGIFDoc.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+
+CKLFlipImage::CKLFlipImage(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc, QvKLFlipDirection direction)
+    : CQvKLAction(stringListID, item, alreadyDone, doc), mDirection(direction) {
+  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+}
+
+void CKLFlipImage::AppendFlippedFrameToSaveList(u32 index) {
+  SetSavedKind(kSavedFrame);
+  QvGIFFrame* frame = GetGIFFrame(index);
+  std::unique_ptr<QvGIFFrame> flipped(mDirection == kQvKLFlipVertical ? frame->FlipVert() : frame->FlipHoriz());
+  QV_THROW_IF_NULL(flipped, kQvErrInternal);
+  flipped->CopyFormatInfo(frame);
+  AppendReplacementFrame(index, flipped.release());
+}
+
+void CKLFlipImage::RedoSelf() {
+  if (IsVirgin()) AppendFlippedFrameToSaveList(GetDocument()->GetCurrentFrame());
+  RestoreFrames();
+}
+
+void CKLFlipImage::UndoSelf() { RestoreFrames(); }

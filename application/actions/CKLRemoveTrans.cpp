@@ -1,0 +1,24 @@
+#include "application/actions/CKLRemoveTrans.h"
+
+#include "qvcode2/gif/QvGIFFrame.h"
+
+CKLRemoveTrans::CKLRemoveTrans(short stringListID, short item, CGIFDoc* doc)
+    : CQvKLAction(stringListID, item, 0, doc) {
+  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+}
+
+void CKLRemoveTrans::RedoSelf() {
+  if (!IsVirgin()) {
+    RestoreMasks();
+    return;
+  }
+  SaveSelectedMasks();
+  try {
+    for (u32 k = 0, n = GetSaveCount(); k < n; ++k) GetGIFFrame(GetListItemDocIndex(k))->SetTransparencyToNone();
+  } catch (...) {
+    RestoreMasks();
+    throw;
+  }
+}
+
+void CKLRemoveTrans::UndoSelf() { RestoreMasks(); }

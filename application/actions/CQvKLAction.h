@@ -1,0 +1,179 @@
+#pragma once
+// The base of every undoable edit of a document. The first run of an action saves what it is about
+// to change and then changes the document; from then on undo and redo exchange the saved state with
+// the live state, so one set of swap routines serves both directions and nothing is copied again.
+//
+// What the action saved is a list of records {frame index, kind, object}. An object standing in a
+// record belongs to the action; a null object means the animation holds it at the moment. Each
+// record keeps the kind of its own object, so a list holding frame records and masks side by side
+// is freed correctly.
+//
+// After every run, undo and redo the document is marked modified and seven update flags, fixed per
+// class, say what the document window and the floating windows must refresh (HandleUpdate).
+//
+// Failures are QvErrorCode: 27 for a missing document, animation, frame, record or saved object, 2
+// when a copy cannot be made. A first run that fails leaves the document as it was and the action
+// holding nothing, so running it again starts afresh.
+
+#include <functional>
+
+#include "platform/framework/LAction.h"
+#include "qvcode2/base/QvGeometry.h"
+#include "qvcode2/base/QvList.h"
+#include "qvcode2/base/QvTypes.h"
+
+class CGIFDoc;
+class QvAnimation;
+class QvGIFFrame;
+class QvGIFFrameInfo;
+class QvImage;
+class QvImgFmtGlobalInfo;
+
+// Sent to the frames window: every thumbnail of the animation in the parameter is rendered again.
+inline constexpr MessageT msg_KLRegenThumbnails = 1032;
+// Sent to the background-colour window with a pointer to the shown document's colour.
+inline constexpr MessageT msg_KLBackgroundColor = 13235;
+
+class CQvKLAction : public LAction {
+ public:
+  // The undo texts of every action: item n of this list while it can be redone, of the next while
+  // it can be undone.
+  static constexpr ResIDT kActionStringsID = 5000;
+  // The sender tag of the current-frame message sent to the palette window.
+  static constexpr u32 kSenderTag = 0x4B4C4163;  // 'KLAc'
+
+  // What a save record holds.
+  enum SavedKind : u8 { kSavedNone = 0, kSavedFrame = 1, kSavedImage = 2, kSavedMask = 3, kSavedFrameInfo = 4 };
+
+  // The update flags.
+  enum UpdateFlag : u8 {
+    kUpdateDocWindow = 0,     // redraw the document window
+    kUpdateFramesWindow = 1,  // refresh the frames window, redraw it at the end
+    kUpdateBackground = 2,    // send the background colour to its window
+    kUpdatePalette = 3,       // send the current frame to the palette window and redraw it
+    kUpdateFrameCount = 4,    // the number of frames changed
+    kUpdateGlobalSize = 5,    // the logical screen size changed
+    kUpdateThumbnails = 6,    // kThumbnailsNone, kThumbnailsAll or kThumbnailsSaved
+    kUpdateFlagCount = 7
+  };
+  static constexpr u8 kThumbnailsNone = 0;
+  static constexpr u8 kThumbnailsAll = 1;
+  static constexpr u8 kThumbnailsSaved = 2;  // those of the frames named in the save list
+
+  // done = (alreadyDone != 0); the first run is still to come unless alreadyDone is 1. A null
+  // document raises 27.
+  CQvKLAction(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc);
+  ~CQvKLAction() override;
+
+  void Redo() override;
+  void Undo() override;
+
+  bool IsVirgin() const { return mFirstRun != 0; }
+  CGIFDoc* GetDocument() const { return mDocument; }
+  // The document's animation; 27 when missing.
+  virtual QvAnimation* GetAnimPtr();
+  u8 GetUpdateFlag(UpdateFlag flag) const { return mUpdate[flag]; }
+  void SetUpdateFlag(UpdateFlag flag, u8 value) { mUpdate[flag] = value; }
+
+  // Applies the update flags to the document window and the floating windows.
+  void HandleUpdate();
+
+  // --- Saving. Each single save appends {i, copy}; each selection save walks the selected frames in
+  // rising order and frees the whole save list when one copy fails.
+  void SaveFrameAtIndex(u32 i);
+  void SaveImageAtIndex(u32 i);
+  void SaveMaskAtIndex(u32 i);
+  void SaveFrameInfoAtIndex(u32 i);
+  void SaveSelectedFrames();
+  void SaveSelectedImages();
+  void SaveSelectedMasks();
+  void SaveSelectedFrameInfo();
+  void SaveAllFrameInfo();
+  // Takes the selected frames themselves out of the animation into the save list. A failure puts
+  // every frame back where it was, selected, and leaves the list empty.
+  void CutSelectedFrames();
+
+  // --- Swapping, first record to last. A swap that fails part-way swaps back what it had swapped.
+  void RestoreFrames();
+  void RestoreImages();
+  void RestoreMasks();
+  void RestoreFrameInfo();
+  // Puts the records' frames back at their indices, unselected; the records keep only the indices.
+  void RestoreCutFrames();
+  // Cuts the frames at the records' indices again, last first; 27 for an empty list.
+  void RecutFrames();
+
+  // --- Global state.
+  // 27 when the animation has no global record.
+  void SaveGlobalInfo();
+  // 27 when nothing was saved.
+  void RestoreGlobalInfo();
+  void FreeGlobalInfo();
+  void SaveBackgroundColor();
+  void RestoreBackgroundColor();
+  void SaveGlobalSize();
+  void RestoreGlobalSize();
+
+  // --- The save list. Positions are 0-based; a missing record raises 27.
+  // The record takes the kind last set by a save operation. When appending fails the object stays
+  // the caller's.
+  void AppendListItem(u32 index, void* object);
+  // The record's object (27 when null) and its index.
+  void* GetListItem(u32 position, u32& index) const;
+  u32 GetListItemDocIndex(u32 position) const;
+  SavedKind GetListItemKind(u32 position) const;
+  // Stores the new object and hands back the old one; 27 for a null new or old object.
+  void* ReplaceListItem(u32 position, void* object);
+  u32 GetSaveCount() const { return mSaveList.GetCount(); }
+  // Frees the records and the objects they hold.
+  void FreeSaveList();
+  // Frees the records and leaves their objects alone.
+  void FreeUndoStructsOnly();
+
+  SavedKind GetSavedKind() const { return mSavedKind; }
+
+ protected:
+  void SetUpdateFlags(u8 docWindow, u8 framesWindow, u8 background, u8 palette, u8 frameCount, u8 globalSize,
+                      u8 thumbnails);
+  void SetSavedKind(SavedKind kind) { mSavedKind = kind; }
+  void SetListItemDocIndex(u32 position, u32 index);
+  // Calls visit with the index of every selected frame, in rising order.
+  void ForEachSelectedFrame(const std::function<void(u32)>& visit);
+  // The frame at index as a GIF frame; 27 when missing or of another class.
+  QvGIFFrame* GetGIFFrame(u32 index);
+  // Appends {index, frame}, the frame replacing the animation's on the next RestoreFrames; the frame
+  // is deleted when appending fails.
+  void AppendReplacementFrame(u32 index, QvGIFFrame* frame);
+  // RedoSelf of an action that changes the GIF record of every selected frame in place: the first
+  // run saves the records and changes them, all or none (a failure swaps the saved ones back); later
+  // runs swap. UndoSelf is RestoreFrameInfo.
+  void ChangeSelectedFrameInfo(const std::function<void(QvGIFFrameInfo&)>& change);
+
+ private:
+  struct SaveRecord {
+    u32 index;
+    SavedKind kind;
+    void* object;
+  };
+
+  SaveRecord* Record(u32 position) const;
+  void SaveAtIndex(SavedKind kind, u32 i);
+  void SaveFrames(SavedKind kind, bool selectedOnly);
+  // A copy of the frame's part of that kind; the caller owns it.
+  void* CopyPart(SavedKind kind, u32 i);
+  static void DeleteObject(SavedKind kind, void* object);
+  // Calls swap(frame index, object) -> previous object for every record; on failure swaps back.
+  template <class Swap>
+  void SwapRecords(Swap swap);
+  void DiscardFirstRun();
+
+  u8 mFirstRun;
+  u8 mUpdate[kUpdateFlagCount];
+  QvImgFmtGlobalInfo* mSavedGlobalInfo = nullptr;
+  QvRGBColor mSavedBackground{};
+  u32 mSavedWidth = 0;
+  u32 mSavedHeight = 0;
+  QvList mSaveList;  // of SaveRecord*
+  SavedKind mSavedKind = kSavedNone;
+  CGIFDoc* mDocument;
+};
