@@ -73,6 +73,10 @@ void BM_CanvasRedraw(benchmark::State& state) {
       canvas->SetMagnification(step, false);
       for (auto _ : state) canvas->Draw(nullptr);
       state.counters["redraws_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+      SDimension16 shown;
+      canvas->GetFrameSize(shown);
+      state.counters["canvas_width"] = shown.width;
+      state.counters["canvas_height"] = shown.height;
       canvas->SetAnimation(nullptr);
     }
     delete window;
