@@ -579,6 +579,10 @@ TEST_F(CQvFrameViewTest, AScreenTooLargeToDrawIsRefusedWithMemoryAndChangesNothi
     mCanvas->GetImageSize(after);
     EXPECT_EQ(after.width, before.width);
     EXPECT_EQ(mCanvas->GetAnimation(), anim);
+    // Drawn now, with the animation's screen larger than the offscreen, nothing goes past it.
+    ClearShownAlerts();
+    mCanvas->Draw(nullptr);
+    EXPECT_TRUE(ShownAlerts().empty());
   }
   anim->SetGlobalSize(kScreenWidth, kScreenHeight);
   mDoc->GlobalSizeChanged();
