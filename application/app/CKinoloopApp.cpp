@@ -22,6 +22,7 @@
 #include "application/windows/CPaletteWindow.h"
 #include "application/windows/CToolWindow.h"
 #include "application/windows/CWindowMenu.h"
+#include "application/windows/CWindowMenuAttachment.h"
 #include "jqal/JqLog.h"
 #include "mccode2/McGestalt.h"
 #include "platform/framework/LButton.h"

@@ -1,6 +1,117 @@
 #include "application/windows/CDocWindow.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/windows/CWindowMenu.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+
+namespace {
+
+// The canvas is pane 3 of the scroller, pane 2.
+constexpr PaneIDT kScrollerID = 2;
+constexpr PaneIDT kCanvasID = 3;
+
+constexpr i64 kLargestWindowSide = 32767;
+
+// The logical screen's size at the canvas's magnification. A canvas that answers ImageSizeForMag
+// is asked; for one that does not, its steps are applied here to its animation: steps 0 to 3 divide
+// by 16, 8, 4 and 2 (a remainder adds one), 4 is 1:1, and 5 to 8 multiply by 2, 4, 8 and 16.
+template <class Canvas>
+void CanvasImageSize(Canvas& canvas, i64& outWidth, i64& outHeight) {
+  if constexpr (requires(Canvas & c, long& w, long& h) { c.ImageSizeForMag(c.GetMagnification(), w, h); }) {
+    long width = 0, height = 0;
+    canvas.ImageSizeForMag(canvas.GetMagnification(), width, height);
+    outWidth = width;
+    outHeight = height;
+  } else {
+    const QvAnimation* animation = canvas.GetAnimation();
+    QV_THROW_IF_NULL(animation, 27);
+    const int step = std::min<int>(canvas.GetMagnification(), 8);
+    outWidth = animation->GetGlobalWidth();
+    outHeight = animation->GetGlobalHeight();
+    if (step < 4) {
+      const i64 divisor = i64(1) << (4 - step);
+      outWidth = (outWidth + divisor - 1) / divisor;
+      outHeight = (outHeight + divisor - 1) / divisor;
+    } else {
+      outWidth <<= step - 4;
+      outHeight <<= step - 4;
+    }
+  }
+}
+
+void CopyPString(Str255 to, ConstStr255Param from) {
+  if (from == nullptr) {
+    to[0] = 0;
+    return;
+  }
+  // The source may be the destination: a window can be handed its own title.
+  std::memmove(to, from, size_t(from[0]) + 1);
+}
+
+}  // namespace
+
+CDocWindow::CDocWindow(LStream* stream) : LWindow(stream) {
+  // The resource's title, so that the copy and the title bar agree from the start.
+  LWindow::GetDescriptor(mTitle);
+}
+
+CDocWindow::~CDocWindow() {
+  if (mListed && gWindowMenu != nullptr) gWindowMenu->RemoveWindow(this);
+}
+
+void CDocWindow::GetDescriptor(Str255 outDescriptor) const { CopyPString(outDescriptor, mTitle); }
+
+void CDocWindow::SetDescriptor(ConstStr255Param descriptor) {
+  CopyPString(mTitle, descriptor);
+  LWindow::SetDescriptor(mTitle);
+  // Renamed (Save As, a new name): the Window menu's item follows at once.
+  if (mListed && gWindowMenu != nullptr) gWindowMenu->InsertWindow(this);
+}
+
+void CDocWindow::SetTitleExtra(ConstStr255Param extra) { CopyPString(mTitleExtra, extra); }
+
+void CDocWindow::GetTitleExtra(Str255 outExtra) const { CopyPString(outExtra, mTitleExtra); }
+
+void CDocWindow::AddToWinMenu() {
+  if (gWindowMenu == nullptr) return;
+  gWindowMenu->InsertWindow(this);
+  mListed = true;
+}
+
 void CDocWindow::ActivateSelf() {
   LWindow::ActivateSelf();
+  UpdatePort();
   BroadcastMessage(msg_KLDocWindowActivated, this);
+}
+
+void CDocWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
+  if (!TrackBox(mMacWindow, event.where, part)) return;
+  FitStandardSizeToCanvas();
+  SendAESetZoom();
+}
+
+void CDocWindow::FitStandardSizeToCanvas() {
+  auto* scroller = dynamic_cast<LView*>(FindPaneByID(kScrollerID));
+  auto* canvas = scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
+  if (canvas == nullptr) return;
+  i64 width = 0, height = 0;
+  CanvasImageSize(*canvas, width, height);
+  // Whatever the layout puts around the canvas (scroll bars, the onion-skin strip, the bottom bar)
+  // stays; the canvas gets the whole image. In 64 bits: a large logical screen at 16:1 is far
+  // beyond a window's 16-bit size, which the cap and the screen then limit.
+  SDimension16 windowSize, canvasSize;
+  GetFrameSize(windowSize);
+  canvas->GetFrameSize(canvasSize);
+  const i64 aroundWidth = std::max<i64>(windowSize.width - canvasSize.width, 0);
+  const i64 aroundHeight = std::max<i64>(windowSize.height - canvasSize.height, 0);
+  Rect minMax;
+  GetMinMaxSize(minMax);
+  const i64 standardWidth = std::clamp<i64>(width + aroundWidth, minMax.left, kLargestWindowSide);
+  const i64 standardHeight = std::clamp<i64>(height + aroundHeight, minMax.top, kLargestWindowSide);
+  SetStandardSize(SDimension16{SInt16(standardWidth), SInt16(standardHeight)});
 }

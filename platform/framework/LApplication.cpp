@@ -258,7 +258,8 @@ void LApplication::UpdateMenus() {
     while (menu->FindNextCommand(index, command)) {
       Str255 text;
       GetMenuItemText(macMenu, index, text);
-      if (text[0] > 0 && text[1] == '-') continue;  // separators stay disabled
+      // Separators stay disabled; an item that only starts with '-' (a title) is an item.
+      if (text[0] == 1 && text[1] == '-') continue;
       Boolean enabled = false, usesMark = false;
       UInt16 mark = 0;
       Str255 name;

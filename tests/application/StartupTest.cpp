@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,13 @@
 #include "application/windows/CWindowMenu.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LClipboard.h"
+#include "platform/framework/LDocument.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacDialogs.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
 
@@ -313,4 +319,61 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   const char* bare[] = {"kinoloop"};
   EXPECT_EQ(KinoloopMain(1, bare), 0);
   EXPECT_FALSE(std::ifstream(HomeFolder() + "/kllogfile.txt").good());
+}
+
+// `kinoloop` started with a file it cannot open. Input queued before the start would be read by
+// the alert's own loop, leaving the program's loop nothing but null events, which on the headless
+// desktop never end; so alerts are answered as they are drawn, and a repeater asks to quit only
+// when the program waits with nothing to do, with a last resort that ends the loop itself.
+TEST_F(StartupTest, AFileThatCannotBeOpenedAtLaunchIsReportedOnceAndTheProgramStartsNormally) {
+  struct QuitWhenIdle : LPeriodical {
+    explicit QuitWhenIdle(host::HeadlessHost& desktop) : desktop(desktop) { StartRepeating(); }
+    void SpendTime(const EventRecord& event) override {
+      if (event.what != nullEvent || desktop.PendingEvents() > 0 || AEPendingEventCount() > 0) return;
+      if (++idlePasses == 1) {
+        // What the user sees once the start is over.
+        startedNormally = CKinoloopApp::GetAppPtr()->GetState() == programState_ProcessingEvents &&
+                          CKinoloopApp::GetFramesWindow()->IsVisible() && CKinoloopApp::GetPaletteWindow()->IsVisible();
+        for (const LDocument* doc : LDocument::GetDocumentList()) {
+          Str255 title;
+          doc->GetDescriptor(title);
+          documents.emplace_back(reinterpret_cast<const char*>(title + 1), title[0]);
+        }
+        desktop.PostKey("q", host::kModControl);
+      } else if (idlePasses > 100) {
+        forcedToQuit = true;
+        CKinoloopApp::GetAppPtr()->SetState(programState_Quitting);
+      }
+    }
+    host::HeadlessHost& desktop;
+    int idlePasses = 0;
+    bool startedNormally = false, forcedToQuit = false;
+    std::vector<std::string> documents;
+  };
+
+  std::ofstream(HomeFolder() + "/notes.gif") << "a text, not a picture";
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {{"not a GIF", HomeFolder() + "/notes.gif"}, {"missing", HomeFolder() + "/missing.gif"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearShownAlerts();
+    desk::SetPresentHook([this, seen = size_t(0)]() mutable {
+      if (ShownAlerts().size() == seen) return;
+      seen = ShownAlerts().size();
+      Desktop().PostSpecialKey(host::kCharReturn);
+    });
+    QuitWhenIdle quitter(Desktop());
+    const char* argv[] = {"kinoloop", c.path.c_str()};
+    EXPECT_EQ(KinoloopMain(2, argv), 0);
+    desk::SetPresentHook(nullptr);
+
+    EXPECT_FALSE(quitter.forcedToQuit) << "Quit did not end the program";
+    EXPECT_GT(quitter.idlePasses, 0) << "the program never came to rest";
+    EXPECT_TRUE(quitter.startedNormally);
+    EXPECT_EQ(ShownAlerts().size(), 1u);
+    const std::string name = c.path.substr(c.path.rfind('/') + 1);
+    EXPECT_EQ(std::count(quitter.documents.begin(), quitter.documents.end(), name), 0);
+  }
 }
