@@ -123,7 +123,10 @@ bool CQvFrameView::SetCurrentFrame(long index) {
 }
 
 void CQvFrameView::SetMagnification(QvFrameMag magnification, u8 redraw) {
-  magnification = std::min(magnification, HighestAddressableMag());
+  // Going up stops at the last step whose image is addressable; it never turns into going down.
+  if (magnification > mMagnification) {
+    magnification = std::max(mMagnification, std::min(magnification, HighestAddressableMag()));
+  }
   if (magnification == mMagnification) return;
   long width = 0, height = 0;
   ImageSizeForMag(magnification, width, height);

@@ -89,8 +89,8 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   // The attachments hear msg_KLFrameChanging first; false when one refuses, without an animation,
   // for an index outside its frames or the current one. Redraws at once.
   bool SetCurrentFrame(long index);
-  // A step above the highest whose image stays addressable is lowered to it. 27 without an
-  // animation.
+  // A step above the highest whose image stays addressable is lowered to it (but never below the
+  // current step). 27 without an animation.
   void SetMagnification(QvFrameMag magnification, u8 redraw);
   // One step about the global point (the middle of the canvas without one), keeping the logical
   // pixel under it in place; nothing when the point is outside the logical screen or at the last

@@ -556,6 +556,15 @@ TEST_F(CQvFrameViewTest, MagnificationIsCappedSoTheImageStaysAddressable) {
   mCanvas->GetImageSize(image);
   EXPECT_EQ(image.width, 24000);
   EXPECT_EQ(image.height, 320);
+
+  // Asked to zoom in where no step up is addressable, the canvas stays; it never zooms out instead.
+  mCanvas->SetMagnification(4, true);
+  anim->SetGlobalSize(40000, 40);
+  mCanvas->SetMagnification(5, true);
+  EXPECT_EQ(mCanvas->GetMagnification(), 4);
+  mCanvas->SetMagnification(2, true);
+  EXPECT_EQ(mCanvas->GetMagnification(), 2) << "zooming out is always possible";
+  anim->SetGlobalSize(kScreenWidth, kScreenHeight);
 }
 
 TEST_F(CQvFrameViewTest, AScreenTooLargeToDrawIsRefusedWithMemoryAndChangesNothing) {
