@@ -46,7 +46,10 @@ void CGIFDoc::GlobalSizeChanged() {
   if (view == nullptr) throw err_NilPointer;
   auto* canvas = dynamic_cast<CQvFrameView*>(view->FindPaneByID(kCanvasID));
   QV_THROW_IF_NULL(canvas, 27);
+  // A screen grown past what the canvas can address at its zoom lowers the zoom the title shows.
+  const u8 step = canvas->GetMagnification();
   canvas->SetAnimation(mAnimation);
+  if (canvas->GetMagnification() != step) RecalcTitleExtra();
 }
 
 long CGIFDoc::GetPaneIDForOnionSkinningMode(u8 mode) {

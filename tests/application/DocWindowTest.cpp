@@ -345,8 +345,9 @@ TEST_F(DocWindowTest, TheZoomBoxFitsTheWindowToTheWholeLogicalScreen) {
   }
 
   // At 2:1 the image is twice the logical screen, where the canvas can change its magnification.
+  // The canvas zooms no further than its image stays addressable, so the screen is set first.
+  doc->GetAnimPtr()->SetGlobalSize(150, 100);
   if (Magnify(*canvas, 5)) {
-    doc->GetAnimPtr()->SetGlobalSize(150, 100);
     window->FitStandardSizeToCanvas();
     SDimension16 standard;
     window->GetStandardSize(standard);
