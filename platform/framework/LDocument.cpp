@@ -51,6 +51,8 @@ Boolean LDocument::AllowSubRemoval(LCommander* sub) {
 
 void LDocument::SetSaveFileChooser(SaveFileChooser chooser) { Chooser() = chooser; }
 
+LDocument::SaveFileChooser LDocument::GetSaveFileChooser() { return Chooser(); }
+
 LDocument::SaveAnswer LDocument::AskSaveChanges(SaveQuestionKind kind) {
   Str255 name;
   GetDescriptor(name);

@@ -84,6 +84,7 @@ class LDocument : public LCommander, public LModelObject {
   using SaveFileChooser = Boolean (*)(ConstStr255Param proposedName, OSType fileType, FSSpec& outSpec,
                                       Boolean& outReplacing);
   static void SetSaveFileChooser(SaveFileChooser chooser);
+  static SaveFileChooser GetSaveFileChooser();
 
  protected:
   // Saves as the save answer asks; false when the save was cancelled or did not succeed.

@@ -8,6 +8,7 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "platform/framework/LDocument.h"
+#include "platform/toolbox/MacDialogs.h"
 #include "support/AppHarness.h"
 
 class RunningAppTest : public AppHarness {
