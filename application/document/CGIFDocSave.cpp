@@ -188,13 +188,8 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
 }
 
 Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
-  SaveFileChooser chooser = GetSaveFileChooser();
-  if (!chooser) return false;
-  Str255 name;
-  GetDescriptor(name);
   Boolean replacing = false;
-  if (!chooser(name, FourCC("****"), outSpec, replacing)) return false;
-  if (recordIt) SendAESaveAs(outSpec, FourCC("****"), false);
+  if (!ChooseSaveFile(outSpec, replacing, recordIt)) return false;
   // The file being replaced is not deleted first: the new one takes its place once it is complete.
   mReplaceApproved = replacing != 0;
   DoAESave(outSpec, FourCC("****"));

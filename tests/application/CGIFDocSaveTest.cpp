@@ -20,6 +20,7 @@
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/UNavServicesDialogs.h"
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
@@ -161,7 +162,6 @@ class CGIFDocSaveTest : public RunningAppTest {
     RunningAppTest::SetUp();
     mFolder = fs::path(HomeFolder()) / "gifs";
     fs::create_directory(mFolder);
-    mSavedChooser = LDocument::GetSaveFileChooser();
     LDocument::SetSaveFileChooser(ScriptedChooser);
     gChosen.clear();
     gReplacing = false;
@@ -175,7 +175,7 @@ class CGIFDocSaveTest : public RunningAppTest {
     gFlushFailure = 0;
     desk::SetPresentHook(nullptr);
     NavSetStartFolderForTesting("");
-    LDocument::SetSaveFileChooser(mSavedChooser);
+    LDocument::SetSaveFileChooser(&UNavServicesDialogs::AskSaveFileForDocument);
     RunningAppTest::TearDown();
   }
 
@@ -226,7 +226,6 @@ class CGIFDocSaveTest : public RunningAppTest {
   }
 
   fs::path mFolder;
-  LDocument::SaveFileChooser mSavedChooser = nullptr;
 };
 
 // ---- writing
@@ -356,13 +355,23 @@ TEST_F(CGIFDocSaveTest, ADocumentWithoutFramesIsWrittenAsAWholeGIF) {
   gChosen = (mFolder / "empty.gif").string();
   FSSpec spec;
   ASSERT_TRUE(doc->AskSaveAs(spec, false));
-  const std::string bytes = Contents(gChosen);
-  ASSERT_GT(bytes.size(), 13u);
-  EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
-  EXPECT_EQ(bytes.back(), '\x3B');
+  // Exported too (Return takes the proposed name in the folder shown).
+  const fs::path exports = fs::path(HomeFolder()) / "exports";
+  fs::create_directory(exports);
+  NavSetStartFolderForTesting(exports.string());
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
   delete doc;
-  CGIFDoc* reopened = Open(gChosen);
-  EXPECT_EQ(reopened->GetAnimPtr()->GetCount(), 0u);
+  for (const fs::path& path : {fs::path(gChosen), exports / "empty.gif"}) {
+    SCOPED_TRACE(path.string());
+    const std::string bytes = Contents(path);
+    ASSERT_GT(bytes.size(), 13u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), '\x3B');
+    CGIFDoc* reopened = Open(path);
+    EXPECT_EQ(reopened->GetAnimPtr()->GetCount(), 0u);
+    delete reopened;
+  }
   EXPECT_TRUE(ShownAlerts().empty());
 }
 
