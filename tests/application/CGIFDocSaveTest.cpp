@@ -197,8 +197,10 @@ class CGIFDocSaveTest : public RunningAppTest {
   // alert (an error report) with Return.
   void AnswerQuestionsWith(LDocument::SaveAnswer answer) {
     desk::SetPresentHook([this, answer, seen = ShownAlerts().size()]() mutable {
-      if (ShownAlerts().size() == seen) return;
+      // A test that clears the list starts the count again.
+      const bool fresh = ShownAlerts().size() > seen;
       seen = ShownAlerts().size();
+      if (!fresh) return;
       const SInt16 id = ShownAlerts().back().alertID;
       if ((id != 401 && id != 402) || answer == LDocument::answer_Save) {
         Desktop().PostSpecialKey(host::kCharReturn);
