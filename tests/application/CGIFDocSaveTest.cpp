@@ -409,6 +409,22 @@ TEST_F(CGIFDocSaveTest, SaveAsOntoAFileKeepsItsPermissionsAndRefusesAFileNotAgre
   EXPECT_TRUE(doc->IsModified());
   EXPECT_EQ(TitleOf(*doc), "own.gif");
   EXPECT_TRUE(Leftovers({"own.gif", "other.gif"}).empty());
+
+  // A new document whose Save As fails stays new: no file, no name, still modified.
+  CGIFDoc* fresh = New();
+  fresh->SetModified(true);
+  ClearShownAlerts();
+  AnswerQuestionsWith(LDocument::answer_Save);
+  gChosen = (mFolder / "fresh.gif").string();
+  gReplacing = false;
+  gReadOnlyFolder = fs::canonical(mFolder).string();
+  ASSERT_TRUE(fresh->AskSaveAs(spec, true));
+  gReadOnlyFolder.clear();
+  EXPECT_EQ(AlertsWithID(300), 1u);
+  EXPECT_FALSE(fresh->IsSpecified());
+  EXPECT_TRUE(fresh->IsModified());
+  EXPECT_EQ(TitleOf(*fresh), "Untitled");
+  EXPECT_FALSE(fs::exists(mFolder / "fresh.gif"));
 }
 
 // ---- failures
