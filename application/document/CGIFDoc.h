@@ -80,10 +80,32 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   void SetBackgroundColor(const QvRGBColor& color);
   void JustifyBackgroundColor();
   void ResolveBackgroundToIndex(QvAnimation* animation);
+  // The same on a record: the document's own one or a copy handed to the writer.
+  void ResolveBackgroundToIndex(QvGIFGlobalInfo& global);
   u8 GetBackgroundIndex();
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
   void SetModified(Boolean modified) override;
+
+  // --- Saving and exporting (CGIFDocSave.cpp). Every file written replaces its target only once it
+  // is complete (KLFileReplacement), and the document's animation, records and undo are never
+  // touched by a save or an export.
+  // Writes to the document's file and marks the document unmodified; raises QvErrorCode, leaving
+  // the old file as it was and the document modified.
+  void WriteFile();
+  // Report their own failures; a failed save leaves the document modified, which is what stops a
+  // close or quit that asked for it.
+  void DoSave() override;
+  void DoAESave(FSSpec& spec, OSType fileType) override;
+  // As the framework's, but a file the user agreed to replace stays until the new one is complete.
+  Boolean AskSaveAs(FSSpec& outSpec, Boolean recordIt) override;
+  // Asks for a file and writes an optimised copy of the animation to it; the document keeps its
+  // file, flag and undo. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
+  // command handler.
+  virtual void DoExport();
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         Str255 outName) override;
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.
@@ -106,8 +128,12 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
+  // WriteFile to target; an existing file there is replaced only when mayReplace is set.
+  void WriteFileTo(const FSSpec& target, bool mayReplace);
 
   QvGIFFile mGIFFile;
+  // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
+  bool mReplaceApproved = false;
   QvAnimation* mAnimation = nullptr;
   QvRGBColor mBackgroundColor;
   LControl* mFrameSlider = nullptr;
