@@ -55,8 +55,9 @@ inline constexpr u32 kGIFMaxEncodeCodes = 4096;
 // Words of the block mTable points to.
 inline size_t QvGIFEncodeTableWords(u32 tableBits) { return (size_t(1) << tableBits) + kGIFMaxEncodeCodes; }
 
-// The pixel's share of a slot: its bits spread over the table's.
-inline u32 QvGIFEncodePixelHash(u8 pixel, u32 tableBits) { return (pixel * 0x9E3779B1u) >> (32 - tableBits); }
+// The pixel's share of a slot: its bits spread over the full table's (a smaller table keeps the low
+// ones). The shift is fixed, so that it needs no register while the rows are coded.
+inline u32 QvGIFEncodePixelHash(u8 pixel) { return (pixel * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
 // The slot where the search for prefix followed by pixel starts. Each pixel is read well before the
 // string before it is found, so its share is ready by then: the code just found reaches the next slot
 // in a shift and two logic steps, not through a multiplication. Sequential codes followed by one
@@ -113,7 +114,7 @@ template <class Put>
         ++missed;
       }
       const u32 key = prefix << 8 | pixel;
-      u32 slot = QvGIFEncodeSlot(prefix, QvGIFEncodePixelHash(pixel, tableBits), tableBits);
+      u32 slot = QvGIFEncodeSlot(prefix, QvGIFEncodePixelHash(pixel), tableBits);
       u32 entry;
       while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key) slot = (slot + 1) & slotMask;
       if (entry != kGIFEncodeEmptySlot) {

@@ -61,7 +61,7 @@ void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
 
 i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
   const u32 key = u32(prefix) << 8 | pixel;
-  for (u32 slot = QvGIFEncodeSlot(u32(prefix), QvGIFEncodePixelHash(pixel, e->mTableBits), e->mTableBits);;
+  for (u32 slot = QvGIFEncodeSlot(u32(prefix), QvGIFEncodePixelHash(pixel), e->mTableBits);;
        slot = (slot + 1) & ((1u << e->mTableBits) - 1)) {
     const u32 entry = e->mTable[slot];
     if (entry == kGIFEncodeEmptySlot) {
