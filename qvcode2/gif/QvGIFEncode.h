@@ -106,9 +106,10 @@ template <class Put>
     while (p < rowEnd) {
       const u8 pixel = *p++;
       if constexpr (askFollower) {
-        const u32 last = follower[prefix];
-        if (last >> 16 == pixel + 1u) {
-          prefix = last & 0xFFFF;
+        // The pixel's half cancels out exactly when it is the one remembered, leaving the code.
+        const u32 last = follower[prefix] ^ (pixel + 1u) << 16;
+        if (last < 0x10000) {
+          prefix = last;
           continue;
         }
         ++missed;
