@@ -46,6 +46,7 @@ class QvGIFOptimize {
   // the animation written as it was handed in is the smaller does Optimize call original, after
   // freeing the optimised frames, for an animation equal to the one handed in; its frames and global
   // record then take the place of animation's (27 when it gives none or another number of frames).
+  // An error it raises is passed on, animation then left without frames.
   static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level,
                        const std::function<std::unique_ptr<QvAnimation>()>& original);
 
