@@ -1,6 +1,7 @@
 #include "qvcode2/quant/QvQuantOctree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,23 +12,24 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
+// What trimming reads of every leaf on every pass comes first.
 struct QvQuantOctree::Node {
   Node* parent;
-  Node* child[8];
-  Node* prev;
-  Node* next;
+  u32 count;
   u8 childMask;
   u8 leaf;
   u8 rgb[3];
-  u32 count;
-  u32 marker;
   u16 cell;  // a leaf's 5-bit colour cell
+  Node* child[8];
+  Node* prev;
+  Node* next;
+  u32 marker;
 };
 
 // A leaf's colour and weight while colours are added, kept by cell in one compact table: a photograph
 // meets its leaves in no order, and the tree's nodes lie all over memory.
+// A cell without a leaf has weight 0: every colour added weighs at least 1.
 struct QvQuantOctree::CellLeaf {
-  Node* node;
   u8 rgb[3];
   u32 count;
 };
@@ -39,6 +41,28 @@ constexpr u32 kEndMarker = 0xFFFFFFF6u;
 // Weights above this are scaled down before averaging.
 constexpr u32 kLargeWeight = 0xF0000u;
 constexpr u32 kReducedColors = 32;
+
+// Once a cell weighs 510, one more pixel no longer moves its rounded average: with s = count + 1 the
+// average a becomes a + floor((colour - a + floor(s / 2)) / s), and from s = 511 on the numerator
+// stays within 0 to s - 1 for every colour.
+constexpr u32 kSettledWeight = 510;
+// ceil(2^26 / s) for s = 1 to kSettledWeight: for every numerator below 256 s (a weighted average of
+// bytes), multiplying by it and shifting down by 26 gives the quotient by s exactly.
+constexpr u32 kReciprocalShift = 26;
+constexpr auto kReciprocals = [] {
+  std::array<u32, kSettledWeight + 1> table{};
+  for (u32 s = 1; s <= kSettledWeight; ++s) table[s] = u32(((u64(1) << kReciprocalShift) + s - 1) / s);
+  return table;
+}();
+
+// The average of count colours with one more colour, in place.
+inline void JoinOne(u32 count, u8* average, const u8* colour) {
+  if (count >= kSettledWeight) return;
+  const u32 s = count + 1;
+  const u64 reciprocal = kReciprocals[s];
+  for (u32 c = 0; c < 3; ++c)
+    average[c] = u8(((average[c] * count + colour[c] + s / 2) * reciprocal) >> kReciprocalShift);
+}
 
 u8 TierCode(u8 r, u8 g, u8 b, u32 tier) {
   const u32 bit = 7 - tier;
@@ -82,18 +106,12 @@ void QvQuantOctree::SettleLeaves() noexcept {
 
 void QvQuantOctree::Destroy() noexcept {
   mCells.reset();
-  FreeSubtree(mRoot);
-  delete mEnd;
+  mNodeBlocks.clear();
+  mNextNode = nullptr;
+  mNodesLeft = 0;
   mRoot = mEnd = mCursor = nullptr;
   mTable.reset();
   mLeafCount = 0;
-}
-
-void QvQuantOctree::FreeSubtree(Node* node) noexcept {
-  if (!node) return;
-  for (u32 i = 0; i < 8; ++i)
-    if (node->childMask & (1u << i)) FreeSubtree(node->child[i]);
-  delete node;
 }
 
 void QvQuantOctree::Reset() {
@@ -102,8 +120,25 @@ void QvQuantOctree::Reset() {
 }
 
 QvQuantOctree::Node* QvQuantOctree::NewNode(Node* parent) {
-  Node* node = new (std::nothrow) Node{};
-  QV_THROW_IF_NULL(node, kQvErrMemory);
+  if (mNodesLeft == 0) {
+    // Blocks grow with the tree: a few colours take little, a photograph few allocations.
+    const u32 size = std::min<u32>(8192, 64u << std::min<size_t>(mNodeBlocks.size(), 7));
+    if (mNodeBlocks.size() == mNodeBlocks.capacity()) {
+      try {
+        mNodeBlocks.reserve(mNodeBlocks.size() * 2 + 8);
+      } catch (const std::bad_alloc&) {
+        QV_THROW(kQvErrMemory);
+      }
+    }
+    Node* block = new (std::nothrow) Node[size];
+    QV_THROW_IF_NULL(block, kQvErrMemory);
+    mNodeBlocks.emplace_back(block);
+    mNextNode = block;
+    mNodesLeft = size;
+  }
+  Node* node = mNextNode++;
+  --mNodesLeft;
+  *node = Node{};
   node->parent = parent;
   return node;
 }
@@ -137,14 +172,28 @@ void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8*
   for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u64>(255, (u64(c1[c]) * w1 + u64(c2[c]) * w2 + s / 2) / s));
 }
 
+void QvQuantOctree::AverageWithOne(u32 count, const u8* average, const u8* colour, u8* out) {
+  u8 joined[3] = {average[0], average[1], average[2]};
+  JoinOne(count, joined, colour);
+  std::memcpy(out, joined, 3);
+}
+
 void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
   for (u32 t = 0; t < 5; ++t) out[t] = TierCode(r, g, b, t);
+}
+
+void QvQuantOctree::AddPixel(const u8* rgb) {
+  const u32 cell = u32(rgb[0] >> 3) << 10 | u32(rgb[1] >> 3) << 5 | u32(rgb[2] >> 3);
+  if (!mCells || mCells[cell].count == 0) return AddColor(rgb[0], rgb[1], rgb[2], 1);
+  CellLeaf& leaf = mCells[cell];
+  JoinOne(leaf.count, leaf.rgb, rgb);
+  leaf.count += leaf.count != 0xFFFFFFFFu;
 }
 
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   // Until the tree is trimmed each 5-bit cell keeps its leaf, so a cell met before is found at once.
   const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
-  if (mCells && mCells[cell].node) {
+  if (mCells && mCells[cell].count) {
     CellLeaf& leaf = mCells[cell];
     const u8 colour[3] = {r, g, b};
     // The average of a colour with itself is that colour.
@@ -178,7 +227,6 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   // Zeroed pages from the system: a small image touches few of them.
   if (!mCells && mLeafCount == 0) mCells.reset(static_cast<CellLeaf*>(std::calloc(kCells, sizeof(CellLeaf))));
   if (mCells) {
-    mCells[cell].node = node;
     std::memcpy(mCells[cell].rgb, colour, 3);
     mCells[cell].count = weight;
   }
@@ -198,7 +246,7 @@ void QvQuantOctree::AddImage(QvRGBImage* image) {
   QvImageLock lock(*image);
   for (u32 y = 0; y < h; ++y) {
     const u8* p = lock.Pixels() + u64(y) * image->GetRowBytes();
-    for (u32 x = 0; x < w; ++x, p += 3) AddColor(p[0], p[1], p[2], 1);
+    for (u32 x = 0; x < w; ++x, p += 3) AddPixel(p);
   }
 }
 
@@ -279,32 +327,46 @@ u32 QvQuantOctree::MakeColorTableFromTree(bool realColorsOnly) {
 }
 
 void QvQuantOctree::TrimTree() {
-  Node* last = mCursor;
-  last->next = mEnd;
-  mEnd->prev = last;
   mEnd->marker = kEndMarker;
   mEnd->count = 0;
   mRoot->parent = mEnd;
   mCursor = mRoot;
+  // The leaves in list order, walked as an array, pass after pass: a folded leaf's place goes to its
+  // parent, or is emptied when the parent is a leaf already. The list is made again from it at the end.
+  std::vector<Node*> order;
+  try {
+    order.reserve(mLeafCount);
+  } catch (const std::bad_alloc&) {
+    QV_THROW(kQvErrMemory);
+  }
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) order.push_back(leaf);
 
   u64 threshold = 2;
   bool seenLarger = false;
   u64 nextSmallest = 0;
+  size_t p = 0;
   while (mLeafCount > mLeafLimit) {
-    Node* next = mCursor->next;
-    if (!next || next == mEnd || next->count == 0) {
-      mCursor = mRoot;
+    if (p == order.size()) {
+      order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+      p = 0;
       threshold = (seenLarger && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
       seenLarger = false;
       continue;
     }
-    mCursor = next;
-    Node* leaf = next;
+    Node* leaf = order[p];
+    if (!leaf) {
+      ++p;
+      continue;
+    }
     Node* parent = leaf->parent;
-    if (parent == mRoot || leaf->childMask) continue;
+    if (parent == mRoot || leaf->childMask) {
+      ++p;
+      continue;
+    }
     if (leaf->count >= threshold) {
       if (!seenLarger || leaf->count < nextSmallest) nextSmallest = leaf->count;
       seenLarger = true;
+      ++p;
       continue;
     }
     WeightedColorAverage(leaf->count, parent->count, leaf->rgb, parent->rgb, parent->rgb);
@@ -314,23 +376,28 @@ void QvQuantOctree::TrimTree() {
         parent->child[i] = nullptr;
         parent->childMask = u8(parent->childMask & ~(1u << i));
       }
-    Node* before = leaf->prev;
-    Node* after = leaf->next;
     if (parent->leaf) {
-      before->next = after;
-      after->prev = before;
+      order[p++] = nullptr;
       --mLeafCount;
-      mCursor = before;
-    } else {
-      parent->prev = before;
-      parent->next = after;
-      before->next = parent;
-      after->prev = parent;
-      parent->leaf = 1;
-      mCursor = after == mEnd ? before : parent;
+      continue;
     }
-    delete leaf;
+    order[p] = parent;
+    parent->leaf = 1;
+    // A parent taking the last place is looked at again at once, before the pass ends.
+    size_t after = p + 1;
+    while (after < order.size() && !order[after]) ++after;
+    if (after < order.size()) p = after;
   }
+
+  Node* before = mRoot;
+  for (Node* leaf : order) {
+    if (!leaf) continue;
+    before->next = leaf;
+    leaf->prev = before;
+    before = leaf;
+  }
+  before->next = mEnd;
+  mEnd->prev = before;
 }
 
 u32 QvQuantOctree::RainbowPalette(u32 entries, u32 wanted) {
