@@ -56,12 +56,15 @@ constexpr auto kReciprocals = [] {
 }();
 
 // The average of count colours with one more colour, in place.
-inline void JoinOne(u32 count, u8* average, const u8* colour) {
+inline void JoinOne(u32 count, u8* average, u8 r, u8 g, u8 b) {
   if (count >= kSettledWeight) return;
   const u32 s = count + 1;
   const u64 reciprocal = kReciprocals[s];
-  for (u32 c = 0; c < 3; ++c)
-    average[c] = u8(((average[c] * count + colour[c] + s / 2) * reciprocal) >> kReciprocalShift);
+  const u32 half = s / 2;
+  const u32 a0 = average[0], a1 = average[1], a2 = average[2];
+  average[0] = u8(((a0 * count + r + half) * reciprocal) >> kReciprocalShift);
+  average[1] = u8(((a1 * count + g + half) * reciprocal) >> kReciprocalShift);
+  average[2] = u8(((a2 * count + b + half) * reciprocal) >> kReciprocalShift);
 }
 
 u8 TierCode(u8 r, u8 g, u8 b, u32 tier) {
@@ -174,20 +177,12 @@ void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8*
 
 void QvQuantOctree::AverageWithOne(u32 count, const u8* average, const u8* colour, u8* out) {
   u8 joined[3] = {average[0], average[1], average[2]};
-  JoinOne(count, joined, colour);
+  JoinOne(count, joined, colour[0], colour[1], colour[2]);
   std::memcpy(out, joined, 3);
 }
 
 void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
   for (u32 t = 0; t < 5; ++t) out[t] = TierCode(r, g, b, t);
-}
-
-void QvQuantOctree::AddPixel(const u8* rgb) {
-  const u32 cell = u32(rgb[0] >> 3) << 10 | u32(rgb[1] >> 3) << 5 | u32(rgb[2] >> 3);
-  if (!mCells || mCells[cell].count == 0) return AddColor(rgb[0], rgb[1], rgb[2], 1);
-  CellLeaf& leaf = mCells[cell];
-  JoinOne(leaf.count, leaf.rgb, rgb);
-  leaf.count += leaf.count != 0xFFFFFFFFu;
 }
 
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
@@ -246,7 +241,19 @@ void QvQuantOctree::AddImage(QvRGBImage* image) {
   QvImageLock lock(*image);
   for (u32 y = 0; y < h; ++y) {
     const u8* p = lock.Pixels() + u64(y) * image->GetRowBytes();
-    for (u32 x = 0; x < w; ++x, p += 3) AddPixel(p);
+    for (u32 x = 0; x < w; ++x, p += 3) {
+      // A pixel of a cell met before joins its leaf here; the first of a cell makes the leaf.
+      const u8 r = p[0], g = p[1], b = p[2];
+      const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
+      CellLeaf* leaf = mCells ? &mCells[cell] : nullptr;
+      if (!leaf || leaf->count == 0) {
+        AddColor(r, g, b, 1);
+        continue;
+      }
+      const u32 count = leaf->count;
+      JoinOne(count, leaf->rgb, r, g, b);
+      leaf->count = count + (count != 0xFFFFFFFFu);
+    }
   }
 }
 

@@ -73,8 +73,6 @@ class QvQuantOctree {
   void Destroy() noexcept;
   Node* NewNode(Node* parent);
   void AddColor(u8 r, u8 g, u8 b, u32 weight);
-  // AddColor with weight 1.
-  void AddPixel(const u8* rgb);
   void CheckUsable() const;
 
   // The steps of GetCustomTable.

@@ -18,12 +18,11 @@ struct QvQuantRemap::TreeNode {
   TreeNode* parent;
   TreeNode* child[8];
   u8 childMask;
-  u8 permissions[kQvIndexCount];
-  // The permitted entries of this cell in increasing order, so that the search need not read all
-  // 256 permission bytes.
+  // The permitted entries of this cell in increasing order.
   u16 entryCount;
   u8 entries[kQvIndexCount];
-  u16 span;  // the node's place in the remap's packed entries
+  // The node's entries in the remap's search blocks: the first block << 8 | their count.
+  u32 search;
 };
 
 namespace {
@@ -180,10 +179,9 @@ void QvQuantRemap::BuildTree() {
     return node;
   };
   mRoot = newNode(nullptr);
-  for (u32 i = 0; i < mEntryCount; ++i) mRoot->permissions[i] = mPermissions ? mPermissions[i] : 1;
   const u8* table = mTarget->GetTablePtr();
   for (u32 i = 0; i < mEntryCount; ++i) {
-    if (!mRoot->permissions[i]) continue;
+    if (mPermissions && !mPermissions[i]) continue;
     mRoot->entries[mRoot->entryCount++] = u8(i);
     TreeNode* node = mRoot;
     for (u32 t = 0; t < 5; ++t) {
@@ -193,7 +191,6 @@ void QvQuantRemap::BuildTree() {
         node->childMask = u8(node->childMask | (1u << code));
       }
       node = node->child[code];
-      node->permissions[i] = mRoot->permissions[i];
       node->entries[node->entryCount++] = u8(i);
     }
   }
@@ -257,13 +254,11 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   // hold one to four, in no order a branch could foresee. The walk down the tree depends on the top
   // five bits of each channel only, so its end is kept per 5-bit cell once found.
   std::vector<SearchBlock> blocks;
-  std::vector<std::pair<u16, u16>> spans;  // each node's first block and count
   auto pack = [&](auto& self, TreeNode* node) -> void {
-    node->span = u16(spans.size());
     // A node without entries (nothing permitted) answers 0, as its one block of entry 0 does.
     const u32 entries = std::max<u32>(node->entryCount, 1);
     const u32 count = (entries + 3) / 4;
-    spans.emplace_back(u16(blocks.size()), u16(count));
+    node->search = u32(blocks.size()) << 8 | count;
     for (u32 k = 0; k < count * 4; ++k) {
       if (k % 4 == 0) blocks.emplace_back();
       const u8 index = node->entryCount ? node->entries[std::min<u32>(k, node->entryCount - 1)] : 0;
@@ -278,25 +273,27 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
       if (node->childMask & (1u << i)) self(self, node->child[i]);
   };
   pack(pack, mRoot);
-  // Per cell: 0 while unknown, otherwise the span's number + 1 (at most 1 + 5 x 256 spans).
+  const SearchBlock* blockData = blocks.data();
+  // Per cell: 0 while unknown, otherwise its node's search.
   constexpr u32 kCells = 1u << 15;
-  std::unique_ptr<u16[]> cellSpan(new (std::nothrow) u16[kCells]());
-  if (!cellSpan) QV_THROW(kQvErrMemory);
+  std::unique_ptr<u32[]> cellSearch(new (std::nothrow) u32[kCells]());
+  if (!cellSearch) QV_THROW(kQvErrMemory);
+  u32* cells = cellSearch.get();
+  const TreeNode* root = mRoot;
+  auto walk = [root](const u8* wanted) __attribute__((noinline)) {
+    const TreeNode* node = root;
+    for (u32 t = 0; t < 5; ++t) {
+      const TreeNode* child = node->child[TierCode(wanted, t)];
+      if (!child) break;
+      node = child;
+    }
+    return node->search;
+  };
   auto nearest = [&](const u8* wanted) -> u32 {
     const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
-    u32 span = cellSpan[cell];
-    if (span == 0) {
-      const TreeNode* node = mRoot;
-      for (u32 t = 0; t < 5; ++t) {
-        const TreeNode* child = node->child[TierCode(wanted, t)];
-        if (!child) break;
-        node = child;
-      }
-      span = node->span + 1u;
-      cellSpan[cell] = u16(span);
-    }
-    const std::pair<u16, u16> found = spans[span - 1];
-    return NearestInBlocks(blocks.data() + found.first, found.second, wanted);
+    u32 search = cells[cell];
+    if (search == 0) search = cells[cell] = walk(wanted);
+    return NearestInBlocks(blockData + (search >> 8), search & 0xFF, wanted);
   };
 
   for (u32 y = 0; y < h; ++y) {
