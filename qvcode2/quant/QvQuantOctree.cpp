@@ -16,6 +16,7 @@
 struct QvQuantOctree::Node {
   Node* parent;
   u32 count;
+  u32 place;  // a leaf's place in the array that trimming walks
   u8 childMask;
   u8 leaf;
   u8 rgb[3];
@@ -44,20 +45,21 @@ constexpr u32 kReducedColors = 32;
 
 // Once a cell weighs 510, one more pixel no longer moves its rounded average: with s = count + 1 the
 // average a becomes a + floor((colour - a + floor(s / 2)) / s), and from s = 511 on the numerator
-// stays within 0 to s - 1 for every colour.
+// stays within 0 to s - 1 for every colour. Any weight from 510 on may therefore stand for all.
 constexpr u32 kSettledWeight = 510;
-// ceil(2^26 / s) for s = 1 to kSettledWeight: for every numerator below 256 s (a weighted average of
-// bytes), multiplying by it and shifting down by 26 gives the quotient by s exactly.
+// ceil(2^26 / s) for s = 1 to kSettledWeight + 1: for every numerator below 256 s (a weighted
+// average of bytes), multiplying by it and shifting down by 26 gives the quotient by s exactly.
 constexpr u32 kReciprocalShift = 26;
 constexpr auto kReciprocals = [] {
-  std::array<u32, kSettledWeight + 1> table{};
-  for (u32 s = 1; s <= kSettledWeight; ++s) table[s] = u32(((u64(1) << kReciprocalShift) + s - 1) / s);
+  std::array<u32, kSettledWeight + 2> table{};
+  for (u32 s = 1; s <= kSettledWeight + 1; ++s) table[s] = u32(((u64(1) << kReciprocalShift) + s - 1) / s);
   return table;
 }();
 
-// The average of count colours with one more colour, in place.
+// The average of count colours with one more colour, in place. Without a branch on the weight: which
+// way it would go follows the image, and a photograph has cells of both kinds side by side.
 inline void JoinOne(u32 count, u8* average, u8 r, u8 g, u8 b) {
-  if (count >= kSettledWeight) return;
+  count = std::min(count, kSettledWeight);
   const u32 s = count + 1;
   const u64 reciprocal = kReciprocals[s];
   const u32 half = s / 2;
@@ -339,43 +341,58 @@ void QvQuantOctree::TrimTree() {
   mRoot->parent = mEnd;
   mCursor = mRoot;
   // The leaves in list order, walked as an array, pass after pass: a folded leaf's place goes to its
-  // parent, or is emptied when the parent is a leaf already. The list is made again from it at the end.
-  std::vector<Node*> order;
+  // parent, or is emptied when the parent is a leaf already. Each place keeps what a pass asks of its
+  // leaf, and the walk between folds has no branch that depends on the leaves: few leaves fold in a
+  // pass, and in no order a branch could foresee. The list is made again from the array at the end.
+  struct Place {
+    Node* node;  // null once emptied
+    u32 count;
+    u32 open;  // the leaf may fold: below the first tier and without children
+  };
+  auto placeOf = [this](Node* node) { return Place{node, node->count, node->parent != mRoot && !node->childMask}; };
+  std::vector<Place> places;
   try {
-    order.reserve(mLeafCount);
+    places.reserve(mLeafCount);
   } catch (const std::bad_alloc&) {
     QV_THROW(kQvErrMemory);
   }
-  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) order.push_back(leaf);
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) {
+    leaf->place = u32(places.size());
+    places.push_back(placeOf(leaf));
+  }
 
+  constexpr u64 kNone = ~u64(0);
   u64 threshold = 2;
-  bool seenLarger = false;
-  u64 nextSmallest = 0;
+  // The least weight of the open leaves at or above the threshold in this pass.
+  u64 nextSmallest = kNone;
   size_t p = 0;
+  size_t emptied = 0;
   while (mLeafCount > mLeafLimit) {
-    if (p == order.size()) {
-      order.erase(std::remove(order.begin(), order.end(), nullptr), order.end());
+    for (; p < places.size(); ++p) {
+      const Place& at = places[p];
+      if (at.open & (at.count < threshold)) break;
+      nextSmallest = std::min(nextSmallest, at.open ? u64(at.count) : kNone);
+    }
+    if (p == places.size()) {
+      // Emptied places cost the walk little; they are dropped once they are half of the array.
+      if (emptied * 2 > places.size()) {
+        size_t kept = 0;
+        for (const Place& place : places)
+          if (place.node) {
+            place.node->place = u32(kept);
+            places[kept++] = place;
+          }
+        places.resize(kept);
+        emptied = 0;
+      }
       p = 0;
-      threshold = (seenLarger && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
-      seenLarger = false;
+      threshold = (nextSmallest != kNone && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
+      nextSmallest = kNone;
       continue;
     }
-    Node* leaf = order[p];
-    if (!leaf) {
-      ++p;
-      continue;
-    }
+    Place& at = places[p];
+    Node* leaf = at.node;
     Node* parent = leaf->parent;
-    if (parent == mRoot || leaf->childMask) {
-      ++p;
-      continue;
-    }
-    if (leaf->count >= threshold) {
-      if (!seenLarger || leaf->count < nextSmallest) nextSmallest = leaf->count;
-      seenLarger = true;
-      ++p;
-      continue;
-    }
     WeightedColorAverage(leaf->count, parent->count, leaf->rgb, parent->rgb, parent->rgb);
     parent->count = u32(std::min<u64>(0xFFFFFFFFu, u64(parent->count) + leaf->count));
     for (u32 i = 0; i < 8; ++i)
@@ -384,24 +401,28 @@ void QvQuantOctree::TrimTree() {
         parent->childMask = u8(parent->childMask & ~(1u << i));
       }
     if (parent->leaf) {
-      order[p++] = nullptr;
+      places[parent->place] = placeOf(parent);
+      at = Place{nullptr, 0, 0};
+      ++emptied;
+      ++p;
       --mLeafCount;
       continue;
     }
-    order[p] = parent;
     parent->leaf = 1;
+    parent->place = u32(p);
+    at = placeOf(parent);
     // A parent taking the last place is looked at again at once, before the pass ends.
     size_t after = p + 1;
-    while (after < order.size() && !order[after]) ++after;
-    if (after < order.size()) p = after;
+    while (after < places.size() && !places[after].node) ++after;
+    if (after < places.size()) p = after;
   }
 
   Node* before = mRoot;
-  for (Node* leaf : order) {
-    if (!leaf) continue;
-    before->next = leaf;
-    leaf->prev = before;
-    before = leaf;
+  for (const Place& place : places) {
+    if (!place.node) continue;
+    before->next = place.node;
+    place.node->prev = before;
+    before = place.node;
   }
   before->next = mEnd;
   mEnd->prev = before;
