@@ -203,17 +203,23 @@ void CGIFDoc::DoExport() {
   bool replacing = false;
   if (!AskExportFile(name, spec, replacing)) return;
 
+  // The optimiser works on a copy; the document stays as it is. Should the document as it stands be
+  // the smaller file, the optimiser asks for it again rather than keeping a second copy throughout.
   QvAnimation* animation = GetAnimPtr();
-  auto copy = std::make_unique<QvAnimation>();
-  copy->SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    std::unique_ptr<QvImage> frame(GIFFrameAt(*animation, i).Duplicate());
-    QV_THROW_IF_NULL(frame, kQvErrMemory);
-    copy->Append(frame.get(), 0);
-    frame.release();
-  }
-  copy->SetFormatInfoPtr(CopyGlobalInfo(*animation).release());
-  QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0);
+  auto duplicate = [animation] {
+    auto copy = std::make_unique<QvAnimation>();
+    copy->SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+      std::unique_ptr<QvImage> frame(GIFFrameAt(*animation, i).Duplicate());
+      QV_THROW_IF_NULL(frame, kQvErrMemory);
+      copy->Append(frame.get(), 0);
+      frame.release();
+    }
+    copy->SetFormatInfoPtr(CopyGlobalInfo(*animation).release());
+    return copy;
+  };
+  std::unique_ptr<QvAnimation> copy = duplicate();
+  QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
 
   KLFileReplacement replacement(spec, kCreator, kFileType, replacing);
   WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
