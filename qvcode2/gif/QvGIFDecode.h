@@ -53,11 +53,12 @@ struct QvGIFDecode {
   u32 mCodeMask;
   u64 mBitBuffer;  // bits not yet used, lowest first
   u8 mBitsInBuffer;
+  // Links (prefix code and last pixel) of the codes made from one not yet defined; these have
+  // length 0 and are decoded link by link until a code built from defined codes.
   QvGIFDecodeEntry* mTable;
-  // Each code's string is also kept as its last 1 to 8 pixels (mTail, first of them in the low byte)
-  // after the string of mTailPrefix, so that a string is copied eight pixels at a time. Only for
-  // strings built from defined codes: a code made from one not yet defined has length 0 and is
-  // decoded through mTable alone.
+  // The string of a code built from defined codes is kept as its last 1 to 8 pixels (mTail, first of
+  // them in the low byte) after the string of mTailPrefix, so that it is copied eight pixels at a
+  // time.
   u64* mTail;
   u16* mTailPrefix;
   u16* mLength;  // pixels in each code's string

@@ -305,8 +305,6 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
   auto defineClean = [&](u8 f, u32 prefixLength, u8 prefixFirst) __attribute__((always_inline)) {
     const u32 n = next;
     const u32 used = ((prefixLength - 1) & 7) + 1;  // pixels in the previous code's tail
-    table(n).mPrefix = u16(previous);
-    table(n).mSuffix = f;
     length(n) = u16(prefixLength + 1);
     first(n) = prefixFirst;
     if (used == 8) {
@@ -450,6 +448,20 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
       }
       while (c >= clear) {
         if (count > kGIFDecodeStackLimit || c >= next) QV_THROW(kQvErrData);
+        const u32 len = length(c);
+        if (len != 0) {
+          // A string built from defined codes has no links (only its tails): its pixels go on last
+          // first, and the walk ends on its first pixel.
+          if (count + len - 1 > kGIFDecodeStackLimit) QV_THROW(kQvErrData);
+          u32 pos = (len - 1) & ~7u;
+          for (u32 i = len - pos; i > 0; --i) stack[count++] = u8(tail(c) >> (8 * (i - 1)));
+          for (u32 t = tailPrefix(c); pos > 0; t = tailPrefix(t)) {
+            pos -= 8;
+            for (u32 i = 8; i > 0; --i) stack[count++] = u8(tail(t) >> (8 * (i - 1)));
+          }
+          c = stack[--count];
+          break;
+        }
         stack[count++] = table(c).mSuffix;
         c = table(c).mPrefix;
       }
