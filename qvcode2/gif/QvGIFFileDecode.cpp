@@ -484,6 +484,12 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
 void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
   if (width == 0 || rows == 0) return;
   u64 need = u64(width) * rows;
+  // Rows that follow each other are one long row: the pixels are then placed in one copy rather than
+  // one per row.
+  if (stride == width && need <= 0xFFFFFFFFu) {
+    width = u32(need);
+    rows = 1;
+  }
   u32 x = 0;
   u8* row = destination;
   // Places n pixels (n at most what the rows still need) from the current place on.
