@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "GIFCoderFile.h"
@@ -445,6 +447,165 @@ TEST_F(QvGIFLZW, DamagedStreamsStayInsideTheFrame) {
       damaged[at] ^= flip;
       EXPECT_TRUE(decodes(damaged, (at + flip) % 2 == 0));
     }
+  }
+}
+
+namespace {
+
+// The decoder as plainly as it can be written: codes read bit by bit across the sub-blocks, every
+// string walked link by link onto a stack, pixels in stream order until the frame has them all and
+// then placed pass by pass. Returns the error code (0 when none) and the pixels.
+std::pair<u32, Bytes> PlainDecode(const Bytes& stream, u32 w, u32 h, bool interlaced) {
+  const size_t total = size_t(w) * h;
+  Bytes flat;
+  size_t at = 0;
+  auto byte = [&]() -> u32 {
+    if (at >= stream.size()) throw u32(kQvErrEndOfFile);
+    return stream[at++];
+  };
+  try {
+    const u32 m = byte();
+    if (m > 11) throw u32(kQvErrData);
+    const u32 clear = 1u << m, end = clear + 1;
+    u32 codeSize = m + 1, next = clear + 2, previous = 0, firstChar = 0, blockLeft = 0, bitCount = 0;
+    u64 bits = 0;
+    bool afterClear = true, ended = false;
+    std::vector<u16> prefix(4097);
+    Bytes suffix(4097);
+    while (flat.size() < total && !ended) {
+      while (bitCount < codeSize && !ended) {
+        if (blockLeft == 0) {
+          blockLeft = byte();
+          if (blockLeft == 0) {
+            ended = true;
+            break;
+          }
+        }
+        bits |= u64(byte()) << bitCount;
+        bitCount += 8;
+        --blockLeft;
+      }
+      if (ended) break;
+      const u32 code = u32(bits) & ((1u << codeSize) - 1);
+      bits >>= codeSize;
+      bitCount -= codeSize;
+      if (code == end) break;
+      if (code == clear) {
+        codeSize = m + 1;
+        next = clear + 2;
+        afterClear = true;
+        continue;
+      }
+      if (afterClear) {
+        afterClear = false;
+        previous = firstChar = code;
+        flat.push_back(u8(code));
+        continue;
+      }
+      std::vector<u8> stack;
+      u32 c = code;
+      if (code >= next) {
+        c = previous;
+        stack.push_back(u8(firstChar));
+      }
+      while (c >= clear) {
+        if (stack.size() > 4097 || c >= next) throw u32(kQvErrData);
+        stack.push_back(suffix[c]);
+        c = prefix[c];
+      }
+      if (stack.size() > 4097) throw u32(kQvErrData);
+      stack.push_back(u8(c));
+      firstChar = c;
+      for (size_t i = stack.size(); i > 0; --i) flat.push_back(stack[i - 1]);
+      if (next < 4096) {
+        prefix[next] = u16(previous);
+        suffix[next] = u8(firstChar);
+        ++next;
+      }
+      previous = code;
+      if (next >= (1u << codeSize) && codeSize < 12) ++codeSize;
+    }
+  } catch (u32 error) {
+    return {error, {}};
+  }
+  Bytes pixels(total, 0xAA);
+  size_t from = 0;
+  for (const Pass& p : Passes(h, interlaced))
+    for (u32 r = 0; r < p.count && from < flat.size(); ++r) {
+      const size_t row = size_t(p.start + r * p.step) * w;
+      for (u32 x = 0; x < w && from < flat.size(); ++x) pixels[row + x] = flat[from++];
+    }
+  return {0, pixels};
+}
+
+}  // namespace
+
+TEST_F(QvGIFLZW, DamagedStreamsDecodeAsAPlainWalkDoes) {
+  // Real streams with bytes changed, cut off or inserted, and streams of random codes: every outcome,
+  // pixels or error, is the plain decoder's. Damage makes strings on codes not yet defined, codes past
+  // the next one, links that meet undefined codes or loop, and ends in the middle of a sub-block.
+  std::mt19937 random(23);
+  auto check = [&](const Bytes& stream, u32 w, u32 h, bool interlaced) {
+    const auto [error, pixels] = PlainDecode(stream, w, h, interlaced);
+    u32 got = 0;
+    Bytes decoded;
+    try {
+      decoded = Decode(stream, w, h, interlaced);
+    } catch (const QvErrorCode& e) {
+      got = e.GetErrorCode();
+    }
+    EXPECT_EQ(got, error);
+    if (error == 0) {
+      EXPECT_EQ(decoded, pixels);
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const u8 bits = u8(1 + random() % 8);
+    const u32 w = 1 + random() % 40, h = 1 + random() % 30;
+    const bool interlaced = random() % 2 == 0;
+    Bytes pixels(size_t(w) * h);
+    u8 run = 0;
+    for (u8& p : pixels) {
+      if (random() % 4 == 0) run = u8(random() % (1u << bits));
+      p = random() % 3 == 0 ? u8(random() % (1u << bits)) : run;
+    }
+    const Bytes good = Encode(pixels, w, h, bits, interlaced);
+    check(good, w, h, interlaced);
+    for (int k = 0; k < 8; ++k) {
+      Bytes damaged = good;
+      const size_t at = 1 + random() % (damaged.size() - 1);
+      switch (random() % 4) {
+        case 0:
+          damaged[at] ^= u8(1u << (random() % 8));
+          break;
+        case 1:
+          damaged[at] = u8(random());
+          break;
+        case 2:
+          damaged.resize(at);
+          break;
+        default: {
+          Bytes grown;
+          for (size_t i = 0; i < good.size(); ++i) {
+            if (i == at) grown.push_back(u8(random()));
+            grown.push_back(good[i]);
+          }
+          damaged = grown;
+          break;
+        }
+      }
+      check(damaged, w, h, interlaced);
+    }
+    // Random codes in well-formed sub-blocks: mostly codes the table does not hold yet.
+    Bytes noise{u8(1 + random() % 11)};
+    for (u32 blocks = 1 + random() % 4; blocks > 0; --blocks) {
+      const u8 size = u8(1 + random() % 255);
+      noise.push_back(size);
+      for (u8 i = 0; i < size; ++i) noise.push_back(u8(random()));
+    }
+    noise.push_back(0);
+    check(noise, w, h, interlaced);
   }
 }
 
