@@ -402,6 +402,9 @@ void CQvFrameView::UpdateGWorld(Rect area) {
   }
 
   const u32 count = mAnimation != nullptr ? mAnimation->GetCount() : 0;
+  // Frames taken out (a delete, or the undo of an insertion) may leave the current index past the
+  // end: the last frame is the current one then.
+  if (count > 0 && mCurrentFrame >= count) mCurrentFrame = count - 1;
   if (count > 0) {
     // Never outside the logical screen or the offscreen, whatever the caller asked: after a
     // refused size change the animation's screen may be larger than the offscreen.

@@ -679,3 +679,19 @@ TEST_F(CQvFrameViewTest, AnOpenedGIFShowsAtOneToOneAndFourToOne) {
 }
 
 }  // namespace
+
+// Frames taken out from under the canvas (a delete of the last frame, the undo of an insertion) leave
+// it drawing the new last frame, never an alert.
+TEST_F(CQvFrameViewTest, ACurrentFrameTakenOutLeavesTheLastOneShown) {
+  MakeDocument(kFrames);
+  QvAnimation* anim = mDoc->GetAnimPtr();
+  const u32 last = anim->GetCount() - 1;
+  ASSERT_GT(last, 0u);
+  ASSERT_TRUE(mCanvas->SetCurrentFrame(last));
+  delete anim->Cut(last);
+  ClearShownAlerts();
+  mCanvas->Refresh();
+  mCanvas->Draw(nullptr);
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(mCanvas->GetCurrentFrame(), last - 1);
+}
