@@ -114,6 +114,23 @@ const std::vector<Layout>& Layouts() {
     prefs.push_back({660, 6, Is::kControl, 2501});
     prefs.push_back({670, 6, Is::kEditField});
     all.push_back({10, prefs});
+    std::vector<Pane> options = {{900, 0, Is::kControl, 900}, {901, 0, Is::kControl, 901},
+                                 {21, 0, Is::kEditField},     {23, 0, Is::kControl, 12023},
+                                 {24, 0, Is::kControl, 12024}, {25, 0, Is::kEditField},
+                                 {30, 0, Is::kControl},       {31, 0, Is::kControl, 12031},
+                                 {32, 0, Is::kControl, 12032}, {33, 0, Is::kControl},
+                                 {34, 0, Is::kControl, 12034}};
+    for (PaneIDT radio : {12, 13, 15, 16, 17, 18, 19, 20, 26, 27, 28, 29}) {
+      options.push_back({radio, 0, Is::kControl, 203});
+    }
+    all.push_back({8, options});
+    all.push_back({9,
+                   {{3, 0, Is::kCaption},
+                    {4, 0, Is::kControl},
+                    {5, 0, Is::kControl, 13005},
+                    {6, 0, Is::kCaption},
+                    {900, 0, Is::kControl, 900},
+                    {901, 0, Is::kControl, 901}}});
     return all;
   }();
   return layouts;
@@ -562,7 +579,8 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
       {"layout_document_window", {1}, nullptr},   {"layout_floating_windows", {2, 3, 4, 6}, nullptr},
       {"layout_palette_zoomed", {4}, zoomed},     {"layout_prefs_general", {10}, page(3)},
       {"layout_prefs_new_frames", {10}, page(4)}, {"layout_prefs_alignment", {10}, page(5)},
-      {"layout_prefs_palettes", {10}, page(6)},
+      {"layout_prefs_palettes", {10}, page(6)},  {"layout_palette_options", {8}, nullptr},
+      {"layout_gif_palette_picker", {9}, nullptr},
   };
   for (const Screen& s : screens) {
     std::vector<std::unique_ptr<LWindow>> windows;
