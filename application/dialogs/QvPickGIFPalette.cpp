@@ -105,14 +105,14 @@ void QvPickGIFPalette::RunDialog() {
   chooser->SetMinValue(1);
   chooser->SetMaxValue(SInt32(mTables.size()));
   chooser->SetValue(1);
+  // The texts are drawn as they are set: a text set while the dialog is hidden would stay blank.
+  mDialog->Show();
+  mDialog->Select();
   char name[64] = {};
   mLocation.GetFileName(name);
   const std::string title = std::string("Palettes from \"") + name + "\"";
   fileName->SetDescriptor(QvString(title.c_str()));
   SetPalette();
-
-  mDialog->Show();
-  mDialog->Select();
   for (;;) {
     const MessageT message = mHandler->DoDialog();
     if (message == kChooserMessage) {

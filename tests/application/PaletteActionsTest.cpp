@@ -149,6 +149,12 @@ class PaletteActionsTest : public ActionTest {
     return QvIndexedImage::CountHistogramUsed(histogram, kQvIndexCount);
   }
 
+  // Drops the undo step, then the document.
+  static void Close(CGIFDoc* doc) {
+    doc->PostAction(nullptr);
+    delete doc;
+  }
+
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = fs::path(HomeFolder()) / name;
     palettetest::WriteBytes(path, bytes);
@@ -190,8 +196,7 @@ TEST_F(PaletteActionsTest, UndoAndRedoGiveBackEveryPaletteAndPixelExactly) {
     EXPECT_EQ(State(doc), after);
     Toggle(doc);
     EXPECT_EQ(State(doc), before);
-    doc->PostAction(nullptr);
-    delete doc;
+    Close(doc);
   }
 }
 
@@ -206,8 +211,7 @@ TEST_F(PaletteActionsTest, UseLocalPalettesGivesSelectedGlobalFramesTheirOwnTabl
   EXPECT_EQ(Record(doc, 3).mLocalCTFlag, 0);        // not selected
   EXPECT_EQ(Hex(Global(doc).mGlobalCT), global);
   EXPECT_EQ(UndoText(doc), "Undo Use Local Palettes");
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 }
 
 TEST_F(PaletteActionsTest, WithNothingSelectedTheSelectionActionsChangeNothingYetBecomeAnUndoStep) {
@@ -225,8 +229,7 @@ TEST_F(PaletteActionsTest, WithNothingSelectedTheSelectionActionsChangeNothingYe
     EXPECT_NE(UndoText(doc), "Can't Undo");
     Toggle(doc);
     EXPECT_EQ(State(doc), before);
-    doc->PostAction(nullptr);
-    delete doc;
+    Close(doc);
   }
 }
 
@@ -246,8 +249,7 @@ TEST_F(PaletteActionsTest, ReduceBitDepthRequantisesOnlyWhatUsesTooManyEntries) 
     EXPECT_EQ(Record(doc, k).mLocalCTFlag, 1) << k;
   }
   EXPECT_EQ(Shown(doc), shown);
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 
   // Below the number in use every frame is requantised; a global frame keeps the whole table.
   doc = MixedDoc(12);
@@ -259,8 +261,7 @@ TEST_F(PaletteActionsTest, ReduceBitDepthRequantisesOnlyWhatUsesTooManyEntries) 
     EXPECT_EQ(image->GetColorTablePtr()->GetTableSize(), k % 2 ? 16u : 4u) << k;
   }
   EXPECT_EQ(Hex(*Frame(doc, 1).GetImagePtr()->GetColorTablePtr()), Hex(Global(doc).mGlobalCT));
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 }
 
 TEST_F(PaletteActionsTest, AdjustGlobalRebuildsTheGlobalPaletteFromItsFramesAndTheSelection) {
@@ -279,8 +280,7 @@ TEST_F(PaletteActionsTest, AdjustGlobalRebuildsTheGlobalPaletteFromItsFramesAndT
   EXPECT_EQ(Record(doc, 0).mLocalCTFlag, 1);
   EXPECT_EQ(Hex(*Frame(doc, 0).GetImagePtr()->GetColorTablePtr()), frame0);
   EXPECT_EQ(UndoText(doc), "Undo Adjust Global Palette");
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 }
 
 TEST_F(PaletteActionsTest, ForceGlobalMapsSelectedLocalFramesOntoTheUnchangedGlobalPalette) {
@@ -294,8 +294,7 @@ TEST_F(PaletteActionsTest, ForceGlobalMapsSelectedLocalFramesOntoTheUnchangedGlo
   EXPECT_EQ(Frame(doc, 1).GetImagePtr(), globalFrame);
   EXPECT_EQ(Hex(Global(doc).mGlobalCT), global);
   EXPECT_EQ(State(doc).substr(State(doc).find("\nF2")), frame2);
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 
   // Without a global palette the command is not offered and the action refuses to be made.
   doc = MixedDoc();
@@ -349,8 +348,7 @@ TEST_F(PaletteActionsTest, ACancelledFirstRunLeavesTheDocumentAndALaterRedoStart
     EXPECT_NE(after, before);
     Toggle(doc);
     EXPECT_EQ(State(doc), before);
-    doc->PostAction(nullptr);
-    delete doc;
+    Close(doc);
   }
 }
 
@@ -372,8 +370,7 @@ TEST_F(PaletteActionsTest, CollapseOnAGlobalPaletteMergesDuplicatesAndKeepsEvery
   // Local palettes are not touched while there is a global one.
   EXPECT_EQ(Hex(*Frame(doc, 0).GetImagePtr()->GetColorTablePtr()), local0);
   EXPECT_EQ(UndoText(doc), "Undo Collapse Palettes");
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 }
 
 TEST_F(PaletteActionsTest, CollapseWithoutFramesOnTheGlobalPaletteEmptiesIt) {
@@ -388,8 +385,7 @@ TEST_F(PaletteActionsTest, CollapseWithoutFramesOnTheGlobalPaletteEmptiesIt) {
   EXPECT_EQ(Global(doc).mGlobalCT.GetTableSize(), 0u);
   EXPECT_EQ(Global(doc).mGlobalCTSizeRead, 0u);
   EXPECT_EQ(State(doc).substr(State(doc).find('\n')), frames);
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 
   // Without a global palette every local palette is collapsed, and every shown colour stays.
   doc = MixedDoc(5);
@@ -405,8 +401,7 @@ TEST_F(PaletteActionsTest, CollapseWithoutFramesOnTheGlobalPaletteEmptiesIt) {
     EXPECT_EQ(Frame(doc, k).GetImagePtr()->GetColorTablePtr()->GetTableSize(), 5u) << k;
     EXPECT_EQ(Hex(Record(doc, k).mLocalCT), Hex(*Frame(doc, k).GetImagePtr()->GetColorTablePtr())) << k;
   }
-  doc->PostAction(nullptr);
-  delete doc;
+  Close(doc);
 }
 
 TEST_F(PaletteActionsTest, LoadGlobalPaletteFromALUTTFileChangesOnlyTheGlobalRecord) {

@@ -159,6 +159,25 @@ class PaletteDialogsTest : public RunningAppTest {
     }
   };
 
+  // Options for a palette per frame from a saved palette, with `name` holding `bytes` the only file
+  // the chooser lists.
+  Options LoadingFrom(const std::string& name, const std::string& bytes) {
+    Write(name, bytes);
+    NavSetStartFolderForTesting(mFolder.string());
+    Options options;
+    options.which = kKLLocalColorTables;
+    options.origin = kKLFixedColorTable;
+    return options;
+  }
+  // Presses Load and opens the chooser's file that starts with `initial`.
+  void ChooseFileToLoad(PollingScript& script, const char* initial) {
+    script.Then([this, initial] {
+      ClickFront(kLoadButton);
+      TypeText(initial);
+      PressReturn();
+    });
+  }
+
   fs::path mFolder;
 };
 
@@ -204,6 +223,7 @@ TEST_F(PaletteDialogsTest, ThePickerShowsEachTableWithItsCounterAndHandsBackTheC
     title = TextOf(QvPickGIFPalette::kFileNamePane);
     dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane))->SetValue(3);
   });
+  script.Then([] {});  // the counter's update
   script.Then([&] {
     counters.push_back(TextOf(QvPickGIFPalette::kCounterPane));
     EXPECT_EQ(Bytes(*dynamic_cast<CQvPalette*>(PaneOf(QvPickGIFPalette::kPalettePane))->GetColorTablePtr()),
@@ -247,6 +267,8 @@ TEST_F(PaletteDialogsTest, TheChoicesOfTheOptionsDialogComeBackToTheCaller) {
   Options options;
   options.initialItem = 3;  // "Netscape"
   DialogScript script;
+  // The dialog's first update takes a few passes.
+  for (int pass = 0; pass < 3; ++pass) script.Then([] {});
   script.Then([&] {
     SaveScreen("palette_options_dialog");
     PaneOf(kLocalRadio)->SetValue(1);
@@ -376,17 +398,9 @@ TEST_F(PaletteDialogsTest, APaletteLoadedFromAFileIsSavedUnderItsNameAndBecomesC
   KLDefaultPalettesPref();
   std::string lutt;
   for (u32 i = 0; i < 256; ++i) lutt += {char(i), char(i), char(255 - i)};
-  Write("ramp.lut", lutt);
-  NavSetStartFolderForTesting(mFolder.string());
-  Options options;
-  options.which = kKLLocalColorTables;
-  options.origin = kKLFixedColorTable;
+  Options options = LoadingFrom("ramp.lut", lutt);
   PollingScript script;
-  script.Then([&] {
-    ClickFront(kLoadButton);
-    TypeText("r");  // the chooser's ramp.lut
-    PressReturn();
-  });
+  ChooseFileToLoad(script, "r");
   // A name already saved is refused; then a new one sorting last.
   script.When(FrontIs("Name palette"), [&] {
     TypeText("Netscape");
@@ -416,17 +430,9 @@ TEST_F(PaletteDialogsTest, APaletteLoadedFromAFileIsSavedUnderItsNameAndBecomesC
 
 TEST_F(PaletteDialogsTest, AGIFPaletteIsPickedNamedAndSaved) {
   const QvColorTable global = Table(4, 1), local = Table(8, 30);
-  Write("anim.gif", GIFBytes(&global, {local}));
-  NavSetStartFolderForTesting(mFolder.string());
-  Options options;
-  options.which = kKLLocalColorTables;
-  options.origin = kKLFixedColorTable;
+  Options options = LoadingFrom("anim.gif", GIFBytes(&global, {local}));
   PollingScript script;
-  script.Then([&] {
-    ClickFront(kLoadButton);
-    TypeText("a");  // the chooser's anim.gif
-    PressReturn();
-  });
+  ChooseFileToLoad(script, "a");
   script.When([] { return dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane)) != nullptr && PopupItems().empty(); }, [&] {
     // Now inside the picker: choose the frame's table.
     dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane))->SetValue(2);
@@ -452,18 +458,9 @@ TEST_F(PaletteDialogsTest, AFullStoreSavesNothingAndSaysSo) {
     const QvColorTable table = Table(2, u8(i));
     ASSERT_TRUE(KLSavePalette(("P" + std::to_string(i)).c_str(), &table));
   }
-  std::string lutt(768, '\x10');
-  Write("grey.lut", lutt);
-  NavSetStartFolderForTesting(mFolder.string());
-  Options options;
-  options.which = kKLLocalColorTables;
-  options.origin = kKLFixedColorTable;
+  Options options = LoadingFrom("grey.lut", std::string(768, '\x10'));
   PollingScript script;
-  script.Then([&] {
-    ClickFront(kLoadButton);
-    TypeText("g");  // the chooser's grey.lut
-    PressReturn();
-  });
+  ChooseFileToLoad(script, "g");
   script.When(FrontIs("Name palette"), [&] {
     TypeText("One more");
     PressReturn();
