@@ -19,6 +19,7 @@
 #include "application/actions/CKLUseLocalPalettes.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacNavigation.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressIndicator.h"
@@ -446,10 +447,15 @@ TEST_F(PaletteActionsTest, LoadGlobalPaletteFromAGIFTakesTheTableChosenInThePick
   EXPECT_EQ(State(doc), before);
   doc->PostAction(nullptr);
 
-  // Cancelling the picker chooses nothing.
+  // Cancelling the picker, or the file chooser before it, chooses nothing and says nothing.
   CKLLoadGlobalPalette cancelled(5000, 41, doc);
   PressEscape();
   EXPECT_FALSE(cancelled.SelectPaletteFrom(palettetest::LocationOf(path)));
+  NavSetStartFolderForTesting(HomeFolder());
+  PressEscape();
+  EXPECT_FALSE(cancelled.SelectPalette());
+  NavSetStartFolderForTesting("");
+  EXPECT_FALSE(cancelled.HasChosen());
   EXPECT_TRUE(ShownAlerts().empty());
   delete doc;
 }
