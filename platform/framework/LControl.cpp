@@ -1,5 +1,7 @@
 #include "platform/framework/LControl.h"
 
+#include "platform/framework/LListener.h"
+
 #include <algorithm>
 
 #include "platform/framework/SViewFields.h"
@@ -50,8 +52,11 @@ void LControl::SetMaxValue(SInt32 maxValue) {
 }
 
 void LControl::BroadcastValueMessage() {
-  if (mValueMessage == msg_Nothing) return;
   SInt32 value = mValue;
+  if (mValueMessage == msg_Nothing) {
+    if (mRadioGroup != nullptr) mRadioGroup->ListenToMessage(msg_Nothing, &value);
+    return;
+  }
   BroadcastMessage(mValueMessage, &value);
 }
 

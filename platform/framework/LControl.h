@@ -30,6 +30,9 @@ class LControl : public LPane, public LBroadcaster {
   virtual void SetMaxValue(SInt32 maxValue);
   MessageT GetValueMessage() const { return mValueMessage; }
   void SetValueMessage(MessageT message) { mValueMessage = message; }
+  // A radio group hears every change of its members' values, also of members without a value
+  // message (which broadcast nothing to anyone else).
+  void SetRadioGroup(LListener* group) { mRadioGroup = group; }
   // Broadcasts the value message with a pointer to the value, whether or not anything changed
   // (nothing for message 0).
   virtual void BroadcastValueMessage();
@@ -50,6 +53,7 @@ class LControl : public LPane, public LBroadcaster {
   virtual void ValueChanged();
 
   MessageT mValueMessage = msg_Nothing;
+  LListener* mRadioGroup = nullptr;
   SInt32 mValue = 0;
   SInt32 mMinValue = 0;
   SInt32 mMaxValue = 0;

@@ -10,6 +10,10 @@ LRadioGroup::LRadioGroup(const SPaneInfo& paneInfo) : LView(paneInfo, SViewInfo{
 
 LRadioGroup::LRadioGroup(LStream* stream) : LView(stream) {}
 
+LRadioGroup::~LRadioGroup() {
+  for (LControl* radio : mRadios) radio->SetRadioGroup(nullptr);
+}
+
 void LRadioGroup::Collect(LView* view) {
   for (LPane* sub : view->GetSubPanes()) {
     if (auto* radio = dynamic_cast<LStdRadioButton*>(sub)) AddRadio(radio);
@@ -23,6 +27,7 @@ void LRadioGroup::AddRadio(LControl* radio) {
   if (!radio || std::find(mRadios.begin(), mRadios.end(), radio) != mRadios.end()) return;
   mRadios.push_back(radio);
   radio->AddListener(this);
+  radio->SetRadioGroup(this);
   if (radio->GetValue() != 0) {
     // A group has one member on: a newcomer that is on takes over.
     LControl* previous = mCurrent;
@@ -34,7 +39,10 @@ void LRadioGroup::AddRadio(LControl* radio) {
 void LRadioGroup::RemoveRadio(LControl* radio) {
   mRadios.erase(std::remove(mRadios.begin(), mRadios.end(), radio), mRadios.end());
   if (mCurrent == radio) mCurrent = nullptr;
-  if (radio) radio->RemoveListener(this);
+  if (radio) {
+    radio->RemoveListener(this);
+    radio->SetRadioGroup(nullptr);
+  }
 }
 
 void LRadioGroup::ListenToMessage(MessageT message, void* ioParam) {

@@ -16,6 +16,7 @@ class LRadioGroup : public LView, public LListener {
   LRadioGroup();
   explicit LRadioGroup(const SPaneInfo& paneInfo);
   explicit LRadioGroup(LStream* stream);
+  ~LRadioGroup() override;
 
   void AddRadio(LControl* radio);
   void RemoveRadio(LControl* radio);

@@ -1,5 +1,7 @@
-// LZW decoding of GIF image data, from the file's sub-blocks straight into image rows.
+// LZW decoding of GIF image data: the file's sub-blocks joined into one run of code bytes, codes
+// decoded into a pixel buffer in stream order, and the pixels placed into the image rows from there.
 
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -9,16 +11,13 @@
 
 namespace {
 
-void ResetCodeSize(QvGIFDecode* d) {
-  d->mCodeSize = d->mInitialCodeSize;
-  d->mCodeLimit = u16(1u << d->mCodeSize);
-  d->mCodeMask = d->mCodeLimit - 1u;
-  d->mNextCode = d->mFirstFreeCode;
+[[noreturn]] void ThrowEndOfFile() {
+  // The same error the file layer gives for reading past the end.
+  QV_THROW_OS(kQvErrEndOfFile, eofErr);
 }
 
 [[gnu::noinline]] void ReadAhead(QvFile* file, QvGIFDecode* d) {
-  // The same error the file layer gives for reading past the end.
-  if (d->mFileRemaining == 0) QV_THROW_OS(kQvErrEndOfFile, eofErr);
+  if (d->mFileRemaining == 0) ThrowEndOfFile();
   const u32 n = d->mReadNext < d->mFileRemaining ? d->mReadNext : d->mFileRemaining;
   if (d->mReadFrom != kGIFDecodeAtMark) {
     file->SetPosition(0, i32(d->mReadFrom));
@@ -32,38 +31,112 @@ void ResetCodeSize(QvGIFDecode* d) {
   if (d->mReadNext < kGIFDecodeReadBufferSize) d->mReadNext *= 2;
 }
 
+// False when the file has no more bytes.
+inline bool HaveInput(QvFile* file, QvGIFDecode* d) {
+  if (d->mReadIndex < d->mReadCount) return true;
+  if (d->mFileRemaining == 0) return false;
+  ReadAhead(file, d);
+  return true;
+}
+
+// Joins the next sub-blocks' data after the code bytes not yet taken, up to the buffer's size or the
+// image data's end. The end of the file is noted, not raised: only a code that needs the missing bytes
+// makes it an error, as a frame may be whole before it.
+[[gnu::noinline]] void JoinSubBlocks(QvFile* file, QvGIFDecode* d) {
+  u32 count = d->mDataCount - d->mDataIndex;
+  std::memmove(d->mData, d->mData + d->mDataIndex, count);
+  d->mDataIndex = 0;
+  while (count < kGIFDecodeDataSize && d->mDataEnd == kGIFDataMore) {
+    if (!HaveInput(file, d)) {
+      d->mDataEnd = kGIFDataCut;
+      break;
+    }
+    if (d->mBlockLeft == 0) {
+      const u8 size = d->mRead[d->mReadIndex++];
+      if (size == 0) {
+        d->mDataEnd = kGIFDataTerminated;
+        break;
+      }
+      d->mBlockLeft = size;
+      continue;
+    }
+    u32 n = d->mBlockLeft;
+    if (n > d->mReadCount - d->mReadIndex) n = d->mReadCount - d->mReadIndex;
+    if (n > kGIFDecodeDataSize - count) n = kGIFDecodeDataSize - count;
+    std::memcpy(d->mData + count, d->mRead + d->mReadIndex, n);
+    count += n;
+    d->mReadIndex += n;
+    d->mBlockLeft = u8(d->mBlockLeft - n);
+  }
+  d->mDataCount = count;
+}
+
+// Fills the bit buffer to at least the code size; false where the image data's terminator comes
+// first (the terminator, or image data cut short by one: the frame ends there).
+[[gnu::noinline]] bool RefillBits(QvFile* file, QvGIFDecode* d) {
+  if (d->mDataCount - d->mDataIndex < 8 && d->mDataEnd == kGIFDataMore) JoinSubBlocks(file, d);
+  while (d->mBitsInBuffer < d->mCodeSize && d->mDataIndex < d->mDataCount) {
+    d->mBitBuffer |= u64(d->mData[d->mDataIndex++]) << d->mBitsInBuffer;
+    d->mBitsInBuffer = u8(d->mBitsInBuffer + 8);
+  }
+  if (d->mBitsInBuffer >= d->mCodeSize) return true;
+  // Every byte joined is taken and the joining stopped short of a whole buffer: at an end.
+  if (d->mDataEnd == kGIFDataTerminated) return false;
+  ThrowEndOfFile();
+}
+
 inline u8 NextByte(QvFile* file, QvGIFDecode* d) {
   if (d->mReadIndex == d->mReadCount) ReadAhead(file, d);
   return d->mRead[d->mReadIndex++];
 }
 
-// Fills the bit buffer to at least the code size; false at the image data's terminator.
-inline bool FillBits(QvFile* file, QvGIFDecode* d) {
-  while (d->mBitsInBuffer < d->mCodeSize) {
-    if (d->mBlockLeft == 0) {
-      const u8 size = NextByte(file, d);
-      if (size == 0) return false;
-      d->mBlockLeft = size;
-    }
-    d->mBitBuffer |= u64(NextByte(file, d)) << d->mBitsInBuffer;
-    d->mBitsInBuffer += 8;
-    --d->mBlockLeft;
-  }
-  return true;
-}
+// The decoder's arrays in one block, widest first so that each stays aligned; the decoding loop
+// reaches them all from the block's start, which keeps registers free for its state. The code bytes
+// have 8 more so that a load of 8 bytes at the last one stays inside; the read-ahead comes last.
+constexpr size_t kCodes = kGIFDecodeTableSize;
+constexpr size_t kTailAt = 0;
+constexpr size_t kTableAt = kTailAt + kCodes * sizeof(u64);
+constexpr size_t kTailPrefixAt = kTableAt + kCodes * sizeof(QvGIFDecodeEntry);
+constexpr size_t kLengthAt = kTailPrefixAt + kCodes * sizeof(u16);
+constexpr size_t kFirstAt = kLengthAt + kCodes * sizeof(u16);
+constexpr size_t kStackAt = kFirstAt + kCodes;
+constexpr size_t kPixelsAt = kStackAt + kGIFDecodeStackSize;
+constexpr size_t kDataAt = kPixelsAt + kGIFDecodePixelSize;
+constexpr size_t kReadAt = kDataAt + kGIFDecodeDataSize + 8;
 
-inline u16 NextCode(QvFile* file, QvGIFDecode* d) {
-  // The terminator, or image data cut short by one: the frame ends here.
-  if (!FillBits(file, d)) return d->mEndCode;
-  const u16 code = u16(d->mBitBuffer & d->mCodeMask);
-  d->mBitBuffer >>= d->mCodeSize;
-  d->mBitsInBuffer -= d->mCodeSize;
-  return code;
+// The entries of the codes that stand for one pixel.
+constexpr std::array<u64, 256> kPixelTails = [] {
+  std::array<u64, 256> a{};
+  for (u32 i = 0; i < 256; ++i) a[i] = i;
+  return a;
+}();
+constexpr std::array<u16, 256> kPixelLengths = [] {
+  std::array<u16, 256> a{};
+  a.fill(1);
+  return a;
+}();
+constexpr std::array<u8, 256> kPixelFirsts = [] {
+  std::array<u8, 256> a{};
+  for (u32 i = 0; i < 256; ++i) a[i] = u8(i);
+  return a;
+}();
+
+void ResetCodeSize(QvGIFDecode* d) {
+  d->mCodeSize = d->mInitialCodeSize;
+  d->mCodeLimit = u16(1u << d->mCodeSize);
+  d->mCodeMask = d->mCodeLimit - 1u;
+  d->mNextCode = d->mFirstFreeCode;
 }
 
 }  // namespace
 
-u16 GetCode(QvFile* file, QvGIFDecode* d) { return NextCode(file, d); }
+u16 GetCode(QvFile* file, QvGIFDecode* d) {
+  if (d->mBitsInBuffer < d->mCodeSize && !RefillBits(file, d)) return d->mEndCode;
+  const u16 code = u16(d->mBitBuffer & d->mCodeMask);
+  d->mBitBuffer >>= d->mCodeSize;
+  d->mBitsInBuffer = u8(d->mBitsInBuffer - d->mCodeSize);
+  return code;
+}
 
 void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mTable = nullptr;
@@ -86,23 +159,20 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
     d->mReadCount = 0;
     d->mReadNext = kGIFDecodeFirstRead;
   }
-  // One block for every array, widest first so that each stays aligned.
-  constexpr size_t n = kGIFDecodeTableSize;
-  constexpr size_t kTailBytes = n * sizeof(u64);
-  constexpr size_t kTableBytes = n * sizeof(QvGIFDecodeEntry);
-  constexpr size_t kStackBytes = kGIFDecodeStackSize * sizeof(u16);
-  constexpr size_t kHalfBytes = n * sizeof(u16);
-  constexpr size_t kBytes = kTailBytes + kTableBytes + kStackBytes + 2 * kHalfBytes + n + kGIFDecodeReadBufferSize;
-  u8* block = static_cast<u8*>(std::malloc(kBytes));
+  // The read-ahead is no larger than the rest of the file, and absent when the reader already holds
+  // all of it.
+  const u32 readBytes = d->mFileRemaining < kGIFDecodeReadBufferSize ? d->mFileRemaining : kGIFDecodeReadBufferSize;
+  u8* block = static_cast<u8*>(std::malloc(kReadAt + readBytes));
   QV_THROW_IF_NULL(block, kQvErrMemory);
-  u8* at = block;
-  d->mTail = reinterpret_cast<u64*>(at);
-  d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(at += kTailBytes);
-  d->mStack = reinterpret_cast<u16*>(at += kTableBytes);
-  d->mTailPrefix = reinterpret_cast<u16*>(at += kStackBytes);
-  d->mLength = reinterpret_cast<u16*>(at += kHalfBytes);
-  d->mFirst = (at += kHalfBytes);
-  d->mReadBuffer = (at += n);
+  d->mTail = reinterpret_cast<u64*>(block + kTailAt);
+  d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(block + kTableAt);
+  d->mTailPrefix = reinterpret_cast<u16*>(block + kTailPrefixAt);
+  d->mLength = reinterpret_cast<u16*>(block + kLengthAt);
+  d->mFirst = block + kFirstAt;
+  d->mStack = block + kStackAt;
+  d->mPixels = block + kPixelsAt;
+  d->mData = block + kDataAt;
+  d->mReadBuffer = block + kReadAt;
   u8 m = 0;
   try {
     m = NextByte(this, d);
@@ -120,22 +190,31 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mFirstFreeCode = d->mClearCode + 2;
   d->mInitialCodeSize = m + 1;
   ResetCodeSize(d);
-  // Every other entry is written before it is read: a code is used only once it is defined.
-  for (u32 i = 0; i < d->mClearCode; ++i) {
+  // Every other entry is written before it is read: a code is used only once it is defined. The
+  // usual 256 pixel codes at most are copied from ready-made tables.
+  const u32 copied = d->mClearCode < 256 ? d->mClearCode : 256;
+  std::memcpy(d->mTail, kPixelTails.data(), copied * sizeof(u64));
+  std::memcpy(d->mLength, kPixelLengths.data(), copied * sizeof(u16));
+  std::memcpy(d->mFirst, kPixelFirsts.data(), copied);
+  for (u32 i = copied; i < d->mClearCode; ++i) {
     d->mTail[i] = u8(i);
     d->mLength[i] = 1;
     d->mFirst[i] = u8(i);
   }
   // The table's clear and end slots are never reached by a chain, but a damaged stream must not
-  // find them undefined.
+  // find them undefined. Their length of 0 also keeps them out of the fast path.
   d->mTable[d->mClearCode] = {0, 0};
   d->mTable[d->mEndCode] = {0, 0};
   d->mLength[d->mClearCode] = 0;
   d->mLength[d->mEndCode] = 0;
   d->mBlockLeft = 0;
+  d->mDataEnd = kGIFDataMore;
+  d->mDataIndex = 0;
+  d->mDataCount = 0;
+  d->mPixelsStart = 0;
+  d->mPixelsCount = 0;
   d->mBitBuffer = 0;
   d->mBitsInBuffer = 0;
-  d->mStackCount = 0;
   d->mCode = 0;
   d->mFirstChar = 0;
   d->mPreviousCode = 0;
@@ -151,6 +230,8 @@ void QvGIFFile::DecodeEnd(QvGIFDecode* d) {
   d->mLength = nullptr;
   d->mFirst = nullptr;
   d->mStack = nullptr;
+  d->mPixels = nullptr;
+  d->mData = nullptr;
   d->mRead = nullptr;
   d->mReadBuffer = nullptr;
 }
@@ -165,164 +246,173 @@ inline void Store8(u8* out, u64 value) {
   }
 }
 
-inline u32 Load32(const u8* in) {
+inline u64 Load64(const u8* in) {
   if constexpr (std::endian::native == std::endian::little) {
-    u32 value;
-    std::memcpy(&value, in, 4);
+    u64 value;
+    std::memcpy(&value, in, 8);
     return value;
   } else {
-    return u32(in[0]) | u32(in[1]) << 8 | u32(in[2]) << 16 | u32(in[3]) << 24;
+    u64 value = 0;
+    for (int i = 0; i < 8; ++i) value |= u64(in[i]) << (8 * i);
+    return value;
   }
 }
 
-}  // namespace
-
-void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
-  if (width == 0 || rows == 0) return;
-  QvGIFDecodeEntry* const table = d->mTable;
-  u64* const tail = d->mTail;
-  u16* const tailPrefix = d->mTailPrefix;
-  u16* const length = d->mLength;
-  u8* const first = d->mFirst;
-  u16* const stack = d->mStack;
+// Decodes codes into out until it reaches stop or the stream ends (d->mCode is then the end code);
+// returns where the pixels end. The last string may run past stop, and its copy may write up to 8
+// bytes past its end.
+u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
+  u8* const block = reinterpret_cast<u8*>(d->mTail);
+  auto tail = [block](u32 c) -> u64& { return reinterpret_cast<u64*>(block + kTailAt)[c]; };
+  auto table = [block](u32 c) -> QvGIFDecodeEntry& { return reinterpret_cast<QvGIFDecodeEntry*>(block + kTableAt)[c]; };
+  auto tailPrefix = [block](u32 c) -> u16& { return reinterpret_cast<u16*>(block + kTailPrefixAt)[c]; };
+  auto length = [block](u32 c) -> u16& { return reinterpret_cast<u16*>(block + kLengthAt)[c]; };
+  auto first = [block](u32 c) -> u8& { return block[kFirstAt + c]; };
+  u8* const stack = d->mStack;
   const u32 clear = d->mClearCode;
   const u32 end = d->mEndCode;
-  const u32 firstFree = d->mFirstFreeCode;
 
-  // The decoder's state lives in locals while it runs and goes back into the structure on the way
-  // out and around reads from the file.
-  u32 x = 0;
-  u32 r = 0;
-  u8* row = destination;
-  u32 code = d->mCode;
-  u32 count = d->mStackCount;
+  // The state lives in locals while codes are decoded and goes back into the structure on the way
+  // out and around the taking of bits at the end of the joined code bytes.
   u32 next = d->mNextCode;
   u32 codeSize = d->mCodeSize;
-  u32 limit = d->mCodeLimit;
   u32 mask = d->mCodeMask;
   u32 previous = d->mPreviousCode;
   u32 firstChar = d->mFirstChar;
   u32 afterClear = d->mAfterClear;
   u64 bits = d->mBitBuffer;
   u32 bitCount = d->mBitsInBuffer;
-  u32 blockLeft = d->mBlockLeft;
-  const u8* in = d->mRead + d->mReadIndex;
-  const u8* inEnd = d->mRead + d->mReadCount;
+  const u8* in = d->mData + d->mDataIndex;
+  const u8* inEnd = d->mData + d->mDataCount;
 
   auto save = [&] {
-    d->mStackCount = u16(count);
-    d->mCode = u16(code);
     d->mNextCode = u16(next);
     d->mCodeSize = u8(codeSize);
-    d->mCodeLimit = u16(limit);
+    d->mCodeLimit = u16(mask + 1);
     d->mCodeMask = mask;
     d->mPreviousCode = u16(previous);
     d->mFirstChar = u16(firstChar);
     d->mAfterClear = u8(afterClear);
     d->mBitBuffer = bits;
     d->mBitsInBuffer = u8(bitCount);
-    d->mBlockLeft = u8(blockLeft);
-    d->mReadIndex = u32(in - d->mRead);
-  };
-  auto nextByte = [&]() -> u8 {
-    if (in == inEnd) {
-      ReadAhead(this, d);
-      in = d->mRead;
-      inEnd = d->mRead + d->mReadCount;
-    }
-    return *in++;
+    d->mDataIndex = u32(in - d->mData);
   };
   // A code whose string can be copied from the tails: a pixel, or a code defined from defined codes
   // (a zero length marks the others).
-  auto isClean = [&](u32 c) { return c < next && length[c] != 0; };
-  // Defines the next code as the previous code's string and the pixel f.
-  auto define = [&](u8 f) __attribute__((always_inline)) {
+  auto isClean = [&](u32 c) { return c < next && length(c) != 0; };
+  // Defines the next code as the previous code's string and the pixel f, previous being clean.
+  // Its length and first pixel are given, as the caller may hold them already.
+  auto defineClean = [&](u8 f, u32 prefixLength, u8 prefixFirst) __attribute__((always_inline)) {
     const u32 n = next;
-    table[n].mPrefix = u16(previous);
-    table[n].mSuffix = f;
-    if (isClean(previous)) {
-      const u32 prefixLength = length[previous];
-      const u32 used = ((prefixLength - 1) & 7) + 1;  // pixels in the previous code's tail
-      length[n] = u16(prefixLength + 1 < 0xFFFF ? prefixLength + 1 : 0xFFFF);
-      first[n] = first[previous];
-      if (used == 8) {
-        tailPrefix[n] = u16(previous);
-        tail[n] = f;
-      } else {
-        tailPrefix[n] = tailPrefix[previous];
-        tail[n] = tail[previous] | u64(f) << (8 * used);
-      }
+    const u32 used = ((prefixLength - 1) & 7) + 1;  // pixels in the previous code's tail
+    length(n) = u16(prefixLength + 1);
+    first(n) = prefixFirst;
+    if (used == 8) {
+      tailPrefix(n) = u16(previous);
+      tail(n) = f;
     } else {
-      length[n] = 0;
+      tailPrefix(n) = tailPrefix(previous);
+      tail(n) = tail(previous) | u64(f) << (8 * used);
     }
     next = n + 1;
   };
+  auto define = [&](u8 f) __attribute__((always_inline)) {
+    if (isClean(previous)) {
+      defineClean(f, length(previous), first(previous));
+    } else {
+      table(next).mPrefix = u16(previous);
+      table(next).mSuffix = f;
+      length(next) = 0;
+      ++next;
+    }
+  };
+  // Back to front: the last tail holds 1 to 8 pixels, every tail before it 8.
+  auto copyString = [&](u32 c, u32 len) __attribute__((always_inline)) {
+    u32 pos = (len - 1) & ~7u;
+    Store8(out + pos, tail(c));
+    while (pos > 0) {
+      c = tailPrefix(c);
+      pos -= 8;
+      Store8(out + pos, tail(c));
+    }
+    out += len;
+  };
+  auto widen = [&] {
+    ++codeSize;
+    mask = (1u << codeSize) - 1;
+  };
 
-  if (code == end) return;
-  for (;;) {
-    // Place the pixels waiting from a string that ran over a row's end, first pixel on top.
-    while (count > 0) {
-      if (x == width) {
-        if (++r == rows) {
+  if (d->mCode == end) return out;
+  while (out < stop) {
+    // The common case, kept tight: a code whose string and the previous one's are built from defined
+    // codes, with the table not yet full and 8 code bytes at hand. Anything else leaves it before
+    // the code is taken.
+    if (!afterClear && next < kGIFMaxCodes && isClean(previous)) {
+      // The previous string's length, carried from code to code; its first pixel is firstChar.
+      u32 previousLength = length(previous);
+      for (;;) {
+        if (bitCount < codeSize) {
+          if (inEnd - in < 8) break;
+          bits |= Load64(in) << bitCount;
+          in += (63 - bitCount) >> 3;
+          bitCount |= 56;
+        }
+        const u32 code = u32(bits) & mask;
+        // A code at the next one stands for the previous string and its own first pixel.
+        u32 base = code;
+        if (code >= next) {
+          if (code != next) break;
+          base = previous;
+        }
+        // The clear and end codes have length 0, as the strings built on undefined codes do.
+        if (length(base) == 0) break;
+        bits >>= codeSize;
+        bitCount -= codeSize;
+        const u8 f = first(base);
+        defineClean(f, previousLength, u8(firstChar));
+        previousLength = length(code);
+        copyString(code, previousLength);
+        firstChar = f;
+        previous = code;
+        // The code limit is mask + 1.
+        if (next > mask) {
+          // Once every 12-bit code is defined no more entries are made until the next clear code.
+          if (codeSize == 12) break;
+          widen();
+        }
+        if (out >= stop) {
           save();
-          return;
+          return out;
         }
-        row += stride;
-        x = 0;
       }
-      u32 run = width - x;
-      if (run > count) run = count;
-      u8* out = row + x;
-      x += run;
-      while (run-- > 0) *out++ = u8(stack[--count]);
-    }
-    if (x == width) {
-      if (++r == rows) {
-        save();
-        return;
-      }
-      row += stride;
-      x = 0;
+      if (out >= stop) break;
     }
 
-    // The next code, least significant bit first across the sub-blocks.
+    // One code the general way.
     if (bitCount < codeSize) {
-      if (blockLeft >= 4 && inEnd - in >= 4) {
-        bits |= u64(Load32(in)) << bitCount;
-        in += 4;
-        blockLeft -= 4;
-        bitCount += 32;
-      } else {
-        bool ended = false;
-        while (bitCount < codeSize) {
-          if (blockLeft == 0) {
-            blockLeft = nextByte();
-            // The terminator, or image data cut short by one: the frame ends here.
-            if (blockLeft == 0) {
-              ended = true;
-              break;
-            }
-          }
-          bits |= u64(nextByte()) << bitCount;
-          bitCount += 8;
-          --blockLeft;
-        }
-        if (ended) {
-          code = end;
-          break;
-        }
+      save();
+      const bool more = RefillBits(file, d);
+      bits = d->mBitBuffer;
+      bitCount = d->mBitsInBuffer;
+      in = d->mData + d->mDataIndex;
+      inEnd = d->mData + d->mDataCount;
+      if (!more) {
+        d->mCode = u16(end);
+        break;
       }
     }
-    code = u32(bits) & mask;
+    const u32 code = u32(bits) & mask;
     bits >>= codeSize;
     bitCount -= codeSize;
 
-    if (code == end) break;
+    if (code == end) {
+      d->mCode = u16(end);
+      break;
+    }
     if (code == clear) {
       codeSize = d->mInitialCodeSize;
-      limit = 1u << codeSize;
-      mask = limit - 1;
-      next = firstFree;
+      mask = (1u << codeSize) - 1;
+      next = d->mFirstFreeCode;
       afterClear = 1;
       continue;
     }
@@ -331,72 +421,114 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
       afterClear = 0;
       previous = code;
       firstChar = code;
-      row[x++] = u8(code);
+      *out++ = u8(code);
       continue;
     }
 
-    // A code at or past the next one stands for the previous string and its own first pixel.
     const bool defining = code >= next;
     const u32 base = defining ? previous : code;
     if (isClean(base) && !(defining && next >= kGIFMaxCodes)) {
-      const u8 f = first[base];
+      const u8 f = first(base);
       u32 c = code;
       if (next < kGIFMaxCodes) {
         // When defining, the new code is exactly the string to place.
         if (defining) c = next;
         define(f);
       }
-      const u32 len = length[c];
-      if (len <= width - x) {
-        // Back to front: the last tail holds 1 to 8 pixels, every tail before it 8.
-        u8* const out = row + x;
-        u32 pos = len - (((len - 1) & 7) + 1);
-        if (width - x - pos >= 8) {
-          Store8(out + pos, tail[c]);
-        } else {
-          for (u32 i = pos; i < len; ++i) out[i] = u8(tail[c] >> (8 * (i - pos)));
-        }
-        for (c = tailPrefix[c]; pos > 0; c = tailPrefix[c]) {
-          pos -= 8;
-          Store8(out + pos, tail[c]);
-        }
-        x += len;
-      } else {
-        // Over the row's end: through the stack, whose leftovers wait for the next row or call.
-        count = 0;
-        while (c >= clear) {
-          stack[count++] = table[c].mSuffix;
-          c = table[c].mPrefix;
-        }
-        stack[count++] = u16(c);
-      }
+      copyString(c, length(c));
       firstChar = f;
     } else {
       // A string built on codes not defined when it was made: walked link by link, as damaged
       // streams need.
       u32 c = code;
-      count = 0;
+      u32 count = 0;
       if (defining) {
         c = previous;
-        stack[count++] = u16(firstChar);
+        stack[count++] = u8(firstChar);
       }
       while (c >= clear) {
         if (count > kGIFDecodeStackLimit || c >= next) QV_THROW(kQvErrData);
-        stack[count++] = table[c].mSuffix;
-        c = table[c].mPrefix;
+        const u32 len = length(c);
+        if (len != 0) {
+          // A string built from defined codes has no links (only its tails): its pixels go on last
+          // first, and the walk ends on its first pixel.
+          if (count + len - 1 > kGIFDecodeStackLimit) QV_THROW(kQvErrData);
+          u32 pos = (len - 1) & ~7u;
+          for (u32 i = len - pos; i > 0; --i) stack[count++] = u8(tail(c) >> (8 * (i - 1)));
+          for (u32 t = tailPrefix(c); pos > 0; t = tailPrefix(t)) {
+            pos -= 8;
+            for (u32 i = 8; i > 0; --i) stack[count++] = u8(tail(t) >> (8 * (i - 1)));
+          }
+          c = stack[--count];
+          break;
+        }
+        stack[count++] = table(c).mSuffix;
+        c = table(c).mPrefix;
       }
       if (count > kGIFDecodeStackLimit) QV_THROW(kQvErrData);
-      stack[count++] = u16(c);
+      stack[count++] = u8(c);
       firstChar = c;
+      while (count > 0) *out++ = stack[--count];
       // Once every 12-bit code is defined no more entries are made until the next clear code.
       if (next < kGIFMaxCodes) define(u8(c));
     }
     previous = code;
-    if (next >= limit && codeSize < 12) {
-      ++codeSize;
-      limit = 1u << codeSize;
-      mask = limit - 1;
-    }
+    if (next > mask && codeSize < 12) widen();
   }
   save();
+  return out;
+}
+
+}  // namespace
+
+void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
+  if (width == 0 || rows == 0) return;
+  u64 need = u64(width) * rows;
+  // Rows that follow each other are one long row: the pixels are then placed in one copy rather than
+  // one per row.
+  if (stride == width && need <= 0xFFFFFFFFu) {
+    width = u32(need);
+    rows = 1;
+  }
+  u32 x = 0;
+  u8* row = destination;
+  // Places n pixels (n at most what the rows still need) from the current place on.
+  auto place = [&](const u8* from, u32 n) {
+    while (n > 0) {
+      if (x == width) {
+        row += stride;
+        x = 0;
+      }
+      const u32 run = width - x < n ? width - x : n;
+      std::memcpy(row + x, from, run);
+      from += run;
+      x += run;
+      n -= run;
+    }
+  };
+
+  // Pixels the last call decoded past its rows come first.
+  if (d->mPixelsStart < d->mPixelsCount) {
+    const u32 waiting = d->mPixelsCount - d->mPixelsStart;
+    const u32 n = waiting < need ? waiting : u32(need);
+    place(d->mPixels + d->mPixelsStart, n);
+    d->mPixelsStart += n;
+    need -= n;
+    if (need == 0) return;
+  }
+  d->mPixelsStart = 0;
+  d->mPixelsCount = 0;
+  while (d->mCode != d->mEndCode) {
+    u8* const pixels = d->mPixels;
+    const u32 want = need < kGIFDecodePixelFill ? u32(need) : kGIFDecodePixelFill;
+    const u32 made = u32(DecodePixels(this, d, pixels, pixels + want) - pixels);
+    const u32 n = made < need ? made : u32(need);
+    place(pixels, n);
+    need -= n;
+    if (need == 0) {
+      d->mPixelsStart = n;
+      d->mPixelsCount = made;
+      return;
+    }
+  }
 }

@@ -29,7 +29,8 @@ constexpr u32 kWindowSize = 65536;
 void QvGIFFile::LoadWindow(u32 position) {
   if (position >= mFileLength) ThrowEndOfFile();
   if (!mWindow) {
-    mWindow.reset(new (std::nothrow) u8[kWindowSize]);
+    // No larger than the file, which the window never reaches past: a small file costs little.
+    mWindow.reset(new (std::nothrow) u8[mFileLength < kWindowSize ? mFileLength : kWindowSize]);
     QV_THROW_IF_NULL(mWindow, kQvErrMemory);
   }
   const u32 count = mFileLength - position < kWindowSize ? mFileLength - position : kWindowSize;

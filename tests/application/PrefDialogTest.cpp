@@ -267,3 +267,18 @@ TEST_F(PrefDialogTest, SavedPaletteNamesAreListedAsTheyWereTyped) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(item + 1), item[0]), name);
   delete dialog;
 }
+
+// Turning on one button of a group turns its neighbour off, for every group of the dialog.
+TEST_F(PrefDialogTest, EachRadioGroupKeepsOneButtonOn) {
+  CKinoloopApp app;
+  ASSERT_TRUE(Start(app));
+  CPrefDialog* dialog = Open(app);
+  ASSERT_NE(dialog, nullptr);
+  const std::pair<u32, u32> pairs[] = {{420, 421}, {424, 425}, {624, 625}, {680, 681}, {620, 621}};
+  for (const auto& [on, next] : pairs) {
+    Pane(dialog, on)->SetValue(1);
+    Pane(dialog, next)->SetValue(1);
+    EXPECT_EQ(Pane(dialog, on)->GetValue(), 0) << on << " stayed on beside " << next;
+  }
+  delete dialog;
+}

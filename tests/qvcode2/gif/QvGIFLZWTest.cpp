@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "GIFCoderFile.h"
@@ -317,6 +319,59 @@ TEST_F(QvGIFLZW, RandomRoundTrips) {
   }
 }
 
+// The encoder's bytes are part of what the writer promises (the exports' checksums rest on them):
+// every kind of stream pinned as a length and a checksum (64-bit FNV-1a). Noise fills the table and
+// clears it many times, runs grow long strings, gradients repeat short patterns, and the frames are
+// coded in one call and in interlace passes, at every table width.
+TEST_F(QvGIFLZW, EncoderBytesStayTheSame) {
+  enum Kind { kNoise, kRuns, kGradient };
+  struct Case {
+    u8 bits;
+    Kind kind;
+    u32 w, h;
+    bool interlaced;
+    u64 length;
+    u64 checksum;
+  };
+  const Case cases[] = {
+      {1, kNoise, 97, 61, false, 938, 0xd3a28469404df007ull},
+      {2, kRuns, 640, 480, true, 25877, 0x90174787fb7ba0c5ull},
+      {3, kGradient, 301, 203, false, 10428, 0x8668a7314d6b75cdull},
+      {4, kNoise, 301, 203, true, 37335, 0xb9844b8cf092cf25ull},
+      {5, kRuns, 255, 17, false, 1041, 0x0d6ccfdc1c0f9b8cull},
+      {6, kGradient, 1000, 3, true, 1382, 0x84e3727db9c80b44ull},
+      {7, kNoise, 5, 1000, false, 6245, 0xd248d7cb104f4478ull},
+      {8, kNoise, 640, 480, false, 422494, 0x7a1fc938824b5830ull},
+      {8, kRuns, 640, 480, false, 98172, 0x68f89aca83f77020ull},
+      {8, kGradient, 512, 384, true, 101634, 0x5fda2737e38ddcebull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bits " << int(c.bits) << " kind " << c.kind << " " << c.w << " x " << c.h
+                                    << (c.interlaced ? " interlaced" : ""));
+    std::mt19937 random(c.bits * 7 + c.kind);
+    const u32 colours = 1u << c.bits;
+    Bytes pixels(size_t(c.w) * c.h);
+    u8 run = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const u32 x = u32(i % c.w), y = u32(i / c.w);
+      switch (c.kind) {
+        case kNoise: pixels[i] = u8(random() % colours); break;
+        case kRuns:
+          if (random() % 64 == 0) run = u8(random() % colours);
+          pixels[i] = (random() % 16 == 0) ? u8(random() % colours) : run;
+          break;
+        case kGradient: pixels[i] = u8((x / 3 + y / 2 + (random() % 8 == 0)) % colours); break;
+      }
+    }
+    const Bytes out = Encode(pixels, c.w, c.h, c.bits, c.interlaced);
+    ASSERT_EQ(Decode(out, c.w, c.h, c.interlaced), pixels);
+    u64 checksum = 0xcbf29ce484222325ull;
+    for (const u8 b : out) checksum = (checksum ^ b) * 0x100000001b3ull;
+    EXPECT_EQ(out.size(), c.length);
+    EXPECT_EQ(checksum, c.checksum);
+  }
+}
+
 // The same image data cut into sub-blocks of another size: code size byte, blocks of `size` bytes,
 // terminator.
 Bytes Reblocked(const Bytes& stream, size_t size) {
@@ -392,6 +447,165 @@ TEST_F(QvGIFLZW, DamagedStreamsStayInsideTheFrame) {
       damaged[at] ^= flip;
       EXPECT_TRUE(decodes(damaged, (at + flip) % 2 == 0));
     }
+  }
+}
+
+namespace {
+
+// The decoder as plainly as it can be written: codes read bit by bit across the sub-blocks, every
+// string walked link by link onto a stack, pixels in stream order until the frame has them all and
+// then placed pass by pass. Returns the error code (0 when none) and the pixels.
+std::pair<u32, Bytes> PlainDecode(const Bytes& stream, u32 w, u32 h, bool interlaced) {
+  const size_t total = size_t(w) * h;
+  Bytes flat;
+  size_t at = 0;
+  auto byte = [&]() -> u32 {
+    if (at >= stream.size()) throw u32(kQvErrEndOfFile);
+    return stream[at++];
+  };
+  try {
+    const u32 m = byte();
+    if (m > 11) throw u32(kQvErrData);
+    const u32 clear = 1u << m, end = clear + 1;
+    u32 codeSize = m + 1, next = clear + 2, previous = 0, firstChar = 0, blockLeft = 0, bitCount = 0;
+    u64 bits = 0;
+    bool afterClear = true, ended = false;
+    std::vector<u16> prefix(4097);
+    Bytes suffix(4097);
+    while (flat.size() < total && !ended) {
+      while (bitCount < codeSize && !ended) {
+        if (blockLeft == 0) {
+          blockLeft = byte();
+          if (blockLeft == 0) {
+            ended = true;
+            break;
+          }
+        }
+        bits |= u64(byte()) << bitCount;
+        bitCount += 8;
+        --blockLeft;
+      }
+      if (ended) break;
+      const u32 code = u32(bits) & ((1u << codeSize) - 1);
+      bits >>= codeSize;
+      bitCount -= codeSize;
+      if (code == end) break;
+      if (code == clear) {
+        codeSize = m + 1;
+        next = clear + 2;
+        afterClear = true;
+        continue;
+      }
+      if (afterClear) {
+        afterClear = false;
+        previous = firstChar = code;
+        flat.push_back(u8(code));
+        continue;
+      }
+      std::vector<u8> stack;
+      u32 c = code;
+      if (code >= next) {
+        c = previous;
+        stack.push_back(u8(firstChar));
+      }
+      while (c >= clear) {
+        if (stack.size() > 4097 || c >= next) throw u32(kQvErrData);
+        stack.push_back(suffix[c]);
+        c = prefix[c];
+      }
+      if (stack.size() > 4097) throw u32(kQvErrData);
+      stack.push_back(u8(c));
+      firstChar = c;
+      for (size_t i = stack.size(); i > 0; --i) flat.push_back(stack[i - 1]);
+      if (next < 4096) {
+        prefix[next] = u16(previous);
+        suffix[next] = u8(firstChar);
+        ++next;
+      }
+      previous = code;
+      if (next >= (1u << codeSize) && codeSize < 12) ++codeSize;
+    }
+  } catch (u32 error) {
+    return {error, {}};
+  }
+  Bytes pixels(total, 0xAA);
+  size_t from = 0;
+  for (const Pass& p : Passes(h, interlaced))
+    for (u32 r = 0; r < p.count && from < flat.size(); ++r) {
+      const size_t row = size_t(p.start + r * p.step) * w;
+      for (u32 x = 0; x < w && from < flat.size(); ++x) pixels[row + x] = flat[from++];
+    }
+  return {0, pixels};
+}
+
+}  // namespace
+
+TEST_F(QvGIFLZW, DamagedStreamsDecodeAsAPlainWalkDoes) {
+  // Real streams with bytes changed, cut off or inserted, and streams of random codes: every outcome,
+  // pixels or error, is the plain decoder's. Damage makes strings on codes not yet defined, codes past
+  // the next one, links that meet undefined codes or loop, and ends in the middle of a sub-block.
+  std::mt19937 random(23);
+  auto check = [&](const Bytes& stream, u32 w, u32 h, bool interlaced) {
+    const auto [error, pixels] = PlainDecode(stream, w, h, interlaced);
+    u32 got = 0;
+    Bytes decoded;
+    try {
+      decoded = Decode(stream, w, h, interlaced);
+    } catch (const QvErrorCode& e) {
+      got = e.GetErrorCode();
+    }
+    EXPECT_EQ(got, error);
+    if (error == 0) {
+      EXPECT_EQ(decoded, pixels);
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const u8 bits = u8(1 + random() % 8);
+    const u32 w = 1 + random() % 40, h = 1 + random() % 30;
+    const bool interlaced = random() % 2 == 0;
+    Bytes pixels(size_t(w) * h);
+    u8 run = 0;
+    for (u8& p : pixels) {
+      if (random() % 4 == 0) run = u8(random() % (1u << bits));
+      p = random() % 3 == 0 ? u8(random() % (1u << bits)) : run;
+    }
+    const Bytes good = Encode(pixels, w, h, bits, interlaced);
+    check(good, w, h, interlaced);
+    for (int k = 0; k < 8; ++k) {
+      Bytes damaged = good;
+      const size_t at = 1 + random() % (damaged.size() - 1);
+      switch (random() % 4) {
+        case 0:
+          damaged[at] ^= u8(1u << (random() % 8));
+          break;
+        case 1:
+          damaged[at] = u8(random());
+          break;
+        case 2:
+          damaged.resize(at);
+          break;
+        default: {
+          Bytes grown;
+          for (size_t i = 0; i < good.size(); ++i) {
+            if (i == at) grown.push_back(u8(random()));
+            grown.push_back(good[i]);
+          }
+          damaged = grown;
+          break;
+        }
+      }
+      check(damaged, w, h, interlaced);
+    }
+    // Random codes in well-formed sub-blocks: mostly codes the table does not hold yet.
+    Bytes noise{u8(1 + random() % 11)};
+    for (u32 blocks = 1 + random() % 4; blocks > 0; --blocks) {
+      const u8 size = u8(1 + random() % 255);
+      noise.push_back(size);
+      for (u8 i = 0; i < size; ++i) noise.push_back(u8(random()));
+    }
+    noise.push_back(0);
+    check(noise, w, h, interlaced);
   }
 }
 
