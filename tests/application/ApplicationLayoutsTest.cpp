@@ -77,7 +77,7 @@ std::vector<Pane> Fields(std::initializer_list<PaneIDT> ids) {
   return panes;
 }
 
-// The logical screen size dialog and the frame option dialogs.
+// The logical screen size dialog, the frame option dialogs and the palette dialogs.
 std::vector<Layout> DialogLayouts() {
   std::vector<Pane> size = {{1, 0, Is::kPane}, {24, 0, Is::kControl, 2009}, {25, 0, Is::kControl, 2010}};
   for (PaneIDT button = 13; button <= 21; ++button) size.push_back({button, 0, Is::kControl, MessageT(button + 1987)});
@@ -96,6 +96,11 @@ std::vector<Layout> DialogLayouts() {
       Dialog(2008, Fields({3, 4})),
       Dialog(2009, colours),
       Dialog(2010, std::vector<Pane>{{14, 0, Is::kPane}} + Controls({23}, 5000) + colours),
+      Dialog(8, colours + Controls({12, 13, 26, 27, 28, 29}, 203) + Controls({23}, 12023) + Controls({24}, 12024) +
+                    Fields({25}) + Controls({30, 33}) + Controls({31}, 12031) + Controls({32}, 12032) +
+                    Controls({34}, 12034)),
+      Dialog(9, std::vector<Pane>{{3, 0, Is::kCaption}, {6, 0, Is::kCaption}} + Controls({4}) +
+                    Controls({5}, 13005)),
   };
 }
 
@@ -606,7 +611,8 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
       {"layout_document_window", {1}, nullptr},   {"layout_floating_windows", {2, 3, 4, 6}, nullptr},
       {"layout_palette_zoomed", {4}, zoomed},     {"layout_prefs_general", {10}, page(3)},
       {"layout_prefs_new_frames", {10}, page(4)}, {"layout_prefs_alignment", {10}, page(5)},
-      {"layout_prefs_palettes", {10}, page(6)},
+      {"layout_prefs_palettes", {10}, page(6)},  {"layout_palette_options", {8}, nullptr},
+      {"layout_gif_palette_picker", {9}, nullptr},
   };
   for (const Screen& s : screens) {
     std::vector<std::unique_ptr<LWindow>> windows;
