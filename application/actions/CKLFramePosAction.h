@@ -23,6 +23,8 @@ class CKLFramePosAction : public CQvKLAction {
   // middle (rounded down). A frame larger than the screen has no such place and goes to 0.
   static u16 FarEdge(u32 screen, u32 size);
   static u16 Middle(u32 screen, u32 size);
+  // Whether every selected frame starting at `at` on one axis ends inside the logical screen.
+  static bool FitsAlong(CGIFDoc* document, u16 at, bool horizontal);
   // value as a record coordinate; 21 outside 0 to 65535.
   static u16 Coordinate(i64 value);
 };
