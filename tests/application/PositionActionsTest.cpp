@@ -28,7 +28,7 @@ using Place = std::pair<int, int>;
 using Places = std::vector<Place>;
 using MakeAction = std::function<CQvKLAction*(CGIFDoc*)>;
 
-struct FrameSpec {
+struct FrameShape {
   u32 width, height;
   u16 left, top;
 };
@@ -36,12 +36,12 @@ struct FrameSpec {
 class PositionActionsTest : public ActionTest {
  protected:
   // A document whose frame k has the k-th size and place and label k; none selected.
-  CGIFDoc* MakeDocWith(u32 width, u32 height, const std::vector<FrameSpec>& frames) {
+  CGIFDoc* MakeDocWith(u32 width, u32 height, const std::vector<FrameShape>& frames) {
     CGIFDoc* doc = MakeDoc(0);
     QvAnimation* animation = doc->GetAnimPtr();
     animation->SetGlobalSize(width, height);
     for (u32 k = 0; k < frames.size(); ++k) {
-      const FrameSpec& f = frames[k];
+      const FrameShape& f = frames[k];
       animation->Append(MakeFrame(u8(k), f.width, f.height, f.left, f.top), 0);
     }
     return doc;
