@@ -6,6 +6,16 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvImage.h"
 
+CKLOffsetPos::CKLOffsetPos(QvIntPoint32 delta, short stringListID, short item, CGIFDoc* doc)
+    : CKLFramePosAction(stringListID, item, doc), mDelta(delta) {}
+
+void CKLOffsetPos::ChangePosition(QvAnimation*, QvImage*, QvGIFFrameInfo* record) {
+  const u16 left = Coordinate(i64(record->mLeft) + mDelta.h);
+  const u16 top = Coordinate(i64(record->mTop) + mDelta.v);
+  record->mLeft = left;
+  record->mTop = top;
+}
+
 bool CKLOffsetPos::InBounds(CGIFDoc* document, const QvIntPoint32& delta) {
   QvAnimation* animation = document->GetAnimPtr();
   const i64 width = animation->GetGlobalWidth();

@@ -8,6 +8,14 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvImage.h"
 
+CKLSetPos::CKLSetPos(const QvUnsPoint16& position, short stringListID, short item, CGIFDoc* doc)
+    : CKLFramePosAction(stringListID, item, doc), mPosition(position) {}
+
+void CKLSetPos::ChangePosition(QvAnimation*, QvImage*, QvGIFFrameInfo* record) {
+  record->mLeft = mPosition.h;
+  record->mTop = mPosition.v;
+}
+
 bool CKLSetPos::InBounds(CGIFDoc* document, const QvUnsPoint16& position) {
   QvAnimation* animation = document->GetAnimPtr();
   const u64 width = animation->GetGlobalWidth();

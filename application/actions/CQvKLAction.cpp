@@ -284,6 +284,10 @@ void CQvKLAction::AppendReplacementFrame(u32 index, QvGIFFrame* frame) {
 }
 
 void CQvKLAction::ChangeSelectedFrameInfo(const std::function<void(QvGIFFrameInfo&)>& change) {
+  ChangeSelectedFrameRecords([&](QvImage*, QvGIFFrameInfo& record) { change(record); });
+}
+
+void CQvKLAction::ChangeSelectedFrameRecords(const std::function<void(QvImage*, QvGIFFrameInfo&)>& change) {
   if (!IsVirgin()) {
     RestoreFrameInfo();
     return;
@@ -292,9 +296,11 @@ void CQvKLAction::ChangeSelectedFrameInfo(const std::function<void(QvGIFFrameInf
   QvAnimation* animation = GetAnimPtr();
   try {
     for (u32 k = 0, n = GetSaveCount(); k < n; ++k) {
-      auto* record = dynamic_cast<QvGIFFrameInfo*>(animation->GetFrame(GetListItemDocIndex(k))->GetFormatInfo());
+      QvImage* frame = animation->GetFrame(GetListItemDocIndex(k));
+      QV_THROW_IF_NULL(frame, kQvErrInternal);
+      auto* record = dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
       QV_THROW_IF_NULL(record, kQvErrInternal);
-      change(*record);
+      change(frame, *record);
     }
   } catch (...) {
     RestoreFrameInfo();

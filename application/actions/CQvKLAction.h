@@ -148,6 +148,8 @@ class CQvKLAction : public LAction {
   // run saves the records and changes them, all or none (a failure swaps the saved ones back); later
   // runs swap. UndoSelf is RestoreFrameInfo.
   void ChangeSelectedFrameInfo(const std::function<void(QvGIFFrameInfo&)>& change);
+  // The same for a change that depends on the frame as well, such as its size.
+  void ChangeSelectedFrameRecords(const std::function<void(QvImage*, QvGIFFrameInfo&)>& change);
 
  private:
   struct SaveRecord {
