@@ -3,17 +3,13 @@
 // renders the whole logical screen into the canvas's offscreen and copies, scaled, what the canvas
 // shows; the goal is at least 60 redraws a second at 1:1 (the redraws_per_second counter).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "BenchDesktop.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
 #include "platform/framework/LWindow.h"
-#include "platform/host/HeadlessHost.h"
-#include "platform/toolbox/MacFolders.h"
-#include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -41,15 +37,11 @@ QvGIFFrame* MakeFrame() {
 
 void BM_CanvasRedraw(benchmark::State& state) {
   const u8 step = u8(state.range(0));
-  host::StartHeadless(1280, 1024);
-  std::string home = (std::filesystem::temp_directory_path() / "kinoloop-bench-XXXXXX").string();
-  if (::mkdtemp(home.data()) == nullptr) {
+  BenchDesktop desktop(1280, 1024);
+  if (!desktop.Ready()) {
     state.SkipWithError("no temporary folder");
-    host::StopHost();
     return;
   }
-  SetHomeFolderForTesting(home.c_str());
-  const SInt16 resources = OpenResFileAtPath(KINO_APP_RSRC);
   {
     CKinoloopApp app;
     QvAnimation animation;
@@ -72,7 +64,8 @@ void BM_CanvasRedraw(benchmark::State& state) {
       window->Show();
       canvas->SetMagnification(step, false);
       for (auto _ : state) canvas->Draw(nullptr);
-      state.counters["redraws_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+      state.counters["redraws_per_second"] =
+          benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
       SDimension16 shown;
       canvas->GetFrameSize(shown);
       state.counters["canvas_width"] = shown.width;
@@ -81,11 +74,6 @@ void BM_CanvasRedraw(benchmark::State& state) {
     }
     delete window;
   }
-  CloseResFile(resources);
-  SetHomeFolderForTesting(nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
-  host::StopHost();
 }
 // Steps 4 (1:1) and 6 (4:1).
 BENCHMARK(BM_CanvasRedraw)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CPlayManager.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"
@@ -231,6 +232,12 @@ CGIFDoc* CGIFDoc::NextDocument() const {
 }
 
 CGIFDoc::~CGIFDoc() {
+  // A playing document stops before anything goes: its driver would call it from the event loop.
+  if (mPlayManager != nullptr) {
+    CPlayManager* manager = mPlayManager;
+    mPlayManager = nullptr;
+    delete manager;
+  }
   try {
     // The canvas outlives these members (the base part deletes the window), so they leave it first.
     if (mWindow != nullptr) {
@@ -267,8 +274,6 @@ CGIFDoc::~CGIFDoc() {
 }
 
 void CGIFDoc::GetDescriptor(Str255 outDescriptor) const { CQvDoc::GetDescriptor(outDescriptor); }
-
-void CGIFDoc::ListenToMessage(MessageT, void*) {}
 
 QvAnimation* CGIFDoc::GetAnimPtr() {
   QV_THROW_IF_NULL(mAnimation, 27);

@@ -10,6 +10,7 @@
 
 #include "application/controls/CGIFDisposalAttachment.h"
 #include "application/controls/CKLFrameCursor.h"
+#include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
 #include "application/document/QvKLFrameAlign.h"
 #include "platform/framework/LBroadcaster.h"
@@ -19,7 +20,9 @@
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
+class CPlayManager;
 class CQvFrameView;
+class QvGIFFrame;
 class LControl;
 class LPane;
 class QvAnimation;
@@ -32,7 +35,19 @@ struct KLSetFrameRecord {
   u32* frameIndex;
 };
 
-class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
+// Messages of the document window's controls to the document; the frame slider sends 1034 with a
+// pointer to its value, the transfer-rate pop-up 1038 with a pointer to its value (the item).
+inline constexpr MessageT msg_KLPlayPause = 1020;
+inline constexpr MessageT msg_KLStop = 1021;
+inline constexpr MessageT msg_KLPreviousFrame = 1023;
+inline constexpr MessageT msg_KLNextFrame = 1024;
+inline constexpr MessageT msg_KLFrameSliderMoved = 1034;
+inline constexpr MessageT msg_KLOnionNone = 1035;
+inline constexpr MessageT msg_KLOnionPrevious = 1036;
+inline constexpr MessageT msg_KLOnionNext = 1037;
+inline constexpr MessageT msg_KLTransferRate = 1038;
+
+class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPlayable {
  public:
   static constexpr u16 kDefaultScreenWidth = 150;
   static constexpr u16 kDefaultScreenHeight = 150;
@@ -53,6 +68,21 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
     kRatePopupID = 12,
     kRateCaptionID = 13,
   };
+
+  // The items of the transfer-rate pop-up; kSimRateCustom takes a rate of the user's own.
+  enum QvSimTransferRate : u8 {
+    kSimRateUnlimited = 1,
+    kSimRateT1 = 2,
+    kSimRate256k = 3,
+    kSimRate128k = 4,
+    kSimRate56k = 5,
+    kSimRate28k8 = 6,
+    kSimRate19k2 = 7,
+    kSimRate14k4 = 8,
+    kSimRate9600 = 9,
+    kSimRateCustom = 10,
+  };
+  static constexpr ResIDT kTransferRateMenuID = 303;
 
   // `spec` null makes a new, empty document. Throws QvErrorCode 0 after reporting a failure.
   CGIFDoc(LCommander* super, FSSpec* spec);
@@ -88,6 +118,15 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
   void SetModified(Boolean modified) override;
+
+  // --- Playback and the simulated transfer rate (CGIFDocPlayback.cpp)
+  // Ticks to wait after showing `shown` before `next`: its delay, or longer when the next frame's
+  // estimated compressed size would not yet have arrived at the simulated rate.
+  u32 WaitTicksForFrame(QvGIFFrame* shown, QvGIFFrame* next);
+  // Items outside 1 … 10 change nothing; a custom rate equal to a preset's selects that preset.
+  void SetSimTransferRate(QvSimTransferRate item, u32 customRate);
+  u32 GetTransferRate() const { return mSimTransferRate; }
+  CPlayManager* GetPlayManager() const { return mPlayManager; }
 
   // --- Saving and exporting (CGIFDocSave.cpp). Every file written replaces its target only once it
   // is complete (KLFileReplacement), and the document's animation, records and undo are never
@@ -138,6 +177,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
  protected:
   void OpenFile(FSSpec& spec);
 
+  void StartPlayingSelf() override;
+  void StopPlayingSelf() override;
+  void PauseSelf() override;
+  void UpdateSelf() override;
+
  private:
   void Build(FSSpec* spec);
   // The window's bounds for a logical screen, placed by the number of open documents and kept on
@@ -150,6 +194,14 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   void DiscardPartialDocument();
   // WriteFile to target; an existing file there is replaced only when mayReplace is set.
   void WriteFileTo(const FSSpec& target, bool mayReplace);
+  // Document messages (CGIFDocMessages.cpp).
+  void PlayOrPause();
+  void StopPlayback();
+  // Sends 1022 {'CGfD', index} to the document itself.
+  void SetFrameFromPlayback(u32 index);
+  // The deadline of the step after `shown`, counted from the last tick.
+  void ScheduleStepAfter(u32 shown);
+  void SetPlayButtonGraphics(bool playing);
 
   QvGIFFile mGIFFile;
   // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
@@ -160,6 +212,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   u32 mSimTransferRate = kTransferUnlimitedBPS;
   CKLFrameCursor mFrameCursor;
   CGIFDisposalAttachment mDisposalAttachment;
+  // Owned; exists exactly while the document plays.
+  CPlayManager* mPlayManager = nullptr;
+  u32 mPlayStartFrame = 0;
 
   static u32 sDocCount;
   static QvRGBColor sDefaultBackground;

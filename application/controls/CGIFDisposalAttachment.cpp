@@ -1,0 +1,118 @@
+#include "application/controls/CGIFDisposalAttachment.h"
+
+#include <algorithm>
+
+#include "application/controls/CQvFrameView.h"
+#include "mccode2/McGWorldUtil.h"
+#include "platform/framework/LGWorld.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+
+namespace {
+
+constexpr OSErr kMemFullErr = -108;
+
+// The frame's rectangle on the logical screen, clipped to it: a frame placed near the end of the
+// 16-bit range would otherwise wrap round to the screen's other side.
+bool ScreenRectOf(QvAnimation* animation, u32 index, QvUnsRect16& rect, const QvGIFFrameInfo*& record,
+                  QvGIFFrame*& frame) {
+  frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(index));
+  if (frame == nullptr) return false;
+  record = dynamic_cast<const QvGIFFrameInfo*>(frame->GetFormatInfo());
+  if (record == nullptr) return false;
+  const u32 width = std::min<u32>(animation->GetGlobalWidth(), 0xFFFF);
+  const u32 height = std::min<u32>(animation->GetGlobalHeight(), 0xFFFF);
+  const u64 right = std::min<u64>(u64(record->mLeft) + frame->GetWidth(), width);
+  const u64 bottom = std::min<u64>(u64(record->mTop) + frame->GetHeight(), height);
+  if (record->mLeft >= right || record->mTop >= bottom) return false;
+  rect = {record->mLeft, record->mTop, u16(bottom), u16(right)};
+  return true;
+}
+
+}  // namespace
+
+CGIFDisposalAttachment::~CGIFDisposalAttachment() { DisposeGWorld(mSaveBuffer); }
+
+void CGIFDisposalAttachment::Start(QvAnimation* animation) {
+  QV_THROW_IF_NULL(animation, 27);
+  Stop();
+  const u32 width = animation->GetGlobalWidth(), height = animation->GetGlobalHeight();
+  OSErr err = kMemFullErr;
+  GWorldPtr buffer = nullptr;
+  // A QuickDraw rectangle cannot address a larger screen: no buffer for it, as when memory runs out.
+  if (width <= 32767 && height <= 32767) {
+    const Rect bounds{0, 0, SInt16(height), SInt16(width)};
+    err = NewGWorld(&buffer, 32, &bounds, nullptr, nullptr, 0);
+    if (err == noErr && buffer == nullptr) err = kMemFullErr;
+  }
+  if (err != noErr) {
+    DisposeGWorld(buffer);
+    QV_THROW(QvPPExceptionToErrorCode(err));
+  }
+  mSaveBuffer = buffer;
+  mMessage = msg_AnyMessage;
+  mFirstFrame = 1;
+  mPreparedFrame = kNoFrame;
+}
+
+void CGIFDisposalAttachment::Stop() {
+  mMessage = msg_Nothing;
+  mFirstFrame = 0;
+  mPreparedFrame = kNoFrame;
+  DisposeGWorld(mSaveBuffer);
+  mSaveBuffer = nullptr;
+}
+
+void CGIFDisposalAttachment::ExecuteSelf(MessageT message, void* ioParam) {
+  bool answer = true;
+  switch (message) {
+    case msg_KLFrameViewErase:
+      PrepareForNextFrame(static_cast<CQvFrameView*>(ioParam));
+      answer = false;
+      break;
+    case msg_KLFrameViewCorners:
+    case msg_KLFrameViewOnionSkin: answer = false; break;
+    case msg_KLFrameChanging: mFirstFrame = 0; break;
+    default: break;
+  }
+  SetExecuteHost(answer);
+}
+
+void CGIFDisposalAttachment::PrepareForNextFrame(CQvFrameView* canvas) {
+  if (canvas == nullptr || mSaveBuffer == nullptr) return;
+  QvAnimation* animation = canvas->GetAnimation();
+  if (animation == nullptr || animation->GetCount() < 2) return;
+  const u32 count = animation->GetCount();
+  const u32 current = canvas->GetCurrentFrame();
+  if (current >= count || i64(current) == mPreparedFrame) return;
+  LGWorld* offscreen = canvas->GetGWorldPtr();
+  if (offscreen == nullptr || offscreen->GetMacGWorld() == nullptr) return;
+  GWorldPtr world = offscreen->GetMacGWorld();
+  mPreparedFrame = current;
+
+  QvUnsRect16 rect{};
+  const QvGIFFrameInfo* record = nullptr;
+  QvGIFFrame* frame = nullptr;
+  if (mFirstFrame) {
+    // The offscreen still holds the editing view (perhaps blended with a neighbour): a run starts
+    // on the bare background, as a viewer's does.
+    const u32 width = std::min<u32>(animation->GetGlobalWidth(), 0xFFFF);
+    const u32 height = std::min<u32>(animation->GetGlobalHeight(), 0xFFFF);
+    McGWorldUtil::FillGWorldRect32(world, 1, {0, 0, u16(height), u16(width)}, canvas->GetBackgroundColor());
+  } else {
+    const u32 previous = current == 0 ? count - 1 : current - 1;
+    if (ScreenRectOf(animation, previous, rect, record, frame) && record->mHasGraphicControl) {
+      if (record->mDisposal == kGIFDisposalPrevious) {
+        McGWorldUtil::CopyGWorldRect32(mSaveBuffer, 0, world, 1, rect, {rect.left, rect.top});
+      } else if (record->mDisposal == kGIFDisposalBackground) {
+        McGWorldUtil::FillGWorldRect32(world, 1, rect, frame->GetBackgroundColor());
+      }
+    }
+  }
+  if (ScreenRectOf(animation, current, rect, record, frame) && record->mHasGraphicControl &&
+      record->mDisposal == kGIFDisposalPrevious) {
+    McGWorldUtil::CopyGWorldRect32(world, 1, mSaveBuffer, 0, rect, {rect.left, rect.top});
+  }
+}

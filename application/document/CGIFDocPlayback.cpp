@@ -1,0 +1,155 @@
+// Playback of the document in its own window: the frames step at their delays, or slower at a
+// simulated transfer rate, with the canvas compositing them by their disposal methods.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CFramesWindow.h"
+#include "platform/framework/LButton.h"
+#include "platform/framework/LControl.h"
+#include "platform/toolbox/MacMenus.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+
+namespace {
+
+// Bits per second of the pop-up's items 1 to 9.
+constexpr u32 kPresetRates[] = {0, 1614807, 262144, 131072, 57344, 28800, 19200, 14400, 9600};
+
+constexpr ResIDT kPlayNormalID = 165, kPlayPushedID = 155;
+constexpr ResIDT kPausedNormalID = 161, kPausedPushedID = 151;
+
+u32 Wrapped(u32 index, u32 count) { return index + 1 >= count ? 0 : index + 1; }
+
+}  // namespace
+
+u32 CGIFDoc::WaitTicksForFrame(QvGIFFrame* shown, QvGIFFrame* next) {
+  QV_THROW_IF_NULL(shown, 27);
+  const auto* record = dynamic_cast<const QvGIFFrameInfo*>(shown->GetFormatInfo());
+  QV_THROW_IF_NULL(record, 27);
+  const u64 ticks = u64(record->mDelay) * 60 / 100;
+  if (mSimTransferRate == kTransferUnlimitedBPS || next == nullptr) return u32(ticks);
+
+  // In 64 bits: a large frame at a slow rate overflows 32-bit arithmetic and would play too fast.
+  double bits = double(u64(next->GetWidth()) * next->GetHeight() * 8);
+  const float entropy = next->GetPreviewEntropy();
+  if (entropy > 0) bits = std::floor(bits * double(entropy));
+  const u64 transfer = u64(bits) * 60 / mSimTransferRate;
+  // Deadlines compare as signed tick differences: no wait may reach half the tick range.
+  return u32(std::min<u64>(std::max(transfer, ticks), INT32_MAX));
+}
+
+void CGIFDoc::ScheduleStepAfter(u32 shown) {
+  QvAnimation* animation = GetAnimPtr();
+  const u32 count = animation->GetCount();
+  if (count < 2 || shown >= count) return;
+  auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(shown));
+  auto* following = dynamic_cast<QvGIFFrame*>(animation->GetFrame(Wrapped(shown, count)));
+  // Never due at the tick of the step itself: each step leaves an update behind, and a step due
+  // at once would run again on that update's pass, so frames of delay 0 would spin the event loop
+  // without ever letting it wait. They step once per waiting pass instead.
+  mDeadline = mLastTick + std::max<u32>(WaitTicksForFrame(frame, following), 1);
+}
+
+void CGIFDoc::SetPlayButtonGraphics(bool playing) {
+  auto* button = dynamic_cast<LButton*>(FindWindowPane(kPlayButtonID));
+  if (button == nullptr) throw err_NilPointer;
+  if (playing) {
+    button->SetGraphics(kPlayNormalID, kPlayPushedID);
+  } else {
+    button->SetGraphics(kPausedNormalID, kPausedPushedID);
+  }
+  button->Draw(nullptr);
+}
+
+void CGIFDoc::StartPlayingSelf() {
+  // The compositing buffer first: when it cannot be made, nothing shows the document as playing.
+  mDisposalAttachment.Start(GetAnimPtr());
+  try {
+    mPlayStartFrame = GetCurrentFrame();
+    ScheduleStepAfter(mPlayStartFrame);
+    SetPlayButtonGraphics(true);
+  } catch (...) {
+    mDisposalAttachment.Stop();
+    throw;
+  }
+  CQvFrameView* canvas = GetFrameViewPtr();
+  canvas->RegenGWorld();
+  canvas->Draw(nullptr);
+}
+
+void CGIFDoc::StopPlayingSelf() {
+  mDisposalAttachment.Stop();
+  CQvFrameView* canvas = GetFrameViewPtr();
+  // The offscreen holds the composite: the editing view is rendered afresh either way.
+  canvas->RegenGWorld();
+  if (mPlayStartFrame == GetCurrentFrame() || mPlayStartFrame >= GetAnimPtr()->GetCount()) {
+    canvas->Draw(nullptr);
+  } else {
+    SetFrameFromPlayback(mPlayStartFrame);
+  }
+  SetPlayButtonGraphics(false);
+}
+
+void CGIFDoc::PauseSelf() { SetPlayButtonGraphics(mPaused != 0); }
+
+void CGIFDoc::UpdateSelf() {
+  const u32 count = GetAnimPtr()->GetCount();
+  if (count < 2) return;
+  const u32 next = Wrapped(GetCurrentFrame(), count);
+  SetFrameFromPlayback(next);
+  ScheduleStepAfter(next);
+}
+
+void CGIFDoc::SetFrameFromPlayback(u32 index) {
+  KLSetFrameRecord record{FourCC("CGfD"), &index};
+  ListenToMessage(msg_KLSetFrame, &record);
+}
+
+void CGIFDoc::SetSimTransferRate(QvSimTransferRate item, u32 customRate) {
+  if (item < kSimRateUnlimited || item > kSimRateCustom) return;
+  auto* popup = dynamic_cast<LControl*>(FindWindowPane(kRatePopupID));
+  LPane* caption = FindWindowPane(kRateCaptionID);
+  if (popup == nullptr || caption == nullptr) throw err_NilPointer;
+
+  if (item == kSimRateCustom) {
+    mSimTransferRate = customRate;
+    const u32* preset = std::find(std::begin(kPresetRates), std::end(kPresetRates), customRate);
+    if (preset != std::end(kPresetRates)) item = QvSimTransferRate(kSimRateUnlimited + (preset - kPresetRates));
+  } else {
+    mSimTransferRate = kPresetRates[item - kSimRateUnlimited];
+  }
+  // Quietly: the pop-up's own message would run the custom rate's dialog again.
+  const Boolean broadcasting = popup->IsBroadcasting();
+  popup->StopBroadcasting();
+  popup->SetValue(item);
+  if (broadcasting) popup->StartBroadcasting();
+
+  std::string text = " ";
+  if (item == kSimRateCustom) {
+    text += std::to_string(mSimTransferRate) + " bps";
+  } else if (MenuHandle menu = GetMenu(kTransferRateMenuID)) {
+    Str255 itemText{};
+    GetMenuItemText(menu, item, itemText);
+    DisposeMenu(menu);
+    text.append(reinterpret_cast<const char*>(itemText + 1), itemText[0]);
+  }
+  if (text.size() > 255) text.resize(255);
+  Str255 present{};
+  caption->GetDescriptor(present);
+  if (std::string(reinterpret_cast<const char*>(present + 1), present[0]) != text) {
+    Str255 wanted{};
+    wanted[0] = u8(text.size());
+    std::memcpy(wanted + 1, text.data(), text.size());
+    caption->SetDescriptor(wanted);
+  }
+
+  if (mPlaying) ScheduleStepAfter(GetCurrentFrame());
+}
