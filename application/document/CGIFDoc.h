@@ -18,6 +18,7 @@
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
+class CQvNudgeAction;
 class CQvFrameView;
 class LControl;
 class LPane;
@@ -84,6 +85,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
   void SetModified(Boolean modified) override;
+  // The open run of arrow-key moves that the next arrow key extends; null when none. Not owned: the
+  // undoer holds the action, which clears this when it ends.
+  CQvNudgeAction* GetNudgeAction() const { return mNudgeAction; }
+  void SetNudgeAction(CQvNudgeAction* action) { mNudgeAction = action; }
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.
@@ -114,6 +119,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   u32 mSimTransferRate = kTransferUnlimitedBPS;
   CKLFrameCursor mFrameCursor;
   CGIFDisposalAttachment mDisposalAttachment;
+  CQvNudgeAction* mNudgeAction = nullptr;
 
   static u32 sDocCount;
   static QvRGBColor sDefaultBackground;
