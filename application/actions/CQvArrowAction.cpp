@@ -18,12 +18,6 @@
 
 namespace {
 
-QvGIFFrameInfo& FrameRecord(QvGIFFrame& frame) {
-  auto* record = dynamic_cast<QvGIFFrameInfo*>(frame.GetFormatInfo());
-  QV_THROW_IF_NULL(record, kQvErrInternal);
-  return *record;
-}
-
 // A value above the maximum becomes the maximum, a negative one 0.
 u16 Clamp(long value, long maximum) { return u16(std::clamp(value, 0L, maximum)); }
 
@@ -52,7 +46,7 @@ void CQvArrowAction::TrackMove(CGIFDoc* doc, const SMouseDownEvent& event) {
   const u32 current = doc->GetCurrentFrame();
   auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(current));
   QV_THROW_IF_NULL(frame, kQvErrInternal);
-  const QvGIFFrameInfo& record = FrameRecord(*frame);
+  const QvGIFFrameInfo& record = GetGIFRecord(*frame);
   const u16 left = record.mLeft, top = record.mTop;
 
   auto* action = new (std::nothrow) CQvArrowAction(event, kActionStringsID, kItem, 0, doc);
@@ -89,7 +83,7 @@ void CQvArrowAction::UndoSelf() {
 void CQvArrowAction::Drag() {
   QvAnimation* animation = GetAnimPtr();
   QvGIFFrame* frame = GetGIFFrame(GetListItemDocIndex(0));
-  QvGIFFrameInfo& record = FrameRecord(*frame);
+  QvGIFFrameInfo& record = GetGIFRecord(*frame);
   // A frame wider or taller than the screen stays at 0 on that axis.
   const long maxX = std::max(0L, long(i64(animation->GetGlobalWidth()) - i64(frame->GetWidth())));
   const long maxY = std::max(0L, long(i64(animation->GetGlobalHeight()) - i64(frame->GetHeight())));

@@ -11,12 +11,6 @@
 
 namespace {
 
-QvGIFFrameInfo& FrameRecord(QvGIFFrame& frame) {
-  auto* record = dynamic_cast<QvGIFFrameInfo*>(frame.GetFormatInfo());
-  QV_THROW_IF_NULL(record, kQvErrInternal);
-  return *record;
-}
-
 u32 PackPosition(const QvGIFFrameInfo& record) { return u32(record.mLeft) | (u32(record.mTop) << 16); }
 
 }  // namespace
@@ -25,7 +19,7 @@ CQvNudgeAction::CQvNudgeAction(short stringListID, short item, CGIFDoc* doc, i8)
     : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()) {
   SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsAll);
   SetSavedKind(kSavedFrameInfo);
-  mSavedPosition = PackPosition(FrameRecord(*GetGIFFrame(mFrame)));
+  mSavedPosition = PackPosition(GetGIFRecord(*GetGIFFrame(mFrame)));
 }
 
 bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
@@ -62,7 +56,7 @@ bool CQvNudgeAction::Do(i8 key) {
   if (UDesktop::FetchTopRegular() != doc->GetWindowPtr()) return false;
   if (doc->GetCurrentFrame() != mFrame) return false;
   QvGIFFrame* frame = GetGIFFrame(mFrame);
-  QvGIFFrameInfo& record = FrameRecord(*frame);
+  QvGIFFrameInfo& record = GetGIFRecord(*frame);
   QvAnimation* animation = GetAnimPtr();
   const u64 right = u64(record.mLeft) + frame->GetWidth();
   const u64 bottom = u64(record.mTop) + frame->GetHeight();
@@ -91,7 +85,7 @@ bool CQvNudgeAction::Do(i8 key) {
 }
 
 void CQvNudgeAction::SwapPosition() {
-  QvGIFFrameInfo& record = FrameRecord(*GetGIFFrame(mFrame));
+  QvGIFFrameInfo& record = GetGIFRecord(*GetGIFFrame(mFrame));
   const u32 live = PackPosition(record);
   record.mLeft = u16(mSavedPosition & 0xFFFF);
   record.mTop = u16(mSavedPosition >> 16);
