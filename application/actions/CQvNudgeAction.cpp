@@ -48,6 +48,7 @@ bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
   }
   doc->PostAction(action);
   doc->SetNudgeAction(action);
+  action->mLive = true;
   return true;
 }
 
@@ -105,5 +106,9 @@ void CQvNudgeAction::Finalize() {
 }
 
 void CQvNudgeAction::Release() {
+  // Only a live run reaches back into the document, so an ended one never touches a document that
+  // is being destroyed.
+  if (!mLive || mDocumentClosing) return;
+  mLive = false;
   if (GetDocument()->GetNudgeAction() == this) GetDocument()->SetNudgeAction(nullptr);
 }

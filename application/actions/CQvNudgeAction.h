@@ -27,6 +27,8 @@ class CQvNudgeAction : public CQvKLAction {
   void Finalize() override;
 
   u32 GetFrameIndex() const { return mFrame; }
+  // The document is being destroyed: the run no longer reaches back into it.
+  void DocumentClosing() { mDocumentClosing = true; }
 
  protected:
   void RedoSelf() override;
@@ -39,4 +41,6 @@ class CQvNudgeAction : public CQvKLAction {
 
   u32 mFrame;
   u32 mSavedPosition;  // left in the low half, top in the high half
+  bool mLive = false;  // the document's live run
+  bool mDocumentClosing = false;
 };

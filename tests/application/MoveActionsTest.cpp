@@ -182,6 +182,15 @@ TEST_F(NudgeTest, ARunEndsWhenAnotherFrameBecomesCurrentSoUndoMovesOnlyThatFrame
 
 }
 
+TEST_F(NudgeTest, ClosingADocumentDuringARunEndsTheRunWithoutReachingBackIntoTheDocument) {
+  CGIFDoc* doc = MakeMoveDoc(4, 3, 10, 10);
+  ASSERT_TRUE(Key(doc, CQvNudgeAction::kKeyUp));
+  ASSERT_NE(doc->GetNudgeAction(), nullptr);
+  const u32 open = CGIFDoc::GetDocCount();
+  delete doc;  // the sanitizer build checks that the undoer's release touches no dead document
+  EXPECT_EQ(CGIFDoc::GetDocCount(), open - 1);
+}
+
 TEST_F(NudgeTest, AKeyForADocumentWhoseWindowIsNotInFrontDoesNothing) {
   CGIFDoc* behind = MakeMoveDoc(4, 3, 10, 10);
   CGIFDoc* front = MakeMoveDoc(4, 3, 10, 10);
@@ -259,6 +268,20 @@ TEST_F(AutoScrollTest, MovingTowardsAnEdgeWithinTheMarginScrollsByAStepPinnedToT
   steps = QvHandleAutoScroll(scroller, canvas, 4, 16, Point{10, SInt16(left + 1)}, Point{10, left}, 0);
   EXPECT_EQ(steps.h, -5);
   EXPECT_EQ(ScrollH(canvas), 0);
+}
+
+TEST_F(AutoScrollTest, DraggingAFrameTowardsTheRightEdgeOfAWideImageScrollsAndMovesTheFrameFarther) {
+  CQvFrameView* canvas = WideCanvas(0);
+  QvAnimation* animation = canvas->GetAnimation();
+  SDimension32 image{0, 0};
+  canvas->GetImageSize(image);
+  animation->SetGlobalSize(u32(image.width), 100);
+  CGIFDoc* doc = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
+  ASSERT_EQ(doc->GetFrameViewPtr(), canvas);
+  const SInt16 start = NearRight(canvas, 10);
+  Drag(doc, {{start, 50}, {start + 8, 50}});
+  EXPECT_EQ(ScrollH(canvas), 16);
+  EXPECT_EQ(Position(doc), "24,0") << "8 pixels of mouse and 16 of scrolling";
 }
 
 TEST_F(AutoScrollTest, ThePinnedScrollNeverOpensAGapBesideTheImage) {
