@@ -11,6 +11,7 @@
 #include "application/controls/CGIFDisposalAttachment.h"
 #include "application/controls/CKLFrameCursor.h"
 #include "application/document/CQvDoc.h"
+#include "application/document/QvKLFrameAlign.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
 #include "platform/toolbox/MacFiles.h"
@@ -23,6 +24,7 @@ class CQvFrameView;
 class LControl;
 class LPane;
 class QvAnimation;
+class QvImage;
 
 // The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
 // valid only during the broadcast.
@@ -81,6 +83,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   void SetBackgroundColor(const QvRGBColor& color);
   void JustifyBackgroundColor();
   void ResolveBackgroundToIndex(QvAnimation* animation);
+  // The same on a record: the document's own one or a copy handed to the writer.
+  void ResolveBackgroundToIndex(QvGIFGlobalInfo& global);
   u8 GetBackgroundIndex();
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
@@ -89,6 +93,44 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   // undoer holds the action, which clears this when it ends.
   CQvNudgeAction* GetNudgeAction() const { return mNudgeAction; }
   void SetNudgeAction(CQvNudgeAction* action) { mNudgeAction = action; }
+
+  // --- Saving and exporting (CGIFDocSave.cpp). Every file written replaces its target only once it
+  // is complete (KLFileReplacement), and the document's animation, records and undo are never
+  // touched by a save or an export.
+  // Writes to the document's file and marks the document unmodified; raises QvErrorCode, leaving
+  // the old file as it was and the document modified.
+  void WriteFile();
+  // Report their own failures; a failed save leaves the document modified, which is what stops a
+  // close or quit that asked for it.
+  void DoSave() override;
+  void DoAESave(FSSpec& spec, OSType fileType) override;
+  // As the framework's, but a file the user agreed to replace stays until the new one is complete.
+  Boolean AskSaveAs(FSSpec& outSpec, Boolean recordIt) override;
+  // Asks for a file and writes an optimised copy of the animation to it; the document keeps its
+  // file, flag and undo. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
+  // command handler.
+  virtual void DoExport();
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         Str255 outName) override;
+
+  // --- Logical screen size (CGIFDocLogicalSize.cpp)
+  // Sets the logical screen to width x height and moves every frame by the alignment; with notify the
+  // canvas takes the new size first. Raises 21, changing nothing, for a size of 0 or above 65535, or
+  // when a frame would be moved off the 16-bit range or out of a screen it lay inside. When the
+  // canvas cannot take the size, the old size is set back, no frame has moved and the error goes on.
+  void ChangeLogicalSize(QvKLFrameAlign align, u32 width, u32 height, u8 notify);
+  // Moves one frame from an old logical size to a new one; 21 (frame unchanged) when its place would
+  // not fit 16 bits, 27 when it holds no GIF record.
+  void RealignFrame(QvImage* frame, QvKLFrameAlign align, u32 oldWidth, u32 oldHeight, u32 newWidth, u32 newHeight);
+  // The smallest margin between any frame and that edge, at most the logical width or height (the
+  // answer without frames). A frame reaching past an edge does not lower that edge's answer.
+  u32 FindMinLeftSpace();
+  u32 FindMinRightSpace();
+  u32 FindMinTopSpace();
+  u32 FindMinBottomSpace();
+  // The smallest logical screen holding every frame where it is; 1 x 1 without frames.
+  void FindMinLogWidth(u32& width, u32& height);
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.
@@ -111,8 +153,12 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster {
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
+  // WriteFile to target; an existing file there is replaced only when mayReplace is set.
+  void WriteFileTo(const FSSpec& target, bool mayReplace);
 
   QvGIFFile mGIFFile;
+  // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
+  bool mReplaceApproved = false;
   QvAnimation* mAnimation = nullptr;
   QvRGBColor mBackgroundColor;
   LControl* mFrameSlider = nullptr;

@@ -46,7 +46,10 @@ void CGIFDoc::GlobalSizeChanged() {
   if (view == nullptr) throw err_NilPointer;
   auto* canvas = dynamic_cast<CQvFrameView*>(view->FindPaneByID(kCanvasID));
   QV_THROW_IF_NULL(canvas, 27);
+  // A screen grown past what the canvas can address at its zoom lowers the zoom the title shows.
+  const u8 step = canvas->GetMagnification();
   canvas->SetAnimation(mAnimation);
+  if (canvas->GetMagnification() != step) RecalcTitleExtra();
 }
 
 long CGIFDoc::GetPaneIDForOnionSkinningMode(u8 mode) {
@@ -100,25 +103,29 @@ void CGIFDoc::JustifyBackgroundColor() {
 void CGIFDoc::ResolveBackgroundToIndex(QvAnimation* animation) {
   auto* global = dynamic_cast<QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
   QV_THROW_IF_NULL(global, 27);
+  ResolveBackgroundToIndex(*global);
+}
+
+void CGIFDoc::ResolveBackgroundToIndex(QvGIFGlobalInfo& global) {
   u32 index = 0;
-  if (global->mGlobalCTFlag == 0) {
-    global->mGlobalCT.SetTableSize(2);
-    global->mGlobalCTSizeRead = 2;
-    global->mGlobalCTFlag = 1;
-    global->mGlobalCT.SetTableColor(0, mBackgroundColor);
-    global->mGlobalCT.SetTableColor(1, mBackgroundColor);
+  if (global.mGlobalCTFlag == 0) {
+    global.mGlobalCT.SetTableSize(2);
+    global.mGlobalCTSizeRead = 2;
+    global.mGlobalCTFlag = 1;
+    global.mGlobalCT.SetTableColor(0, mBackgroundColor);
+    global.mGlobalCT.SetTableColor(1, mBackgroundColor);
   } else {
     const u8 wanted[3] = {mBackgroundColor.red, mBackgroundColor.green, mBackgroundColor.blue};
     u32 best = ~u32(0);
-    for (u32 i = 0, n = global->mGlobalCT.GetTableSize(); i < n; ++i) {
-      const u32 distance = QvColorTable::ColorDistance(wanted, global->mGlobalCT.GetTablePtr() + 3 * i);
+    for (u32 i = 0, n = global.mGlobalCT.GetTableSize(); i < n; ++i) {
+      const u32 distance = QvColorTable::ColorDistance(wanted, global.mGlobalCT.GetTablePtr() + 3 * i);
       if (distance < best) {
         best = distance;
         index = i;
       }
     }
   }
-  global->mBackgroundIndex = static_cast<u8>(index);
+  global.mBackgroundIndex = static_cast<u8>(index);
 }
 
 u8 CGIFDoc::GetBackgroundIndex() {

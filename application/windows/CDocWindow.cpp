@@ -17,33 +17,6 @@ constexpr PaneIDT kCanvasID = 3;
 
 constexpr i64 kLargestWindowSide = 32767;
 
-// The logical screen's size at the canvas's magnification. A canvas that answers ImageSizeForMag
-// is asked; for one that does not, its steps are applied here to its animation: steps 0 to 3 divide
-// by 16, 8, 4 and 2 (a remainder adds one), 4 is 1:1, and 5 to 8 multiply by 2, 4, 8 and 16.
-template <class Canvas>
-void CanvasImageSize(Canvas& canvas, i64& outWidth, i64& outHeight) {
-  if constexpr (requires(Canvas & c, long& w, long& h) { c.ImageSizeForMag(c.GetMagnification(), w, h); }) {
-    long width = 0, height = 0;
-    canvas.ImageSizeForMag(canvas.GetMagnification(), width, height);
-    outWidth = width;
-    outHeight = height;
-  } else {
-    const QvAnimation* animation = canvas.GetAnimation();
-    QV_THROW_IF_NULL(animation, 27);
-    const int step = std::min<int>(canvas.GetMagnification(), 8);
-    outWidth = animation->GetGlobalWidth();
-    outHeight = animation->GetGlobalHeight();
-    if (step < 4) {
-      const i64 divisor = i64(1) << (4 - step);
-      outWidth = (outWidth + divisor - 1) / divisor;
-      outHeight = (outHeight + divisor - 1) / divisor;
-    } else {
-      outWidth <<= step - 4;
-      outHeight <<= step - 4;
-    }
-  }
-}
-
 void CopyPString(Str255 to, ConstStr255Param from) {
   if (from == nullptr) {
     to[0] = 0;
@@ -99,8 +72,9 @@ void CDocWindow::FitStandardSizeToCanvas() {
   auto* scroller = dynamic_cast<LView*>(FindPaneByID(kScrollerID));
   auto* canvas = scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
   if (canvas == nullptr) return;
-  i64 width = 0, height = 0;
-  CanvasImageSize(*canvas, width, height);
+  long imageWidth = 0, imageHeight = 0;
+  canvas->ImageSizeForMag(canvas->GetMagnification(), imageWidth, imageHeight);
+  const i64 width = imageWidth, height = imageHeight;
   // Whatever the layout puts around the canvas (scroll bars, the onion-skin strip, the bottom bar)
   // stays; the canvas gets the whole image. In 64 bits: a large logical screen at 16:1 is far
   // beyond a window's 16-bit size, which the cap and the screen then limit.

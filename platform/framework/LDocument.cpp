@@ -107,14 +107,20 @@ void LDocument::DoSave() {}
 
 void LDocument::DoAESave(FSSpec&, OSType) {}
 
-Boolean LDocument::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
+Boolean LDocument::ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt) {
   SaveFileChooser chooser = Chooser();
   if (!chooser) return false;
   Str255 name;
   GetDescriptor(name);
-  Boolean replacing = false;
-  if (!chooser(name, typeWildCard, outSpec, replacing)) return false;
+  outReplacing = false;
+  if (!chooser(name, typeWildCard, outSpec, outReplacing)) return false;
   if (recordIt) SendAESaveAs(outSpec, typeWildCard, false);
+  return true;
+}
+
+Boolean LDocument::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
+  Boolean replacing = false;
+  if (!ChooseSaveFile(outSpec, replacing, recordIt)) return false;
   if (replacing && !UsesFileSpec(outSpec)) {
     const OSErr err = FSpDelete(&outSpec);
     if (err != noErr && err != fnfErr) throw MakeExceptionCode(err);

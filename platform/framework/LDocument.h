@@ -86,6 +86,9 @@ class LDocument : public LCommander, public LModelObject {
   static void SetSaveFileChooser(SaveFileChooser chooser);
 
  protected:
+  // The first half of AskSaveAs: the chooser proposing the descriptor, and the save-as recorded
+  // when recordIt is set. False when cancelled; nothing is deleted or saved.
+  Boolean ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt);
   // Saves as the save answer asks; false when the save was cancelled or did not succeed.
   Boolean SaveForClosing(Boolean recordIt);
 

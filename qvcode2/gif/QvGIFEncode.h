@@ -37,7 +37,9 @@ struct QvGIFEncode {
   u8 mOutputWidth;  // the width the next code is written with
   u64 mBitAccumulator;
   u16 mBitCount;
-  u8 mBlock[256];  // size byte, then up to 255 data bytes
+  // The size byte, then up to 255 data bytes, and room behind them for the eight bytes the coder
+  // stores at once.
+  u8 mBlock[256 + 8];
   u16 mBlockCount;
   // The hash table's slots, then kGIFMaxEncodeCodes more words: for each code, the pixel + 1 and the
   // code of the string it was last followed by (pixel + 1) << 16 | code, or 0. Images repeat what
@@ -53,7 +55,16 @@ inline constexpr u32 kGIFMaxEncodeCodes = 4096;
 // Words of the block mTable points to.
 inline size_t QvGIFEncodeTableWords(u32 tableBits) { return (size_t(1) << tableBits) + kGIFMaxEncodeCodes; }
 
-inline u32 QvGIFEncodeSlot(u32 key, u32 tableBits) { return (key * 0x9E3779B1u) >> (32 - tableBits); }
+// The pixel's share of a slot: its bits spread over the full table's (a smaller table keeps the low
+// ones). The shift is fixed, so that it needs no register while the rows are coded.
+inline u32 QvGIFEncodePixelHash(u8 pixel) { return (pixel * 0x9E3779B1u) >> (32 - kGIFEncodeTableBits); }
+// The slot where the search for prefix followed by pixel starts. Each pixel is read well before the
+// string before it is found, so its share is ready by then: the code just found reaches the next slot
+// in a shift and two logic steps, not through a multiplication. Sequential codes followed by one
+// pixel (a run) land four slots apart.
+inline u32 QvGIFEncodeSlot(u32 prefix, u32 pixelHash, u32 tableBits) {
+  return ((prefix << 2) ^ pixelHash) & ((1u << tableBits) - 1);
+}
 
 // Empties the table. Of the codes' last followers only the single pixels' need clearing: every other
 // code's is cleared when the code is defined anew.
@@ -73,7 +84,6 @@ template <class Put>
   const u32 tableBits = e->mTableBits;
   u32* const follower = table + (size_t(1) << tableBits);
   const u32 slotMask = (1u << tableBits) - 1;
-  i32 prefix = e->mPrefix;
   u32 next = e->mNextCode;
   u32 limit = e->mCodeLimit;
   u32 codeWidth = e->mCodeWidth;
@@ -87,33 +97,37 @@ template <class Put>
   };
 
   // One row of pixels, asking the codes' last followers first or not at all. Both keep them valid.
-  auto codeRow = [&](const u8* p, const u8* const rowEnd, auto askFollower) __attribute__((always_inline)) {
-    u32 asked = 0, answered = 0;
+  // The string matched so far is a code here (the first pixel of the frame is taken before).
+  auto codeRow = [&](const u8* p, const u8* const rowEnd, u32 prefix, auto askFollower)
+                     __attribute__((always_inline)) {
+    // Only the misses are counted: a count kept for every pixel would lengthen the answered path.
+    const u32 asked = u32(rowEnd - p);
+    u32 missed = 0;
     while (p < rowEnd) {
       const u8 pixel = *p++;
       if constexpr (askFollower) {
-        const u32 last = follower[prefix];
-        ++asked;
-        if (last >> 16 == pixel + 1u) {
-          ++answered;
-          prefix = i32(last & 0xFFFF);
+        // The pixel's half cancels out exactly when it is the one remembered, leaving the code.
+        const u32 last = follower[prefix] ^ (pixel + 1u) << 16;
+        if (last < 0x10000) {
+          prefix = last;
           continue;
         }
+        ++missed;
       }
-      const u32 key = u32(prefix) << 8 | pixel;
-      u32 slot = QvGIFEncodeSlot(key, tableBits);
+      const u32 key = prefix << 8 | pixel;
+      u32 slot = QvGIFEncodeSlot(prefix, QvGIFEncodePixelHash(pixel), tableBits);
       u32 entry;
       while ((entry = table[slot]) != kGIFEncodeEmptySlot && entry >> 12 != key) slot = (slot + 1) & slotMask;
       if (entry != kGIFEncodeEmptySlot) {
         if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | (entry & 0xFFF);
-        prefix = i32(entry & 0xFFF);
+        prefix = entry & 0xFFF;
         continue;
       }
       table[slot] = key << 12 | next;
       if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | next;
       follower[next] = 0;
       ++next;
-      emit(u32(prefix));
+      emit(prefix);
       if (next >= limit) {
         if (codeWidth > 11) {
           // The clear code itself still goes out at the width in use.
@@ -133,16 +147,18 @@ template <class Put>
     }
     // Asking pays where most answers come from there (runs, repeated patterns); in noise the
     // branch it adds costs more than it saves. Every eighth row asks, to notice a change.
-    if constexpr (askFollower) e->mAskFollower = u8(2 * answered >= asked);
+    if constexpr (askFollower) e->mAskFollower = u8(2 * (asked - missed) >= asked);
+    return prefix;
   };
 
+  i32 prefix = e->mPrefix;
   for (u32 r = 0; r < rows; ++r, source += stride) {
     const u8* p = source;
     if (prefix < 0) prefix = *p++;
     if (e->mAskFollower || (e->mRowsCoded++ & 7) == 0)
-      codeRow(p, source + width, std::true_type{});
+      prefix = i32(codeRow(p, source + width, u32(prefix), std::true_type{}));
     else
-      codeRow(p, source + width, std::false_type{});
+      prefix = i32(codeRow(p, source + width, u32(prefix), std::false_type{}));
   }
   e->mPrefix = i16(prefix);
   e->mNextCode = u16(next);

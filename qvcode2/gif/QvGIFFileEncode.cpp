@@ -61,7 +61,8 @@ void QvGIFFile::IncCodeSize(QvGIFEncode* e) {
 
 i16 QvGIFFile::CheckCodeTable(QvGIFEncode* e, i16 prefix, u8 pixel) {
   const u32 key = u32(prefix) << 8 | pixel;
-  for (u32 slot = QvGIFEncodeSlot(key, e->mTableBits);; slot = (slot + 1) & ((1u << e->mTableBits) - 1)) {
+  for (u32 slot = QvGIFEncodeSlot(u32(prefix), QvGIFEncodePixelHash(pixel), e->mTableBits);;
+       slot = (slot + 1) & ((1u << e->mTableBits) - 1)) {
     const u32 entry = e->mTable[slot];
     if (entry == kGIFEncodeEmptySlot) {
       e->mTable[slot] = key << 12 | e->mNextCode;
@@ -80,19 +81,22 @@ void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u3
   u64 acc = e->mBitAccumulator;
   u32 bitCount = e->mBitCount;
   u32 blockCount = e->mBlockCount;
+  u8* const block = e->mBlock;
   QvGIFEncodeRows(e, source, width, rows, stride, [&](u32 code, u32 codeWidth) __attribute__((always_inline)) {
     assert(code < (1u << codeWidth));
+    // The accumulator holds less than a byte between codes: the whole bytes go out in one eight-byte
+    // store, the partial one rewritten by the next, and the sub-block is checked once per code.
     acc |= u64(code & ((1u << codeWidth) - 1u)) << bitCount;
     bitCount += codeWidth;
-    while (bitCount >= 8) {
-      e->mBlock[1 + blockCount++] = u8(acc);
-      acc >>= 8;
-      bitCount -= 8;
-      if (blockCount == 255) {
-        e->mBlock[0] = 255;
-        Emit(e->mBlock, 256);
-        blockCount = 0;
-      }
+    std::memcpy(block + 1 + blockCount, &acc, sizeof acc);
+    blockCount += bitCount >> 3;
+    acc >>= bitCount & ~7u;
+    bitCount &= 7;
+    if (blockCount >= 255) [[unlikely]] {
+      block[0] = 255;
+      Emit(block, 256);
+      blockCount -= 255;
+      std::memcpy(block + 1, block + 256, blockCount);
     }
   });
   e->mBitAccumulator = acc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_set>
@@ -552,49 +553,62 @@ bool PlaysAsWritten(QvAnimation* animation, QvRGBColor background) {
   return true;
 }
 
-// The document as it was handed in, kept while it is optimised, for the case where the optimised
-// frames come out larger than the document written as it stands (a small animation of whole frames
-// gains more from its own table and records than the optimiser saves). Only a document that plays
-// the same when written as it stands is kept.
-class PlainCopy {
- public:
-  static std::unique_ptr<PlainCopy> Of(QvAnimation* animation, QvRGBColor background) {
-    if (!PlaysAsWritten(animation, background)) return nullptr;
-    auto plain = std::make_unique<PlainCopy>();
-    plain->mCopy.SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
-    plain->mCopy.SetFormatInfoPtr(GlobalOf(animation)->Duplicate());
-    QV_THROW_IF_NULL(plain->mCopy.GetFormatInfoPtr(), kQvErrMemory);
-    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-      std::unique_ptr<QvImage> frame(FrameAt(animation, i)->Duplicate());
-      QV_THROW_IF_NULL(dynamic_cast<QvGIFFrame*>(frame.get()), kQvErrMemory);
-      plain->mCopy.Append(frame.get(), 0);
-      frame.release();
-    }
-    return plain;
+// An animation's frames and global record replaced by original's, which must hold as many frames.
+// The optimised frames are freed before original is asked for, so that a caller who makes it anew
+// (reading its file again) never holds both; each frame keeps its selection.
+void PutBack(QvAnimation* animation, const std::function<std::unique_ptr<QvAnimation>()>& original) {
+  const u32 count = animation->GetCount();
+  std::vector<u8> selected(count);
+  for (u32 i = 0; i < count; ++i) selected[i] = animation->FrameIsSelected(i);
+  while (animation->GetCount() > 0) animation->Delete(animation->GetCount() - 1);
+  delete animation->SwapFormatInfoPtr(nullptr);
+  std::unique_ptr<QvAnimation> plain = original ? original() : nullptr;
+  if (!plain || plain->GetCount() != count || !dynamic_cast<QvGIFGlobalInfo*>(plain->GetFormatInfoPtr()))
+    QV_THROW(kQvErrInternal);
+  for (u32 i = 0; i < count; ++i) {
+    std::unique_ptr<QvImage> frame(plain->Cut(0));
+    if (!dynamic_cast<QvGIFFrame*>(frame.get())) QV_THROW(kQvErrInternal);
+    animation->Append(frame.get(), selected[i]);
+    frame.release();
   }
+  animation->SetFormatInfoPtr(plain->ReleaseFormatInfoPtr());
+}
 
-  // Equal sizes keep the optimised frames.
-  void PutBackIfSmaller(QvAnimation* animation) {
-    if (mCopy.GetCount() != animation->GetCount()) QV_THROW(kQvErrInternal);
-    if (CountedFileSize(&mCopy) >= CountedFileSize(animation)) return;
-    for (u32 i = 0, n = mCopy.GetCount(); i < n; ++i) {
-      QvImage* frame = mCopy.Cut(0);
-      delete animation->Swap(i, frame);
-    }
-    delete animation->SwapFormatInfoPtr(mCopy.ReleaseFormatInfoPtr());
+// A copy of the animation as it stands: its global record and every frame.
+std::unique_ptr<QvAnimation> CopyOf(QvAnimation* animation) {
+  auto copy = std::make_unique<QvAnimation>();
+  copy->SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+  copy->SetFormatInfoPtr(GlobalOf(animation)->Duplicate());
+  QV_THROW_IF_NULL(copy->GetFormatInfoPtr(), kQvErrMemory);
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    std::unique_ptr<QvImage> frame(FrameAt(animation, i)->Duplicate());
+    QV_THROW_IF_NULL(dynamic_cast<QvGIFFrame*>(frame.get()), kQvErrMemory);
+    copy->Append(frame.get(), 0);
+    frame.release();
   }
-
- private:
-  QvAnimation mCopy;
-};
+  return copy;
+}
 
 }  // namespace
 
 void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level) {
   if (level > kMaxLevel) QV_THROW(kQvErrParam);
   GlobalOf(animation);
+  // Only a document that plays the same written as it stands can be given back, so only that one
+  // is copied.
+  std::unique_ptr<QvAnimation> plain;
+  if (level == 0 && PlaysAsWritten(animation, background)) plain = CopyOf(animation);
+  Optimize(animation, background, level, [&] { return std::move(plain); });
+}
+
+void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level,
+                             const std::function<std::unique_ptr<QvAnimation>()>& original) {
+  if (level > kMaxLevel) QV_THROW(kQvErrParam);
+  GlobalOf(animation);
   // Levels 1 and 2 ask for fewer colours than the document may have: only level 0 may give it back.
-  std::unique_ptr<PlainCopy> plain(level == 0 ? PlainCopy::Of(animation, background) : nullptr);
+  // The document as it stands is counted now, before anything changes, so none of it need be kept.
+  constexpr u64 kNotPlain = ~u64(0);
+  const u64 plainBytes = level == 0 && PlaysAsWritten(animation, background) ? CountedFileSize(animation) : kNotPlain;
   CropUnusedAreas(animation);
   const bool lossless = AdjustGlobalPalette(animation, level, &background);
   RemoveGlobalPaletteDuplicates(animation);
@@ -607,7 +621,11 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   KeepTransparencyWhereSmaller(animation, masks);
   CropUnusedAreas(animation);
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) TrimTable(FrameAt(animation, i));
-  if (plain) plain->PutBackIfSmaller(animation);
+  // Equal sizes keep the optimised frames.
+  if (plainBytes != kNotPlain && plainBytes < CountedFileSize(animation)) {
+    masks.clear();
+    PutBack(animation, original);
+  }
 }
 
 void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {

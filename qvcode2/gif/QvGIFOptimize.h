@@ -15,12 +15,16 @@
 // At level 0 the result is never larger than the animation written as it was handed in: when that
 // counts fewer bytes and plays the same (frames inside the screen, colours from the tables the file
 // gives them, the background colour the one asked for), Optimize puts the animation back as it was
-// handed in, with its own records, tables and disposals; the steps below then leave no trace.
+// handed in, with its own records, tables and disposals; the steps below then leave no trace. The
+// animation as handed in is kept as a copy for that, unless the caller can give it back itself.
 //
 // Frames with disposal 2 or 3 keep it, so the export shows what the document shows: such a frame
 // keeps its whole rectangle (disposal 2 clears exactly that rectangle), and the screen the optimiser
 // compares against is cleared or restored after it as a viewer would. Every other frame ends with
 // disposal 1.
+
+#include <functional>
+#include <memory>
 
 #include "qvcode2/base/QvGeometry.h"
 #include "qvcode2/base/QvTypes.h"
@@ -37,6 +41,14 @@ class QvGIFOptimize {
   static constexpr u32 kMaxLevel = 2;
 
   static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level);
+  // The same for a caller that holds the animation as it was handed in elsewhere (the document beside
+  // the copy it exports, or the file it was read from), so that no copy of it is kept here. Only when
+  // the animation written as it was handed in is the smaller does Optimize call original, after
+  // freeing the optimised frames, for an animation equal to the one handed in; its frames and global
+  // record then take the place of animation's (27 when it gives none or another number of frames).
+  // An error it raises is passed on, animation then left without frames.
+  static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level,
+                       const std::function<std::unique_ptr<QvAnimation>()>& original);
 
   // Each frame cut to the screen, then to its visible portion (frames with disposal 2 keep the whole
   // rectangle they clear).

@@ -1,6 +1,7 @@
 #include "qvcode2/quant/QvQuantOctree.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,23 +12,25 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 
+// What trimming reads of every leaf on every pass comes first.
 struct QvQuantOctree::Node {
   Node* parent;
-  Node* child[8];
-  Node* prev;
-  Node* next;
+  u32 count;
+  u32 place;  // a leaf's place in the array that trimming walks
   u8 childMask;
   u8 leaf;
   u8 rgb[3];
-  u32 count;
-  u32 marker;
   u16 cell;  // a leaf's 5-bit colour cell
+  Node* child[8];
+  Node* prev;
+  Node* next;
+  u32 marker;
 };
 
 // A leaf's colour and weight while colours are added, kept by cell in one compact table: a photograph
 // meets its leaves in no order, and the tree's nodes lie all over memory.
+// A cell without a leaf has weight 0: every colour added weighs at least 1.
 struct QvQuantOctree::CellLeaf {
-  Node* node;
   u8 rgb[3];
   u32 count;
 };
@@ -39,6 +42,32 @@ constexpr u32 kEndMarker = 0xFFFFFFF6u;
 // Weights above this are scaled down before averaging.
 constexpr u32 kLargeWeight = 0xF0000u;
 constexpr u32 kReducedColors = 32;
+
+// Once a cell weighs 510, one more pixel no longer moves its rounded average: with s = count + 1 the
+// average a becomes a + floor((colour - a + floor(s / 2)) / s), and from s = 511 on the numerator
+// stays within 0 to s - 1 for every colour. Any weight from 510 on may therefore stand for all.
+constexpr u32 kSettledWeight = 510;
+// ceil(2^26 / s) for s = 1 to kSettledWeight + 1: for every numerator below 256 s (a weighted
+// average of bytes), multiplying by it and shifting down by 26 gives the quotient by s exactly.
+constexpr u32 kReciprocalShift = 26;
+constexpr auto kReciprocals = [] {
+  std::array<u32, kSettledWeight + 2> table{};
+  for (u32 s = 1; s <= kSettledWeight + 1; ++s) table[s] = u32(((u64(1) << kReciprocalShift) + s - 1) / s);
+  return table;
+}();
+
+// The average of count colours with one more colour, in place. Without a branch on the weight: which
+// way it would go follows the image, and a photograph has cells of both kinds side by side.
+inline void JoinOne(u32 count, u8* average, u8 r, u8 g, u8 b) {
+  count = std::min(count, kSettledWeight);
+  const u32 s = count + 1;
+  const u64 reciprocal = kReciprocals[s];
+  const u32 half = s / 2;
+  const u32 a0 = average[0], a1 = average[1], a2 = average[2];
+  average[0] = u8(((a0 * count + r + half) * reciprocal) >> kReciprocalShift);
+  average[1] = u8(((a1 * count + g + half) * reciprocal) >> kReciprocalShift);
+  average[2] = u8(((a2 * count + b + half) * reciprocal) >> kReciprocalShift);
+}
 
 u8 TierCode(u8 r, u8 g, u8 b, u32 tier) {
   const u32 bit = 7 - tier;
@@ -82,18 +111,12 @@ void QvQuantOctree::SettleLeaves() noexcept {
 
 void QvQuantOctree::Destroy() noexcept {
   mCells.reset();
-  FreeSubtree(mRoot);
-  delete mEnd;
+  mNodeBlocks.clear();
+  mNextNode = nullptr;
+  mNodesLeft = 0;
   mRoot = mEnd = mCursor = nullptr;
   mTable.reset();
   mLeafCount = 0;
-}
-
-void QvQuantOctree::FreeSubtree(Node* node) noexcept {
-  if (!node) return;
-  for (u32 i = 0; i < 8; ++i)
-    if (node->childMask & (1u << i)) FreeSubtree(node->child[i]);
-  delete node;
 }
 
 void QvQuantOctree::Reset() {
@@ -102,8 +125,25 @@ void QvQuantOctree::Reset() {
 }
 
 QvQuantOctree::Node* QvQuantOctree::NewNode(Node* parent) {
-  Node* node = new (std::nothrow) Node{};
-  QV_THROW_IF_NULL(node, kQvErrMemory);
+  if (mNodesLeft == 0) {
+    // Blocks grow with the tree: a few colours take little, a photograph few allocations.
+    const u32 size = std::min<u32>(8192, 64u << std::min<size_t>(mNodeBlocks.size(), 7));
+    if (mNodeBlocks.size() == mNodeBlocks.capacity()) {
+      try {
+        mNodeBlocks.reserve(mNodeBlocks.size() * 2 + 8);
+      } catch (const std::bad_alloc&) {
+        QV_THROW(kQvErrMemory);
+      }
+    }
+    Node* block = new (std::nothrow) Node[size];
+    QV_THROW_IF_NULL(block, kQvErrMemory);
+    mNodeBlocks.emplace_back(block);
+    mNextNode = block;
+    mNodesLeft = size;
+  }
+  Node* node = mNextNode++;
+  --mNodesLeft;
+  *node = Node{};
   node->parent = parent;
   return node;
 }
@@ -137,6 +177,12 @@ void QvQuantOctree::WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8*
   for (u32 c = 0; c < 3; ++c) out[c] = u8(std::min<u64>(255, (u64(c1[c]) * w1 + u64(c2[c]) * w2 + s / 2) / s));
 }
 
+void QvQuantOctree::AverageWithOne(u32 count, const u8* average, const u8* colour, u8* out) {
+  u8 joined[3] = {average[0], average[1], average[2]};
+  JoinOne(count, joined, colour[0], colour[1], colour[2]);
+  std::memcpy(out, joined, 3);
+}
+
 void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
   for (u32 t = 0; t < 5; ++t) out[t] = TierCode(r, g, b, t);
 }
@@ -144,7 +190,7 @@ void QvQuantOctree::CreateTierList(u8 out[5], u8 r, u8 g, u8 b) {
 void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   // Until the tree is trimmed each 5-bit cell keeps its leaf, so a cell met before is found at once.
   const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
-  if (mCells && mCells[cell].node) {
+  if (mCells && mCells[cell].count) {
     CellLeaf& leaf = mCells[cell];
     const u8 colour[3] = {r, g, b};
     // The average of a colour with itself is that colour.
@@ -178,7 +224,6 @@ void QvQuantOctree::AddColor(u8 r, u8 g, u8 b, u32 weight) {
   // Zeroed pages from the system: a small image touches few of them.
   if (!mCells && mLeafCount == 0) mCells.reset(static_cast<CellLeaf*>(std::calloc(kCells, sizeof(CellLeaf))));
   if (mCells) {
-    mCells[cell].node = node;
     std::memcpy(mCells[cell].rgb, colour, 3);
     mCells[cell].count = weight;
   }
@@ -198,7 +243,19 @@ void QvQuantOctree::AddImage(QvRGBImage* image) {
   QvImageLock lock(*image);
   for (u32 y = 0; y < h; ++y) {
     const u8* p = lock.Pixels() + u64(y) * image->GetRowBytes();
-    for (u32 x = 0; x < w; ++x, p += 3) AddColor(p[0], p[1], p[2], 1);
+    for (u32 x = 0; x < w; ++x, p += 3) {
+      // A pixel of a cell met before joins its leaf here; the first of a cell makes the leaf.
+      const u8 r = p[0], g = p[1], b = p[2];
+      const u32 cell = u32(r >> 3) << 10 | u32(g >> 3) << 5 | u32(b >> 3);
+      CellLeaf* leaf = mCells ? &mCells[cell] : nullptr;
+      if (!leaf || leaf->count == 0) {
+        AddColor(r, g, b, 1);
+        continue;
+      }
+      const u32 count = leaf->count;
+      JoinOne(count, leaf->rgb, r, g, b);
+      leaf->count = count + (count != 0xFFFFFFFFu);
+    }
   }
 }
 
@@ -279,34 +336,63 @@ u32 QvQuantOctree::MakeColorTableFromTree(bool realColorsOnly) {
 }
 
 void QvQuantOctree::TrimTree() {
-  Node* last = mCursor;
-  last->next = mEnd;
-  mEnd->prev = last;
   mEnd->marker = kEndMarker;
   mEnd->count = 0;
   mRoot->parent = mEnd;
   mCursor = mRoot;
+  // The leaves in list order, walked as an array, pass after pass: a folded leaf's place goes to its
+  // parent, or is emptied when the parent is a leaf already. Each place keeps what a pass asks of its
+  // leaf, and the walk between folds has no branch that depends on the leaves: few leaves fold in a
+  // pass, and in no order a branch could foresee. The list is made again from the array at the end.
+  struct Place {
+    Node* node;  // null once emptied
+    u32 count;
+    u32 open;  // the leaf may fold: below the first tier and without children
+  };
+  auto placeOf = [this](Node* node) { return Place{node, node->count, node->parent != mRoot && !node->childMask}; };
+  std::vector<Place> places;
+  try {
+    places.reserve(mLeafCount);
+  } catch (const std::bad_alloc&) {
+    QV_THROW(kQvErrMemory);
+  }
+  for (Node* leaf = mRoot->next; leaf && leaf != mEnd; leaf = leaf->next) {
+    leaf->place = u32(places.size());
+    places.push_back(placeOf(leaf));
+  }
 
+  constexpr u64 kNone = ~u64(0);
   u64 threshold = 2;
-  bool seenLarger = false;
-  u64 nextSmallest = 0;
+  // The least weight of the open leaves at or above the threshold in this pass.
+  u64 nextSmallest = kNone;
+  size_t p = 0;
+  size_t emptied = 0;
   while (mLeafCount > mLeafLimit) {
-    Node* next = mCursor->next;
-    if (!next || next == mEnd || next->count == 0) {
-      mCursor = mRoot;
-      threshold = (seenLarger && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
-      seenLarger = false;
+    for (; p < places.size(); ++p) {
+      const Place& at = places[p];
+      if (at.open & (at.count < threshold)) break;
+      nextSmallest = std::min(nextSmallest, at.open ? u64(at.count) : kNone);
+    }
+    if (p == places.size()) {
+      // Emptied places cost the walk little; they are dropped once they are half of the array.
+      if (emptied * 2 > places.size()) {
+        size_t kept = 0;
+        for (const Place& place : places)
+          if (place.node) {
+            place.node->place = u32(kept);
+            places[kept++] = place;
+          }
+        places.resize(kept);
+        emptied = 0;
+      }
+      p = 0;
+      threshold = (nextSmallest != kNone && nextSmallest > threshold) ? nextSmallest + 2 : threshold + 2;
+      nextSmallest = kNone;
       continue;
     }
-    mCursor = next;
-    Node* leaf = next;
+    Place& at = places[p];
+    Node* leaf = at.node;
     Node* parent = leaf->parent;
-    if (parent == mRoot || leaf->childMask) continue;
-    if (leaf->count >= threshold) {
-      if (!seenLarger || leaf->count < nextSmallest) nextSmallest = leaf->count;
-      seenLarger = true;
-      continue;
-    }
     WeightedColorAverage(leaf->count, parent->count, leaf->rgb, parent->rgb, parent->rgb);
     parent->count = u32(std::min<u64>(0xFFFFFFFFu, u64(parent->count) + leaf->count));
     for (u32 i = 0; i < 8; ++i)
@@ -314,23 +400,32 @@ void QvQuantOctree::TrimTree() {
         parent->child[i] = nullptr;
         parent->childMask = u8(parent->childMask & ~(1u << i));
       }
-    Node* before = leaf->prev;
-    Node* after = leaf->next;
     if (parent->leaf) {
-      before->next = after;
-      after->prev = before;
+      places[parent->place] = placeOf(parent);
+      at = Place{nullptr, 0, 0};
+      ++emptied;
+      ++p;
       --mLeafCount;
-      mCursor = before;
-    } else {
-      parent->prev = before;
-      parent->next = after;
-      before->next = parent;
-      after->prev = parent;
-      parent->leaf = 1;
-      mCursor = after == mEnd ? before : parent;
+      continue;
     }
-    delete leaf;
+    parent->leaf = 1;
+    parent->place = u32(p);
+    at = placeOf(parent);
+    // A parent taking the last place is looked at again at once, before the pass ends.
+    size_t after = p + 1;
+    while (after < places.size() && !places[after].node) ++after;
+    if (after < places.size()) p = after;
   }
+
+  Node* before = mRoot;
+  for (const Place& place : places) {
+    if (!place.node) continue;
+    before->next = place.node;
+    place.node->prev = before;
+    before = place.node;
+  }
+  before->next = mEnd;
+  mEnd->prev = before;
 }
 
 u32 QvQuantOctree::RainbowPalette(u32 entries, u32 wanted) {

@@ -7,6 +7,7 @@
 // picked from a 32-colour reduction.
 
 #include <memory>
+#include <vector>
 
 #include "qvcode2/base/QvTypes.h"
 #include "qvcode2/image/QvColorTable.h"
@@ -53,6 +54,8 @@ class QvQuantOctree {
   // Count-weighted average of two colours, to the nearest integer; weights past 0xF0000 are first
   // scaled down by 1024 together.
   static void WeightedColorAverage(u32 w1, u32 w2, const u8* c1, const u8* c2, u8* out);
+  // WeightedColorAverage(count, 1, average, colour, out), one pixel joining a cell, without dividing.
+  static void AverageWithOne(u32 count, const u8* average, const u8* colour, u8* out);
   // Bit 7 - t of red, green and blue as the 3-bit code of tier t, for t = 0 to 4.
   static void CreateTierList(u8 out[5], u8 r, u8 g, u8 b);
 
@@ -68,7 +71,6 @@ class QvQuantOctree {
 
   void Create();
   void Destroy() noexcept;
-  static void FreeSubtree(Node* node) noexcept;
   Node* NewNode(Node* parent);
   void AddColor(u8 r, u8 g, u8 b, u32 weight);
   void CheckUsable() const;
@@ -95,6 +97,11 @@ class QvQuantOctree {
     void operator()(CellLeaf* cells) const noexcept;
   };
   std::unique_ptr<CellLeaf[], FreeCells> mCells;
+  // The nodes, handed out in turn from blocks that live as long as the tree: an image makes thousands
+  // of nodes, and its leaves are walked in the order they were made.
+  std::vector<std::unique_ptr<Node[]>> mNodeBlocks;
+  Node* mNextNode = nullptr;
+  u32 mNodesLeft = 0;
   Node* mRoot = nullptr;
   Node* mEnd = nullptr;
   Node* mCursor = nullptr;

@@ -5,6 +5,9 @@
 #include <new>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvIndexedImage.h"
@@ -15,12 +18,11 @@ struct QvQuantRemap::TreeNode {
   TreeNode* parent;
   TreeNode* child[8];
   u8 childMask;
-  u8 permissions[kQvIndexCount];
-  // The permitted entries of this cell in increasing order, so that the search need not read all
-  // 256 permission bytes.
+  // The permitted entries of this cell in increasing order.
   u16 entryCount;
   u8 entries[kQvIndexCount];
-  u16 span;  // the node's place in the remap's packed entries
+  // The node's entries in the remap's search blocks: the first block << 8 | their count.
+  u32 search;
 };
 
 namespace {
@@ -57,23 +59,49 @@ u32 Nearest(const Entries& entries, const u8* rgb, const u8* table) {
   return best;
 }
 
-// Nearest for entries packed as colour << 8 | index, in increasing index order: the same answer.
-inline u32 NearestPacked(const u32* entries, u32 count, const u8* rgb) {
-  if (count == 0) return 0;
-  u32 best = entries[0] & 0xFF;
-  u32 bestDistance = 0xFFFFFFFFu;
-  for (u32 k = 0; k < count && bestDistance != 0; ++k) {
-    const u32 e = entries[k];
-    const i32 dr = i32(rgb[0]) - i32(e >> 24);
-    const i32 dg = i32(rgb[1]) - i32((e >> 16) & 0xFF);
-    const i32 db = i32(rgb[2]) - i32((e >> 8) & 0xFF);
-    const u32 d = u32(dr * dr + dg * dg + db * db);
-    if (d < bestDistance) {
-      best = e & 0xFF;
-      bestDistance = d;
-    }
+// Four entries of a cell for the search, laid out for two multiply-adds: red and green pairs, blue
+// and zero pairs, and the indices. A cell's last block is filled up with copies of its entries, which
+// change no answer.
+struct alignas(16) SearchBlock {
+  i16 redGreen[8];
+  i16 blue[8];
+  i32 index[4];
+};
+
+// The nearest of the blocks' entries (squared distance, the lowest index on ties), as Nearest finds
+// it: the least of distance << 8 | index. Entries of a cell stand in increasing index order.
+inline u32 NearestInBlocks(const SearchBlock* block, u32 count, const u8* rgb) {
+#if defined(__SSE2__)
+  const __m128i redGreen = _mm_set1_epi32(i32(rgb[0]) | i32(rgb[1]) << 16);
+  const __m128i blue = _mm_set1_epi32(rgb[2]);
+  __m128i best = _mm_set1_epi32(0x7FFFFFFF);
+  for (const SearchBlock* end = block + count; block != end; ++block) {
+    const __m128i rg = _mm_sub_epi16(redGreen, _mm_load_si128(reinterpret_cast<const __m128i*>(block->redGreen)));
+    const __m128i b = _mm_sub_epi16(blue, _mm_load_si128(reinterpret_cast<const __m128i*>(block->blue)));
+    const __m128i distance = _mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b, b));
+    const __m128i key =
+        _mm_or_si128(_mm_slli_epi32(distance, 8), _mm_load_si128(reinterpret_cast<const __m128i*>(block->index)));
+    const __m128i greater = _mm_cmpgt_epi32(best, key);
+    best = _mm_or_si128(_mm_and_si128(greater, key), _mm_andnot_si128(greater, best));
   }
-  return best;
+  auto least = [](__m128i x, __m128i y) {
+    const __m128i greater = _mm_cmpgt_epi32(x, y);
+    return _mm_or_si128(_mm_and_si128(greater, y), _mm_andnot_si128(greater, x));
+  };
+  best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+  best = least(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+  return u32(_mm_cvtsi128_si32(best)) & 0xFF;
+#else
+  u32 best = 0xFFFFFFFFu;
+  for (const SearchBlock* end = block + count; block != end; ++block)
+    for (u32 k = 0; k < 4; ++k) {
+      const i32 dr = i32(rgb[0]) - block->redGreen[2 * k];
+      const i32 dg = i32(rgb[1]) - block->redGreen[2 * k + 1];
+      const i32 db = i32(rgb[2]) - block->blue[2 * k];
+      best = std::min(best, u32(dr * dr + dg * dg + db * db) << 8 | u32(block->index[k]));
+    }
+  return best & 0xFF;
+#endif
 }
 
 struct ProgressRun {
@@ -151,10 +179,9 @@ void QvQuantRemap::BuildTree() {
     return node;
   };
   mRoot = newNode(nullptr);
-  for (u32 i = 0; i < mEntryCount; ++i) mRoot->permissions[i] = mPermissions ? mPermissions[i] : 1;
   const u8* table = mTarget->GetTablePtr();
   for (u32 i = 0; i < mEntryCount; ++i) {
-    if (!mRoot->permissions[i]) continue;
+    if (mPermissions && !mPermissions[i]) continue;
     mRoot->entries[mRoot->entryCount++] = u8(i);
     TreeNode* node = mRoot;
     for (u32 t = 0; t < 5; ++t) {
@@ -164,7 +191,6 @@ void QvQuantRemap::BuildTree() {
         node->childMask = u8(node->childMask | (1u << code));
       }
       node = node->child[code];
-      node->permissions[i] = mRoot->permissions[i];
       node->entries[node->entryCount++] = u8(i);
     }
   }
@@ -202,44 +228,82 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
       hi[c] = std::max<i32>(hi[c], e[c]);
     }
   }
-  const i32 d = DitherDivisor(mMagnitude);
-  const u64 rowValues = u64(w) * 3;
+  const u64 rowValues = mDither ? u64(w) * 3 : 0;
   std::unique_ptr<i16[]> rows[2] = {std::unique_ptr<i16[]>(new (std::nothrow) i16[rowValues]()),
                                     std::unique_ptr<i16[]>(new (std::nothrow) i16[rowValues]())};
   if (!rows[0] || !rows[1]) QV_THROW(kQvErrMemory);
+  // The four shares of an error E (-255 to 255) passed on, E, 3E, 5E and 7E over the divisor, each
+  // rounded towards zero; taken from a table rather than divided four times per channel.
+  struct Shares {
+    i16 one, three, five, seven;
+  };
+  std::vector<Shares> shares;
+  if (mDither) {
+    const i32 d = DitherDivisor(mMagnitude);
+    shares.resize(511);
+    for (i32 E = -255; E <= 255; ++E) shares[u32(E + 255)] = {i16(E / d), i16(3 * E / d), i16(5 * E / d), i16(7 * E / d)};
+  }
 
   QvImageLock inLock(*mInput);
   QvImageLock outLock(*output);
   StartProgress(kQvProgressDeterminate, h, "Remapping...");
   ProgressRun run{*this};
 
-  // The answer depends on the wanted colour alone; runs of one colour are common.
-  u8 lastColour[3] = {};
-  u32 lastIndex = 0;
-  bool haveLast = false;
-  // The search reads each cell's entries packed together, colour and index in one word, rather than
-  // from the tree's large nodes scattered in memory. The walk down the tree depends on the top five
-  // bits of each channel only, so its end is kept per 5-bit cell once found.
-  std::vector<u32> packed;
-  std::vector<std::pair<u16, u16>> spans;  // each node's first packed entry and count
+  // The search reads each cell's entries packed in blocks, rather than from the tree's large nodes
+  // scattered in memory, and takes the same time for one entry as for four: most cells of a photograph
+  // hold one to four, in no order a branch could foresee. The walk down the tree depends on the top
+  // five bits of each channel only, so its end is kept per 5-bit cell once found.
+  std::vector<SearchBlock> blocks;
   auto pack = [&](auto& self, TreeNode* node) -> void {
-    node->span = u16(spans.size());
-    spans.emplace_back(u16(packed.size()), node->entryCount);
-    for (u32 k = 0; k < node->entryCount; ++k) {
-      const u8* e = table + node->entries[k] * 3;
-      packed.push_back(u32(e[0]) << 24 | u32(e[1]) << 16 | u32(e[2]) << 8 | node->entries[k]);
+    // A node without entries (nothing permitted) answers 0, as its one block of entry 0 does.
+    const u32 entries = std::max<u32>(node->entryCount, 1);
+    const u32 count = (entries + 3) / 4;
+    node->search = u32(blocks.size()) << 8 | count;
+    for (u32 k = 0; k < count * 4; ++k) {
+      if (k % 4 == 0) blocks.emplace_back();
+      const u8 index = node->entryCount ? node->entries[std::min<u32>(k, node->entryCount - 1)] : 0;
+      const u8* e = table + index * 3;
+      SearchBlock& block = blocks.back();
+      block.redGreen[2 * (k % 4)] = e[0];
+      block.redGreen[2 * (k % 4) + 1] = e[1];
+      block.blue[2 * (k % 4)] = e[2];
+      block.index[k % 4] = index;
     }
     for (u32 i = 0; i < 8; ++i)
       if (node->childMask & (1u << i)) self(self, node->child[i]);
   };
   pack(pack, mRoot);
+  const SearchBlock* blockData = blocks.data();
+  // Per cell: 0 while unknown, otherwise its node's search.
   constexpr u32 kCells = 1u << 15;
-  std::unique_ptr<u16[]> spanOfCell(new (std::nothrow) u16[kCells]());  // the span's number + 1
-  if (!spanOfCell) QV_THROW(kQvErrMemory);
+  std::unique_ptr<u32[]> cellSearch(new (std::nothrow) u32[kCells]());
+  if (!cellSearch) QV_THROW(kQvErrMemory);
+  u32* cells = cellSearch.get();
+  const TreeNode* root = mRoot;
+  auto walk = [root](const u8* wanted) __attribute__((noinline)) {
+    const TreeNode* node = root;
+    for (u32 t = 0; t < 5; ++t) {
+      const TreeNode* child = node->child[TierCode(wanted, t)];
+      if (!child) break;
+      node = child;
+    }
+    return node->search;
+  };
+  auto nearest = [&](const u8* wanted) -> u32 {
+    const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
+    u32 search = cells[cell];
+    if (search == 0) search = cells[cell] = walk(wanted);
+    return NearestInBlocks(blockData + (search >> 8), search & 0xFF, wanted);
+  };
 
   for (u32 y = 0; y < h; ++y) {
     const u8* in = inLock.Pixels() + u64(y) * mInput->GetRowBytes();
     u8* out = outLock.Pixels() + u64(y) * output->GetRowBytes();
+    if (!mDither) {
+      for (u32 x = 0; x < w; ++x) out[x] = u8(nearest(in + u64(x) * 3));
+      if (IncProgress()) QV_THROW(kQvErrCancelled);
+      continue;
+    }
     i16* carried = rows[y & 1].get();
     i16* below = rows[(y + 1) & 1].get();
     const bool leftToRight = (y & 1) != 0;
@@ -247,53 +311,31 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
     for (u32 step = 0; step < w; ++step) {
       const u32 x = leftToRight ? step : w - 1 - step;
       const u8* src = in + u64(x) * 3;
-      u8 wanted[3] = {src[0], src[1], src[2]};
-      if (mDither) {
-        i16* e = carried + u64(x) * 3;
-        const bool even = ((x ^ y) & 1) == 0;
-        i32 err[3];
-        for (u32 c = 0; c < 3; ++c) {
-          err[c] = e[c];
-          if (even ? err[c] > 0 : err[c] < 0) err[c] = 0;
-          if (src[c] > 246) err[c] = 0;
-        }
-        err[1] /= 2;
-        for (u32 c = 0; c < 3; ++c) {
-          const i32 v = std::max(std::min(i32(src[c]) + err[c], hi[c]), lo[c]);
-          wanted[c] = u8(std::clamp(v, 0, 255));
-          e[c] = 0;
-        }
+      u8 wanted[3];
+      i16* e = carried + u64(x) * 3;
+      const bool even = ((x ^ y) & 1) == 0;
+      i32 err[3];
+      for (u32 c = 0; c < 3; ++c) {
+        err[c] = e[c];
+        if (even ? err[c] > 0 : err[c] < 0) err[c] = 0;
+        if (src[c] > 246) err[c] = 0;
       }
-      u32 index;
-      if (haveLast && std::memcmp(wanted, lastColour, 3) == 0) {
-        index = lastIndex;
-      } else {
-        const u32 cell = u32(wanted[0] >> 3) << 10 | u32(wanted[1] >> 3) << 5 | u32(wanted[2] >> 3);
-        u32 span = spanOfCell[cell];
-        if (span == 0) {
-          const TreeNode* node = mRoot;
-          for (u32 t = 0; t < 5; ++t) {
-            const TreeNode* child = node->child[TierCode(wanted, t)];
-            if (!child) break;
-            node = child;
-          }
-          span = node->span + 1u;
-          spanOfCell[cell] = u16(span);
-        }
-        index = NearestPacked(packed.data() + spans[span - 1].first, spans[span - 1].second, wanted);
-        std::memcpy(lastColour, wanted, 3);
-        lastIndex = index;
-        haveLast = true;
+      err[1] /= 2;
+      for (u32 c = 0; c < 3; ++c) {
+        const i32 v = std::max(std::min(i32(src[c]) + err[c], hi[c]), lo[c]);
+        wanted[c] = u8(std::clamp(v, 0, 255));
+        e[c] = 0;
       }
+      const u32 index = nearest(wanted);
       out[x] = u8(index);
-      if (mDither && x != 0 && x != w - 1) {
+      if (x != 0 && x != w - 1) {
         const u8* chosen = table + index * 3;
         for (u32 c = 0; c < 3; ++c) {
-          const i32 E = i32(chosen[c]) - wanted[c];
-          below[u64(x + dir) * 3 + c] = i16(below[u64(x + dir) * 3 + c] - E / d);
-          below[u64(x - dir) * 3 + c] = i16(below[u64(x - dir) * 3 + c] - (3 * E) / d);
-          below[u64(x) * 3 + c] = i16(below[u64(x) * 3 + c] - (5 * E) / d);
-          carried[u64(x + dir) * 3 + c] = i16(carried[u64(x + dir) * 3 + c] - (7 * E) / d);
+          const Shares& share = shares[i32(chosen[c]) - wanted[c] + 255];
+          below[u64(x + dir) * 3 + c] = i16(below[u64(x + dir) * 3 + c] - share.one);
+          below[u64(x - dir) * 3 + c] = i16(below[u64(x - dir) * 3 + c] - share.three);
+          below[u64(x) * 3 + c] = i16(below[u64(x) * 3 + c] - share.five);
+          carried[u64(x + dir) * 3 + c] = i16(carried[u64(x + dir) * 3 + c] - share.seven);
         }
       }
     }

@@ -58,6 +58,47 @@ std::vector<Pane> operator+(std::vector<Pane> a, const std::vector<Pane>& b) {
   return a;
 }
 
+// OK and Cancel, which every small dialog has, and the controls and fields listed.
+Layout Dialog(ResIDT id, std::vector<Pane> panes) {
+  panes.push_back({900, 0, Is::kControl, 900});
+  panes.push_back({901, 0, Is::kControl, 901});
+  return {id, std::move(panes)};
+}
+
+std::vector<Pane> Controls(std::initializer_list<PaneIDT> ids, MessageT message = kAnyMessage) {
+  std::vector<Pane> panes;
+  for (PaneIDT id : ids) panes.push_back({id, 0, Is::kControl, message});
+  return panes;
+}
+
+std::vector<Pane> Fields(std::initializer_list<PaneIDT> ids) {
+  std::vector<Pane> panes;
+  for (PaneIDT id : ids) panes.push_back({id, 0, Is::kEditField});
+  return panes;
+}
+
+// The logical screen size dialog and the frame option dialogs.
+std::vector<Layout> DialogLayouts() {
+  std::vector<Pane> size = {{1, 0, Is::kPane}, {24, 0, Is::kControl, 2009}, {25, 0, Is::kControl, 2010}};
+  for (PaneIDT button = 13; button <= 21; ++button) size.push_back({button, 0, Is::kControl, MessageT(button + 1987)});
+  const std::vector<Pane> colours = Controls({15, 16, 17, 18, 19, 20}, 203) + Fields({21});
+  return {
+      Dialog(5, size + Fields({22, 23})),
+      Dialog(7, Fields({10}) + Controls({11, 12}, 203)),
+      Dialog(12, Controls({3})),
+      Dialog(2000, Controls({3, 4, 5}, 203) + Fields({6})),
+      Dialog(2001, Controls({8, 9, 10, 11}, 203) + Controls({12})),
+      Dialog(2002, Controls({4, 5}, 203) + Fields({6})),
+      Dialog(2003, Fields({3, 4})),
+      Dialog(2004, Fields({3})),
+      Dialog(2006, Fields({3, 4})),
+      Dialog(2007, Fields({3, 4, 5, 6})),
+      Dialog(2008, Fields({3, 4})),
+      Dialog(2009, colours),
+      Dialog(2010, std::vector<Pane>{{14, 0, Is::kPane}} + Controls({23}, 5000) + colours),
+  };
+}
+
 // The panes each layout's code looks up. Messages the code sets itself, or that no code reads, are
 // left open.
 const std::vector<Layout>& Layouts() {
@@ -114,6 +155,7 @@ const std::vector<Layout>& Layouts() {
     prefs.push_back({660, 6, Is::kControl, 2501});
     prefs.push_back({670, 6, Is::kEditField});
     all.push_back({10, prefs});
+    for (const Layout& dialog : DialogLayouts()) all.push_back(dialog);
     return all;
   }();
   return layouts;
@@ -317,7 +359,9 @@ TEST_F(ApplicationLayouts, WindowsAreOfTheirKind) {
   };
   const Kind kinds[] = {{1, false, false, true, true}, {2, true, false, false, false}, {3, true, false, true, true},
                         {4, true, false, false, true}, {6, true, false, false, false}, {10, false, true, false, false}};
-  for (const Kind& k : kinds) {
+  std::vector<Kind> all(std::begin(kinds), std::end(kinds));
+  for (const Layout& dialog : DialogLayouts()) all.push_back({dialog.id, false, true, false, false});
+  for (const Kind& k : all) {
     std::unique_ptr<LWindow> window = BuildLayout(k.id);
     ASSERT_NE(window, nullptr) << "PPob " << k.id;
     EXPECT_EQ(window->IsFloating(), k.floating) << "PPob " << k.id;

@@ -109,27 +109,50 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(BoundsOf(*third).left, b.left) << "a freed place is used again";
 }
 
-TEST_F(CGIFDocTest, TheWindowStaysOnTheScreenForAHugeLogicalScreen) {
-  // A file's logical screen can be 65535 wide; the window is then cut to the screen, not wrapped.
-  const fs::path path = fs::path(HomeFolder()) / "huge.gif";
-  {
-    const unsigned char gif[] = {'G', 'I', 'F', '8', '9',  'a',  0xff, 0xff, 0xff, 0xff, 0x80, 0,
-                                 0,   0,   0,   0,   255,  255,  255,  0x2c, 0,    0,    0,    0,
-                                 1,   0,   1,   0,   0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
+// A one-pixel GIF with the logical screen given.
+FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height) {
+  const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a', u8(width), u8(width >> 8), u8(height), u8(height >> 8),
+                               0x80, 0,    0,    0,    0,    0,   255,       255,            255,        0x2c,
+                               0,    0,    0,    0,    1,    0,   1,         0,              0x00,       0x02,
+                               0x02, 0x44, 0x01, 0x00, 0x3b};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f != nullptr) {
     std::fwrite(gif, 1, sizeof gif, f);
     std::fclose(f);
   }
-  FSSpec spec;
-  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
-  CGIFDoc* huge = Make(&spec);
-  const Rect bounds = BoundsOf(*huge);
+  FSSpec spec{};
+  EXPECT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  return spec;
+}
+
+TEST_F(CGIFDocTest, TheWindowStaysOnTheScreenForALargeLogicalScreen) {
+  // The window is cut to the screen, not wrapped.
+  FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "large.gif", 4000, 3000);
+  CGIFDoc* large = Make(&spec);
+  const Rect bounds = BoundsOf(*large);
   EXPECT_GT(bounds.right, bounds.left);
   EXPECT_GT(bounds.bottom, bounds.top);
   EXPECT_LE(bounds.right, qd.screenBits.bounds.right);
   EXPECT_LE(bounds.bottom, qd.screenBits.bounds.bottom);
-  EXPECT_EQ(TitleOf(*huge), "huge.gif");
+  EXPECT_EQ(TitleOf(*large), "large.gif");
+}
+
+TEST_F(CGIFDocTest, ALogicalScreenTooLargeToDrawIsReportedOnceAndLeavesNothing) {
+  // 65535 × 65535 would need a 16 GiB canvas: refused for memory, not wrapped to a small one.
+  FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "huge.gif", 65535, 65535);
+  const u32 before = CGIFDoc::GetDocCount();
+  try {
+    Make(&spec);
+    ADD_FAILURE() << "the document was made";
+  } catch (const QvErrorCode& error) {
+    EXPECT_EQ(error.GetErrorCode(), 0u) << "reported, then the quiet code";
+  }
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+  EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  EXPECT_EQ(FindWindowByTitle(LStr255("huge.gif")), nullptr);
 }
 
 TEST_F(CGIFDocTest, AWindowWithoutAPaneIsReportedOnceAndLeavesNothing) {
@@ -253,9 +276,12 @@ TEST_F(CGIFDocTest, EveryCorpusGIFOpensWithItsFramesOrReportsTheReadersErrorOnce
     try {
       doc = Make(&spec);
     } catch (const QvErrorCode& error) {
-      EXPECT_FALSE(expected.ok) << "the document failed on a file the reader reads";
+      // The canvas draws logical screens up to 32752 pixels a side (its offscreen's bounds are 16
+      // bits, rounded up to 16); a larger one the reader reads is refused for memory.
+      const bool tooLargeToDraw = expected.ok && (expected.width > 32752 || expected.height > 32752);
+      EXPECT_TRUE(!expected.ok || tooLargeToDraw) << "the document failed on a file the reader reads";
       EXPECT_EQ(error.GetErrorCode(), 0u) << "construction reports and throws the quiet code";
-      ASSERT_EQ(ShownAlerts().size(), expected.error == 0 ? 0u : 1u);
+      ASSERT_EQ(ShownAlerts().size(), expected.error == 0 && !tooLargeToDraw ? 0u : 1u);
       EXPECT_EQ(CGIFDoc::GetDocCount(), docsBefore);
       EXPECT_EQ(LDocument::GetDocumentList().size(), windowsBefore);
       EXPECT_EQ(FindWindowByTitle(LStr255(entry.path().filename().c_str())), nullptr) << "no window is left";

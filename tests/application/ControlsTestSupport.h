@@ -106,20 +106,7 @@ class ControlsTestBase : public AppHarness {
   // A pane's frame as the screen shows it now.
   host::Image PaneImage(LPane* pane) {
     desk::Present();
-    const host::Image screen = Desktop().Snapshot();
-    Rect r;
-    pane->CalcPortFrameRect(r);
-    Point topLeft = {r.top, r.left};
-    pane->PortToGlobalPoint(topLeft);
-    host::Image image;
-    image.width = r.right - r.left;
-    image.height = r.bottom - r.top;
-    image.pixels.resize(std::size_t(image.width) * image.height * 4);
-    for (int32_t v = 0; v < image.height; ++v) {
-      std::memcpy(image.pixels.data() + std::size_t(v) * image.width * 4, screen.Row(topLeft.v + v) + topLeft.h * 4,
-                  std::size_t(image.width) * 4);
-    }
-    return image;
+    return PaneImageIn(Desktop().Snapshot(), pane);
   }
 
   static UInt32 PixelAt(const host::Image& image, int32_t h, int32_t v) {

@@ -176,21 +176,11 @@ TEST_F(DocWindowTest, AFileNamedAtLaunchOpensInItsWindowTitledWithItsNameAtTheFi
   SaveScreen("doc_window_1to1");
 }
 
-// The canvas at 4:1, where the canvas can change its magnification.
-template <class Canvas>
-bool Magnify(Canvas& canvas, u8 step) {
-  if constexpr (requires(Canvas & c) { c.SetMagnification(step, u8(1)); }) {
-    canvas.SetMagnification(step, 1);
-    return true;
-  } else {
-    return false;
-  }
-}
-
+// The canvas at 4:1.
 TEST_F(DocWindowTest, TheWindowAt4To1) {
   CGIFDoc* doc = Launch("some.gif");
   ASSERT_NE(doc, nullptr);
-  if (!Magnify(*doc->GetFrameViewPtr(), 6)) GTEST_SKIP() << "this canvas shows 1:1 only";
+  doc->GetFrameViewPtr()->SetMagnification(6, 1);
   doc->GetWindowPtr()->Refresh();
   ASSERT_TRUE(Settle());
   SaveScreen("doc_window_4to1");
@@ -344,15 +334,17 @@ TEST_F(DocWindowTest, TheZoomBoxFitsTheWindowToTheWholeLogicalScreen) {
     EXPECT_EQ(standard.height, c.standardHeight);
   }
 
-  // At 2:1 the image is twice the logical screen, where the canvas can change its magnification.
-  if (Magnify(*canvas, 5)) {
-    doc->GetAnimPtr()->SetGlobalSize(150, 100);
+  // At 2:1 the image is twice the logical screen. The canvas zooms no further than its image stays
+  // addressable, so the screen is set first.
+  doc->GetAnimPtr()->SetGlobalSize(150, 100);
+  canvas->SetMagnification(5, 1);
+  {
     window->FitStandardSizeToCanvas();
     SDimension16 standard;
     window->GetStandardSize(standard);
     EXPECT_EQ(standard.width, std::max<SInt16>(SInt16(300 + aroundWidth), minMax.left));
     EXPECT_EQ(standard.height, std::max<SInt16>(SInt16(200 + aroundHeight), minMax.top));
-    Magnify(*canvas, 4);
+    canvas->SetMagnification(4, 1);
   }
 
   // The zoom box itself: 500 × 400 shows whole.

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "platform/framework/LApplication.h"
 #include "platform/framework/LPane.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/URegistrar.h"
+#include "platform/host/Host.h"
 #include "platform/toolbox/MacEvents.h"
 
 // Handles every queued event as the main loop would.
@@ -32,6 +36,23 @@ inline Point PaneGlobalPoint(LPane* pane, SInt16 dh = -1, SInt16 dv = -1) {
              SInt16(dh < 0 ? (r.left + r.right) / 2 : r.left + dh)};
   pane->PortToGlobalPoint(p);
   return p;
+}
+
+// The part of a desktop snapshot that the pane's frame covers.
+inline host::Image PaneImageIn(const host::Image& screen, LPane* pane) {
+  Rect r;
+  pane->CalcPortFrameRect(r);
+  Point topLeft = {r.top, r.left};
+  pane->PortToGlobalPoint(topLeft);
+  host::Image image;
+  image.width = r.right - r.left;
+  image.height = r.bottom - r.top;
+  image.pixels.resize(std::size_t(image.width) * image.height * 4);
+  for (int32_t v = 0; v < image.height; ++v) {
+    std::memcpy(image.pixels.data() + std::size_t(v) * image.width * 4, screen.Row(topLeft.v + v) + topLeft.h * 4,
+                std::size_t(image.width) * 4);
+  }
+  return image;
 }
 
 // Takes back what registering windows, views, panes and the framework's controls registered.

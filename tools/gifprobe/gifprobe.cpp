@@ -236,6 +236,26 @@ QvRGBColor BackgroundOf(const QvGIFGlobalInfo& global) {
   return QvGIFFrame::kDefaultBackground;
 }
 
+// The file read as the document holds it: each frame on the document's background colour. Each frame
+// goes into the document as it is read and its decoded image is freed at once, so the document's copy
+// is the only one kept.
+std::unique_ptr<QvAnimation> ReadDocument(const char* path, QvRGBColor* background) {
+  auto document = std::make_unique<QvAnimation>();
+  Animation a = ReadAnimation(path, false, [&](const Animation& read, const QvIndexedImage* image) {
+    if (!image) {
+      *background = BackgroundOf(*read.global);
+      document->SetGlobalSize(read.width, read.height);
+      return;
+    }
+    auto frame = std::make_unique<QvGIFFrame>(image);
+    frame->SetBackgroundColor(*background);
+    document->Append(frame.get(), 0);
+    frame.release();
+  });
+  document->SetFormatInfoPtr(a.global.release());
+  return document;
+}
+
 int Export(char** args) {
   u32 level = 0;
   if (args[2]) {
@@ -244,23 +264,16 @@ int Export(char** args) {
     if (!end || *end != 0 || end == args[2] || value > QvGIFOptimize::kMaxLevel) QV_THROW(kQvErrParam);
     level = u32(value);
   }
-  // Each frame goes into the document as it is read and its decoded image is freed at once: the
-  // document's copy is the only one kept while the optimiser works.
-  QvAnimation copy;
   QvRGBColor background{};
-  Animation a = ReadAnimation(args[0], false, [&](const Animation& read, const QvIndexedImage* image) {
-    if (!image) {
-      background = BackgroundOf(*read.global);
-      copy.SetGlobalSize(read.width, read.height);
-      return;
-    }
-    auto frame = std::make_unique<QvGIFFrame>(image);
-    frame->SetBackgroundColor(background);
-    copy.Append(frame.get(), 0);
-    frame.release();
+  std::unique_ptr<QvAnimation> document = ReadDocument(args[0], &background);
+  // Should the document as it stands be the smaller file, the optimiser has it read again rather
+  // than keep a second copy of it all along.
+  probe::OnFile(args[0], [&] {
+    QvGIFOptimize::Optimize(document.get(), background, level, [&] {
+      QvRGBColor again{};
+      return ReadDocument(args[0], &again);
+    });
   });
-  copy.SetFormatInfoPtr(a.global.release());
-  probe::OnFile(args[0], [&] { QvGIFOptimize::Optimize(&copy, background, level); });
 
   probe::OnFile(args[1], [&] {
     QvGIFFile file(LocationOf(args[1], false));
@@ -269,13 +282,13 @@ int Export(char** args) {
       if (std::filesystem::exists(args[1])) file.Delete();
       file.Create();
       created = true;
-      file.SetGlobalSize(copy.GetGlobalWidth(), copy.GetGlobalHeight());
-      file.SetGlobalInfo(copy.GetFormatInfoPtr()->Duplicate());
-      file.SetNumberOfFrames(copy.GetCount());
+      file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());
+      file.SetGlobalInfo(document->GetFormatInfoPtr()->Duplicate());
+      file.SetNumberOfFrames(document->GetCount());
       file.Open(QvFile::kWrite, 1, 0);
       file.SetLength(0);
-      for (u32 i = 0; i < copy.GetCount(); ++i) {
-        auto* frame = static_cast<QvGIFFrame*>(copy.GetFrame(i));
+      for (u32 i = 0; i < document->GetCount(); ++i) {
+        auto* frame = static_cast<QvGIFFrame*>(document->GetFrame(i));
         if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
         file.WriteNextFrame(frame->GetImagePtr(), frame->GetFormatInfo());
       }
@@ -291,7 +304,7 @@ int Export(char** args) {
     }
   });
   std::printf("in=%llu out=%llu frames=%u\n", static_cast<unsigned long long>(std::filesystem::file_size(args[0])),
-              static_cast<unsigned long long>(std::filesystem::file_size(args[1])), copy.GetCount());
+              static_cast<unsigned long long>(std::filesystem::file_size(args[1])), document->GetCount());
   return 0;
 }
 

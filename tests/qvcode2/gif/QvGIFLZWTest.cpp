@@ -317,6 +317,59 @@ TEST_F(QvGIFLZW, RandomRoundTrips) {
   }
 }
 
+// The encoder's bytes are part of what the writer promises (the exports' checksums rest on them):
+// every kind of stream pinned as a length and a checksum (64-bit FNV-1a). Noise fills the table and
+// clears it many times, runs grow long strings, gradients repeat short patterns, and the frames are
+// coded in one call and in interlace passes, at every table width.
+TEST_F(QvGIFLZW, EncoderBytesStayTheSame) {
+  enum Kind { kNoise, kRuns, kGradient };
+  struct Case {
+    u8 bits;
+    Kind kind;
+    u32 w, h;
+    bool interlaced;
+    u64 length;
+    u64 checksum;
+  };
+  const Case cases[] = {
+      {1, kNoise, 97, 61, false, 938, 0xd3a28469404df007ull},
+      {2, kRuns, 640, 480, true, 25877, 0x90174787fb7ba0c5ull},
+      {3, kGradient, 301, 203, false, 10428, 0x8668a7314d6b75cdull},
+      {4, kNoise, 301, 203, true, 37335, 0xb9844b8cf092cf25ull},
+      {5, kRuns, 255, 17, false, 1041, 0x0d6ccfdc1c0f9b8cull},
+      {6, kGradient, 1000, 3, true, 1382, 0x84e3727db9c80b44ull},
+      {7, kNoise, 5, 1000, false, 6245, 0xd248d7cb104f4478ull},
+      {8, kNoise, 640, 480, false, 422494, 0x7a1fc938824b5830ull},
+      {8, kRuns, 640, 480, false, 98172, 0x68f89aca83f77020ull},
+      {8, kGradient, 512, 384, true, 101634, 0x5fda2737e38ddcebull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bits " << int(c.bits) << " kind " << c.kind << " " << c.w << " x " << c.h
+                                    << (c.interlaced ? " interlaced" : ""));
+    std::mt19937 random(c.bits * 7 + c.kind);
+    const u32 colours = 1u << c.bits;
+    Bytes pixels(size_t(c.w) * c.h);
+    u8 run = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const u32 x = u32(i % c.w), y = u32(i / c.w);
+      switch (c.kind) {
+        case kNoise: pixels[i] = u8(random() % colours); break;
+        case kRuns:
+          if (random() % 64 == 0) run = u8(random() % colours);
+          pixels[i] = (random() % 16 == 0) ? u8(random() % colours) : run;
+          break;
+        case kGradient: pixels[i] = u8((x / 3 + y / 2 + (random() % 8 == 0)) % colours); break;
+      }
+    }
+    const Bytes out = Encode(pixels, c.w, c.h, c.bits, c.interlaced);
+    ASSERT_EQ(Decode(out, c.w, c.h, c.interlaced), pixels);
+    u64 checksum = 0xcbf29ce484222325ull;
+    for (const u8 b : out) checksum = (checksum ^ b) * 0x100000001b3ull;
+    EXPECT_EQ(out.size(), c.length);
+    EXPECT_EQ(checksum, c.checksum);
+  }
+}
+
 // The same image data cut into sub-blocks of another size: code size byte, blocks of `size` bytes,
 // terminator.
 Bytes Reblocked(const Bytes& stream, size_t size) {

@@ -11,6 +11,7 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFileLocation.h"
 #include "qvcode2/gif/GIFFrameTestSupport.h"
+#include "qvcode2/gif/GIFPlayback.h"
 #include "qvcode2/gif/GIFTestSupport.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
@@ -66,69 +67,6 @@ std::unique_ptr<QvAnimation> MakeAnimation(u32 w, u32 h, const std::vector<Frame
 QvGIFFrame& FrameOf(QvAnimation& animation, u32 i) { return *static_cast<QvGIFFrame*>(animation.GetFrame(i)); }
 QvGIFGlobalInfo& GlobalOf(QvAnimation& animation) {
   return *static_cast<QvGIFGlobalInfo*>(animation.GetFormatInfoPtr());
-}
-
-// A frame as a viewer sees it: place, colour per pixel (-1 transparent) and disposal.
-struct Layer {
-  u32 left, top, w, h;
-  std::vector<int> colours;
-  u8 disposal;
-};
-using Screen = std::vector<int>;
-
-int Pack(const u8* rgb) { return rgb[0] << 16 | rgb[1] << 8 | rgb[2]; }
-int Pack(QvRGBColor c) { return c.red << 16 | c.green << 8 | c.blue; }
-
-// What the screen shows after each frame: disposal 2 clears the frame's rectangle to the background,
-// disposal 3 brings back what lay under it; frames are clipped to the screen.
-std::vector<Screen> Play(u32 w, u32 h, const std::vector<Layer>& layers, int background) {
-  std::vector<Screen> shots;
-  Screen screen(size_t(w) * h, background);
-  for (const Layer& layer : layers) {
-    const Screen before = screen;
-    for (u32 y = 0; y < layer.h; ++y)
-      for (u32 x = 0; x < layer.w; ++x) {
-        const int c = layer.colours[size_t(y) * layer.w + x];
-        if (c >= 0 && layer.left + x < w && layer.top + y < h) screen[size_t(layer.top + y) * w + layer.left + x] = c;
-      }
-    shots.push_back(screen);
-    if (layer.disposal == kGIFDisposalBackground) {
-      for (u32 y = 0; y < layer.h; ++y)
-        for (u32 x = 0; x < layer.w; ++x)
-          if (layer.left + x < w && layer.top + y < h) screen[size_t(layer.top + y) * w + layer.left + x] = background;
-    } else if (layer.disposal == kGIFDisposalPrevious) {
-      screen = before;
-    }
-  }
-  return shots;
-}
-
-std::vector<Layer> LayersOf(QvAnimation& animation) {
-  std::vector<Layer> layers;
-  for (u32 i = 0; i < animation.GetCount(); ++i) {
-    QvGIFFrame& frame = FrameOf(animation, i);
-    const QvGIFFrameInfo* r = Record(frame);
-    const Bytes pixels = Pixels(frame);
-    const std::string mask = MaskBits(frame);
-    const QvColorTable* table = frame.GetImagePtr()->GetColorTablePtr();
-    Layer layer{r->mLeft, r->mTop, frame.GetWidth(), frame.GetHeight(), {}, u8(r->mDisposal)};
-    for (size_t p = 0; p < pixels.size(); ++p)
-      layer.colours.push_back(mask[p] == '1' ? -1 : Pack(table->GetTablePtr() + pixels[p] * 3));
-    layers.push_back(std::move(layer));
-  }
-  return layers;
-}
-
-std::vector<Layer> LayersOf(const giftest::FileValues& file) {
-  std::vector<Layer> layers;
-  for (const auto& f : file.frames) {
-    const QvGIFFrameInfo& r = f.record;
-    Layer layer{r.mLeft, r.mTop, r.mWidth, r.mHeight, {}, u8(r.mDisposal)};
-    for (u8 p : f.pixels)
-      layer.colours.push_back(r.mTransparencyFlag && p == r.mTransparentIndex ? -1 : Pack(f.table.data() + p * 3));
-    layers.push_back(std::move(layer));
-  }
-  return layers;
 }
 
 class QvGIFOptimizeTest : public readertest::ReaderTest {
@@ -535,6 +473,17 @@ void ReadDocument(const std::string& path, QvRGBColor background, QvAnimation& d
   file.Close();
 }
 
+// The background colour a document read from the file at path is exported on: its table's background
+// entry.
+QvRGBColor DocumentBackground(const std::string& path) {
+  const giftest::FileValues document = giftest::ReadGIF(path);
+  EXPECT_EQ(document.code, 0u);
+  if (document.code != 0) return QvGIFFrame::kDefaultBackground;
+  const QvGIFGlobalInfo& g = *document.global;
+  return g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize() ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
+                                                                             : QvGIFFrame::kDefaultBackground;
+}
+
 TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
   const std::string path = std::string(KINO_TEST_DATA) + "/gif/muybridge.gif";
   const giftest::FileValues document = giftest::ReadGIF(path);
@@ -706,8 +655,37 @@ TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
     ASSERT_EQ(Write(*document, "document.gif").code, 0u);
     const u64 written = std::filesystem::file_size(PathOf("document.gif"));
     ExpectExportPlaysExactly(make, background);
+    const std::string kept = ReadFile("export.gif");
     if (!c.staleTable) {
-      EXPECT_LE(std::filesystem::file_size(PathOf("export.gif")), written);
+      EXPECT_LE(kept.size(), written);
+    }
+    // A caller that gives the document back itself gets the same file, and is asked for it only
+    // when the document is the smaller, once the optimised frames are gone.
+    auto copy = make();
+    u32 asked = 0;
+    QvGIFOptimize::Optimize(copy.get(), background, 0, [&] {
+      ++asked;
+      EXPECT_EQ(copy->GetCount(), 0u) << "the optimised frames are freed first";
+      return make();
+    });
+    EXPECT_EQ(asked, c.staleTable ? 0u : 1u);
+    ASSERT_EQ(Write(*copy, "given-back.gif").code, 0u);
+    EXPECT_EQ(ReadFile("given-back.gif"), kept);
+    if (c.staleTable) continue;
+    // A document given back that is not the one handed in is refused rather than exported.
+    for (const bool none : {true, false}) {
+      auto other = make();
+      try {
+        QvGIFOptimize::Optimize(other.get(), background, 0, [&]() -> std::unique_ptr<QvAnimation> {
+          if (none) return nullptr;
+          auto shorter = make();
+          shorter->Delete(0);
+          return shorter;
+        });
+        ADD_FAILURE() << (none ? "nothing given back" : "a frame short") << " was taken";
+      } catch (const QvErrorCode& e) {
+        EXPECT_EQ(e.GetErrorCode(), kQvErrInternal);
+      }
     }
   }
 }
@@ -715,7 +693,8 @@ TEST_F(QvGIFOptimizeTest, AnExportIsNeverLargerThanTheDocumentWrittenAsItIs) {
 }  // namespace
 
 // Speed work on the optimiser must leave its files as they are: the exports of the test animations at
-// every level, byte for byte, as a checksum (64-bit FNV-1a) and a length.
+// every level, byte for byte, as a checksum (64-bit FNV-1a) and a length, whether the optimiser keeps
+// its own copy of the document or is handed a way to have it back.
 TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
   struct Case {
     const char* file;
@@ -734,21 +713,27 @@ TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
       {"probe-animation.gif", 2, 199, 0xa8981deb3fb3e68full},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.file << " level " << c.level);
-    const std::string path = std::string(KINO_TEST_DATA) + "/gif/" + c.file;
-    const giftest::FileValues document = giftest::ReadGIF(path);
-    ASSERT_EQ(document.code, 0u);
-    const QvGIFGlobalInfo& g = *document.global;
-    const QvRGBColor background = g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize()
-                                      ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
-                                      : QvGIFFrame::kDefaultBackground;
-    QvAnimation copy;
-    ReadDocument(path, background, copy);
-    ASSERT_EQ(Export(copy, background, c.level).code, 0u);
-    const std::string bytes = ReadFile("export.gif");
-    u64 checksum = 0xcbf29ce484222325ull;
-    for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
-    EXPECT_EQ(bytes.size(), c.length);
-    EXPECT_EQ(checksum, c.checksum);
+    for (const bool givenBack : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.file << " level " << c.level << (givenBack ? ", given back" : ""));
+      const std::string path = std::string(KINO_TEST_DATA) + "/gif/" + c.file;
+      const QvRGBColor background = DocumentBackground(path);
+      QvAnimation copy;
+      ReadDocument(path, background, copy);
+      if (givenBack) {
+        QvGIFOptimize::Optimize(&copy, background, c.level, [&] {
+          auto document = std::make_unique<QvAnimation>();
+          ReadDocument(path, background, *document);
+          return document;
+        });
+        ASSERT_EQ(Write(copy, "export.gif").code, 0u);
+      } else {
+        ASSERT_EQ(Export(copy, background, c.level).code, 0u);
+      }
+      const std::string bytes = ReadFile("export.gif");
+      u64 checksum = 0xcbf29ce484222325ull;
+      for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
+      EXPECT_EQ(bytes.size(), c.length);
+      EXPECT_EQ(checksum, c.checksum);
+    }
   }
 }

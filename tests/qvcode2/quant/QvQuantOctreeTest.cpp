@@ -46,6 +46,26 @@ TEST(QvQuantOctree, WeightedAverages) {
   EXPECT_FALSE(QvQuantOctree::SquareDiffCap(a, b, 8));
 }
 
+// A pixel joining a cell is averaged in without dividing; it must round exactly as the division does,
+// for every pair of channel values, over the weights where the average can still move, where it stops
+// moving, and where the weights are scaled down.
+TEST(QvQuantOctree, OnePixelJoinsACellAsTheWeightedAverageDoes) {
+  std::vector<u32> counts(520);
+  std::iota(counts.begin(), counts.end(), 0u);
+  for (u32 big : {0xEFFFFu, 0xF0000u, 0xF0001u, 0x7FFFFFu, 0x800000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) counts.push_back(big);
+  for (u32 count : counts)
+    for (u32 a = 0; a < 256; ++a)
+      for (u32 x = 0; x < 256; ++x) {
+        const u8 average[3] = {u8(a), u8(a), u8(255 - a)}, colour[3] = {u8(x), u8(255 - x), u8(x)};
+        u8 expected[3], got[3];
+        QvQuantOctree::WeightedColorAverage(count, 1, average, colour, expected);
+        QvQuantOctree::AverageWithOne(count, average, colour, got);
+        if (std::equal(got, got + 3, expected)) continue;
+        ADD_FAILURE() << "count " << count << ", average " << a << ", colour " << x;
+        return;
+      }
+}
+
 TEST(QvQuantOctree, ColoursOfOneCellShareALeafWithTheirWeightedAverage) {
   // Equal in the top 5 bits of every channel: one leaf, weights 1 and 3.
   const u8 rgb[6] = {96, 128, 160, 99, 131, 163};

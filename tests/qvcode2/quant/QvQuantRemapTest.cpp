@@ -38,6 +38,13 @@ TEST(QvQuantRemap, UnditheredPixelsTakeTheNearestEntryOfTheirCell) {
   const QvColorTable split = MakeTable({{128, 128, 128}, {96, 96, 96}});
   auto grey = MakeRGB(1, 1, {{127, 127, 127}});
   EXPECT_EQ(Indices(*Remap(grey.get(), split, 0, 2)), (std::vector<u8>{1}));
+
+  // A search over more entries than one group of four: equal nearest entries in different groups
+  // still give the lower index, and the last group's filling never wins.
+  const QvColorTable six =
+      MakeTable({{0, 0, 0}, {40, 200, 40}, {10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 200, 40}});
+  auto pixels = MakeRGB(2, 1, {{130, 200, 40}, {130, 40, 40}});
+  EXPECT_EQ(Indices(*Remap(pixels.get(), six, 0, 2)), (std::vector<u8>{1, 4}));
 }
 
 TEST(QvQuantRemap, ErrorDiffusionOnAGreyImage) {
@@ -90,6 +97,8 @@ TEST(QvQuantRemap, PermissionLists) {
       // A list shorter than the palette permits none of the entries past its end.
       {{0, 1}, {1, 1, 1, 1}},
       {{1, 0, 0, 1}, {0, 0, 0, 3}},
+      // Nothing permitted: every pixel takes entry 0.
+      {{0, 0, 0, 0}, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     for (u8 dither : {0, 1}) EXPECT_EQ(Indices(*Remap(image.get(), palette, dither, 2, &c.list)), c.expected);

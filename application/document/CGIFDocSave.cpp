@@ -1,0 +1,248 @@
+// Saving the document to its file, saving it under another name, and the optimised export. Every
+// write goes to a temporary file beside the target (KLFileReplacement), so a failure part-way leaves
+// the old file as it was; the background and transparency are resolved on copies handed to the
+// writer, so the document's animation and undo are the same after a save or export as before it.
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "application/KlNavFilters.h"
+#include "application/app/CKinoloopApp.h"
+#include "application/app/QvHandleError.h"
+#include "application/document/CGIFDoc.h"
+#include "application/document/KLFileReplacement.h"
+#include "mccode2/McNavServices.h"
+#include "platform/framework/LView.h"
+#include "platform/framework/LWindow.h"
+#include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacGestalt.h"
+#include "platform/toolbox/MacNavigation.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/progress/QvProgress.h"
+
+namespace {
+
+constexpr CommandT kExportCommand = 8101;
+constexpr u32 kCreator = FourCC("vUda");
+constexpr u32 kFileType = FourCC("GIFf");
+
+// The other windows show as inactive while a file is written, on every way out.
+class StDesktopDeactivated {
+ public:
+  StDesktopDeactivated() {
+    CKinoloopApp::Deactivate();
+    LView::OutOfFocus(nullptr);
+  }
+  ~StDesktopDeactivated() { CKinoloopApp::Activate(); }
+  StDesktopDeactivated(const StDesktopDeactivated&) = delete;
+  StDesktopDeactivated& operator=(const StDesktopDeactivated&) = delete;
+};
+
+std::unique_ptr<QvGIFGlobalInfo> CopyGlobalInfo(QvAnimation& animation) {
+  const auto* global = dynamic_cast<const QvGIFGlobalInfo*>(animation.GetFormatInfoPtr());
+  QV_THROW_IF_NULL(global, kQvErrInternal);
+  std::unique_ptr<QvGIFGlobalInfo> copy(static_cast<QvGIFGlobalInfo*>(global->Duplicate()));
+  QV_THROW_IF_NULL(copy, kQvErrMemory);
+  return copy;
+}
+
+QvGIFFrame& GIFFrameAt(QvAnimation& animation, u32 index) {
+  auto* frame = dynamic_cast<QvGIFFrame*>(animation.GetFrame(index));
+  QV_THROW_IF_NULL(frame, kQvErrInternal);
+  return *frame;
+}
+
+// Writes animation to location, global (resolved by the caller) as its record. Frames with
+// transparency are resolved on copies, unless ownFrames says they are the caller's to change. The
+// writer stores its code size into the record it is given, so it is given a copy of each record too.
+// A complete write is closed, and so flushed; a failed one is closed quietly and raised on.
+void WriteGIF(QvAnimation& animation, std::unique_ptr<QvGIFGlobalInfo> global, const QvFileLocation& location,
+              const char* progressText, bool ownFrames) {
+  QvGIFFile file;
+  const StDesktopDeactivated deactivated;
+  QvProgress progress;
+  file.SetLocation(location);
+  file.SetGlobalSize(animation.GetGlobalWidth(), animation.GetGlobalHeight());
+  file.SetGlobalInfo(global.release());
+  const u32 count = animation.GetCount();
+  QvProgress::Start(static_cast<u16>(count), progressText);
+  file.SetNumberOfFrames(count);
+  try {
+    file.Open(QvFile::kWrite, 1, 0);
+    file.SetLength(0);
+    for (u32 i = 0; i < count; ++i) {
+      QvGIFFrame* frame = &GIFFrameAt(animation, i);
+      std::unique_ptr<QvImage> copy;
+      if (frame->GetTransparencyFlag()) {
+        if (!ownFrames) {
+          copy.reset(frame->Duplicate());
+          QV_THROW_IF_NULL(copy, kQvErrMemory);
+          frame = static_cast<QvGIFFrame*>(copy.get());
+        }
+        frame->ResolveTransparencyToIndex(0);
+      }
+      std::unique_ptr<QvImgFmtFrameInfo> record(frame->GetFormatInfo()->Duplicate());
+      QV_THROW_IF_NULL(record, kQvErrMemory);
+      file.WriteNextFrame(frame->GetImagePtr(), record.get());
+      // A write cannot be cancelled half-way: the answer is not asked for.
+      QvProgress::Update(static_cast<u16>(i + 1));
+    }
+    // With no frames the close writes the header and trailer: an empty animation is still a GIF.
+    file.Close();
+  } catch (const QvErrorCode&) {
+    QvCloseQuietly(file);
+    QvProgress::Finish();
+    throw;
+  }
+  QvProgress::Finish();
+}
+
+// The put-file dialog of the export: the chosen file and whether the user agreed to replace it. False
+// when nothing was chosen; a dialog error is raised as the framework's code (-128 for a cancel).
+bool AskExportFile(ConstStr255Param proposedName, FSSpec& outSpec, bool& outReplacing) {
+  McNavEventUPP eventProc(KlNavEventProc);
+  NavReplyRecord reply{};
+  OSErr err = noErr;
+  bool chosen = false;
+  CKinoloopApp::Deactivate();
+  if (NavServicesAvailable()) {
+    NavDialogOptions options;
+    err = NavGetDefaultDialogOptions(&options);
+    if (err == noErr) {
+      options.dialogOptionFlags &= ~NavDialogOptionFlags(kNavAllowMultipleFiles);
+      options.dialogOptionFlags |= kNavNoTypePopup;
+      std::memcpy(options.savedFileName, proposedName, size_t(proposedName[0]) + 1);
+      const char message[] = "Export Optimized GIF image to:";
+      options.message[0] = sizeof message - 1;
+      std::memcpy(options.message + 1, message, sizeof message - 1);
+      err = NavPutFile(nullptr, &reply, &options, eventProc, FourCC("****"), FourCC("????"), nullptr);
+      if (err == noErr && reply.validRecord) {
+        err = AEGetNthPtr(&reply.selection, 1, typeFSS, nullptr, nullptr, &outSpec, sizeof outSpec, nullptr);
+        chosen = err == noErr;
+        outReplacing = reply.replacing != 0;
+      }
+      NavDisposeReply(&reply);
+    }
+  }
+  CKinoloopApp::Activate();
+  if (err != noErr) throw MakeExceptionCode(err);
+  return chosen;
+}
+
+}  // namespace
+
+void CGIFDoc::WriteFile() {
+  FSSpec target;
+  FileLocator().GetFSSpec(target);
+  WriteFileTo(target, true);
+}
+
+void CGIFDoc::WriteFileTo(const FSSpec& target, bool mayReplace) {
+  QvAnimation* animation = GetAnimPtr();
+  std::unique_ptr<QvGIFGlobalInfo> global = CopyGlobalInfo(*animation);
+  ResolveBackgroundToIndex(*global);
+  KLFileReplacement replacement(target, kCreator, kFileType, mayReplace);
+  WriteGIF(*animation, std::move(global), replacement.GetLocation(), "Writing GIF file...", false);
+  replacement.Commit();
+  SetModified(false);
+}
+
+void CGIFDoc::DoSave() {
+  try {
+    WriteFile();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(error);
+  }
+}
+
+void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
+  const QvFileLocation previous = FileLocator().GetLocation();
+  const Boolean wasSpecified = IsSpecified();
+  const bool mayReplace = mReplaceApproved;
+  mReplaceApproved = false;
+  auto restore = [&] {
+    FileLocator().SetLocation(previous);
+    SetSpecified(wasSpecified);
+  };
+  try {
+    FileLocator().Set(spec, kCreator, kFileType, -1);
+    SetSpecified(true);
+    // Only a file the user agreed to replace is replaced; any other existing file is refused as
+    // creating over it is.
+    WriteFileTo(spec, mayReplace);
+  } catch (const QvErrorCode& error) {
+    restore();
+    QvHandleError(error);
+    return;
+  } catch (ExceptionCode code) {
+    restore();
+    QvHandlePPError(static_cast<i32>(code));
+    return;
+  }
+  GetWindowPtr()->SetDescriptor(spec.name);
+}
+
+Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
+  Boolean replacing = false;
+  if (!ChooseSaveFile(outSpec, replacing, recordIt)) return false;
+  // The file being replaced is not deleted first: the new one takes its place once it is complete.
+  mReplaceApproved = replacing != 0;
+  DoAESave(outSpec, FourCC("****"));
+  return true;
+}
+
+void CGIFDoc::DoExport() {
+  Str255 name;
+  GetDescriptor(name);
+  FSSpec spec{};
+  bool replacing = false;
+  if (!AskExportFile(name, spec, replacing)) return;
+
+  // The optimiser works on a copy; the document stays as it is. Should the document as it stands be
+  // the smaller file, the optimiser asks for it again rather than keeping a second copy throughout.
+  QvAnimation* animation = GetAnimPtr();
+  auto duplicate = [animation] {
+    auto copy = std::make_unique<QvAnimation>();
+    copy->SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+      std::unique_ptr<QvImage> frame(GIFFrameAt(*animation, i).Duplicate());
+      QV_THROW_IF_NULL(frame, kQvErrMemory);
+      copy->Append(frame.get(), 0);
+      frame.release();
+    }
+    copy->SetFormatInfoPtr(CopyGlobalInfo(*animation).release());
+    return copy;
+  };
+  std::unique_ptr<QvAnimation> copy = duplicate();
+  QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
+
+  KLFileReplacement replacement(spec, kCreator, kFileType, replacing);
+  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
+  replacement.Commit();
+}
+
+Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
+  if (command != kExportCommand) return CQvDoc::ObeyCommand(command, ioParam);
+  try {
+    DoExport();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(error);
+  } catch (ExceptionCode code) {
+    if (static_cast<i32>(code) != userCanceledErr) QvHandlePPError(static_cast<i32>(code));
+  }
+  return true;
+}
+
+void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                                Str255 outName) {
+  if (command == kExportCommand) {
+    outEnabled = true;
+    return;
+  }
+  CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+}

@@ -1,0 +1,84 @@
+#include "application/document/KLFileReplacement.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/toolbox/MacErrors.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFile.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+
+namespace {
+
+// The file object's mapping, so these read as its own errors do.
+#define KL_THROW_IF_FILE_ERR(osErr)                                         \
+  do {                                                                      \
+    const OSErr klErr = (osErr);                                            \
+    if (klErr != noErr) QV_THROW_OS(QvFile::TranslateMacErr(klErr), klErr); \
+  } while (0)
+
+void SetPascal(Str255 out, const std::string& text) {
+  out[0] = static_cast<unsigned char>(text.size());
+  text.copy(reinterpret_cast<char*>(out + 1), text.size());
+}
+
+// Whether a regular file of that name exists; a folder or anything else answers false and is left
+// for creating to refuse.
+bool FileExists(const FSSpec& spec) {
+  FInfo info{};
+  const OSErr err = FSpGetFInfo(&spec, &info);
+  if (err == fnfErr) return false;
+  KL_THROW_IF_FILE_ERR(err);
+  return true;
+}
+
+}  // namespace
+
+KLFileReplacement::KLFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace)
+    : mTarget(target), mCreator(creator), mType(type) {
+  if (!mayReplace || !FileExists(mTarget)) {
+    KL_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
+    mCreatedTarget = true;
+  }
+  try {
+    // Hidden (leading dot), short enough for a file name of the toolbox, and unique in the folder.
+    static u32 sSerial = 0;
+    for (int attempt = 0;; ++attempt) {
+      Str255 name;
+      SetPascal(name, ".kinoloop-" + std::to_string(::getpid() % 100000) + "-" + std::to_string(++sSerial));
+      OSErr err = FSMakeFSSpec(mTarget.vRefNum, mTarget.parID, name, &mTemporarySpec);
+      if (err == fnfErr)
+        err = FSpCreate(&mTemporarySpec, creator, type, 0);
+      else if (err == noErr)
+        err = dupFNErr;
+      if (err == noErr) break;
+      if (err != dupFNErr || attempt >= 100) KL_THROW_IF_FILE_ERR(err);
+    }
+    mHaveTemporary = true;
+    mTemporary = QvMacSpecToFileLoc(mTemporarySpec, creator, type, -1).GetLocation();
+  } catch (const QvErrorCode&) {
+    if (mCreatedTarget) FSpDelete(&mTarget);
+    throw;
+  }
+}
+
+KLFileReplacement::~KLFileReplacement() {
+  if (mCommitted) return;
+  // The way out of a failure: what is reported is the error already on its way, so these go quietly.
+  if (mHaveTemporary) FSpDelete(&mTemporarySpec);
+  if (mCreatedTarget) FSpDelete(&mTarget);
+}
+
+void KLFileReplacement::Commit() {
+  KL_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
+  mCommitted = true;
+  // The exchange gave the new file the old one's catalogue information; the result is ours. The data
+  // is already in place, so a volume that keeps no types costs nothing but the type.
+  FInfo info{};
+  if (FSpGetFInfo(&mTarget, &info) == noErr) {
+    info.fdCreator = mCreator;
+    info.fdType = mType;
+    HSetFInfo(mTarget.vRefNum, mTarget.parID, mTarget.name, &info);
+  }
+}

@@ -1,0 +1,656 @@
+// Saving, Save As, closing and quitting with unsaved changes, and the optimised export, on real
+// documents and files. Failures are made to order: this test program brings its own pwrite, open and
+// fdatasync, which do the real thing unless a test arms them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RunningAppTest.h"
+#include "application/document/CGIFDoc.h"
+#include "platform/framework/LDocument.h"
+#include "platform/framework/LWindow.h"
+#include "platform/framework/UNavServicesDialogs.h"
+#include "platform/host/Host.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacFiles.h"
+#include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacWindows.h"
+#include "qvcode2/gif/GIFPlayback.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "support/Corpus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Armed failures: pwrite writes at most this many more bytes, then fails with ENOSPC (-1: no limit);
+// creating a file in this folder fails with EACCES, as in a folder without write permission (the
+// tests run as any user, root included); fdatasync fails with this errno.
+long gWriteBudget = -1;
+std::string gReadOnlyFolder;
+int gFlushFailure = 0;
+
+}  // namespace
+
+extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (gWriteBudget >= 0) {
+    if (gWriteBudget == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = std::min<size_t>(count, size_t(gWriteBudget));
+    gWriteBudget -= long(count);
+  }
+  return ssize_t(::syscall(SYS_pwrite64, fd, buffer, count, offset));
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = mode_t(va_arg(args, int));
+    va_end(args);
+    if (!gReadOnlyFolder.empty() && fs::path(path).parent_path() == fs::path(gReadOnlyFolder)) {
+      errno = EACCES;
+      return -1;
+    }
+  }
+  return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+}
+
+extern "C" int fdatasync(int fd) {
+  if (gFlushFailure != 0) {
+    errno = gFlushFailure;
+    return -1;
+  }
+  return int(::syscall(SYS_fdatasync, fd));
+}
+
+namespace {
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TitleOf(const LDocument& doc) {
+  Str255 title;
+  doc.GetDescriptor(title);
+  return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
+bool Alive(const LDocument* doc) {
+  const auto& list = LDocument::GetDocumentList();
+  return std::find(list.begin(), list.end(), doc) != list.end();
+}
+
+QvGIFGlobalInfo& GlobalOf(CGIFDoc& doc) { return *static_cast<QvGIFGlobalInfo*>(doc.GetAnimPtr()->GetFormatInfoPtr()); }
+
+// The save-as chooser the tests script: the path it answers (empty: cancel) and whether the user
+// agreed to replace; the names it was asked to propose.
+std::string gChosen;
+bool gReplacing = false;
+std::vector<std::string> gProposed;
+
+Boolean ScriptedChooser(ConstStr255Param proposed, OSType, FSSpec& spec, Boolean& replacing) {
+  gProposed.emplace_back(reinterpret_cast<const char*>(proposed + 1), proposed[0]);
+  if (gChosen.empty()) return false;
+  const OSErr err = FSSpecFromPath(gChosen.c_str(), &spec);
+  if (err != noErr && err != fnfErr) return false;
+  replacing = gReplacing;
+  return true;
+}
+
+// A frame's pixels as a viewer takes them: the palette index, or -1 where the pixel is transparent.
+// (Indexes, not colours: some files hold pixels past their table.)
+std::vector<int> Shown(const giftest::FrameValues& frame) {
+  const QvGIFFrameInfo& r = frame.record;
+  std::vector<int> out;
+  for (u8 p : frame.pixels) out.push_back(r.mTransparencyFlag && p == r.mTransparentIndex ? -1 : int(p));
+  return out;
+}
+
+// Everything a save must leave alone: records, tables, pixels and masks.
+struct Snapshot {
+  std::vector<std::string> frames;
+  std::string global;
+
+  static std::string RecordBytes(const QvGIFFrameInfo& r) {
+    std::string out;
+    for (int v : {int(r.mLeft), int(r.mTop), int(r.mWidth), int(r.mHeight), int(r.mLocalCTFlag), int(r.mInterlaceFlag),
+                  int(r.mLZWMinCodeSize), int(r.mHasGraphicControl), int(r.mDelay), int(r.mDisposal),
+                  int(r.mTransparencyFlag), int(r.mTransparentIndex)})
+      out += std::to_string(v) + ",";
+    return out;
+  }
+  static std::string TableBytes(const QvColorTable& t) {
+    return std::string(reinterpret_cast<const char*>(t.GetTablePtr()), size_t(t.GetTableSize()) * 3);
+  }
+
+  explicit Snapshot(CGIFDoc& doc) {
+    QvAnimation* anim = doc.GetAnimPtr();
+    for (u32 i = 0; i < anim->GetCount(); ++i) {
+      QvGIFFrame& frame = *static_cast<QvGIFFrame*>(anim->GetFrame(i));
+      const Bytes pixels = Pixels(frame);
+      frames.push_back(RecordBytes(*Record(frame)) + TableBytes(*frame.GetImagePtr()->GetColorTablePtr()) +
+                       std::string(pixels.begin(), pixels.end()) + MaskBits(frame));
+    }
+    const QvGIFGlobalInfo& g = GlobalOf(doc);
+    global = std::to_string(g.mGlobalCTFlag) + "," + std::to_string(g.mBackgroundIndex) + "," +
+             std::to_string(g.mLoopingFlag) + "," + std::to_string(g.mLoopCount) + "," + TableBytes(g.mGlobalCT);
+  }
+  bool operator==(const Snapshot&) const = default;
+};
+
+class CGIFDocSaveTest : public RunningAppTest {
+ protected:
+  void SetUp() override {
+    RunningAppTest::SetUp();
+    mFolder = fs::path(HomeFolder()) / "gifs";
+    fs::create_directory(mFolder);
+    LDocument::SetSaveFileChooser(ScriptedChooser);
+    gChosen.clear();
+    gReplacing = false;
+    gProposed.clear();
+    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
+    ClearShownAlerts();
+  }
+  void TearDown() override {
+    gWriteBudget = -1;
+    gReadOnlyFolder.clear();
+    gFlushFailure = 0;
+    desk::SetPresentHook(nullptr);
+    NavSetStartFolderForTesting("");
+    LDocument::SetSaveFileChooser(&UNavServicesDialogs::AskSaveFileForDocument);
+    RunningAppTest::TearDown();
+  }
+
+  CGIFDoc* Open(const fs::path& path) {
+    FSSpec spec;
+    EXPECT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+    return new CGIFDoc(mApp.get(), &spec);
+  }
+  CGIFDoc* New() { return new CGIFDoc(mApp.get(), nullptr); }
+
+  // A copy of the test animation in the folder.
+  fs::path Fixture(const std::string& name) {
+    const fs::path path = mFolder / name;
+    fs::copy_file(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif", path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+
+  // Answers each alert as it is drawn: the save questions (401, 402) with the answer given, any other
+  // alert (an error report) with Return.
+  void AnswerQuestionsWith(LDocument::SaveAnswer answer) {
+    desk::SetPresentHook([this, answer, seen = ShownAlerts().size()]() mutable {
+      // A test that clears the list starts the count again.
+      const bool fresh = ShownAlerts().size() > seen;
+      seen = ShownAlerts().size();
+      if (!fresh) return;
+      const SInt16 id = ShownAlerts().back().alertID;
+      if ((id != 401 && id != 402) || answer == LDocument::answer_Save) {
+        Desktop().PostSpecialKey(host::kCharReturn);
+      } else if (answer == LDocument::answer_Cancel) {
+        Desktop().PostSpecialKey(host::kCharEscape);
+      } else {
+        ClickInWindow(FrontWindow(), Point{128, 118});  // "Don't Save"
+      }
+    });
+  }
+
+  size_t AlertsWithID(SInt16 id) const {
+    return size_t(std::count_if(ShownAlerts().begin(), ShownAlerts().end(),
+                                [id](const ShownAlert& a) { return a.alertID == id; }));
+  }
+
+  // Files left in the folder besides those named.
+  std::vector<std::string> Leftovers(std::vector<std::string> expected) const {
+    std::vector<std::string> extra;
+    for (const auto& entry : fs::directory_iterator(mFolder)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(expected.begin(), expected.end(), name) == expected.end()) extra.push_back(name);
+    }
+    return extra;
+  }
+
+  fs::path mFolder;
+};
+
+// ---- writing
+
+TEST_F(CGIFDocSaveTest, SaveThenReopenGivesTheSameAnimationForEveryCorpusGIF) {
+  KINO_REQUIRE_CORPUS("gif");
+  int saved = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus::Folder("gif"))) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".gif") continue;
+    const giftest::FileValues original = giftest::ReadGIF(entry.path().string());
+    if (original.code != 0) continue;
+    SCOPED_TRACE(entry.path().string());
+    ClearShownAlerts();
+    CGIFDoc* doc = nullptr;
+    try {
+      doc = Open(entry.path());
+    } catch (const QvErrorCode&) {
+      // The canvas draws logical screens up to 32752 pixels a side; larger ones are refused for
+      // memory when opened (the document's own tests check that).
+      EXPECT_TRUE(original.width > 32752 || original.height > 32752) << "a file the reader reads did not open";
+      continue;
+    }
+    const Snapshot before(*doc);
+    const QvRGBColor background = *doc->GetBackgroundColor();
+    gChosen = (mFolder / "copy.gif").string();
+    gReplacing = fs::exists(gChosen);
+    FSSpec spec;
+    ASSERT_TRUE(doc->AskSaveAs(spec, false));
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(TitleOf(*doc), "copy.gif");
+    EXPECT_TRUE(Snapshot(*doc) == before) << "the save changed the document";
+    delete doc;
+
+    const giftest::FileValues copy = giftest::ReadGIF(gChosen);
+    ASSERT_EQ(copy.code, 0u);
+    EXPECT_EQ(copy.width, original.width);
+    EXPECT_EQ(copy.height, original.height);
+    const QvGIFGlobalInfo& a = *original.global;
+    const QvGIFGlobalInfo& b = *copy.global;
+    EXPECT_EQ(std::tie(b.mVersion, b.mLoopingFlag, b.mLoopCount, b.mAspectByte),
+              std::tie(a.mVersion, a.mLoopingFlag, a.mLoopCount, a.mAspectByte));
+    if (a.mGlobalCTFlag) {
+      EXPECT_TRUE(b.mGlobalCT == a.mGlobalCT);
+      // The background index names the document's background colour: the first entry of that colour.
+      EXPECT_EQ(Pack(b.mGlobalCT.GetTableColor(b.mBackgroundIndex)), Pack(background));
+    } else {
+      // A file needs a background entry: a table of the background colour alone.
+      ASSERT_EQ(b.mGlobalCTFlag, 1);
+      EXPECT_EQ(b.mGlobalCT.GetTableSize(), 2u);
+      EXPECT_EQ(Pack(b.mGlobalCT.GetTableColor(0)), Pack(background));
+    }
+    std::vector<std::string> comments;
+    for (const std::string& c : original.comments)
+      if (!c.empty()) comments.push_back(c);
+    EXPECT_EQ(copy.comments, comments);
+    ASSERT_EQ(copy.frames.size(), original.frames.size());
+    for (size_t i = 0; i < original.frames.size(); ++i) {
+      const QvGIFFrameInfo& r = original.frames[i].record;
+      const QvGIFFrameInfo& s = copy.frames[i].record;
+      EXPECT_EQ(std::tie(s.mLeft, s.mTop, s.mWidth, s.mHeight, s.mLocalCTFlag, s.mInterlaceFlag, s.mDelay,
+                         s.mUserInputFlag, s.mDisposal),
+                std::tie(r.mLeft, r.mTop, r.mWidth, r.mHeight, r.mLocalCTFlag, r.mInterlaceFlag, r.mDelay,
+                         r.mUserInputFlag, r.mDisposal))
+          << "frame " << i;
+      EXPECT_EQ(copy.frames[i].table, original.frames[i].table) << "frame " << i;
+      // Transparency as shown (a transparent index no pixel uses is not kept).
+      EXPECT_EQ(Shown(copy.frames[i]), Shown(original.frames[i])) << "frame " << i;
+    }
+    ++saved;
+  }
+  EXPECT_GT(saved, 85);
+}
+
+TEST_F(CGIFDocSaveTest, TransparencyAndBackgroundAreResolvedOnCopiesOnly) {
+  // A document without a global table and a frame with transparent pixels.
+  CGIFDoc* doc = New();
+  doc->SetBackgroundColor(QvRGBColor{10, 20, 30});
+  QvColorTable palette(2);
+  palette.SetTableColor(0, 255, 0, 0);
+  palette.SetTableColor(1, 0, 0, 255);
+  auto image = MakeIndexed(3, 2, Bytes{0, 1, 0, 1, 0, 1}, palette);
+  QvGIFFrame::SetupFormatInfo(image.get());
+  auto frame = std::make_unique<QvGIFFrame>(image.get());
+  PaintMask(*frame, "100001");
+  doc->GetAnimPtr()->Append(frame.release(), 0);
+  GlobalOf(*doc).mGlobalCTFlag = 0;
+  GlobalOf(*doc).mGlobalCT.SetTableSize(0);
+  doc->SetModified(true);
+  const Snapshot before(*doc);
+
+  gChosen = (mFolder / "t.gif").string();
+  FSSpec spec;
+  ASSERT_TRUE(doc->AskSaveAs(spec, true));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_TRUE(doc->IsSpecified());
+  EXPECT_EQ(TitleOf(*doc), "t.gif");
+  EXPECT_TRUE(Snapshot(*doc) == before);
+  EXPECT_EQ(GlobalOf(*doc).mGlobalCTFlag, 0) << "the document again has no global table";
+
+  const giftest::FileValues file = giftest::ReadGIF(gChosen);
+  ASSERT_EQ(file.code, 0u);
+  ASSERT_EQ(file.global->mGlobalCTFlag, 1);
+  EXPECT_EQ(file.global->mGlobalCT.GetTableSize(), 2u);
+  EXPECT_EQ(Pack(file.global->mGlobalCT.GetTableColor(0)), Pack(QvRGBColor{10, 20, 30}));
+  EXPECT_EQ(file.global->mBackgroundIndex, 0);
+  ASSERT_EQ(file.frames.size(), 1u);
+  EXPECT_EQ(LayersOf(file)[0].colours, (std::vector<int>{-1, 0x0000FF, 0xFF0000, 0x0000FF, 0xFF0000, -1}));
+
+  // The file has the program's creator and type, and later Saves write to it.
+  FInfo info{};
+  ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+  EXPECT_EQ(info.fdCreator, FourCC("vUda"));
+  EXPECT_EQ(info.fdType, FourCC("GIFf"));
+  GlobalOf(*doc).mLoopingFlag = 1;
+  GlobalOf(*doc).mLoopCount = 9;
+  doc->SetModified(true);
+  ASSERT_TRUE(doc->ProcessCommand(cmd_Save, nullptr));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(giftest::ReadGIF(gChosen).global->mLoopCount, 9);
+  EXPECT_EQ(gProposed, (std::vector<std::string>{"Untitled"})) << "Save asked for no name";
+  EXPECT_TRUE(Leftovers({"t.gif"}).empty());
+}
+
+TEST_F(CGIFDocSaveTest, ADocumentWithoutFramesIsWrittenAsAWholeGIF) {
+  CGIFDoc* doc = New();
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 0u);
+  gChosen = (mFolder / "empty.gif").string();
+  FSSpec spec;
+  ASSERT_TRUE(doc->AskSaveAs(spec, false));
+  // Exported too (Return takes the proposed name in the folder shown).
+  const fs::path exports = fs::path(HomeFolder()) / "exports";
+  fs::create_directory(exports);
+  NavSetStartFolderForTesting(exports.string());
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  delete doc;
+  for (const fs::path& path : {fs::path(gChosen), exports / "empty.gif"}) {
+    SCOPED_TRACE(path.string());
+    const std::string bytes = Contents(path);
+    ASSERT_GT(bytes.size(), 13u);
+    EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
+    EXPECT_EQ(bytes.back(), '\x3B');
+    CGIFDoc* reopened = Open(path);
+    EXPECT_EQ(reopened->GetAnimPtr()->GetCount(), 0u);
+    delete reopened;
+  }
+  EXPECT_TRUE(ShownAlerts().empty());
+}
+
+TEST_F(CGIFDocSaveTest, SaveAsOntoAFileKeepsItsPermissionsAndRefusesAFileNotAgreedToBeReplaced) {
+  const fs::path own = Fixture("own.gif");
+  fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  CGIFDoc* doc = Open(own);
+  GlobalOf(*doc).mLoopCount = 4;
+  doc->SetModified(true);
+
+  // Onto its own file, replacing it.
+  gChosen = own.string();
+  gReplacing = true;
+  FSSpec spec;
+  ASSERT_TRUE(doc->AskSaveAs(spec, true));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(giftest::ReadGIF(own.string()).global->mLoopCount, 4);
+  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // An existing file the user did not agree to replace (a save-as event naming it) is refused.
+  const fs::path other = Fixture("other.gif");
+  const std::string otherBytes = Contents(other);
+  GlobalOf(*doc).mLoopCount = 5;
+  doc->SetModified(true);
+  FSSpec otherSpec;
+  ASSERT_EQ(FSSpecFromPath(other.c_str(), &otherSpec), noErr);
+  AnswerQuestionsWith(LDocument::answer_Save);
+  doc->DoAESave(otherSpec, FourCC("GIFf"));
+  ASSERT_EQ(AlertsWithID(300), 1u);
+  EXPECT_EQ(Contents(other), otherBytes);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(TitleOf(*doc), "own.gif");
+  EXPECT_TRUE(Leftovers({"own.gif", "other.gif"}).empty());
+
+  // A new document whose Save As fails stays new: no file, no name, still modified.
+  CGIFDoc* fresh = New();
+  fresh->SetModified(true);
+  ClearShownAlerts();
+  AnswerQuestionsWith(LDocument::answer_Save);
+  gChosen = (mFolder / "fresh.gif").string();
+  gReplacing = false;
+  gReadOnlyFolder = fs::canonical(mFolder).string();
+  ASSERT_TRUE(fresh->AskSaveAs(spec, true));
+  gReadOnlyFolder.clear();
+  EXPECT_EQ(AlertsWithID(300), 1u);
+  EXPECT_FALSE(fresh->IsSpecified());
+  EXPECT_TRUE(fresh->IsModified());
+  EXPECT_EQ(TitleOf(*fresh), "Untitled");
+  EXPECT_FALSE(fs::exists(mFolder / "fresh.gif"));
+}
+
+// ---- failures
+
+struct Failure {
+  const char* name;
+  void (*arm)(const fs::path& folder);
+  bool saveAs;  // Save As onto an existing file the user agreed to replace, else a plain Save
+  const char* target;
+};
+
+const Failure kFailures[] = {
+    {"disk full part-way", [](const fs::path&) { gWriteBudget = 1000; }, false, "doc.gif"},
+    {"disk full part-way, save as", [](const fs::path&) { gWriteBudget = 1000; }, true, "other.gif"},
+    {"flush fails", [](const fs::path&) { gFlushFailure = EIO; }, false, "doc.gif"},
+    {"read-only folder", [](const fs::path& folder) { gReadOnlyFolder = fs::canonical(folder).string(); }, false,
+     "doc.gif"},
+    {"read-only folder, save as", [](const fs::path& folder) { gReadOnlyFolder = fs::canonical(folder).string(); },
+     true, "other.gif"},
+    {"target is a folder", [](const fs::path& folder) { fs::create_directory(folder / "dir.gif"); }, true, "dir.gif"},
+};
+
+TEST_F(CGIFDocSaveTest, AFailedSaveLeavesTheOldFileAndTheDocumentModifiedAndSaysWhy) {
+  for (const Failure& failure : kFailures) {
+    SCOPED_TRACE(failure.name);
+    const fs::path path = Fixture("doc.gif");
+    const fs::path other = Fixture("other.gif");
+    const std::string docBytes = Contents(path);
+    CGIFDoc* doc = Open(path);
+    GlobalOf(*doc).mLoopCount = 3;
+    doc->SetModified(true);
+    const Snapshot before(*doc);
+    ClearShownAlerts();
+    AnswerQuestionsWith(LDocument::answer_Save);
+
+    failure.arm(mFolder);
+    if (failure.saveAs) {
+      gChosen = (mFolder / failure.target).string();
+      gReplacing = true;
+      FSSpec spec;
+      EXPECT_TRUE(doc->AskSaveAs(spec, true));
+    } else {
+      doc->DoSave();
+    }
+    gWriteBudget = -1;
+    gReadOnlyFolder.clear();
+    gFlushFailure = 0;
+
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts()[0].alertID, 300);
+    EXPECT_FALSE(ShownAlerts()[0].texts.empty());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(Snapshot(*doc) == before);
+    EXPECT_EQ(Contents(path), docBytes);
+    EXPECT_EQ(Contents(other), docBytes);
+    EXPECT_EQ(TitleOf(*doc), "doc.gif");
+    EXPECT_TRUE(Leftovers({"doc.gif", "other.gif", "dir.gif"}).empty()) << "no temporary file is left";
+
+    // The document still saves to its own file once the trouble is gone.
+    doc->DoSave();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 3);
+    delete doc;
+    fs::remove_all(mFolder / "dir.gif");
+  }
+}
+
+// ---- closing and quitting
+
+TEST_F(CGIFDocSaveTest, CloseAndQuitAskOnlyForChangesAndFollowTheAnswer) {
+  using Answer = LDocument::SaveAnswer;
+  const Answer answers[] = {LDocument::answer_Save, LDocument::answer_DontSave, LDocument::answer_Cancel};
+  for (bool quitting : {false, true})
+    for (bool modified : {false, true})
+      for (bool savedBefore : {false, true})
+        for (Answer answer : answers) {
+          if (!modified && answer != LDocument::answer_Save) continue;  // nothing is asked
+          SCOPED_TRACE(testing::Message() << (quitting ? "quit" : "close") << ", modified " << modified
+                                          << ", saved before " << savedBefore << ", answer " << answer);
+          for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+          ClearShownAlerts();
+          const fs::path path = Fixture("doc.gif");
+          const std::string original = Contents(path);
+          CGIFDoc* doc = savedBefore ? Open(path) : New();
+          GlobalOf(*doc).mLoopingFlag = 1;
+          GlobalOf(*doc).mLoopCount = 7;
+          doc->SetModified(modified);
+          gChosen = (mFolder / "new.gif").string();
+          gProposed.clear();
+          AnswerQuestionsWith(answer);
+
+          bool quitAllowed = true;
+          if (quitting) {
+            quitAllowed = doc->AttemptQuitSelf(kAEAsk);
+          } else {
+            doc->AttemptClose(true);
+          }
+
+          const bool asked = modified;
+          const bool stays = modified && answer == LDocument::answer_Cancel;
+          const bool saves = modified && answer == LDocument::answer_Save;
+          EXPECT_EQ(AlertsWithID(quitting ? 401 : 402), asked ? 1u : 0u);
+          EXPECT_EQ(ShownAlerts().size(), asked ? 1u : 0u);
+          EXPECT_EQ(Alive(doc), stays);
+          if (quitting) {
+            EXPECT_EQ(quitAllowed, !stays);
+          }
+          if (stays) {
+            EXPECT_TRUE(doc->IsModified());
+          }
+          EXPECT_EQ(gProposed.size(), saves && !savedBefore ? 1u : 0u) << "the save dialog runs for a new document";
+          if (saves && savedBefore) {
+            EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 7);
+          } else {
+            EXPECT_EQ(Contents(path), original);
+          }
+          EXPECT_EQ(fs::exists(mFolder / "new.gif"), saves && !savedBefore);
+          if (saves && !savedBefore) {
+            EXPECT_EQ(giftest::ReadGIF(gChosen).global->mLoopCount, 7);
+          }
+          if (Alive(doc)) delete doc;
+        }
+}
+
+TEST_F(CGIFDocSaveTest, ASaveThatDoesNotHappenStopsTheCloseOrQuitThatAskedForIt) {
+  struct Case {
+    const char* name;
+    bool quitting;
+    bool savedBefore;  // else the save dialog is cancelled
+  };
+  for (const Case& c : {Case{"close, disk full", false, true}, Case{"quit, disk full", true, true},
+                        Case{"close, dialog cancelled", false, false}, Case{"quit, dialog cancelled", true, false}}) {
+    SCOPED_TRACE(c.name);
+    ClearShownAlerts();
+    const fs::path path = Fixture("doc.gif");
+    const std::string original = Contents(path);
+    CGIFDoc* doc = c.savedBefore ? Open(path) : New();
+    GlobalOf(*doc).mLoopCount = 7;
+    doc->SetModified(true);
+    gChosen.clear();
+    AnswerQuestionsWith(LDocument::answer_Save);
+    if (c.savedBefore) gWriteBudget = 100;
+    if (c.quitting) {
+      EXPECT_FALSE(doc->AttemptQuitSelf(kAEYes));
+    } else {
+      doc->AttemptClose(true);
+    }
+    gWriteBudget = -1;
+    EXPECT_TRUE(Alive(doc));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Contents(path), original);
+    EXPECT_EQ(AlertsWithID(300), c.savedBefore ? 1u : 0u) << "the failed save says why";
+    delete doc;
+  }
+}
+
+// ---- export
+
+TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumentAndLeavesTheDocumentAlone) {
+  const fs::path path = Fixture("muybridge.gif");
+  const std::string original = Contents(path);
+  CGIFDoc* doc = Open(path);
+  GlobalOf(*doc).mLoopingFlag = 1;
+  GlobalOf(*doc).mLoopCount = 3;
+  doc->SetModified(true);
+  const Snapshot before(*doc);
+  const fs::path exports = fs::path(HomeFolder()) / "exports";
+  fs::create_directory(exports);
+  NavSetStartFolderForTesting(exports.string());
+
+  // Cancelled: nothing is written and nothing is said.
+  Desktop().PostSpecialKey(host::kCharEscape);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  EXPECT_TRUE(fs::is_empty(exports));
+  EXPECT_TRUE(ShownAlerts().empty());
+
+  // Return takes the proposed name, the document's, in the folder shown.
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  EXPECT_TRUE(ShownAlerts().empty());
+  const giftest::FileValues file = giftest::ReadGIF((exports / "muybridge.gif").string());
+  ASSERT_EQ(file.code, 0u);
+  EXPECT_EQ(file.width, doc->GetAnimPtr()->GetGlobalWidth());
+  EXPECT_EQ(file.height, doc->GetAnimPtr()->GetGlobalHeight());
+  EXPECT_EQ(file.global->mLoopingFlag, 1);
+  EXPECT_EQ(file.global->mLoopCount, 3);
+  const QvAnimation& anim = *doc->GetAnimPtr();
+  const std::vector<Screen> expected = Play(anim.GetGlobalWidth(), anim.GetGlobalHeight(), LayersOf(*doc->GetAnimPtr()),
+                                            Pack(*doc->GetBackgroundColor()));
+  const QvGIFGlobalInfo& g = *file.global;
+  const std::vector<Screen> shown =
+      Play(file.width, file.height, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
+  FSSpec exported;
+  ASSERT_EQ(FSSpecFromPath((exports / "muybridge.gif").c_str(), &exported), noErr);
+  FInfo info{};
+  ASSERT_EQ(FSpGetFInfo(&exported, &info), noErr);
+  EXPECT_EQ(info.fdCreator, FourCC("vUda"));
+  EXPECT_EQ(info.fdType, FourCC("GIFf"));
+
+  // The document keeps its file, title, changes and flag.
+  EXPECT_TRUE(Snapshot(*doc) == before);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(TitleOf(*doc), "muybridge.gif");
+  EXPECT_EQ(Contents(path), original);
+  doc->DoSave();
+  EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 3) << "Save still writes the document's own file";
+  EXPECT_LE(fs::file_size(exports / "muybridge.gif"), fs::file_size(path)) << "the export is optimised";
+}
+
+TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {
+  CGIFDoc* doc = Open(Fixture("muybridge.gif"));
+  const fs::path exports = fs::path(HomeFolder()) / "exports";
+  fs::create_directory(exports);
+  NavSetStartFolderForTesting(exports.string());
+  AnswerQuestionsWith(LDocument::answer_Save);
+  gWriteBudget = 500;
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  gWriteBudget = -1;
+  EXPECT_EQ(AlertsWithID(300), 1u);
+  EXPECT_TRUE(fs::is_empty(exports)) << "neither the file nor a temporary one is left";
+  EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
