@@ -44,8 +44,8 @@ void CKLBrushAction::TrackStroke(const std::function<void(u32, u32)>& first,
     const Point mouse = input.GetMouse(canvas);
     long x = 0, y = 0;
     u32 px = 0, py = 0;
-    if (!input.LocalToLogScr(canvas, mouse.h, mouse.v, x, y)) continue;
-    if (!input.LogScrToQvImage(canvas, u32(x), u32(y), px, py)) continue;
+    if (!canvas.LocalToLogScr(mouse.h, mouse.v, x, y)) continue;
+    if (!canvas.LogScrToQvImage(u32(x), u32(y), px, py)) continue;
     if (!started) {
       started = true;
       first(px, py);

@@ -104,7 +104,8 @@ void CQvArrowAction::Drag() {
       record.mLeft = u16(startLeft);
       record.mTop = u16(startTop);
       pane->Draw(nullptr);
-      input.StartFrameDrag(*pane, mEvent);
+      FrameViewDragInfo info{nullptr, pane, 0, 0, mEvent};
+      pane->ExecuteAttachments(msg_KLFrameViewDragStart, &info);
       return;
     }
     const QvScrollSteps steps =
@@ -114,7 +115,7 @@ void CQvArrowAction::Drag() {
     if (current.h == previous.h && current.v == previous.v && input.GetModifiers() == modifiers) continue;
 
     long dx = long(current.h) - start.h, dy = long(current.v) - start.v;
-    CKLCanvasInput::ScalePointFromMag(input.GetMagnification(*pane), dx, dy);
+    CKLCanvasInput::ScalePointFromMag(pane->GetMagnification(), dx, dy);
     if ((input.GetModifiers() & kKLModShift) != 0) {
       // Along the axis the mouse has moved farther; the other stays where it started.
       const bool horizontal = std::labs(dx) > std::labs(dy);

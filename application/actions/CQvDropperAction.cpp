@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "application/actions/CKLCanvasInput.h"
 #include "application/actions/KLModifiers.h"
+#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -18,21 +18,18 @@ void CQvDropperAction::Click(CGIFDoc* doc, const SMouseDownEvent& event) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
   if (doc->GetAnimPtr()->GetCount() == 0) return;
   long x = 0, y = 0;
-  if (!CKLCanvasInput::Get().LocalToLogScr(*doc->GetFrameViewPtr(), event.whereLocal.h, event.whereLocal.v, x, y)) {
-    return;
-  }
+  if (!doc->GetFrameViewPtr()->LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y)) return;
   auto* action = new (std::nothrow) CQvDropperAction(event, kActionStringsID, kItem, 0, doc);
   QV_THROW_IF_NULL(action, kQvErrMemory);
   doc->PostAction(action);
 }
 
 void CQvDropperAction::ChangeFrame(u32 index) {
-  CKLCanvasInput& input = CKLCanvasInput::Get();
   CQvFrameView& canvas = *GetDocument()->GetFrameViewPtr();
   long x = 0, y = 0;
   u32 px = 0, py = 0;
-  if (!input.LocalToLogScr(canvas, mEvent.whereLocal.h, mEvent.whereLocal.v, x, y)) return;
-  if (!input.LogScrToQvImage(canvas, u32(x), u32(y), px, py)) return;
+  if (!canvas.LocalToLogScr(mEvent.whereLocal.h, mEvent.whereLocal.v, x, y)) return;
+  if (!canvas.LogScrToQvImage(u32(x), u32(y), px, py)) return;
   const QvIndexedImage* image = GetGIFFrame(index)->GetImagePtr();
   QV_THROW_IF_NULL(image, kQvErrInternal);
   const u8 colour = image->GetPixel(px, py);

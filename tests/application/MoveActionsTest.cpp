@@ -11,6 +11,7 @@
 #include "application/actions/CQvNudgeAction.h"
 #include "application/actions/KLModifiers.h"
 #include "application/actions/QvAutoScroll.h"
+#include "platform/framework/LAttachment.h"
 #include "platform/framework/LScroller.h"
 #include "platform/framework/UDesktop.h"
 
@@ -33,8 +34,8 @@ class MoveActionsTest : public ActionTest {
     return std::to_string(record.mLeft) + "," + std::to_string(record.mTop);
   }
   static void Drag(CGIFDoc* doc, std::vector<MouseSample> samples, int mag = -1) {
+    if (mag >= 0) doc->GetFrameViewPtr()->SetMagnification(u8(mag), 0);
     CanvasInputScript input(std::move(samples));
-    if (mag >= 0) input.SetMagnification(u8(mag));
     CQvArrowAction::TrackMove(doc, SMouseDownEvent{});
   }
 };
@@ -93,11 +94,37 @@ TEST_F(MoveActionsTest, AClickThatDoesNotMoveTheFrameLeavesNoUndoStepButMarksThe
   EXPECT_TRUE(doc->IsModified());
 }
 
+// Hears the drag-start messages of a canvas.
+class DragStartListener : public LAttachment {
+ public:
+  DragStartListener() : LAttachment(msg_KLFrameViewDragStart, true) {}
+  int count = 0;
+  CQvFrameView* view = nullptr;
+  SInt16 clickH = 0;
+
+ protected:
+  void ExecuteSelf(MessageT, void* ioParam) override {
+    const auto* info = static_cast<FrameViewDragInfo*>(ioParam);
+    ++count;
+    view = info->view;
+    clickH = info->mouseDown.whereLocal.h;
+  }
+};
+
 TEST_F(MoveActionsTest, LeavingTheWindowPutsTheFrameBackAndStartsADragOfIt) {
   CGIFDoc* doc = MakeMoveDoc(30, 10, 20, 20);
-  CanvasInputScript input({{200, 150}, {210, 155}, {-20000, -20000}, {230, 170}});
-  CQvArrowAction::TrackMove(doc, SMouseDownEvent{});
-  EXPECT_EQ(input.DragsStarted(), 1);
+  DragStartListener listener;
+  doc->GetFrameViewPtr()->AddAttachment(&listener, nullptr, false);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{150, 200};
+  {
+    CanvasInputScript input({{200, 150}, {210, 155}, {-20000, -20000}, {230, 170}});
+    CQvArrowAction::TrackMove(doc, click);
+  }
+  doc->GetFrameViewPtr()->RemoveAttachment(&listener);
+  EXPECT_EQ(listener.count, 1);
+  EXPECT_EQ(listener.view, doc->GetFrameViewPtr());
+  EXPECT_EQ(listener.clickH, 200) << "the receiver gets the click that started the move";
   EXPECT_EQ(Position(doc), "20,20");
   EXPECT_EQ(UndoText(doc), "Can't Undo");
 }
@@ -204,13 +231,15 @@ TEST_F(NudgeTest, AKeyForADocumentWhoseWindowIsNotInFrontDoesNothing) {
 
 class AutoScrollTest : public MoveActionsTest {
  protected:
-  // A canvas whose image is wider than its frame, scrolled to `scroll`.
+  // A canvas at 1:1 whose logical screen is 100 pixels wider than the canvas (and not taller),
+  // scrolled to `scroll`.
   CQvFrameView* WideCanvas(SInt32 scroll) {
     CGIFDoc* doc = MakeMoveDoc(4, 3, 0, 0);
     CQvFrameView* canvas = doc->GetFrameViewPtr();
     SDimension16 frame{0, 0};
     canvas->GetFrameSize(frame);
-    canvas->ResizeImageTo(frame.width + 100, frame.height, false);
+    doc->GetAnimPtr()->SetGlobalSize(u32(frame.width + 100), 100);
+    canvas->SetAnimation(doc->GetAnimPtr());
     canvas->ScrollImageTo(scroll, 0, false);
     return canvas;
   }
@@ -272,10 +301,6 @@ TEST_F(AutoScrollTest, MovingTowardsAnEdgeWithinTheMarginScrollsByAStepPinnedToT
 
 TEST_F(AutoScrollTest, DraggingAFrameTowardsTheRightEdgeOfAWideImageScrollsAndMovesTheFrameFarther) {
   CQvFrameView* canvas = WideCanvas(0);
-  QvAnimation* animation = canvas->GetAnimation();
-  SDimension32 image{0, 0};
-  canvas->GetImageSize(image);
-  animation->SetGlobalSize(u32(image.width), 100);
   CGIFDoc* doc = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
   ASSERT_EQ(doc->GetFrameViewPtr(), canvas);
   const SInt16 start = NearRight(canvas, 10);

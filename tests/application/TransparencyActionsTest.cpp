@@ -47,7 +47,7 @@ class TransparencyActionsTest : public ActionTest {
   }
   // The canvas-local click on pixel (x, y) of the frame.
   static SMouseDownEvent ClickOn(CGIFDoc* doc, long x, long y, u16 modifiers = 0) {
-    const MouseSample local = LocalFor(*doc->GetFrameViewPtr(), *doc->GetAnimPtr(), kLeft + x, kTop + y);
+    const MouseSample local = LocalFor(*doc->GetFrameViewPtr(), kLeft + x, kTop + y);
     SMouseDownEvent event{};
     event.whereLocal = Point{SInt16(local.v), SInt16(local.h)};
     event.macEvent.modifiers = modifiers;
@@ -57,7 +57,7 @@ class TransparencyActionsTest : public ActionTest {
   static std::vector<MouseSample> Path(CGIFDoc* doc, const std::vector<std::pair<long, long>>& pixels) {
     std::vector<MouseSample> out;
     for (const auto& [x, y] : pixels)
-      out.push_back(LocalFor(*doc->GetFrameViewPtr(), *doc->GetAnimPtr(), kLeft + x, kTop + y));
+      out.push_back(LocalFor(*doc->GetFrameViewPtr(), kLeft + x, kTop + y));
     return out;
   }
   // The frame's mask, flag and graphic control flag, for comparing states.
