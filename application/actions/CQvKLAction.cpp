@@ -97,6 +97,12 @@ QvGIFFrame* CQvKLAction::GetGIFFrame(u32 index) {
   return frame;
 }
 
+QvGIFFrameInfo& CQvKLAction::GetGIFRecord(QvGIFFrame& frame) {
+  auto* record = dynamic_cast<QvGIFFrameInfo*>(frame.GetFormatInfo());
+  QV_THROW_IF_NULL(record, kQvErrInternal);
+  return *record;
+}
+
 // ---- refreshing the windows
 
 void CQvKLAction::HandleUpdate() {

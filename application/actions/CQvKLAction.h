@@ -141,6 +141,8 @@ class CQvKLAction : public LAction {
   void ForEachSelectedFrame(const std::function<void(u32)>& visit);
   // The frame at index as a GIF frame; 27 when missing or of another class.
   QvGIFFrame* GetGIFFrame(u32 index);
+  // The frame's GIF record; 27 when it has none.
+  static QvGIFFrameInfo& GetGIFRecord(QvGIFFrame& frame);
   // Appends {index, frame}, the frame replacing the animation's on the next RestoreFrames; the frame
   // is deleted when appending fails.
   void AppendReplacementFrame(u32 index, QvGIFFrame* frame);

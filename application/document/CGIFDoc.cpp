@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "application/actions/CQvNudgeAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -238,6 +239,8 @@ CGIFDoc::~CGIFDoc() {
     mPlayManager = nullptr;
     delete manager;
   }
+  // The undoer lets go of its action only after this part of the document is gone.
+  if (mNudgeAction != nullptr) mNudgeAction->DocumentClosing();
   try {
     // The canvas outlives these members (the base part deletes the window), so they leave it first.
     if (mWindow != nullptr) {

@@ -21,6 +21,7 @@
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
 class CPlayManager;
+class CQvNudgeAction;
 class CQvFrameView;
 class QvGIFFrame;
 class LControl;
@@ -118,6 +119,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
   void SetModified(Boolean modified) override;
+  // The open run of arrow-key moves that the next arrow key extends; null when none. Not owned: the
+  // undoer holds the action, which clears this when it ends.
+  CQvNudgeAction* GetNudgeAction() const { return mNudgeAction; }
+  void SetNudgeAction(CQvNudgeAction* action) { mNudgeAction = action; }
 
   // --- Playback and the simulated transfer rate (CGIFDocPlayback.cpp)
   // Ticks to wait after showing `shown` before `next`: its delay, or longer when the next frame's
@@ -215,6 +220,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Owned; exists exactly while the document plays.
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;
+  CQvNudgeAction* mNudgeAction = nullptr;
 
   static u32 sDocCount;
   static QvRGBColor sDefaultBackground;

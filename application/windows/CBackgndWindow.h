@@ -5,6 +5,8 @@
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
 
+class CBckgndAction;
+
 class CBackgndWindow : public LWindow, public LListener {
  public:
   enum : ClassIDT { class_ID = FourCC("CbgW") };
@@ -19,6 +21,12 @@ class CBackgndWindow : public LWindow, public LListener {
 
   void ListenToMessage(MessageT, void*) override {}
 
+  // The undo step that the colour changes since the first one fold into; null when the next change
+  // starts a new one. Not owned: the document's undoer holds it, and it clears this when it ends.
+  CBckgndAction* GetBckgndAction() const { return mBckgndAction; }
+  void SetBckgndAction(CBckgndAction* action) { mBckgndAction = action; }
+
  private:
   CommandT mUpdateCommand = 0;
+  CBckgndAction* mBckgndAction = nullptr;
 };

@@ -1,0 +1,71 @@
+#include "application/actions/CBckgndAction.h"
+
+#include <new>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CBackgndWindow.h"
+#include "application/windows/CFramesWindow.h"
+#include "qvcode2/base/QvErrorCode.h"
+
+CBckgndAction::CBckgndAction(CGIFDoc* doc) : CQvKLAction(kActionStringsID, kItem, 0, doc) {
+  // The first run saves the colour before the window changes it, so it must not send the window that
+  // colour; undo and redo do, so that the window shows the colour they bring back.
+  SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsAll);
+}
+
+CBckgndAction::~CBckgndAction() { Release(); }
+
+void CBckgndAction::ColorChanged(CBackgndWindow* window, CGIFDoc* doc, const QvRGBColor& colour) {
+  QV_THROW_IF_NULL(window, kQvErrInternal);
+  QV_THROW_IF_NULL(doc, kQvErrInternal);
+  CBckgndAction* live = window->GetBckgndAction();
+  if (live != nullptr && live->GetDocument() != doc) {
+    // The window now shows another document: that run is over.
+    live->Release();
+    live = nullptr;
+  }
+  if (live == nullptr) {
+    auto* action = new (std::nothrow) CBckgndAction(doc);
+    QV_THROW_IF_NULL(action, kQvErrMemory);
+    doc->PostAction(action);
+    window->SetBckgndAction(action);
+    live = action;
+  }
+  // The thumbnails are drawn with the frames' colour, so the document takes it first.
+  doc->SetBackgroundColor(colour);
+  live->ChangeColor();
+}
+
+void CBckgndAction::ChangeColor() {
+  CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLRegenThumbnails, GetAnimPtr());
+}
+
+void CBckgndAction::RedoSelf() {
+  if (IsVirgin()) {
+    SaveBackgroundColor();
+  } else {
+    RestoreBackgroundColor();
+  }
+  SetUpdateFlag(kUpdateBackground, IsVirgin() ? 0 : 1);
+}
+
+void CBckgndAction::UndoSelf() {
+  RestoreBackgroundColor();
+  SetUpdateFlag(kUpdateBackground, 1);
+  Release();
+}
+
+void CBckgndAction::Finalize() {
+  Release();
+  CQvKLAction::Finalize();
+}
+
+void CBckgndAction::Release() noexcept {
+  try {
+    CBackgndWindow* window = CKinoloopApp::GetBackgndWindow();
+    if (window->GetBckgndAction() == this) window->SetBckgndAction(nullptr);
+  } catch (...) {
+    // Without the window (the application is closing) there is no live action to end.
+  }
+}

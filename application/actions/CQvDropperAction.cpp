@@ -1,0 +1,44 @@
+#include "application/actions/CQvDropperAction.h"
+
+#include <new>
+
+#include "application/actions/KLModifiers.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
+CQvDropperAction::CQvDropperAction(const SMouseDownEvent& event, short stringListID, short item, u8 alreadyDone,
+                                   CGIFDoc* doc)
+    : CKLTransparencyAction(stringListID, item, alreadyDone, doc), mEvent(event) {}
+
+void CQvDropperAction::Click(CGIFDoc* doc, const SMouseDownEvent& event) {
+  QV_THROW_IF_NULL(doc, kQvErrInternal);
+  if (doc->GetAnimPtr()->GetCount() == 0) return;
+  long x = 0, y = 0;
+  if (!doc->GetFrameViewPtr()->LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y)) return;
+  auto* action = new (std::nothrow) CQvDropperAction(event, kActionStringsID, kItem, 0, doc);
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  doc->PostAction(action);
+}
+
+void CQvDropperAction::ChangeFrame(u32 index) {
+  CQvFrameView& canvas = *GetDocument()->GetFrameViewPtr();
+  long x = 0, y = 0;
+  u32 px = 0, py = 0;
+  if (!canvas.LocalToLogScr(mEvent.whereLocal.h, mEvent.whereLocal.v, x, y)) return;
+  if (!canvas.LogScrToQvImage(u32(x), u32(y), px, py)) return;
+  const QvIndexedImage* image = GetGIFFrame(index)->GetImagePtr();
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  const u8 colour = image->GetPixel(px, py);
+  const u16 modifiers = mEvent.macEvent.modifiers;
+  if ((modifiers & kKLModCommand) != 0) {
+    Apply(index, kQvTransRemoveIndex, colour);
+  } else if ((modifiers & kKLModShift) != 0) {
+    Apply(index, kQvTransAddIndex, colour);
+  } else {
+    Apply(index, kQvTransSetIndex, colour);
+  }
+}

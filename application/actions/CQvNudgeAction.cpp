@@ -1,0 +1,114 @@
+#include "application/actions/CQvNudgeAction.h"
+
+#include <new>
+
+#include "application/document/CGIFDoc.h"
+#include "platform/framework/UDesktop.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+
+namespace {
+
+u32 PackPosition(const QvGIFFrameInfo& record) { return u32(record.mLeft) | (u32(record.mTop) << 16); }
+
+}  // namespace
+
+CQvNudgeAction::CQvNudgeAction(short stringListID, short item, CGIFDoc* doc, i8)
+    : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()) {
+  SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsAll);
+  SetSavedKind(kSavedFrameInfo);
+  mSavedPosition = PackPosition(GetGIFRecord(*GetGIFFrame(mFrame)));
+}
+
+bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
+  QV_THROW_IF_NULL(doc, kQvErrInternal);
+  if (key < kKeyLeft || key > kKeyDown) return false;
+  if (doc->GetAnimPtr()->GetCount() == 0) return false;
+  CQvNudgeAction* live = doc->GetNudgeAction();
+  if (live != nullptr) {
+    if (live->GetFrameIndex() == doc->GetCurrentFrame()) return live->Do(key);
+    // Another frame is current: that run is over.
+    live->Release();
+  }
+  auto* action = new (std::nothrow) CQvNudgeAction(kActionStringsID, kItem, doc, key);
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  bool moved = false;
+  try {
+    moved = action->Do(key);
+  } catch (...) {
+    delete action;
+    throw;
+  }
+  if (!moved) {
+    action->Finalize();
+    delete action;
+    return false;
+  }
+  doc->PostAction(action);
+  doc->SetNudgeAction(action);
+  action->mLive = true;
+  return true;
+}
+
+bool CQvNudgeAction::Do(i8 key) {
+  CGIFDoc* doc = GetDocument();
+  if (UDesktop::FetchTopRegular() != doc->GetWindowPtr()) return false;
+  if (doc->GetCurrentFrame() != mFrame) return false;
+  QvGIFFrame* frame = GetGIFFrame(mFrame);
+  QvGIFFrameInfo& record = GetGIFRecord(*frame);
+  QvAnimation* animation = GetAnimPtr();
+  const u64 right = u64(record.mLeft) + frame->GetWidth();
+  const u64 bottom = u64(record.mTop) + frame->GetHeight();
+  switch (key) {
+    case kKeyLeft:
+      if (record.mLeft == 0) return false;
+      --record.mLeft;
+      break;
+    case kKeyRight:
+      if (right >= animation->GetGlobalWidth()) return false;
+      ++record.mLeft;
+      break;
+    case kKeyUp:
+      if (record.mTop == 0) return false;
+      --record.mTop;
+      break;
+    case kKeyDown:
+      if (bottom >= animation->GetGlobalHeight()) return false;
+      ++record.mTop;
+      break;
+    default: return false;
+  }
+  doc->SetModified(true);
+  HandleUpdate();
+  return true;
+}
+
+void CQvNudgeAction::SwapPosition() {
+  QvGIFFrameInfo& record = GetGIFRecord(*GetGIFFrame(mFrame));
+  const u32 live = PackPosition(record);
+  record.mLeft = u16(mSavedPosition & 0xFFFF);
+  record.mTop = u16(mSavedPosition >> 16);
+  mSavedPosition = live;
+}
+
+void CQvNudgeAction::RedoSelf() { SwapPosition(); }
+
+void CQvNudgeAction::UndoSelf() {
+  SwapPosition();
+  Release();
+}
+
+void CQvNudgeAction::Finalize() {
+  Release();
+  CQvKLAction::Finalize();
+}
+
+void CQvNudgeAction::Release() {
+  // Only a live run reaches back into the document, so an ended one never touches a document that
+  // is being destroyed.
+  if (!mLive || mDocumentClosing) return;
+  mLive = false;
+  if (GetDocument()->GetNudgeAction() == this) GetDocument()->SetNudgeAction(nullptr);
+}
