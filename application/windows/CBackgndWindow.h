@@ -1,32 +1,75 @@
 #pragma once
-// The floating background-colour window: the current document's background colour and the saved
-// colours.
+// The floating background-colour window: the current document's background colour, edited with
+// three sliders or picked from a popup of white, black and the colours the user saved under a name.
+// Every change in a row, until another document is shown or the step is undone, is one undo step.
 
+#include <string>
+
+#include "application/windows/KLColorPanes.h"
+#include "application/windows/KLSavedColors.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
 
 class CBckgndAction;
+class CGIFDoc;
+class CStdPopupMenu;
 
 class CBackgndWindow : public LWindow, public LListener {
  public:
   enum : ClassIDT { class_ID = FourCC("CbgW") };
+  enum : PaneIDT { pane_Popup = 50 };
+  enum : MessageT { msg_PopupChoice = 6009 };
+  // Popup items of the view resource; saved colours follow.
+  enum : SInt32 { item_Save = 1, item_Remove = 2, item_White = 4, item_Black = 5, item_FirstSaved = 7 };
+  static constexpr ResIDT kNameDialogID = 14;
+  static constexpr ResIDT kRemoveDialogID = 15;
+  static constexpr PaneIDT kDialogTextID = 3;
 
-  explicit CBackgndWindow(LStream* stream) : LWindow(stream) {}
+  explicit CBackgndWindow(LStream* stream);
+  ~CBackgndWindow() override;
 
   // The command sent to the current document with the new colour when the user changes it.
   void SetUpdateCmd(CommandT command) { mUpdateCommand = command; }
   CommandT GetUpdateCmd() const { return mUpdateCommand; }
-  // Rebuilds the saved-colours popup from the preferences.
-  void BuildPopupMenu() {}
+  // Rebuilds the saved-colours part of the popup.
+  void BuildPopupMenu();
+  // Shows on the popup the item for the colour, and which of save and remove apply to it.
+  void ResolveToColorList(const QvRGBColor& colour);
 
-  void ListenToMessage(MessageT, void*) override {}
+  const QvRGBColor& GetCurrentColor() const { return mColour; }
+  const KLSavedColors& GetSavedColors() const { return mSaved; }
 
   // The undo step that the colour changes since the first one fold into; null when the next change
   // starts a new one. Not owned: the document's undoer holds it, and it clears this when it ends.
   CBckgndAction* GetBckgndAction() const { return mBckgndAction; }
   void SetBckgndAction(CBckgndAction* action) { mBckgndAction = action; }
 
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                         Str255 outName) override;
+  void Deactivate() override;
+
+ protected:
+  void FinishCreateSelf() override;
+  void ClickInGoAway(const EventRecord& event) override;
+
  private:
-  CommandT mUpdateCommand = 0;
+  CStdPopupMenu& Popup();
+  void ShowColor(const QvRGBColor& colour);
+  void Enable(bool enable);
+  void SliderMoved(int channel, const QvRGBColor* colour);
+  void PopupChosen(SInt32 item);
+  // Posts the change as an undo step, or folds it into the pending one, and tells the document.
+  void ChangeDocumentColor();
+  void SaveColor();
+  void RemoveColor();
+  void StoreSavedColors();
+
   CBckgndAction* mBckgndAction = nullptr;
+  u8 mDeactivated = 0;
+  KLSavedColors mSaved;
+  QvRGBColor mColour{0, 0, 0};
+  KLColorPanes mPanes;
+  CommandT mUpdateCommand = 0;
 };

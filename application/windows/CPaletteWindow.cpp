@@ -1,8 +1,280 @@
 #include "application/windows/CPaletteWindow.h"
 
+#include <new>
+#include <string>
+
+#include "application/actions/CTransAction.h"
+#include "application/actions/CPaletteAction.h"
+#include "application/app/CKinoloopApp.h"
+#include "application/controls/CColorSlider.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/controls/CQvPalette.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CFramesWindow.h"
+#include "mccode2/McDrawString.h"
+#include "platform/framework/UTextTraits.h"
+#include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
+
+namespace {
+
+// Where the caption stands, right of the zoom triangle.
+constexpr SInt16 kCaptionLeft = 31;
+constexpr SInt16 kCaptionRight = 281;
+constexpr SInt16 kCaptionBottom = 16;
+constexpr SInt16 kCaptionBaseline = 14;
+
+QvGIFFrame* GIFFrame(QvAnimation* animation, u32 index) {
+  auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(index));
+  QV_THROW_IF_NULL(frame, kQvErrInternal);
+  return frame;
+}
+
+void SetEnabled(LPane* pane, bool enable) {
+  if (pane == nullptr) return;
+  if (enable) {
+    pane->Enable();
+  } else {
+    pane->Disable();
+  }
+}
+
+}  // namespace
+
+CPaletteWindow::CPaletteWindow(LStream* stream) : LWindow(stream) {}
+
+CPaletteWindow::~CPaletteWindow() = default;
+
+void CPaletteWindow::FinishCreateSelf() {
+  LWindow::FinishCreateSelf();
+  mGrid = dynamic_cast<CQvPalette*>(FindPaneByID(pane_Grid));
+  LPane* zoomState = FindPaneByID(pane_ZoomState);
+  auto* zoomControl = dynamic_cast<LControl*>(zoomState);
+  if (zoomControl == nullptr || mGrid == nullptr) throw err_NilPointer;
+  zoomControl->AddListener(this);
+
+  mColour.Find(*this);
+  mColour.Listen(this);
+  mGrid->SetValue(0);
+  mGrid->SetValueMessage(msg_EntryPicked);
+  mGrid->AddListener(this);
+  for (PaneIDT id : {pane_OnlyTransparent, pane_AddTransparent, pane_RemoveTransparent}) {
+    auto* button = dynamic_cast<LControl*>(FindPaneByID(id));
+    if (button == nullptr) throw err_NilPointer;
+    button->AddListener(this);
+  }
+  if (const SInt32 picked = PickedEntry(); picked != 0) {
+    mColour.SetColor(mGrid->GetColorTablePtr()->GetTableColor(u32(picked - 1)));
+    mColour.Enable(true, false);
+    EnableButtons(true);
+  }
+}
+
+// ---- what is shown
+
+void CPaletteWindow::SetCurrentAnimPtr(QvAnimation* animation, u32 index, u8 redraw) {
+  mAnimation = animation;
+  SetCurrentFrameIndex(index, redraw);
+}
+
+void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
+  // A pending step belongs to the frame it was made for; a change made on another frame is a step
+  // of its own.
+  if (mPendingAction != nullptr && mPendingAction->GetFrameIndex() != index) mPendingAction = nullptr;
+  mFrameIndex = index;
+  UpdatePaletteTablePtr(0);
+  if (redraw) Draw(nullptr);
+}
+
+void CPaletteWindow::UpdatePaletteTablePtr(u8 redraw) {
+  QvColorTable* table = nullptr;
+  if (mAnimation != nullptr && mFrameIndex < mAnimation->GetCount()) {
+    if (QvIndexedImage* image = GIFFrame(mAnimation, mFrameIndex)->GetImagePtr()) table = image->GetColorTablePtr();
+  }
+  mGrid->SetColorTablePtr(table, redraw);
+}
+
+QvColorTable* CPaletteWindow::GetShownTable() const { return mGrid != nullptr ? mGrid->GetColorTablePtr() : nullptr; }
+
+SInt32 CPaletteWindow::PickedEntry() const {
+  const QvColorTable* table = GetShownTable();
+  if (table == nullptr || table->GetTableSize() == 0) return 0;
+  const SInt32 value = mGrid->GetValue();
+  return value > 0 && u32(value) <= table->GetTableSize() ? value : 0;
+}
+
+void CPaletteWindow::SetSelectedColor(u32 entry, QvRGBColor* colour) {
+  if (colour == nullptr) return;
+  QvColorTable* table = GetShownTable();
+  if (table != nullptr && entry < table->GetTableSize()) table->SetTableColor(entry, *colour);
+  if (mGrid->GetValue() != SInt32(entry + 1)) mGrid->SetValue(SInt32(entry + 1));
+  mGrid->Draw(nullptr);
+  mColour.SetColor(*colour);
+  mColour.ShowComponents(*colour);
+}
+
+void CPaletteWindow::ForgetPendingAction(CPaletteAction* action) {
+  if (mPendingAction == action) mPendingAction = nullptr;
+}
+
+// ---- messages
 
 void CPaletteWindow::ListenToMessage(MessageT message, void* ioParam) {
-  if (message == msg_KLSetFrame && ioParam == nullptr) QV_THROW(27);
+  switch (message) {
+    case msg_KLSetFrame: {
+      auto* record = static_cast<KLSetFrameRecord*>(ioParam);
+      if (record == nullptr || record->frameIndex == nullptr) QV_THROW(kQvErrInternal);
+      SetCurrentFrameIndex(*record->frameIndex, 1);
+      break;
+    }
+    case msg_KLSetDocument: ShowDocument(ioParam); break;
+    case msg_ZoomToggle: {
+      auto* zoomState = FindPaneByID(pane_ZoomState);
+      if (zoomState == nullptr) throw err_NilPointer;
+      DoSetZoom(zoomState->GetValue() != 0);
+      break;
+    }
+    case msg_EntryPicked: EntryPicked(); break;
+    case msg_OnlyTransparent:
+    case msg_AddTransparent:
+    case msg_RemoveTransparent: Transparency(message); break;
+    case msg_RedChanged:
+    case msg_GreenChanged:
+    case msg_BlueChanged:
+      SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam));
+      break;
+    default: break;
+  }
+}
+
+void CPaletteWindow::ShowDocument(void* param) {
+  auto* doc = static_cast<CGIFDoc*>(param);
+  if (doc == nullptr) {
+    SetCurrentAnimPtr(nullptr, 0, 1);
+    // The grid has no table: its value drops to 0 and the editor is disabled.
+    mGrid->SetValue(0);
+    return;
+  }
+  SetCurrentAnimPtr(doc->GetAnimPtr(), doc->GetCurrentFrame(), 1);
+  const QvColorTable* table = GetShownTable();
+  const u32 n = table != nullptr ? table->GetTableSize() : 0;
+  mGrid->SetMinValue(0);
+  mGrid->SetMaxValue(SInt32(n));
+  EnableButtons(n > 0);
+  // Always broadcast (2362), so the editor follows and the pending step ends.
+  mGrid->SetValue(n > 0 ? 1 : 0);
+}
+
+void CPaletteWindow::EntryPicked() {
+  mPendingAction = nullptr;
+  const SInt32 picked = PickedEntry();
+  const bool enable = picked != 0;
+  if (enable) {
+    const QvRGBColor colour = GetShownTable()->GetTableColor(u32(picked - 1));
+    mColour.SetColor(colour);
+    mColour.ShowComponents(colour);
+  }
+  mColour.Enable(enable, true);
+  EnableButtons(enable);
+}
+
+void CPaletteWindow::EnableButtons(bool enable) {
+  for (PaneIDT id : {pane_OnlyTransparent, pane_AddTransparent, pane_RemoveTransparent})
+    SetEnabled(FindPaneByID(id), enable);
+}
+
+void CPaletteWindow::Transparency(MessageT message) {
+  CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
+  const SInt32 picked = PickedEntry();
+  if (doc == nullptr || picked == 0) return;
+  const auto op = QvTransAction(message - msg_OnlyTransparent);
+  auto* action = new (std::nothrow)
+      CTransAction(op, u32(picked - 1), CQvKLAction::kActionStringsID, kTransparencyTextItem, 0, doc);
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  doc->PostAction(action);
+}
+
+void CPaletteWindow::SliderMoved(int channel, const QvRGBColor* param) {
+  const SInt32 picked = PickedEntry();
+  if (picked == 0 || param == nullptr || channel < 0) return;
+  const QvRGBColor colour = *param;
+  CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
+  if (doc == nullptr) return;
+  if (mPendingAction != nullptr) {
+    mPendingAction->ChangeColor(colour);
+  } else {
+    auto* action = new (std::nothrow) CPaletteAction(doc, u32(picked - 1), colour);
+    QV_THROW_IF_NULL(action, kQvErrMemory);
+    // Remembered before posting: the undoer runs it at once, and an action that is run once and
+    // dropped clears the pointer again as it goes.
+    mPendingAction = action;
+    try {
+      doc->PostAction(action);
+    } catch (...) {
+      if (mPendingAction == action) mPendingAction = nullptr;
+      throw;
+    }
+  }
+  mColour.SetColor(colour, channel);
+  mColour.ShowComponent(colour, channel);
+  mGrid->Draw(nullptr);
+  doc->GetFrameViewPtr()->Draw(nullptr);
+}
+
+// ---- caption and window behaviour
+
+std::string CPaletteWindow::CaptionText() const {
+  if (mAnimation == nullptr || mFrameIndex >= mAnimation->GetCount()) return "(No frame)";
+  QvGIFFrame* frame = GIFFrame(mAnimation, mFrameIndex);
+  auto* record = dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
+  QvIndexedImage* image = frame->GetImagePtr();
+  if (record == nullptr || image == nullptr) QV_THROW(kQvErrInternal);
+  const u32 depth = QvColorTable::DepthFromColors(image->GetColorTablePtr()->GetTableSize());
+  return "Frame #" + std::to_string(mFrameIndex + 1) + " " + (record->mLocalCTFlag ? "(Local) " : "(Global) ") +
+         std::to_string(depth) + " bit";
+}
+
+void CPaletteWindow::DrawSelf() {
+  LWindow::DrawSelf();
+  Rect frame;
+  CalcLocalFrameRect(frame);
+  ForeColor(blackColor);
+  MoveTo(frame.left, kDividerV);
+  LineTo(SInt16(frame.right - 1), kDividerV);
+
+  TextTraitsRecord traits;
+  if (!UTextTraits::LoadTextTraits(kCaptionTraitsID, traits)) throw err_NilPointer;
+  const Rect caption{SInt16(kCaptionBaseline - traits.size), kCaptionLeft, kCaptionBottom, kCaptionRight};
+  try {
+    const std::string text = CaptionText();
+    McDrawString(caption, text.c_str(), kMcThemeTextColorBlack, kMcThemeSmallSystemFont, IsActive(), false);
+  } catch (const QvErrorCode&) {
+    // A frame that cannot be read leaves the caption as it was; the window itself still draws.
+  }
+}
+
+void CPaletteWindow::Deactivate() {
+  // The first deactivation comes while the application starts up, before anything was shown active.
+  if (mDeactivated == 0) {
+    mDeactivated = 1;
+    return;
+  }
+  LWindow::Deactivate();
+}
+
+void CPaletteWindow::ClickInGoAway(const EventRecord& event) {
+  if (TrackGoAway(GetMacWindow(), event.where)) {
+    Hide();
+    LCommander::SetUpdateCommandStatus(true);
+  }
+}
+
+void CPaletteWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
+  LWindow::ClickInZoom(event, part);
+  if (LPane* zoomState = FindPaneByID(pane_ZoomState)) zoomState->SetValue(1 - zoomState->GetValue());
 }

@@ -1,17 +1,84 @@
 #pragma once
-// The floating palette window: the colour table of the current frame. Pane 10 mirrors the window's
-// zoom state (1: zoomed to the larger size).
+// The floating palette window: the colour table of the current document's current frame as a grid.
+// The user picks an entry, edits its colour with three sliders (one undo step per picked entry),
+// reads its components and changes the frame's transparency by that index. Pane 10 mirrors the
+// window's zoom state (1: zoomed to the larger size).
 
+#include "application/windows/KLColorPanes.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
+
+class CPaletteAction;
+class CQvPalette;
+class QvAnimation;
+class QvColorTable;
 
 class CPaletteWindow : public LWindow, public LListener {
  public:
   enum : ClassIDT { class_ID = FourCC("PalW") };
-  enum : PaneIDT { pane_ZoomState = 10 };
+  enum : PaneIDT {
+    pane_ZoomState = 10,
+    pane_Grid = 11,
+    pane_OnlyTransparent = 30,
+    pane_AddTransparent = 31,
+    pane_RemoveTransparent = 32,
+  };
+  enum : MessageT {
+    msg_ZoomToggle = 1039,
+    msg_EntryPicked = 2362,
+    msg_OnlyTransparent = 4030,
+    msg_AddTransparent = 4031,
+    msg_RemoveTransparent = 4032,
+  };
+  static constexpr ResIDT kCaptionTraitsID = 132;
+  static constexpr SInt16 kDividerV = 105;
+  // The undo text of the transparency buttons' actions ("Transparent Colour").
+  static constexpr short kTransparencyTextItem = 2;
 
-  explicit CPaletteWindow(LStream* stream) : LWindow(stream) {}
+  explicit CPaletteWindow(LStream* stream);
+  ~CPaletteWindow() override;
 
-  // 1022 carries the set-frame record; a null one raises 27.
+  void SetCurrentAnimPtr(QvAnimation* animation, u32 index, u8 redraw);
+  // An index past the last frame shows no table.
+  void SetCurrentFrameIndex(u32 index, u8 redraw);
+  void UpdatePaletteTablePtr(u8 redraw);
+  // After a palette action ran: the colour goes into the shown table's entry (when it has one), the
+  // entry is picked and the editor shows the colour.
+  void SetSelectedColor(u32 entry, QvRGBColor* colour);
+
+  // The table the grid shows, null when none.
+  QvColorTable* GetShownTable() const;
+  QvAnimation* GetCurrentAnimPtr() const { return mAnimation; }
+  u32 GetCurrentFrameIndex() const { return mFrameIndex; }
+  // The caption for the shown frame ("Frame #3 (Local) 8 bit", "(No frame)").
+  std::string CaptionText() const;
+
+  CPaletteAction* GetPendingAction() const { return mPendingAction; }
+  // Clears the pending action when it is `action`.
+  void ForgetPendingAction(CPaletteAction* action);
+
   void ListenToMessage(MessageT message, void* ioParam) override;
+  void Deactivate() override;
+
+ protected:
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+  void ClickInGoAway(const EventRecord& event) override;
+  void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
+
+ private:
+  void ShowDocument(void* doc);
+  void EntryPicked();
+  void SliderMoved(int channel, const QvRGBColor* colour);
+  void Transparency(MessageT message);
+  void EnableButtons(bool enable);
+  // The picked entry counted from 1 when the grid shows a non-empty table, else 0.
+  SInt32 PickedEntry() const;
+
+  CPaletteAction* mPendingAction = nullptr;
+  u8 mDeactivated = 0;
+  QvAnimation* mAnimation = nullptr;
+  u32 mFrameIndex = 0;
+  CQvPalette* mGrid = nullptr;
+  KLColorPanes mColour;
 };

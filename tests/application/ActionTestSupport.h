@@ -94,6 +94,7 @@ class RecordingPaletteWindow : public CPaletteWindow {
       const bool fromAction = record->sender == FourCC("KLAc");
       Log().Add("palette:frame" + std::to_string(*record->frameIndex) + (fromAction ? "" : "?"));
     }
+    Nested nested;
     CPaletteWindow::ListenToMessage(message, ioParam);
   }
   void Draw(RgnHandle region) override {

@@ -86,6 +86,8 @@ std::vector<Layout> DialogLayouts() {
       Dialog(5, size + Fields({22, 23})),
       Dialog(7, Fields({10}) + Controls({11, 12}, 203)),
       Dialog(12, Controls({3})),
+      Dialog(14, Fields({3})),
+      Dialog(15, {{3, 0, Is::kCaption}}),
       Dialog(2000, Controls({3, 4, 5}, 203) + Fields({6})),
       Dialog(2001, Controls({8, 9, 10, 11}, 203) + Controls({12})),
       Dialog(2002, Controls({4, 5}, 203) + Fields({6})),

@@ -1,0 +1,113 @@
+#include "application/actions/CPaletteAction.h"
+
+#include <vector>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CFramesWindow.h"
+#include "application/windows/CPaletteWindow.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
+
+namespace {
+
+QvGIFFrameInfo* FrameRecord(QvGIFFrame& frame) { return dynamic_cast<QvGIFFrameInfo*>(frame.GetFormatInfo()); }
+
+bool HasLocalTable(QvGIFFrame& frame) {
+  const QvGIFFrameInfo* record = FrameRecord(frame);
+  return record != nullptr && record->mLocalCTFlag != 0;
+}
+
+// A table too short for the entry is left alone: a damaged or reduced table must not be written past
+// its end.
+bool WriteEntry(QvColorTable& table, u32 entry, const QvRGBColor& c) {
+  if (entry >= table.GetTableSize()) return false;
+  table.SetTableColor(entry, c);
+  return true;
+}
+
+}  // namespace
+
+CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 entry, const QvRGBColor& colour)
+    : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(0), mNewColor(colour) {
+  SetUpdateFlags(0, 0, 0, 0, 0, 0, kThumbnailsNone);
+  mFrame = doc->GetCurrentFrame();
+  QvIndexedImage* image = GetGIFFrame(mFrame)->GetImagePtr();
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  const QvColorTable* table = image->GetColorTablePtr();
+  if (entry >= table->GetTableSize()) QV_THROW(kQvErrParam);
+  mOldColor = table->GetTableColor(entry);
+}
+
+CPaletteAction::~CPaletteAction() { Release(); }
+
+void CPaletteAction::ChangeColor(const QvRGBColor& colour) {
+  mNewColor = colour;
+  RedoSelf();
+}
+
+void CPaletteAction::RedoSelf() { Apply(mNewColor); }
+
+void CPaletteAction::UndoSelf() {
+  Apply(mOldColor);
+  // The next slider movement starts a step of its own.
+  Release();
+}
+
+void CPaletteAction::Finalize() {
+  Release();
+  CQvKLAction::Finalize();
+}
+
+void CPaletteAction::Release() noexcept {
+  try {
+    CKinoloopApp::GetPaletteWindow()->ForgetPendingAction(this);
+  } catch (...) {
+    // Without the window (the application is closing) nothing holds the action.
+  }
+}
+
+void CPaletteAction::Apply(const QvRGBColor& c) {
+  QvAnimation* animation = GetAnimPtr();
+  QvGIFFrame* edited = GetGIFFrame(mFrame);
+  std::vector<QvColorTable*> written;
+  auto write = [&](QvColorTable* table) {
+    if (table != nullptr && WriteEntry(*table, mEntry, c)) written.push_back(table);
+  };
+
+  auto* global = dynamic_cast<QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
+  if (HasLocalTable(*edited)) {
+    write(&FrameRecord(*edited)->mLocalCT);
+    if (QvIndexedImage* image = edited->GetImagePtr()) write(image->GetColorTablePtr());
+  } else if (global != nullptr && global->mGlobalCTFlag != 0) {
+    write(&global->mGlobalCT);
+    // Frames with a table of their own do not use the global one.
+    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+      auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(i));
+      if (frame == nullptr || HasLocalTable(*frame)) continue;
+      if (QvIndexedImage* image = frame->GetImagePtr()) write(image->GetColorTablePtr());
+    }
+  }
+
+  // The palette window takes the colour only when it shows one of the tables just written; another
+  // frame's or document's table must not be changed through it.
+  CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
+  QvColorTable* shown = palette->GetShownTable();
+  for (QvColorTable* table : written) {
+    if (table == shown) {
+      QvRGBColor colour = c;
+      palette->SetSelectedColor(mEntry, &colour);
+      break;
+    }
+  }
+
+  CGIFDoc* doc = GetDocument();
+  CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
+  if (frames->GetCurrentDocPtr() == doc) frames->ListenToMessage(msg_KLRegenThumbnails, animation);
+  doc->GetFrameViewPtr()->Draw(nullptr);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One colour-table entry changed from the palette window. The window folds every further slider
+// movement on the same entry into the action it posted first (ChangeColor), so a drag, or several
+// drags of the entry, is one undo step.
+//
+// The action remembers the frame it was made for: run, undo and redo write that frame's table, its
+// local table when it has one, else the global table and the table of every frame that has no local
+// table of its own. The action refreshes the windows itself; its update flags are all clear.
+
+#include "application/actions/CQvKLAction.h"
+
+class QvColorTable;
+
+class CPaletteAction : public CQvKLAction {
+ public:
+  static constexpr short kItem = 8;
+
+  // The old colour is the entry's colour in the current frame's table now. An entry outside that
+  // table raises 21; a document without frames 27.
+  CPaletteAction(CGIFDoc* doc, u32 entry, const QvRGBColor& colour);
+  ~CPaletteAction() override;
+
+  // The new colour becomes `colour` and is written at once.
+  void ChangeColor(const QvRGBColor& colour);
+  void Finalize() override;
+
+  u32 GetEntry() const { return mEntry; }
+  u32 GetFrameIndex() const { return mFrame; }
+  QvRGBColor GetOldColor() const { return mOldColor; }
+  QvRGBColor GetNewColor() const { return mNewColor; }
+
+ protected:
+  void RedoSelf() override;
+  void UndoSelf() override;
+
+ private:
+  // Writes c into the tables (see above), then refreshes the palette grid, thumbnails and canvas.
+  void Apply(const QvRGBColor& c);
+  // Clears the palette window's pointer to this action when it holds it.
+  void Release() noexcept;
+
+  u32 mEntry;
+  u32 mFrame;
+  QvRGBColor mOldColor{};
+  QvRGBColor mNewColor;
+};

@@ -1,0 +1,92 @@
+#include "application/windows/KLColorPanes.h"
+
+#include <new>
+
+#include "application/controls/CColorSlider.h"
+#include "application/controls/CSwatch.h"
+#include "platform/framework/LEraseAttachment.h"
+#include "platform/framework/LView.h"
+#include "platform/toolbox/MacTextUtils.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/text/QvPStringUtils.h"
+
+namespace {
+
+template <class T>
+T* Required(LView& view, PaneIDT id) {
+  auto* pane = dynamic_cast<T*>(view.FindPaneByID(id));
+  if (pane == nullptr) throw err_NilPointer;
+  return pane;
+}
+
+u8 Component(const QvRGBColor& colour, int channel) {
+  return channel == 0 ? colour.red : channel == 1 ? colour.green : colour.blue;
+}
+
+void Erased(LPane* pane) {
+  auto* erase = new (std::nothrow) LEraseAttachment(true);
+  QV_THROW_IF_NULL(erase, kQvErrMemory);
+  pane->AddAttachment(erase);
+}
+
+}  // namespace
+
+void KLColorPanes::Find(LView& view) {
+  for (int channel = 0; channel < 3; ++channel) {
+    mSliders[channel] = Required<CColorSlider>(view, PaneIDT(kFirstSliderID + channel));
+    mNumbers[channel] = Required<LPane>(view, PaneIDT(kFirstNumberID + channel));
+    mHex[channel] = Required<LPane>(view, PaneIDT(kFirstHexID + channel));
+    Erased(mNumbers[channel]);
+    Erased(mHex[channel]);
+  }
+  mSwatch = Required<CSwatch>(view, kSwatchID);
+}
+
+void KLColorPanes::Listen(LListener* listener) {
+  for (CColorSlider* slider : mSliders) slider->AddListener(listener);
+}
+
+void KLColorPanes::SetColor(const QvRGBColor& colour, int movedChannel) {
+  for (int channel = 0; channel < 3; ++channel) {
+    if (channel != movedChannel && mSliders[channel] != nullptr) mSliders[channel]->SetColor(&colour);
+  }
+  if (mSwatch != nullptr) mSwatch->SetColor(&colour);
+}
+
+void KLColorPanes::ShowComponent(const QvRGBColor& colour, int channel) {
+  if (channel < 0 || channel > 2 || mNumbers[channel] == nullptr) return;
+  Str255 text;
+  NumToString(Component(colour, channel), text);
+  mNumbers[channel]->SetDescriptor(text);
+  mNumbers[channel]->Draw(nullptr);
+  QvIntToHex(Component(colour, channel), text);
+  mHex[channel]->SetDescriptor(text);
+  mHex[channel]->Draw(nullptr);
+}
+
+void KLColorPanes::ShowComponents(const QvRGBColor& colour) {
+  for (int channel = 0; channel < 3; ++channel) ShowComponent(colour, channel);
+}
+
+void KLColorPanes::Enable(bool enable, bool withText) {
+  auto set = [enable](LPane* pane) {
+    if (pane == nullptr) return;
+    if (enable) {
+      pane->Enable();
+    } else {
+      pane->Disable();
+    }
+  };
+  for (int channel = 0; channel < 3; ++channel) {
+    set(mSliders[channel]);
+    if (withText) {
+      set(mNumbers[channel]);
+      set(mHex[channel]);
+    }
+  }
+  set(mSwatch);
+}
+
+int KLColorPanes::ChannelOf(MessageT message) {
+  return message >= msg_RedChanged && message <= msg_BlueChanged ? int(message - msg_RedChanged) : -1;
+}

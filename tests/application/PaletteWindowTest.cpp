@@ -1,0 +1,222 @@
+// The palette window: what it shows for the current document and frame, the colour editor and its
+// undo step, and which tables an entry edit writes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ActionTestSupport.h"
+#include "application/actions/CPaletteAction.h"
+#include "application/controls/CColorSlider.h"
+#include "application/controls/CQvPalette.h"
+#include "application/windows/CPaletteWindow.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+
+using namespace actiontest;
+
+namespace {
+
+class PaletteWindowTest : public ActionTest {
+ protected:
+  // The real windows, not the recording doubles.
+  void RegisterTestClasses() override {}
+
+  static CPaletteWindow* Palette() { return CKinoloopApp::GetPaletteWindow(); }
+  static CQvPalette* Grid() { return dynamic_cast<CQvPalette*>(Palette()->FindPaneByID(CPaletteWindow::pane_Grid)); }
+  static CColorSlider* Slider(int channel) {
+    return dynamic_cast<CColorSlider*>(Palette()->FindPaneByID(PaneIDT(70 + channel)));
+  }
+  static std::string Text(PaneIDT id) {
+    Str255 text{};
+    Palette()->FindPaneByID(id)->GetDescriptor(text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
+  static bool Enabled(PaneIDT id) { return Palette()->FindPaneByID(id)->IsEnabled(); }
+
+  // A document of `frames` frames shown in the palette window.
+  CGIFDoc* Open(u32 frames) {
+    CGIFDoc* doc = MakeDoc(frames);
+    Palette()->ListenToMessage(msg_KLSetDocument, doc);
+    return doc;
+  }
+  static void GoToFrame(u32 index) {
+    KLSetFrameRecord record{FourCC("CFrS"), &index};
+    Palette()->ListenToMessage(msg_KLSetFrame, &record);
+  }
+  static QvRGBColor Entry(CGIFDoc* doc, u32 frame, u32 entry) {
+    return Frame(doc, frame).GetImagePtr()->GetColorTablePtr()->GetTableColor(entry);
+  }
+  static std::string Str(const QvRGBColor& c) {
+    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+  }
+  // Frames without tables of their own, drawing with a global table of 16 entries.
+  static QvGIFGlobalInfo& UseGlobalTable(CGIFDoc* doc, const std::vector<u32>& keepLocal = {}) {
+    auto* global = dynamic_cast<QvGIFGlobalInfo*>(doc->GetAnimPtr()->GetFormatInfoPtr());
+    EXPECT_NE(global, nullptr);
+    global->mGlobalCTFlag = 1;
+    global->mGlobalCT = *Frame(doc, 0).GetImagePtr()->GetColorTablePtr();
+    for (u32 i = 0; i < doc->GetAnimPtr()->GetCount(); ++i)
+      Record(doc, i).mLocalCTFlag = std::find(keepLocal.begin(), keepLocal.end(), i) != keepLocal.end() ? 1 : 0;
+    return *global;
+  }
+};
+
+TEST_F(PaletteWindowTest, CaptionNamesTheFrameItsTableAndItsDepth) {
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  CGIFDoc* doc = Open(10);
+  EXPECT_EQ(Palette()->CaptionText(), "Frame #1 (Local) 4 bit");
+  GoToFrame(9);
+  EXPECT_EQ(Palette()->CaptionText(), "Frame #10 (Local) 4 bit");
+
+  struct Case {
+    u32 entries;
+    u8 local;
+    const char* caption;
+  };
+  for (const Case& c : {Case{256, 1, "Frame #10 (Local) 8 bit"}, Case{2, 1, "Frame #10 (Local) 1 bit"},
+                        Case{16, 0, "Frame #10 (Global) 4 bit"}}) {
+    Frame(doc, 9).GetImagePtr()->GetColorTablePtr()->SetTableSize(c.entries);
+    Record(doc, 9).mLocalCTFlag = c.local;
+    EXPECT_EQ(Palette()->CaptionText(), c.caption);
+  }
+
+  Palette()->ListenToMessage(msg_KLSetDocument, nullptr);
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  EXPECT_EQ(Palette()->GetShownTable(), nullptr);
+}
+
+TEST_F(PaletteWindowTest, WithoutFramesOrDocumentNothingCanBeEdited) {
+  Open(2);
+  EXPECT_EQ(Grid()->GetValue(), 1);
+  for (PaneIDT id : {70, 73, 80, 83, 30, 31, 32}) EXPECT_TRUE(Enabled(id)) << id;
+
+  Palette()->ListenToMessage(msg_KLSetDocument, nullptr);
+  EXPECT_EQ(Grid()->GetValue(), 0);
+  for (PaneIDT id : {70, 71, 72, 73, 80, 85, 30, 31, 32}) EXPECT_FALSE(Enabled(id)) << id;
+
+  Open(0);
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  EXPECT_EQ(Palette()->GetShownTable(), nullptr);
+  EXPECT_EQ(Grid()->GetValue(), 0);
+  for (PaneIDT id : {70, 73, 80, 30}) EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(PaletteWindowTest, AFrameIndexOutsideTheAnimationShowsNoTable) {
+  Open(2);
+  GoToFrame(5);
+  EXPECT_EQ(Palette()->GetShownTable(), nullptr);
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  EXPECT_EQ(Grid()->GetValue(), 0);
+  EXPECT_EQ(ErrorOf([] { Palette()->ListenToMessage(msg_KLSetFrame, nullptr); }), 27u);
+}
+
+TEST_F(PaletteWindowTest, PickingAnEntryShowsItsComponentsInDecimalAndHex) {
+  CGIFDoc* doc = Open(1);
+  Frame(doc, 0).GetImagePtr()->GetColorTablePtr()->SetTableColor(4, 10, 255, 0);
+  Grid()->SetValue(5);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "10 255 0");
+  EXPECT_EQ(Text(83) + " " + Text(84) + " " + Text(85), "0A FF 00");
+  QvRGBColor shown{};
+  Slider(1)->GetColor(&shown);
+  EXPECT_EQ(Str(shown), "10,255,0");
+}
+
+TEST_F(PaletteWindowTest, DragsOnOneEntryAreOneUndoStepOnTheEditedFrame) {
+  CGIFDoc* doc = Open(2);
+  Grid()->SetValue(3);
+  const QvRGBColor before = Entry(doc, 0, 2);
+  const QvRGBColor otherFrame = Entry(doc, 1, 2);
+
+  for (int v : {5, 9, 12}) Slider(0)->SetValue(v);
+  for (int v : {40, 41}) Slider(2)->SetValue(v);
+  EXPECT_EQ(Str(Entry(doc, 0, 2)), std::to_string(12) + "," + std::to_string(before.green) + ",41");
+  EXPECT_EQ(Text(80), "12");
+  EXPECT_EQ(Text(85), "29");
+  EXPECT_EQ(UndoText(doc), "Undo Palette Colour");
+  // Frames with their own tables: only the edited frame's changes.
+  EXPECT_EQ(Str(Entry(doc, 1, 2)), Str(otherFrame));
+  EXPECT_EQ(Str(Record(doc, 0).mLocalCT.GetTableColor(2)), Str(Entry(doc, 0, 2)));
+
+  // Undo acts on the frame that was edited, also when another frame is shown by then.
+  GoToFrame(1);
+  Toggle(doc);
+  EXPECT_EQ(Str(Entry(doc, 0, 2)), Str(before));
+  EXPECT_EQ(Str(Entry(doc, 1, 2)), Str(otherFrame));
+  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
+  Toggle(doc);
+  EXPECT_EQ(Str(Entry(doc, 0, 2)), "12," + std::to_string(before.green) + ",41");
+  EXPECT_EQ(Str(Entry(doc, 1, 2)), Str(otherFrame));
+}
+
+TEST_F(PaletteWindowTest, ANewPickOrDocumentStartsANewStep) {
+  CGIFDoc* doc = Open(1);
+  Grid()->SetValue(2);
+  Slider(0)->SetValue(1);
+  CPaletteAction* first = Palette()->GetPendingAction();
+  ASSERT_NE(first, nullptr);
+  Slider(1)->SetValue(2);
+  EXPECT_EQ(Palette()->GetPendingAction(), first);
+  Grid()->SetValue(2);
+  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
+  Slider(1)->SetValue(3);
+  ASSERT_NE(Palette()->GetPendingAction(), nullptr);
+  Palette()->ListenToMessage(msg_KLSetDocument, doc);
+  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
+  EXPECT_EQ(Grid()->GetValue(), 1);
+  // The first step was replaced in the undoer: only the last survives.
+  Toggle(doc);
+  EXPECT_EQ(Entry(doc, 0, 1).green, 2);
+}
+
+TEST_F(PaletteWindowTest, AGlobalEditLeavesFramesWithLocalTablesAlone) {
+  CGIFDoc* doc = Open(3);
+  QvGIFGlobalInfo& global = UseGlobalTable(doc, {1});
+  const QvRGBColor local = Entry(doc, 1, 7);
+  Grid()->SetValue(8);
+  Slider(1)->SetValue(77);
+  EXPECT_EQ(global.mGlobalCT.GetTableColor(7).green, 77);
+  EXPECT_EQ(Entry(doc, 0, 7).green, 77);
+  EXPECT_EQ(Entry(doc, 2, 7).green, 77);
+  EXPECT_EQ(Str(Entry(doc, 1, 7)), Str(local));
+  Toggle(doc);
+  EXPECT_EQ(Str(global.mGlobalCT.GetTableColor(7)), Str(local));
+  EXPECT_EQ(Str(Entry(doc, 2, 7)), Str(local));
+}
+
+TEST_F(PaletteWindowTest, AnEntryPastAShorterTableIsNotWritten) {
+  CGIFDoc* doc = Open(2);
+  UseGlobalTable(doc);
+  Frame(doc, 1).GetImagePtr()->GetColorTablePtr()->SetTableSize(4);
+  Grid()->SetValue(10);
+  Slider(0)->SetValue(200);
+  EXPECT_EQ(Entry(doc, 0, 9).red, 200);
+  EXPECT_EQ(Frame(doc, 1).GetImagePtr()->GetColorTablePtr()->GetTableSize(), 4u);
+}
+
+TEST_F(PaletteWindowTest, TheTransparencyButtonsFollowThePick) {
+  CGIFDoc* doc = Open(1);
+  for (PaneIDT id : {30, 31, 32}) EXPECT_TRUE(Enabled(id));
+  Frame(doc, 0).GetImagePtr()->GetColorTablePtr()->SetTableSize(0);
+  Palette()->ListenToMessage(msg_KLSetDocument, doc);
+  for (PaneIDT id : {30, 31, 32}) EXPECT_FALSE(Enabled(id));
+  // Without a document the buttons do nothing at all.
+  CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, nullptr);
+  Palette()->ListenToMessage(CPaletteWindow::msg_OnlyTransparent, nullptr);
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+}
+
+TEST_F(PaletteWindowTest, Screenshot) {
+  CGIFDoc* doc = Open(3);
+  Frame(doc, 0).GetImagePtr()->GetColorTablePtr()->SetTableSize(256);
+  for (u32 i = 0; i < 256; ++i)
+    Frame(doc, 0).GetImagePtr()->GetColorTablePtr()->SetTableColor(i, u8(i), u8((i * 7) & 255), u8(255 - i));
+  Palette()->ListenToMessage(msg_KLSetDocument, doc);
+  Palette()->FindPaneByID(CPaletteWindow::pane_ZoomState)->SetValue(1);
+  Grid()->SetValue(42);
+  Palette()->Select();
+  ASSERT_TRUE(Settle());
+  Palette()->Draw(nullptr);
+  SaveScreen("palette_window");
+}
+
+}  // namespace
