@@ -11,6 +11,7 @@
 
 #include "application/actions/CCropAction.h"
 #include "application/actions/CResizeAction.h"
+#include "HeadlessApp.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
@@ -31,50 +32,7 @@ namespace {
 
 constexpr u32 kSide = 200;
 
-// The application started headless, as the application tests start it, for the whole program.
-class HeadlessApp {
- public:
-  HeadlessApp() {
-    host::StartHeadless(800, 600);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) mHome = pattern;
-    SetHomeFolderForTesting(mHome.c_str());
-    mResources = OpenResFileAtPath(KINO_APP_RSRC);
-    mApp = std::make_unique<CKinoloopApp>();
-    struct StepOut : LPeriodical {
-      explicit StepOut(LApplication& a) : app(a) { StartRepeating(); }
-      void SpendTime(const EventRecord&) override {
-        if (app.GetState() == programState_ProcessingEvents) app.SetState(programState_StartingUp);
-      }
-      LApplication& app;
-    } stepOut(*mApp);
-    mApp->SetState(programState_StartingUp);
-    mApp->Run();
-    mApp->SetState(programState_ProcessingEvents);
-  }
-  ~HeadlessApp() {
-    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
-    mApp.reset();
-    while (WindowPtr w = GetWindowList()) DisposeWindow(w);
-    UDesktop::Reset();
-    if (mResources > 0) CloseResFile(mResources);
-    SetHomeFolderForTesting(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(mHome, ignored);
-    host::StopHost();
-  }
-  CKinoloopApp* App() { return mApp.get(); }
-
- private:
-  std::string mHome;
-  SInt16 mResources = 0;
-  std::unique_ptr<CKinoloopApp> mApp;
-};
-
-HeadlessApp& App() {
-  static HeadlessApp app;
-  return app;
-}
+using bench::App;
 
 u64 FrameBytes(const QvImage* image) {
   const auto* frame = dynamic_cast<const QvGIFFrame*>(image);

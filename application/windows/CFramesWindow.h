@@ -1,20 +1,42 @@
 #pragma once
-// The floating frames window: shows the frames of the current document. It relays every message it
-// hears to its own listeners (the frame list).
+// The floating frames window: holds the application's current document, draws a header band with
+// that document's frame count, logical screen size and looping, and hosts the frame list (pane 2
+// inside the scroller 5), to which it relays every message it hears. Its buttons ask for the
+// logical size and looping dialogs and delete the selected frames.
 
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
+#include <string>
+
+#include "qvcode2/base/QvTypes.h"
 
 class CGIFDoc;
+class QvAnimation;
+class QvGIFGlobalInfo;
 
 // Messages between the documents and the floating windows.
 inline constexpr MessageT msg_KLSetFrame = 1022;
 inline constexpr MessageT msg_KLSetDocument = 1030;
+// What the window's buttons send it.
+inline constexpr MessageT msg_KLLogicalSizeButton = 20001;
+inline constexpr MessageT msg_KLLoopingButton = 20002;
+inline constexpr MessageT msg_KLDeleteFramesButton = 20005;
 
 class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
  public:
   enum : ClassIDT { class_ID = FourCC("FrsW") };
+  enum : PaneIDT {
+    kHiddenPaneID = 1,
+    kSizeButtonID = 2,
+    kDeleteButtonID = 4,
+    kScrollerID = 5,
+    kLoopButtonID = 6,
+    kCountCaptionID = 7,
+    kDividerID = 8,
+    kFrameListID = 2,  // inside the scroller
+  };
+  static constexpr ResIDT kHeaderTraitsID = 132;
 
   explicit CFramesWindow(LStream* stream) : LWindow(stream) {}
 
@@ -27,6 +49,35 @@ class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
 
   void ListenToMessage(MessageT message, void* ioParam) override;
 
+  // The logical-size and looping texts of the animation (27 for a null one); nothing without a GIF
+  // global record.
+  void DrawFormatInfo(QvAnimation* animation);
+  void DrawLogSize(u32 width, u32 height);
+  void DrawLooping(QvGIFGlobalInfo* info, u8 highlight);
+
+  // The frame-count text of pane 7 for a document of `count` frames, or for none.
+  static std::string FrameCountText(const CGIFDoc* doc, u32 count);
+  static std::string LogSizeText(u32 width, u32 height);
+  static std::string LoopingText(const QvGIFGlobalInfo& info);
+
+  void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
+  void ClickInGoAway(const EventRecord& event) override;
+  // The first call after creation is only noted, so the window stays drawn as active.
+  void Deactivate() override;
+
+ protected:
+  void FinishCreateSelf() override;
+  void DrawSelf() override;
+
  private:
+  LPane* RequiredPane(PaneIDT id);
+  LPane* FrameList();
+  // Erases the previous text of that kind and draws the new one right of its anchor control.
+  void DrawHeaderText(PaneIDT anchorID, const std::string& text, UInt16& ioWidth, SInt16 below);
+  void ShowFrameCount();
+
+  u8 mDeactivateSeen = 0;
   CGIFDoc* mDocument = nullptr;
+  UInt16 mLoopingWidth = 0;
+  UInt16 mLogSizeWidth = 0;
 };

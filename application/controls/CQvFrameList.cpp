@@ -1,0 +1,193 @@
+#include "application/controls/CQvFrameList.h"
+
+#include <algorithm>
+
+#include "application/actions/CQvKLAction.h"
+#include "application/controls/CGIFFrameInfo.h"
+#include "application/controls/CKLDragTask.h"
+#include "application/controls/CPicRadioButton.h"
+#include "application/controls/CQvImageIcon.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CFramesWindow.h"
+#include "platform/framework/UDrawingState.h"
+#include "platform/toolbox/MacEvents.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+
+namespace {
+
+constexpr SInt16 kThumbLeft = 27, kThumbTop = 4, kThumbSize = 32;
+constexpr SInt16 kButtonWidth = 24;
+constexpr ResIDT kButtonOn = 181, kButtonOnPushed = 180, kButtonOff = 183, kButtonOffPushed = 182;
+
+}  // namespace
+
+CQvFrameList::CQvFrameList(LStream* stream) : LView(stream) { ResizeImageTo(kImageWidth, 0, false); }
+
+CQvFrameList::~CQvFrameList() {
+  // The thumbnails go with the rows; the generator must not reach them after that.
+  mGenerator.RemoveAllIcons();
+}
+
+u32 CQvFrameList::FrameCount() const {
+  if (mDocument == nullptr) return 0;
+  try {
+    return mDocument->GetAnimPtr()->GetCount();
+  } catch (const QvErrorCode&) {
+    return 0;
+  }
+}
+
+CGIFFrameInfo* CQvFrameList::GetRow(u32 i) const {
+  const auto& rows = GetSubPanes();
+  return i < rows.size() ? dynamic_cast<CGIFFrameInfo*>(rows[i]) : nullptr;
+}
+
+void CQvFrameList::SetCurrentDoc(CGIFDoc* doc) {
+  mDocument = doc;
+  if (mDocument != nullptr) mCurrentFrame = mDocument->GetCurrentFrame();
+  UpdateFrameInfolist();
+}
+
+void CQvFrameList::UpdateFrameInfolist() {
+  DeleteAllSubPanes();
+  mGenerator.RemoveAllIcons();
+  const u32 count = FrameCount();
+  if (mDocument != nullptr) AddFramesToList(count);
+  ResizeImageTo(kImageWidth, kRowStep * SInt32(count), false);
+  Draw(nullptr);
+}
+
+void CQvFrameList::AddFramesToList(u32 count) {
+  QvAnimation* animation = mDocument != nullptr ? mDocument->GetAnimPtr() : nullptr;
+  for (u32 i = 0; i < count; ++i) {
+    SPaneInfo rowInfo;
+    rowInfo.paneID = PaneIDT(i);
+    rowInfo.width = kRowWidth;
+    rowInfo.height = kRowHeight;
+    rowInfo.top = kRowStep * SInt32(i);
+    rowInfo.superView = this;
+    SViewInfo viewInfo;
+    viewInfo.imageSize = {kRowWidth, kRowHeight};
+    CGIFFrameInfo* row = nullptr;
+    try {
+      row = new CGIFFrameInfo(rowInfo, viewInfo, mDocument, i);
+    } catch (const std::bad_alloc&) {
+      QV_THROW(kQvErrMemory);
+    }
+
+    SPaneInfo iconInfo;
+    iconInfo.paneID = GetImageIconID(i);
+    iconInfo.width = kThumbSize;
+    iconInfo.height = kThumbSize;
+    iconInfo.bindings = {true, true, false, false};
+    iconInfo.left = kThumbLeft;
+    iconInfo.top = kThumbTop;
+    iconInfo.superView = row;
+    CQvImageIcon* icon = nullptr;
+    try {
+      icon = new CQvImageIcon(iconInfo, animation, i, &mGenerator);
+    } catch (...) {
+      delete row;
+      QV_THROW(kQvErrMemory);
+    }
+
+    SPaneInfo buttonInfo;
+    buttonInfo.paneID = GetImageCurrentPicID(i);
+    buttonInfo.width = kButtonWidth;
+    buttonInfo.height = kRowHeight;
+    buttonInfo.bindings = {true, true, false, false};
+    buttonInfo.userCon = SInt32(i);
+    buttonInfo.superView = row;
+    auto* button = new CPicRadioButton(buttonInfo, msg_KLRowCurrentFrame, FourCC("PICT"), kButtonOn, kButtonOnPushed,
+                                       kButtonOff, kButtonOffPushed, LToggleButton::kNoGraphic);
+
+    row->AddListener(this);
+    AddListener(row);
+    AddListener(icon);
+    button->AddListener(row);
+    button->SetValueQuietly(i == mCurrentFrame ? 1 : 0);
+    row->Draw(nullptr);
+  }
+  if (mSuperView == nullptr) throw err_NilPointer;
+  mSuperView->SubImageChanged(this);
+}
+
+void CQvFrameList::RegenIcon(UInt32 frameIndex) {
+  // The list can trail the animation for a moment after an edit; such an index has no thumbnail.
+  if (frameIndex >= FrameCount() || frameIndex >= mGenerator.GetCount()) return;
+  mGenerator.RegenIcon(frameIndex);
+}
+
+void CQvFrameList::ListenToMessage(MessageT message, void* ioParam) {
+  switch (message) {
+    case msg_KLSetDocument:
+      SetCurrentDoc(static_cast<CGIFDoc*>(ioParam));
+      BroadcastMessage(msg_KLSetDocument, mDocument);
+      break;
+    case msg_KLSetFrame:
+      if (ioParam != nullptr) {
+        const auto* record = static_cast<const KLSetFrameRecord*>(ioParam);
+        if (record->frameIndex != nullptr) mCurrentFrame = *record->frameIndex;
+      }
+      BroadcastMessage(message, ioParam);
+      break;
+    case msg_KLRegenThumbnails: BroadcastMessage(message, ioParam); break;
+    case msg_KLRowCurrentFrame: {
+      if (mDocument == nullptr) throw err_NilPointer;
+      KLSetFrameRecord record{kSenderTag, static_cast<u32*>(ioParam)};
+      BroadcastMessage(msg_KLSetFrame, &record);
+      mDocument->ListenToMessage(msg_KLSetFrame, &record);
+      break;
+    }
+    default: break;
+  }
+}
+
+u32 CQvFrameList::DropIndexAt(SInt32 imageV) const {
+  const SInt64 index = std::max<SInt64>(0, (SInt64(imageV) + kRowStep / 2) / kRowStep);
+  return u32(std::min<SInt64>(index, FrameCount()));
+}
+
+u32 CQvFrameList::GetDropInsertPoint() {
+  FocusDraw();
+  Point mouse;
+  GetMouse(&mouse);
+  // Local coordinates are the image's cut to 16 bits: rows past 32767 need the whole position.
+  SPoint32 image;
+  LocalToImagePoint(mouse, image);
+  return DropIndexAt(image.v);
+}
+
+void CQvFrameList::Click(SMouseDownEvent& event) {
+  LPane* hit = FindSubPaneHitBy(event.wherePort.h, event.wherePort.v);
+  LView::Click(event);
+  // The new selection shows before a drag begins.
+  Draw(nullptr);
+  if (mDocument == nullptr || !mDocument->GetAnimPtr()->AnyFramesSelected()) return;
+  auto* row = dynamic_cast<CGIFFrameInfo*>(hit);
+  if (row == nullptr && hit != nullptr) row = dynamic_cast<CGIFFrameInfo*>(hit->GetSuperView());
+  if (row == nullptr) return;
+  const u32 index = row->GetMyFrameIndex();
+  QvAnimation* animation = mDocument->GetAnimPtr();
+  if (index >= animation->GetCount() || !animation->FrameIsSelected(index)) return;
+  if (!WaitMouseMoved(event.macEvent.where)) return;
+  CKLDragTask task(event.macEvent, 1, mDocument);
+  task.DoDrag();
+}
+
+void CQvFrameList::DrawSelf() { DrawGrayBackground(); }
+
+void CQvFrameList::DrawGrayBackground() {
+  SDimension32 image;
+  GetImageSize(image);
+  if (image.height >= mFrameSize.height) return;
+  // The image is shorter than the frame, so nothing is scrolled and local coordinates are small.
+  Rect frame;
+  CalcLocalFrameRect(frame);
+  const Rect below{SInt16(frame.top + 1 + image.height), SInt16(frame.left + 1), frame.bottom, SInt16(frame.right - 1)};
+  if (below.top >= below.bottom) return;
+  StColorPenState saved;
+  StColorPenState::Normalize();
+  FillRect(&below, &qd.gray);
+}
