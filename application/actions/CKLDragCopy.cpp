@@ -1,6 +1,6 @@
 #include "application/actions/CKLDragCopy.h"
 
-#include "qvcode2/gif/QvAnimation.h"
+#include "application/actions/KLInsertSavedFrames.h"
 
 CKLDragCopy::CKLDragCopy(u32 insertionIndex, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mInsertionIndex(insertionIndex) {
@@ -13,20 +13,7 @@ void CKLDragCopy::RedoSelf() {
     SaveSelectedFrames();
     for (u32 k = 0, n = GetSaveCount(); k < n; ++k) SetListItemDocIndex(k, mInsertionIndex + k);
   }
-  const u32 n = GetSaveCount();
-  if (n == 0) return;
-  RestoreCutFrames();
-  if (firstRun) {
-    try {
-      QvAnimation* animation = GetAnimPtr();
-      animation->DeselectAll();
-      animation->SelectRangeOfFrames(mInsertionIndex, mInsertionIndex + n - 1);
-    } catch (...) {
-      // The copies leave again, so that the failed run leaves the document as it was.
-      RecutFrames();
-      throw;
-    }
-  }
+  KLInsertSavedFrames(*this, mInsertionIndex, firstRun);
 }
 
 void CKLDragCopy::UndoSelf() {

@@ -1,6 +1,7 @@
 #include "application/app/QvHandleError.h"
 
 #include "platform/framework/UDesktop.h"
+#include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "qvcode2/text/QvString.h"
 
@@ -26,3 +27,13 @@ void QvHandleError(const QvErrorCode& error) {
 }
 
 void QvHandlePPError(i32 code) { QvHandleError(QvErrorCode(QvPPExceptionToErrorCode(code), code, "", 0)); }
+
+void QvRunReportingErrors(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(error);
+  } catch (ExceptionCode code) {
+    if (static_cast<i32>(code) != userCanceledErr) QvHandlePPError(static_cast<i32>(code));
+  }
+}

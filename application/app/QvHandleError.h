@@ -3,6 +3,8 @@
 // throws. It shows the message for the library code, the library code with the platform code, and
 // the place the error was raised.
 
+#include <functional>
+
 #include "qvcode2/base/QvErrorCode.h"
 
 // The alert's id in the application's resource file.
@@ -16,3 +18,6 @@ void QvErrorDialog(const char* message, const QvErrorCode& error);
 void QvHandleError(const QvErrorCode& error);
 // Reports a framework exception code or an OS error, with no source place.
 void QvHandlePPError(i32 code);
+// Runs a menu command, reporting a QvErrorCode or a framework code that escapes it; a cancel
+// (-128) shows nothing.
+void QvRunReportingErrors(const std::function<void()>& command);

@@ -153,6 +153,16 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;
 
+  // --- Clipboard (CGIFDocClipboard.cpp): Cut 12, Copy 13, Paste 14.
+  // Copies of the selected frames, in order, become the clipboard's contents; the document is
+  // unchanged, and the clipboard keeps what it had when a copy fails.
+  void Copy();
+  // Copy, then the selected frames leave as one undoable step.
+  void Cut();
+  // Inserts the clipboard's frames, or else its picture, at the insertion point as one undoable
+  // step; a clipboard with neither does nothing. Framework errors are raised as QvErrorCode.
+  void Paste();
+
   // --- Logical screen size (CGIFDocLogicalSize.cpp)
   // Sets the logical screen to width x height and moves every frame by the alignment; with notify the
   // canvas takes the new size first. Raises 21, changing nothing, for a size of 0 or above 65535, or
@@ -197,6 +207,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
+  // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
+  bool ObeyClipboardCommand(CommandT command);
+  bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
   // WriteFile to target; an existing file there is replaced only when mayReplace is set.
   void WriteFileTo(const FSSpec& target, bool mayReplace);
   // Document messages (CGIFDocMessages.cpp).

@@ -227,19 +227,15 @@ void CGIFDoc::DoExport() {
 }
 
 Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
+  if (ObeyClipboardCommand(command)) return true;
   if (command != kExportCommand) return CQvDoc::ObeyCommand(command, ioParam);
-  try {
-    DoExport();
-  } catch (const QvErrorCode& error) {
-    QvHandleError(error);
-  } catch (ExceptionCode code) {
-    if (static_cast<i32>(code) != userCanceledErr) QvHandlePPError(static_cast<i32>(code));
-  }
+  QvRunReportingErrors([this] { DoExport(); });
   return true;
 }
 
 void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                                 Str255 outName) {
+  if (FindClipboardCommandStatus(command, outEnabled)) return;
   if (command == kExportCommand) {
     outEnabled = true;
     return;
