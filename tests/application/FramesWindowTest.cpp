@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ActionTestSupport.h"
+#include "platform/framework/LDocument.h"
 #include "application/actions/CQvKLAction.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CGIFFrameInfo.h"
@@ -28,6 +29,10 @@ class FramesWindowTest : public ActionTest {
 
   void SetUp() override {
     ActionTest::SetUp();
+    // Start-up may have made an empty document; once its window's activation has been served, it
+    // goes, so that the tests start with no document and nothing queued that would bring one back.
+    ASSERT_TRUE(Settle());
+    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
     Window()->Show();
     Window()->Select();
   }
@@ -298,7 +303,8 @@ TEST_F(FramesWindowTest, ThumbnailsAreRenderedOnePerCallInFrameOrderAndAgainAfte
   // 1032 flags them all.
   Window()->ListenToMessage(msg_KLRegenThumbnails, doc->GetAnimPtr());
   for (u32 i = 0; i < 6; ++i) EXPECT_TRUE(generator->NeedsRegen(i));
-  ASSERT_TRUE(Settle());
+  // One thumbnail per idle call: a few passes of the loop, never a call from here.
+  for (int pass = 0; pass < 10 && generator->FirstNeedRegen() != nullptr; ++pass) ASSERT_TRUE(Settle());
   for (u32 i = 0; i < 6; ++i) EXPECT_FALSE(generator->NeedsRegen(i)) << "rendered in idle time";
 }
 
