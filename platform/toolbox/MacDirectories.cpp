@@ -30,11 +30,6 @@ Tables& TheTables() {
   return tables;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
@@ -79,7 +74,25 @@ bool LooksLikeStandIn(const std::string& name) {
   return hash + 5 == name.size() || name[hash + 5] == '.';
 }
 
+// The path a directory id was given for, without looking whether the folder is still there.
+OSErr KnownDirPath(SInt32 dirID, std::string* path) {
+  if (dirID == fsRtDirID) {
+    path->assign(1, '/');
+    return noErr;
+  }
+  std::lock_guard<std::recursive_mutex> lock(TableMutex());
+  const Tables& tables = TheTables();
+  if (dirID < kFirstAllocatedDirID || size_t(dirID - kFirstAllocatedDirID) >= tables.idToPath.size()) return dirNFErr;
+  *path = tables.idToPath[size_t(dirID - kFirstAllocatedDirID)];
+  return noErr;
+}
+
 }  // namespace
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 std::recursive_mutex& TableMutex() {
   static std::recursive_mutex mutex;
@@ -102,18 +115,7 @@ OSErr CheckName(ConstStr255Param name) {
 
 OSErr DirPath(SInt32 dirID, std::string* path) {
   std::string found;
-  {
-    std::lock_guard<std::recursive_mutex> lock(TableMutex());
-    if (dirID == fsRtDirID) {
-      found.assign(1, '/');
-    } else {
-      const Tables& tables = TheTables();
-      if (dirID < kFirstAllocatedDirID || size_t(dirID - kFirstAllocatedDirID) >= tables.idToPath.size()) {
-        return dirNFErr;
-      }
-      found = tables.idToPath[size_t(dirID - kFirstAllocatedDirID)];
-    }
-  }
+  if (OSErr err = KnownDirPath(dirID, &found)) return err;
   if (!IsDirectory(found)) return dirNFErr;
   *path = found;
   return noErr;
@@ -165,13 +167,15 @@ std::string MacNameFor(SInt32 dirID, const std::string& linuxName) {
   return StandIn(linuxName, NameHash(linuxName));
 }
 
-OSErr Resolve(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Resolved* out) {
+OSErr Resolve(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Resolved* out, FolderCheck check) {
   if (OSErr err = CheckVolume(vRefNum)) return err;
   if (OSErr err = CheckName(name)) return err;
-  if (OSErr err = DirPath(dirID, &out->folder)) return err;
+  if (OSErr err = check == FolderCheck::kNow ? DirPath(dirID, &out->folder) : KnownDirPath(dirID, &out->folder))
+    return err;
   const std::string macName = PStringToString(name);
   out->path = Join(out->folder, macName);
-  if (Exists(out->path) || !LooksLikeStandIn(macName)) return noErr;
+  // Only a name shaped like a stand-in can need the folder looked through; the others are what they say.
+  if (!LooksLikeStandIn(macName) || Exists(out->path)) return noErr;
 
   std::lock_guard<std::recursive_mutex> lock(TableMutex());
   Tables& tables = TheTables();

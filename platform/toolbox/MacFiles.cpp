@@ -177,7 +177,9 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
   IOParam& io = pb->ioParam;
   io.ioRefNum = 0;
   Resolved where;
-  if (OSErr err = macfs::Resolve(io.ioVRefNum, io.ioDirID, io.ioNamePtr, &where)) return Done(err, &io.ioResult);
+  // The open itself fails when the folder is gone; only then is the folder looked at.
+  if (OSErr err = macfs::Resolve(io.ioVRefNum, io.ioDirID, io.ioNamePtr, &where, macfs::FolderCheck::kAfterFailure))
+    return Done(err, &io.ioResult);
 
   int flags = 0;
   switch (io.ioPermssn) {
@@ -194,7 +196,9 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
     fd = ::open(where.path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   }
   if (fd < 0) {
-    return Done(errno == EISDIR ? OSErr(fnfErr) : OSErrFromErrno(errno, FileErrContext::kOpen), &io.ioResult);
+    const int openErrno = errno;
+    if (!macfs::IsDirectory(where.folder)) return Done(dirNFErr, &io.ioResult);
+    return Done(openErrno == EISDIR ? OSErr(fnfErr) : OSErrFromErrno(openErrno, FileErrContext::kOpen), &io.ioResult);
   }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -232,21 +236,42 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
 
 namespace {
 
+// The place a read asks for when it can be told without the file's length, else -1.
+SInt64 PlaceWithoutLength(const OpenFile& file, SInt16 mode, SInt32 offset) {
+  switch (mode & 3) {
+    case fsAtMark: return file.mark;
+    case fsFromStart: return offset;
+    case fsFromMark: return file.mark + offset;
+    default: return -1;
+  }
+}
+
 // Reads or writes at the mark after positioning, looping over short transfers, and reports the count
 // moved even when it stops early. Moving nothing means the end of the file for a read and a full disk
 // for a write.
 template <typename Transfer>
 OSErr TransferAtMark(IOParam& io, bool OpenFile::*permission, OSErr refused, FileErrContext context,
-                     OSErr onNothing, Transfer transfer) {
+                     OSErr onNothing, bool isRead, Transfer transfer) {
   io.ioActCount = 0;
   Lock lock(macfs::TableMutex());
   OpenFile* file = Find(io.ioRefNum);
   if (file == nullptr) return Done(rfNumErr, &io.ioResult);
   if (!(file->*permission)) return Done(refused, &io.ioResult);
   if (io.ioReqCount < 0 || (io.ioBuffer == nullptr && io.ioReqCount > 0)) return Done(paramErr, &io.ioResult);
-  OSErr err = Position(*file, io.ioPosMode, io.ioPosOffset);
+  SInt64 done = 0;
+  // A read that finds bytes at its place shows that the place lies inside the file, which is all
+  // Position would have looked up the length for. Only a read that finds nothing there (the end, a
+  // place past it, an error) goes through Position, which sets the mark and the answer.
+  const SInt64 place = isRead && io.ioReqCount > 0 ? PlaceWithoutLength(*file, io.ioPosMode, io.ioPosOffset) : -1;
+  if (place >= 0) {
+    const ssize_t moved = transfer(file->fd, io.ioBuffer, size_t(io.ioReqCount), place);
+    if (moved > 0) {
+      file->mark = place;
+      done = moved;
+    }
+  }
+  OSErr err = done > 0 ? OSErr(noErr) : Position(*file, io.ioPosMode, io.ioPosOffset);
   if (err == noErr) {
-    SInt64 done = 0;
     while (done < io.ioReqCount) {
       const ssize_t moved = transfer(file->fd, io.ioBuffer + done, size_t(io.ioReqCount - done), file->mark + done);
       if (moved < 0 && errno == EINTR) continue;
@@ -270,12 +295,12 @@ OSErr TransferAtMark(IOParam& io, bool OpenFile::*permission, OSErr refused, Fil
 }  // namespace
 
 OSErr PBReadSync(ParmBlkPtr pb) {
-  return TransferAtMark(pb->ioParam, &OpenFile::canRead, permErr, FileErrContext::kOther, eofErr,
+  return TransferAtMark(pb->ioParam, &OpenFile::canRead, permErr, FileErrContext::kOther, eofErr, true,
                         [](int fd, char* buffer, size_t count, off_t at) { return ::pread(fd, buffer, count, at); });
 }
 
 OSErr PBWriteSync(ParmBlkPtr pb) {
-  return TransferAtMark(pb->ioParam, &OpenFile::canWrite, wrPermErr, FileErrContext::kWrite, dskFulErr,
+  return TransferAtMark(pb->ioParam, &OpenFile::canWrite, wrPermErr, FileErrContext::kWrite, dskFulErr, false,
                         [](int fd, char* buffer, size_t count, off_t at) { return ::pwrite(fd, buffer, count, at); });
 }
 

@@ -108,16 +108,30 @@ void QvCloseQuietly(QvFile& file) {
   }
 }
 
-void QvFile::ReadData(void* buffer, u32 count) {
-  if (!mOpen) QV_THROW(kQvErrNotOpen);
-  if (count > u32(INT32_MAX)) QV_THROW_OS(TranslateMacErr(paramErr), paramErr);
+namespace {
+
+// A read of count bytes at a place given as the File Manager gives it.
+void ReadFromFile(SInt16 fileRef, SInt16 mode, SInt32 offset, void* buffer, u32 count) {
+  if (count > u32(INT32_MAX)) QV_THROW_OS(QvFile::TranslateMacErr(paramErr), paramErr);
   ParamBlockRec pb{};
-  pb.ioParam.ioRefNum = mFileRef;
+  pb.ioParam.ioRefNum = fileRef;
   pb.ioParam.ioBuffer = static_cast<Ptr>(buffer);
   pb.ioParam.ioReqCount = SInt32(count);
-  pb.ioParam.ioPosMode = fsAtMark;
-  pb.ioParam.ioPosOffset = 0;
+  pb.ioParam.ioPosMode = mode;
+  pb.ioParam.ioPosOffset = offset;
   QV_THROW_IF_FILE_ERR(PBReadSync(&pb));
+}
+
+}  // namespace
+
+void QvFile::ReadData(void* buffer, u32 count) {
+  if (!mOpen) QV_THROW(kQvErrNotOpen);
+  ReadFromFile(mFileRef, fsAtMark, 0, buffer, count);
+}
+
+void QvFile::ReadDataAt(i32 offset, void* buffer, u32 count) {
+  if (!mOpen) QV_THROW(kQvErrNotOpen);
+  ReadFromFile(mFileRef, fsFromStart, offset, buffer, count);
 }
 
 void QvFile::WriteData(const void* buffer, u32 count) {

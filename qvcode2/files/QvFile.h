@@ -27,6 +27,8 @@ class QvFile : public QvFileLocator {
   void Read(void* buffer, u32 count) { ReadData(buffer, count); }
   void Write(const void* buffer, u32 count) { WriteData(buffer, count); }
   void ReadData(void* buffer, u32 count);
+  // SetPosition(0, offset) and ReadData in one call to the file system.
+  void ReadDataAt(i32 offset, void* buffer, u32 count);
   void WriteData(const void* buffer, u32 count);
 
   i32 GetPosition() const;

@@ -40,6 +40,7 @@ class QvGIFFile : public QvImageFile {
   void PositionAtFrame(u32 index) override;
   // The current frame's record (a copy the caller owns); the file keeps its own for ReadFrameImage.
   QvImgFmtFrameInfo* ReadFrameInfo() override;
+  void LoadFrameInfo() override;
   // The current frame as a QvIndexedImage carrying its record, with a copy of the local or global
   // table. A frame of width or height 0, or one that does not lie inside the logical screen (once the
   // scan has grown it, only a frame reaching past 65535), raises 28 before anything is allocated; one

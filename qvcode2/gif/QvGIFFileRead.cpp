@@ -36,8 +36,7 @@ void QvGIFFile::LoadWindow(u32 position) {
   const u32 count = mFileLength - position < kWindowSize ? mFileLength - position : kWindowSize;
   // Forget the old contents first: a failed read must not leave them labelled with the new place.
   mWindowCount = 0;
-  SetPosition(0, i32(position));
-  ReadData(mWindow.get(), count);
+  ReadDataAt(i32(position), mWindow.get(), count);
   mWindowStart = position;
   mWindowCount = count;
 }
@@ -302,6 +301,13 @@ void QvGIFFile::PositionAtFrame(u32 index) {
 }
 
 QvImgFmtFrameInfo* QvGIFFile::ReadFrameInfo() {
+  LoadFrameInfo();
+  QvImgFmtFrameInfo* copy = mCurrentFrameInfo->Duplicate();
+  QV_THROW_IF_NULL(copy, kQvErrMemory);
+  return copy;
+}
+
+void QvGIFFile::LoadFrameInfo() {
   if (mCurrentFrame >= mFramePositions.size()) QV_THROW(kQvErrUnhandled);
   delete mCurrentFrameInfo;
   mCurrentFrameInfo = new (std::nothrow) QvGIFFrameInfo;
@@ -328,9 +334,6 @@ QvImgFmtFrameInfo* QvGIFFile::ReadFrameInfo() {
     throw;
   }
   mFrameInfoRead = 1;
-  QvImgFmtFrameInfo* copy = record->Duplicate();
-  QV_THROW_IF_NULL(copy, kQvErrMemory);
-  return copy;
 }
 
 void QvGIFFile::ReadGraphicControl(QvGIFFrameInfo* record) {

@@ -91,9 +91,11 @@ void QvImageFile::Close() {
   FreeSettingsMemory();
 }
 
+void QvImageFile::LoadFrameInfo() { delete ReadFrameInfo(); }
+
 QvImage* QvImageFile::ReadNextFrame() {
   if (mCurrentFrame >= mFrameCount) QV_THROW(kQvErrUnhandled);
-  delete ReadFrameInfo();
+  LoadFrameInfo();
   std::unique_ptr<QvImage> image(ReadFrameImage());
   if (mCurrentFrame + 1 < mFrameCount) {
     PositionAtFrame(mCurrentFrame + 1);
@@ -106,7 +108,7 @@ QvImage* QvImageFile::ReadNextFrame() {
 QvImage* QvImageFile::ReadFrameAtIndex(u32 index) {
   if (index >= mFrameCount) QV_THROW(kQvErrUnhandled);
   PositionAtFrame(index);
-  delete ReadFrameInfo();
+  LoadFrameInfo();
   return ReadFrameImage();
 }
 

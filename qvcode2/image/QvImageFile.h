@@ -39,6 +39,9 @@ class QvImageFile : public QvFile {
   virtual void SetGlobalSize(u32 width, u32 height);
   // The current frame's record; the caller owns it.
   virtual QvImgFmtFrameInfo* ReadFrameInfo() = 0;
+  // Reads the current frame's record for ReadFrameImage when the caller wants no copy of it. A format
+  // that keeps its own record overrides it to skip making the copy.
+  virtual void LoadFrameInfo();
   // The current frame's image; the caller owns it.
   virtual QvImage* ReadFrameImage() = 0;
   virtual void PositionAtFrame(u32 index) = 0;

@@ -242,6 +242,81 @@ TEST_F(MacFiles, PositioningFollowsThePlatformRules) {
   EXPECT_EQ(FSClose(ref), noErr);
 }
 
+// A read given its own place follows the same rules as positioning and then reading: a place past
+// the end leaves the mark at the end, one before the start leaves it where it was.
+TEST_F(MacFiles, ReadsAtAGivenPlaceFollowThePositioningRules) {
+  WriteFile("f", "0123456789");
+  const SInt16 ref = OpenOrFail("f", fsRdPerm);
+  struct Case {
+    SInt32 markBefore;
+    SInt16 mode;
+    SInt32 offset;
+    SInt32 asked;
+    OSErr err;
+    const char* got;
+    SInt32 markAfter;
+  };
+  const Case cases[] = {
+      {0, fsFromStart, 3, 2, noErr, "34", 5},  {0, fsFromStart, 8, 4, eofErr, "89", 10},
+      {0, fsFromStart, 10, 1, eofErr, "", 10}, {4, fsFromStart, 11, 1, eofErr, "", 10},
+      {4, fsFromStart, -1, 1, posErr, "", 4},  {5, fsFromMark, 2, 2, noErr, "78", 9},
+      {5, fsFromMark, 6, 1, eofErr, "", 10},   {5, fsFromMark, -6, 1, posErr, "", 5},
+      {0, fsFromLEOF, -3, 2, noErr, "78", 9},  {3, fsFromLEOF, 1, 1, eofErr, "", 10},
+      {6, fsAtMark, 0, 2, noErr, "67", 8},     {9, fsAtMark, 0, 3, eofErr, "9", 10},
+      {7, fsFromStart, 12, 0, eofErr, "", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " offset " << c.offset << " asked " << c.asked);
+    ASSERT_EQ(SetPos(ref, fsFromStart, c.markBefore), noErr);
+    char buffer[8] = {};
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = ref;
+    pb.ioParam.ioBuffer = buffer;
+    pb.ioParam.ioReqCount = c.asked;
+    pb.ioParam.ioPosMode = c.mode;
+    pb.ioParam.ioPosOffset = c.offset;
+    EXPECT_EQ(PBReadSync(&pb), c.err);
+    EXPECT_EQ(std::string(buffer, size_t(pb.ioParam.ioActCount)), c.got);
+    EXPECT_EQ(Mark(ref), c.markAfter);
+    EXPECT_EQ(pb.ioParam.ioPosOffset, c.markAfter);
+  }
+
+  // Shortened behind the reference number's back: a read at the old mark finds the new end and
+  // leaves the mark there.
+  ASSERT_EQ(SetPos(ref, fsFromStart, 8), noErr);
+  std::filesystem::resize_file(PathOf("f"), 5);
+  char buffer[4];
+  SInt32 count = 2;
+  EXPECT_EQ(FSRead(ref, &count, buffer), eofErr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(Mark(ref), 5);
+  EXPECT_EQ(FSClose(ref), noErr);
+}
+
+// The folder of a known directory id may be gone or replaced by a file by the time a file in it is
+// opened.
+TEST_F(MacFiles, OpeningInAFolderThatIsGoneAnswersDirNFErr) {
+  std::filesystem::create_directory(PathOf("sub"));
+  WriteFile("sub/f", "x");
+  SInt32 subID = 0;
+  ASSERT_EQ(DirIDFromPath(PathOf("sub").c_str(), &subID), noErr);
+  SInt16 ref = 0;
+  EXPECT_EQ(Open("missing", fsRdPerm, &ref, subID), fnfErr);
+  ASSERT_EQ(Open("f", fsRdPerm, &ref, subID), noErr);
+  ASSERT_EQ(FSClose(ref), noErr);
+
+  std::filesystem::remove_all(PathOf("sub"));
+  for (const char* name : {"f", "missing", "sub#ABCD"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Open(name, fsRdPerm, &ref, subID), dirNFErr);
+    EXPECT_EQ(Open(name, fsCurPerm, &ref, subID), dirNFErr);
+    EXPECT_EQ(ref, 0);
+  }
+  WriteFile("sub", "now a file");
+  EXPECT_EQ(Open("f", fsRdPerm, &ref, subID), dirNFErr);
+  EXPECT_EQ(Open("f", fsRdWrPerm, &ref, subID), dirNFErr);
+}
+
 TEST_F(MacFiles, WritingAndChangingTheLength) {
   ASSERT_EQ(Create("f"), noErr);
   const SInt16 ref = OpenOrFail("f", fsRdWrPerm);

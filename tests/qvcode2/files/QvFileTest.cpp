@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/toolbox/FileTestFolder.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -97,8 +98,23 @@ TEST_F(QvFileTest, PositionModesAndTheirErrors) {
   EXPECT_EQ(file.GetPosition(), 10);
   EXPECT_EQ(Raised([&] { file.SetPosition(0, -1); }), std::make_pair(u32(kQvErrPosition), i32(posErr)));
   EXPECT_EQ(Raised([&] { file.SetPosition(5, 0); }), std::make_pair(u32(kQvErrParam), 0));
+
+  // A read at a place moves and raises as positioning and then reading would.
+  char bytes[4] = {};
+  file.ReadDataAt(6, bytes, 3);
+  EXPECT_EQ(std::string(bytes, 3), "678");
+  EXPECT_EQ(file.GetPosition(), 9);
+  EXPECT_EQ(Raised([&] { file.ReadDataAt(8, bytes, 3); }), std::make_pair(u32(kQvErrEndOfFile), i32(eofErr)));
+  EXPECT_EQ(file.GetPosition(), 10);
+  file.SetPosition(0, 2);
+  EXPECT_EQ(Raised([&] { file.ReadDataAt(11, bytes, 1); }), std::make_pair(u32(kQvErrEndOfFile), i32(eofErr)));
+  EXPECT_EQ(file.GetPosition(), 10);
+  file.SetPosition(0, 2);
+  EXPECT_EQ(Raised([&] { file.ReadDataAt(-1, bytes, 1); }), std::make_pair(u32(kQvErrPosition), i32(posErr)));
+  EXPECT_EQ(file.GetPosition(), 2);
   file.Close();
   EXPECT_EQ(Raised([&] { file.SetPosition(5, 0); }), std::make_pair(u32(kQvErrNotOpen), 0));
+  EXPECT_EQ(Raised([&] { file.ReadDataAt(0, bytes, 1); }), std::make_pair(u32(kQvErrNotOpen), 0));
 }
 
 TEST_F(QvFileTest, ErrorCodesWithTheirPlatformCodes) {
