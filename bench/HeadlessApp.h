@@ -2,20 +2,14 @@
 // The application started headless on its own resource file, as the application tests start it,
 // once for a whole benchmark program (KINO_APP_RSRC names the file).
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "BenchDesktop.h"
 #include "application/app/CKinoloopApp.h"
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/UDesktop.h"
-#include "platform/host/Host.h"
-#include "platform/toolbox/MacFolders.h"
-#include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacWindows.h"
 
 namespace bench {
@@ -23,11 +17,6 @@ namespace bench {
 class HeadlessApp {
  public:
   HeadlessApp() {
-    host::StartHeadless(800, 600);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) mHome = pattern;
-    SetHomeFolderForTesting(mHome.c_str());
-    mResources = OpenResFileAtPath(KINO_APP_RSRC);
     mApp = std::make_unique<CKinoloopApp>();
     struct StepOut : LPeriodical {
       explicit StepOut(LApplication& a) : app(a) { StartRepeating(); }
@@ -45,17 +34,12 @@ class HeadlessApp {
     mApp.reset();
     while (WindowPtr w = GetWindowList()) DisposeWindow(w);
     UDesktop::Reset();
-    if (mResources > 0) CloseResFile(mResources);
-    SetHomeFolderForTesting(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(mHome, ignored);
-    host::StopHost();
   }
   CKinoloopApp* App() { return mApp.get(); }
 
  private:
-  std::string mHome;
-  SInt16 mResources = 0;
+  // The desktop, home folder and resource file outlive the application.
+  BenchDesktop mDesktop{800, 600};
   std::unique_ptr<CKinoloopApp> mApp;
 };
 
