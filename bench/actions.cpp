@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "HeadlessApp.h"
 #include "application/actions/CCropAction.h"
 #include "application/actions/CResizeAction.h"
-#include "HeadlessApp.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"

@@ -9,8 +9,7 @@ class CKLDisposalAction : public CQvKLAction {
  public:
   static constexpr short kItem = 6;
 
-  CKLDisposalAction(QvGIFDisposal disposal, u8 userInput, short stringListID, short item, u8 alreadyDone,
-                    CGIFDoc* doc);
+  CKLDisposalAction(QvGIFDisposal disposal, u8 userInput, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc);
 
  protected:
   void RedoSelf() override;

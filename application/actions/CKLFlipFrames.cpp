@@ -1,7 +1,6 @@
 #include "application/actions/CKLFlipFrames.h"
 
-CKLFlipFrames::CKLFlipFrames(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc,
-                             QvKLFlipDirection direction)
+CKLFlipFrames::CKLFlipFrames(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc, QvKLFlipDirection direction)
     : CKLFlipImage(stringListID, item, alreadyDone, doc, direction) {}
 
 void CKLFlipFrames::RedoSelf() {

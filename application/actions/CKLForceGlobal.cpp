@@ -40,8 +40,8 @@ void CKLForceGlobal::RedoSelf() {
           QvGIFFrame* frame = GetGIFFrame(i);
           if (FrameRecord(*frame).mLocalCTFlag != 0 && animation.FrameIsSelected(i)) {
             QvIndexedImage* old = frame->GetImagePtr();
-            QvIndexedImage* made = mReduce != 0 ? QvQuant::FixedQuant(old, global, mColors, 0)
-                                                : QvQuant::FixedQuant(old, global);
+            QvIndexedImage* made =
+                mReduce != 0 ? QvQuant::FixedQuant(old, global, mColors, 0) : QvQuant::FixedQuant(old, global);
             AppendNewImage(i, Adopt(made, *old, 0));
           }
           Step(i + 1);

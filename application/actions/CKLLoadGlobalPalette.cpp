@@ -7,9 +7,9 @@
 #include "application/dialogs/QvPickGIFPalette.h"
 #include "platform/framework/LCommander.h"
 #include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/image/QvLUTTUtil.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvLUTTUtil.h"
 
 CKLLoadGlobalPalette::CKLLoadGlobalPalette(short stringListID, short item, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, 0, doc) {

@@ -66,8 +66,7 @@ void CKLReduceBitDepth::RedoSelf() {
             const u8 local = FrameRecord(*frame).mLocalCTFlag;
             // A frame already within the count keeps exactly the entries it uses.
             const u16 count = u16(std::clamp<u32>(UsedEntries(*old), 1, mColors));
-            QvIndexedImage* image =
-                Adopt(QvQuant::FixedQuant(old, old->GetColorTablePtr(), count, local), *old, local);
+            QvIndexedImage* image = Adopt(QvQuant::FixedQuant(old, old->GetColorTablePtr(), count, local), *old, local);
             try {
               delete frame->SwapImagePtr(image);
             } catch (...) {

@@ -2,8 +2,7 @@
 
 #include "qvcode2/gif/QvGIFFrame.h"
 
-CKLRemoveTrans::CKLRemoveTrans(short stringListID, short item, CGIFDoc* doc)
-    : CQvKLAction(stringListID, item, 0, doc) {
+CKLRemoveTrans::CKLRemoveTrans(short stringListID, short item, CGIFDoc* doc) : CQvKLAction(stringListID, item, 0, doc) {
   SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
 }
 

@@ -108,8 +108,7 @@ void CQvArrowAction::Drag() {
       pane->ExecuteAttachments(msg_KLFrameViewDragStart, &info);
       return;
     }
-    const QvScrollSteps steps =
-        QvHandleAutoScroll(scroller, pane, kScrollMargin, kScrollStep, previous, current, 0);
+    const QvScrollSteps steps = QvHandleAutoScroll(scroller, pane, kScrollMargin, kScrollStep, previous, current, 0);
     current.h = SInt16(current.h + steps.h);
     current.v = SInt16(current.v + steps.v);
     if (current.h == previous.h && current.v == previous.v && input.GetModifiers() == modifiers) continue;

@@ -39,8 +39,8 @@ CQvKLAction::~CQvKLAction() {
   FreeGlobalInfo();
 }
 
-void CQvKLAction::SetUpdateFlags(u8 docWindow, u8 framesWindow, u8 background, u8 palette, u8 frameCount,
-                                 u8 globalSize, u8 thumbnails) {
+void CQvKLAction::SetUpdateFlags(u8 docWindow, u8 framesWindow, u8 background, u8 palette, u8 frameCount, u8 globalSize,
+                                 u8 thumbnails) {
   const u8 flags[kUpdateFlagCount] = {docWindow, framesWindow, background, palette, frameCount, globalSize, thumbnails};
   for (int i = 0; i < kUpdateFlagCount; ++i) mUpdate[i] = flags[i];
 }

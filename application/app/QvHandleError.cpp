@@ -1,8 +1,8 @@
 #include "application/app/QvHandleError.h"
 
 #include "platform/framework/UDesktop.h"
-#include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacErrors.h"
 #include "qvcode2/text/QvString.h"
 
 void QvErrorDialog(const char* message, const QvErrorCode& error) {

@@ -69,7 +69,8 @@ void CGIFFrameInfo::ListenToMessage(MessageT message, void* ioParam) {
       const auto* record = static_cast<const KLSetFrameRecord*>(ioParam);
       QV_THROW_IF_NULL(record->frameIndex, kQvErrInternal);
       // Looked up inside the row only: the ids of other rows and of the window's panes overlap.
-      if (auto* button = dynamic_cast<CPicRadioButton*>(FindPaneByID(CQvFrameList::GetImageCurrentPicID(mFrameIndex)))) {
+      if (auto* button =
+              dynamic_cast<CPicRadioButton*>(FindPaneByID(CQvFrameList::GetImageCurrentPicID(mFrameIndex)))) {
         button->SetValueQuietly(*record->frameIndex == mFrameIndex ? 1 : 0);
         button->Draw(nullptr);
       }

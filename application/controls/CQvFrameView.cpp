@@ -185,8 +185,8 @@ void CQvFrameView::Zoom(bool in, QvIntPoint32* globalPoint) {
   };
   adjust(dh, unit.h, mFrameSize.width, mImageSize.width);
   adjust(dv, unit.v, mFrameSize.height, mImageSize.height);
-  ScrollPinnedImageBy(SInt32(std::clamp<i64>(dh, INT32_MIN, INT32_MAX)), SInt32(std::clamp<i64>(dv, INT32_MIN, INT32_MAX)),
-                      false);
+  ScrollPinnedImageBy(SInt32(std::clamp<i64>(dh, INT32_MIN, INT32_MAX)),
+                      SInt32(std::clamp<i64>(dv, INT32_MIN, INT32_MAX)), false);
   Draw(nullptr);
   SetScrollUnit(unit);
 }
@@ -312,8 +312,8 @@ void CQvFrameView::DrawSelf() {
     const LView* top = this;
     while (top->GetSuperView() != nullptr) top = top->GetSuperView();
     top->GetDescriptor(title);
-    const std::string text =
-        "There wasn't enough memory to draw the window " + std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+    const std::string text = "There wasn't enough memory to draw the window " +
+                             std::string(reinterpret_cast<const char*>(title + 1), title[0]);
     LView::OutOfFocus(nullptr);
     QvAlertString(text.c_str());
   }
@@ -410,7 +410,8 @@ void CQvFrameView::UpdateGWorld(Rect area) {
     // refused size change the animation's screen may be larger than the offscreen.
     Rect bounds;
     mGWorld->GetBounds(bounds);
-    const QvUnsRect32 screen{0, 0, std::min<u32>(mAnimation->GetGlobalHeight(), u32(std::max<SInt16>(bounds.bottom, 0))),
+    const QvUnsRect32 screen{0, 0,
+                             std::min<u32>(mAnimation->GetGlobalHeight(), u32(std::max<SInt16>(bounds.bottom, 0))),
                              std::min<u32>(mAnimation->GetGlobalWidth(), u32(std::max<SInt16>(bounds.right, 0)))};
     const QvUnsRect32 asked{u32(std::max<SInt16>(area.left, 0)), u32(std::max<SInt16>(area.top, 0)),
                             u32(std::max<SInt16>(area.bottom, 0)), u32(std::max<SInt16>(area.right, 0))};
@@ -434,8 +435,8 @@ void CQvFrameView::UpdateGWorld(Rect area) {
                                pixels.base);
         }
         if (visible) {
-          frame->BlendAsRGBAtRatio(kOnionSkinningRatio, InFrame(shown, place), {shown.left, shown.top},
-                                   pixels.rowBytes, 4, 1, 2, 3, pixels.base);
+          frame->BlendAsRGBAtRatio(kOnionSkinningRatio, InFrame(shown, place), {shown.left, shown.top}, pixels.rowBytes,
+                                   4, 1, 2, 3, pixels.base);
         }
       } else if (visible) {
         frame->DrawGIF(0, InFrame(shown, place), {shown.left, shown.top}, pixels.rowBytes, 4, 1, 2, 3, pixels.base);

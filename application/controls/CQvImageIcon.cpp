@@ -69,8 +69,10 @@ void CQvImageIcon::CalcIconSizeAndPos(QvImage* frame, SDimension16& screenSize, 
     screenPos = {0, SInt16((mFrameSize.width - screenSize.width) / 2)};
   }
   const auto fit = [](float v, SInt16 limit) { return SInt16(std::min(float(limit), std::max(1.0f, v))); };
-  frameSize = {fit(float(frame->GetWidth()) * s, screenSize.width), fit(float(frame->GetHeight()) * s, screenSize.height)};
-  framePos = {SInt16(SInt32(float(record->mTop) * s) + screenPos.v), SInt16(SInt32(float(record->mLeft) * s) + screenPos.h)};
+  frameSize = {fit(float(frame->GetWidth()) * s, screenSize.width),
+               fit(float(frame->GetHeight()) * s, screenSize.height)};
+  framePos = {SInt16(SInt32(float(record->mTop) * s) + screenPos.v),
+              SInt16(SInt32(float(record->mLeft) * s) + screenPos.h)};
 }
 
 void CQvImageIcon::CreateIcon() {

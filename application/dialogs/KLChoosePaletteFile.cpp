@@ -23,8 +23,8 @@ bool KLChoosePaletteFile(QvFileLocation& location) {
   if (!McGestalt::NavMgrPresent()) return false;
   AEDescList reply;
   AEInitializeDesc(&reply);
-  OSErr err = McNavSelectFile(QvString("Kinoloop"), QvString("Select a LUTT file or GIF file to load a palette from"), 0,
-                              0, 1, KlNavPaletteFilter, KlNavEventProc, &reply, nullptr);
+  OSErr err = McNavSelectFile(QvString("Kinoloop"), QvString("Select a LUTT file or GIF file to load a palette from"),
+                              0, 0, 1, KlNavPaletteFilter, KlNavEventProc, &reply, nullptr);
   if (err == userCanceledErr) return false;
   if (err != noErr) {
     ReportChooserError(err);

@@ -20,8 +20,8 @@
 #include "platform/framework/UKeyFilters.h"
 #include "platform/toolbox/MacMenus.h"
 #include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/image/QvLUTTUtil.h"
 #include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/image/QvLUTTUtil.h"
 
 using namespace quantop;
 

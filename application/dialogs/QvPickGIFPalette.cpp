@@ -87,8 +87,7 @@ void QvPickGIFPalette::SetPalette() {
     grid->SetColorTablePtr(GetSelectedTable(), 1);
   }
   if (LPane* counter = mDialog->FindPaneByID(kCounterPane)) {
-    const std::string text =
-        "Palette # " + std::to_string(mSelected + 1) + " of " + std::to_string(mTables.size());
+    const std::string text = "Palette # " + std::to_string(mSelected + 1) + " of " + std::to_string(mTables.size());
     counter->SetDescriptor(QvString(text.c_str()));
   }
 }

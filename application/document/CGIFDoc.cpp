@@ -19,12 +19,12 @@
 #include "platform/framework/LView.h"
 #include "platform/framework/UWindows.h"
 #include "platform/toolbox/Quickdraw.h"
-#include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 u32 CGIFDoc::sDocCount = 0;
 QvRGBColor CGIFDoc::sDefaultBackground = {255, 255, 255};

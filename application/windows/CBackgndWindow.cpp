@@ -1,8 +1,8 @@
-#include "application/actions/CBckgndAction.h"
 #include "application/windows/CBackgndWindow.h"
 
 #include <cstring>
 
+#include "application/actions/CBckgndAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CStdPopupMenu.h"
@@ -16,16 +16,13 @@
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
 
-
 namespace {
 
 constexpr QvRGBColor kWhite{255, 255, 255};
 constexpr QvRGBColor kBlack{0, 0, 0};
 constexpr SInt16 kFixedItems = 6;
 
-bool Same(const QvRGBColor& a, const QvRGBColor& b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
+bool Same(const QvRGBColor& a, const QvRGBColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
 void PascalFrom(const std::string& text, Str255 out) {
   const size_t length = std::min<size_t>(text.size(), 255);
@@ -161,9 +158,7 @@ void CBackgndWindow::ListenToMessage(MessageT message, void* ioParam) {
     }
     case msg_RedChanged:
     case msg_GreenChanged:
-    case msg_BlueChanged:
-      SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam));
-      break;
+    case msg_BlueChanged: SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam)); break;
     case msg_PopupChoice:
       if (ioParam != nullptr) PopupChosen(*static_cast<const SInt32*>(ioParam));
       break;

@@ -4,11 +4,11 @@
 // inside the scroller 5), to which it relays every message it hears. Its buttons ask for the
 // logical size and looping dialogs and delete the selected frames.
 
+#include <string>
+
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
-#include <string>
-
 #include "qvcode2/base/QvTypes.h"
 
 class CGIFDoc;

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "application/actions/CTransAction.h"
 #include "application/actions/CPaletteAction.h"
+#include "application/actions/CTransAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvFrameView.h"
@@ -19,7 +19,6 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
-
 
 namespace {
 
@@ -145,9 +144,7 @@ void CPaletteWindow::ListenToMessage(MessageT message, void* ioParam) {
     case msg_RemoveTransparent: Transparency(message); break;
     case msg_RedChanged:
     case msg_GreenChanged:
-    case msg_BlueChanged:
-      SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam));
-      break;
+    case msg_BlueChanged: SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam)); break;
     default: break;
   }
 }

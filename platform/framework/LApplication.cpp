@@ -27,9 +27,12 @@ struct FrameworkEvent {
 };
 
 constexpr FrameworkEvent kFrameworkEvents[] = {
-    {kCoreEventClass, kAEOpenApplication}, {kCoreEventClass, kAEReopenApplication},
-    {kCoreEventClass, kAEOpenDocuments},   {kCoreEventClass, kAEQuitApplication},
-    {kAECoreSuite, kAEClose},              {kAECoreSuite, kAESave},
+    {kCoreEventClass, kAEOpenApplication},
+    {kCoreEventClass, kAEReopenApplication},
+    {kCoreEventClass, kAEOpenDocuments},
+    {kCoreEventClass, kAEQuitApplication},
+    {kAECoreSuite, kAEClose},
+    {kAECoreSuite, kAESave},
 };
 
 SInt32 SaveOptionOf(const AppleEvent& event) {
@@ -55,7 +58,8 @@ LApplication::LApplication() {
 
 LApplication::~LApplication() {
   mMenuBar.reset();
-  for (const FrameworkEvent& e : kFrameworkEvents) AERemoveEventHandler(e.eventClass, e.eventID, AppleEventHandler, false);
+  for (const FrameworkEvent& e : kFrameworkEvents)
+    AERemoveEventHandler(e.eventClass, e.eventID, AppleEventHandler, false);
   if (sApplication == this) sApplication = nullptr;
 }
 
@@ -336,8 +340,7 @@ OSErr LApplication::AppleEventHandler(const AppleEvent* event, AppleEvent* reply
   }
 }
 
-OSErr LApplication::HandleAppleEvent(const AppleEvent& event, AppleEvent&, AEEventClass eventClass,
-                                     AEEventID eventID) {
+OSErr LApplication::HandleAppleEvent(const AppleEvent& event, AppleEvent&, AEEventClass eventClass, AEEventID eventID) {
   if (eventClass == kCoreEventClass) {
     switch (eventID) {
       case kAEOpenApplication: StartUp(); return noErr;

@@ -1,9 +1,8 @@
 #include "platform/framework/LControl.h"
 
-#include "platform/framework/LListener.h"
-
 #include <algorithm>
 
+#include "platform/framework/LListener.h"
 #include "platform/framework/SViewFields.h"
 #include "platform/toolbox/MacEvents.h"
 #include "platform/toolbox/MacTicks.h"

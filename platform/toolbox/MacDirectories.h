@@ -34,8 +34,8 @@ std::string LeafName(const std::string& absolutePath);
 std::string MacNameFor(SInt32 dirID, const std::string& linuxName);
 
 struct Resolved {
-  std::string folder;     // absolute path of the folder
-  std::string path;       // absolute path of the named item (which may not exist)
+  std::string folder;  // absolute path of the folder
+  std::string path;    // absolute path of the named item (which may not exist)
 };
 // Whether Resolve looks at the folder itself. A caller whose own call on the path fails anyway when
 // the folder is gone may skip that look, and make it only after a failure (IsDirectory) to answer

@@ -222,14 +222,8 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
     ::close(fd);
     return Done(tmfoErr, &io.ioResult);
   }
-  TheRefTable().files[refNum] = OpenFile{fd,
-                                         (flags & O_ACCMODE) != O_WRONLY,
-                                         canWrite,
-                                         0,
-                                         io.ioDirID,
-                                         PStringToString(io.ioNamePtr),
-                                         info.st_dev,
-                                         info.st_ino};
+  TheRefTable().files[refNum] = OpenFile{fd,         (flags & O_ACCMODE) != O_WRONLY, canWrite,    0,
+                                         io.ioDirID, PStringToString(io.ioNamePtr),   info.st_dev, info.st_ino};
   io.ioRefNum = refNum;
   return Done(noErr, &io.ioResult);
 }
@@ -250,8 +244,8 @@ SInt64 PlaceWithoutLength(const OpenFile& file, SInt16 mode, SInt32 offset) {
 // moved even when it stops early. Moving nothing means the end of the file for a read and a full disk
 // for a write.
 template <typename Transfer>
-OSErr TransferAtMark(IOParam& io, bool OpenFile::*permission, OSErr refused, FileErrContext context,
-                     OSErr onNothing, bool isRead, Transfer transfer) {
+OSErr TransferAtMark(IOParam& io, bool OpenFile::*permission, OSErr refused, FileErrContext context, OSErr onNothing,
+                     bool isRead, Transfer transfer) {
   io.ioActCount = 0;
   Lock lock(macfs::TableMutex());
   OpenFile* file = Find(io.ioRefNum);

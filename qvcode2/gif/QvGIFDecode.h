@@ -41,7 +41,7 @@ struct QvGIFDecode {
   u8 mBlockLeft;  // data bytes of the current sub-block not yet joined
   u8 mCodeSize;   // current code width in bits
   u8 mInitialCodeSize;
-  u8 mDataEnd;  // kGIFDataMore, kGIFDataTerminated or kGIFDataCut
+  u8 mDataEnd;    // kGIFDataMore, kGIFDataTerminated or kGIFDataCut
   u16 mNextCode;  // the next code to define; stays at kGIFMaxCodes once the table is full
   u16 mClearCode;
   u16 mEndCode;

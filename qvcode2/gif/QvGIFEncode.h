@@ -45,7 +45,7 @@ struct QvGIFEncode {
   // code of the string it was last followed by (pixel + 1) << 16 | code, or 0. Images repeat what
   // followed a string before (runs, patterns), and this small array answers without hashing.
   u32* mTable;
-  u32 mTableBits;  // the table has 2 to this power slots
+  u32 mTableBits;   // the table has 2 to this power slots
   u32 mRowsCoded;   // rows coded without asking the followers
   u8 mAskFollower;  // the last row that asked found most strings there
 };
@@ -98,8 +98,7 @@ template <class Put>
 
   // One row of pixels, asking the codes' last followers first or not at all. Both keep them valid.
   // The string matched so far is a code here (the first pixel of the frame is taken before).
-  auto codeRow = [&](const u8* p, const u8* const rowEnd, u32 prefix, auto askFollower)
-                     __attribute__((always_inline)) {
+  auto codeRow = [&](const u8* p, const u8* const rowEnd, u32 prefix, auto askFollower) __attribute__((always_inline)) {
     // Only the misses are counted: a count kept for every pixel would lengthen the answered path.
     const u32 asked = u32(rowEnd - p);
     u32 missed = 0;

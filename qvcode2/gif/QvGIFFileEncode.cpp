@@ -82,23 +82,24 @@ void QvGIFFile::Encode(QvGIFEncode* e, const u8* source, u32 width, u32 rows, u3
   u32 bitCount = e->mBitCount;
   u32 blockCount = e->mBlockCount;
   u8* const block = e->mBlock;
-  QvGIFEncodeRows(e, source, width, rows, stride, [&](u32 code, u32 codeWidth) __attribute__((always_inline)) {
-    assert(code < (1u << codeWidth));
-    // The accumulator holds less than a byte between codes: the whole bytes go out in one eight-byte
-    // store, the partial one rewritten by the next, and the sub-block is checked once per code.
-    acc |= u64(code & ((1u << codeWidth) - 1u)) << bitCount;
-    bitCount += codeWidth;
-    std::memcpy(block + 1 + blockCount, &acc, sizeof acc);
-    blockCount += bitCount >> 3;
-    acc >>= bitCount & ~7u;
-    bitCount &= 7;
-    if (blockCount >= 255) [[unlikely]] {
-      block[0] = 255;
-      Emit(block, 256);
-      blockCount -= 255;
-      std::memcpy(block + 1, block + 256, blockCount);
-    }
-  });
+  QvGIFEncodeRows(
+      e, source, width, rows, stride, [&](u32 code, u32 codeWidth) __attribute__((always_inline)) {
+        assert(code < (1u << codeWidth));
+        // The accumulator holds less than a byte between codes: the whole bytes go out in one eight-byte
+        // store, the partial one rewritten by the next, and the sub-block is checked once per code.
+        acc |= u64(code & ((1u << codeWidth) - 1u)) << bitCount;
+        bitCount += codeWidth;
+        std::memcpy(block + 1 + blockCount, &acc, sizeof acc);
+        blockCount += bitCount >> 3;
+        acc >>= bitCount & ~7u;
+        bitCount &= 7;
+        if (blockCount >= 255) [[unlikely]] {
+          block[0] = 255;
+          Emit(block, 256);
+          blockCount -= 255;
+          std::memcpy(block + 1, block + 256, blockCount);
+        }
+      });
   e->mBitAccumulator = acc;
   e->mBitCount = u16(bitCount);
   e->mBlockCount = u16(blockCount);

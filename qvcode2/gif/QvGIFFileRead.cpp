@@ -170,20 +170,13 @@ void QvGIFFile::ScanForFrames() {
       return;
     }
     switch (GetByte()) {
-      case 0x2C:
-        ScanFrame();
-        break;
-      case 0x21:
-        ScanExtension();
-        break;
+      case 0x2C: ScanFrame(); break;
+      case 0x21: ScanExtension(); break;
       case 0x00:
         // A stray terminator between blocks.
         break;
-      case 0x3B:
-        mFrameCount = u32(mFramePositions.size());
-        return;
-      default:
-        QV_THROW(kQvErrData);
+      case 0x3B: mFrameCount = u32(mFramePositions.size()); return;
+      default: QV_THROW(kQvErrData);
     }
   }
 }
@@ -223,18 +216,10 @@ void QvGIFFile::GrowScreenToHold(u32 left, u32 top, u32 width, u32 height) {
 
 void QvGIFFile::ScanExtension() {
   switch (GetByte()) {
-    case 0xFE:
-      ScanCommentExt();
-      break;
-    case 0xFF:
-      ScanApplicationExt();
-      break;
-    case 0xF9:
-      ScanGraphicControl();
-      break;
-    default:
-      SkipSubBlocks();
-      break;
+    case 0xFE: ScanCommentExt(); break;
+    case 0xFF: ScanApplicationExt(); break;
+    case 0xF9: ScanGraphicControl(); break;
+    default: SkipSubBlocks(); break;
   }
 }
 
@@ -378,8 +363,8 @@ QvImage* QvGIFFile::ReadFrameImage() {
   QvCheckImageSize(width, height, 8);
 
   const QvColorTable* table = record->mLocalCTFlag ? &record->mLocalCT : &GIFGlobalInfo()->mGlobalCT;
-  std::unique_ptr<QvIndexedImage> image(
-      new (std::nothrow) QvIndexedImage(width, height, table, QvDefaultRowBytesProc, nullptr, 1));
+  std::unique_ptr<QvIndexedImage> image(new (std::nothrow)
+                                            QvIndexedImage(width, height, table, QvDefaultRowBytesProc, nullptr, 1));
   QV_THROW_IF_NULL(image, kQvErrMemory);
 
   // The decoder starts on what the window holds of the image data, and reads on from the file.

@@ -19,7 +19,6 @@ Rect ToRect(long left, long top, long right, long bottom) {
   return {clamp16(top), clamp16(left), clamp16(bottom), clamp16(right)};
 }
 
-
 // The pane a device-loop pass draws: the loop hands a 32-bit value through, so the pane is parked
 // here for the length of one Draw.
 QvImagePane* sDrawing = nullptr;

@@ -241,7 +241,8 @@ void QvQuantRemap::SetOutputData(QvIndexedImage* output) {
   if (mDither) {
     const i32 d = DitherDivisor(mMagnitude);
     shares.resize(511);
-    for (i32 E = -255; E <= 255; ++E) shares[u32(E + 255)] = {i16(E / d), i16(3 * E / d), i16(5 * E / d), i16(7 * E / d)};
+    for (i32 E = -255; E <= 255; ++E)
+      shares[u32(E + 255)] = {i16(E / d), i16(3 * E / d), i16(5 * E / d), i16(7 * E / d)};
   }
 
   QvImageLock inLock(*mInput);
@@ -365,8 +366,7 @@ void MapEntries(const QvColorTable* source, const QvColorTable* target, const u8
 
 }  // namespace
 
-void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions,
-                              u8* map) {
+void QvQuantRemap::RemapTable(const QvColorTable* source, const QvColorTable* target, const u8* permissions, u8* map) {
   MapEntries(source, target, permissions, nullptr, map);
 }
 

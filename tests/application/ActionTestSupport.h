@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningAppTest.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
@@ -26,7 +27,6 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
-#include "RunningAppTest.h"
 
 namespace actiontest {
 

@@ -47,8 +47,21 @@ void PrintTo(const Entry& e, std::ostream* os) {
   *os << "{" << static_cast<const void*>(e.frame) << (e.selected ? " selected" : "") << " delay " << e.delay << "}";
 }
 
-enum Kind { kDelete, kMove, kCopy, kDelay, kDisposal, kInterlace, kLooping, kRemoveTrans, kCrop, kResize, kFlip,
-            kFlipFrames, kKinds };
+enum Kind {
+  kDelete,
+  kMove,
+  kCopy,
+  kDelay,
+  kDisposal,
+  kInterlace,
+  kLooping,
+  kRemoveTrans,
+  kCrop,
+  kResize,
+  kFlip,
+  kFlipFrames,
+  kKinds
+};
 
 // One action with what the model needs to replay it both ways.
 struct Step {
@@ -59,10 +72,10 @@ struct Step {
   u32 current = 0;
   u16 delay = 0;
   bool ran = false;
-  std::vector<Entry> removed;           // delete: the frames taken out; copy: the copies
-  std::vector<u16> oldDelays;           // delay: the delays before
-  std::vector<QvImage*> other;          // replacements: the frames swapped out
-  std::vector<u32> replaced;            // replacements: where
+  std::vector<Entry> removed;   // delete: the frames taken out; copy: the copies
+  std::vector<u16> oldDelays;   // delay: the delays before
+  std::vector<QvImage*> other;  // replacements: the frames swapped out
+  std::vector<u32> replaced;    // replacements: where
 };
 
 class ActionsPropertyTest : public ActionTest {
@@ -179,7 +192,8 @@ void ModelUndo(Step& s, Model& m) {
       break;
     case kMove: {
       if (n == 0) break;
-      const u32 before = u32(std::count_if(s.selected.begin(), s.selected.end(), [&](u32 i) { return i < s.insertion; }));
+      const u32 before =
+          u32(std::count_if(s.selected.begin(), s.selected.end(), [&](u32 i) { return i < s.insertion; }));
       const u32 first = s.insertion - before;
       Model block(m.begin() + first, m.begin() + first + n);
       m.erase(m.begin() + first, m.begin() + first + n);

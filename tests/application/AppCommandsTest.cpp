@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The smallest whole GIF: one 1 × 1 frame of a two-colour global table.
-const unsigned char kTinyGIF[] = {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,    0,
-                                  0,    0,    0,    255,  255,  255,  0x2C, 0,    0,    0,    0,    1,    0,
-                                  1,    0,    0,    0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+const unsigned char kTinyGIF[] = {'G', 'I', 'F', '8', '9', 'a',  1,    0,    1,    0,    0x80, 0,
+                                  0,   0,   0,   0,   255, 255,  255,  0x2C, 0,    0,    0,    0,
+                                  1,   0,   1,   0,   0,   0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
 
 void WriteFile(const fs::path& path, const void* data, size_t size) {
   std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), std::streamsize(size));
@@ -202,9 +202,9 @@ TEST_F(AppCommandsTest, AnOpenEventWithAnUnreadRequiredParameterOpensItsFilesThe
 
   // An event without a file list reports that too, and returns it to the sender.
   AppleEvent empty;
-  ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, nullptr, kAutoGenerateReturnID, kAnyTransactionID,
-                               &empty),
-            noErr);
+  ASSERT_EQ(
+      AECreateAppleEvent(kCoreEventClass, kAEOpenDocuments, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &empty),
+      noErr);
   EXPECT_EQ(OpenHandler(&empty, &reply, 0), errAEDescNotFound);
   AEDisposeDesc(&empty);
   EXPECT_EQ(ShownAlerts().size(), 2u);

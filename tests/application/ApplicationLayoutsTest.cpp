@@ -101,8 +101,7 @@ std::vector<Layout> DialogLayouts() {
       Dialog(8, colours + Controls({12, 13, 26, 27, 28, 29}, 203) + Controls({23}, 12023) + Controls({24}, 12024) +
                     Fields({25}) + Controls({30, 33}) + Controls({31}, 12031) + Controls({32}, 12032) +
                     Controls({34}, 12034)),
-      Dialog(9, std::vector<Pane>{{3, 0, Is::kCaption}, {6, 0, Is::kCaption}} + Controls({4}) +
-                    Controls({5}, 13005)),
+      Dialog(9, std::vector<Pane>{{3, 0, Is::kCaption}, {6, 0, Is::kCaption}} + Controls({4}) + Controls({5}, 13005)),
   };
 }
 
@@ -610,10 +609,10 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
     std::function<void(LWindow&)> prepare;
   };
   const Screen screens[] = {
-      {"layout_document_window", {1}, nullptr},   {"layout_floating_windows", {2, 3, 4, 6}, nullptr},
-      {"layout_palette_zoomed", {4}, zoomed},     {"layout_prefs_general", {10}, page(3)},
-      {"layout_prefs_new_frames", {10}, page(4)}, {"layout_prefs_alignment", {10}, page(5)},
-      {"layout_prefs_palettes", {10}, page(6)},  {"layout_palette_options", {8}, nullptr},
+      {"layout_document_window", {1}, nullptr},    {"layout_floating_windows", {2, 3, 4, 6}, nullptr},
+      {"layout_palette_zoomed", {4}, zoomed},      {"layout_prefs_general", {10}, page(3)},
+      {"layout_prefs_new_frames", {10}, page(4)},  {"layout_prefs_alignment", {10}, page(5)},
+      {"layout_prefs_palettes", {10}, page(6)},    {"layout_palette_options", {8}, nullptr},
       {"layout_gif_palette_picker", {9}, nullptr},
   };
   for (const Screen& s : screens) {

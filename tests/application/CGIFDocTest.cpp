@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningAppTest.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
@@ -24,7 +25,6 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
-#include "RunningAppTest.h"
 #include "support/AppHarness.h"
 #include "support/Corpus.h"
 
@@ -62,7 +62,6 @@ class Recorder : public LListener {
 
 class CGIFDocTest : public RunningAppTest {
  protected:
-
   // As the application does with every new document: its floating windows listen to it.
   CGIFDoc* Make(FSSpec* spec = nullptr) {
     auto* doc = new CGIFDoc(mApp.get(), spec);
@@ -111,10 +110,24 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
 
 // A one-pixel GIF with the logical screen given.
 FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height) {
-  const unsigned char gif[] = {'G',  'I',  'F',  '8',  '9',  'a', u8(width), u8(width >> 8), u8(height), u8(height >> 8),
-                               0x80, 0,    0,    0,    0,    0,   255,       255,            255,        0x2c,
-                               0,    0,    0,    0,    1,    0,   1,         0,              0x00,       0x02,
-                               0x02, 0x44, 0x01, 0x00, 0x3b};
+  const unsigned char gif[] = {'G',        'I',
+                               'F',        '8',
+                               '9',        'a',
+                               u8(width),  u8(width >> 8),
+                               u8(height), u8(height >> 8),
+                               0x80,       0,
+                               0,          0,
+                               0,          0,
+                               255,        255,
+                               255,        0x2c,
+                               0,          0,
+                               0,          0,
+                               1,          0,
+                               1,          0,
+                               0x00,       0x02,
+                               0x02,       0x44,
+                               0x01,       0x00,
+                               0x3b};
   std::FILE* f = std::fopen(path.c_str(), "wb");
   EXPECT_NE(f, nullptr);
   if (f != nullptr) {

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "RunningAppTest.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LAttachment.h"
@@ -28,7 +29,6 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
-#include "RunningAppTest.h"
 #include "support/PaneTestSupport.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "application/actions/CQvKLAction.h"
 #include "application/actions/CQvKLDelete.h"
 #include "application/actions/CResizeAction.h"
-#include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/MacMenus.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvBitmapImage.h"
 
 using namespace actiontest;
@@ -248,16 +248,19 @@ const UpdateCase kUpdateCases[] = {
      "doc:draw palette:frame1 palette:draw frames:rows frames:refresh frames:thumbnails"},
     {"delay", [](CGIFDoc* d) { return new CKLDelayAction(7, 5000, 5, 0, d); }, "Delay",
      "background:%B frames:refresh frames:draw"},
-    {"disposal", [](CGIFDoc* d) { return new CKLDisposalAction(kGIFDisposalBackground, 1, 5000, 6, 0, d); },
-     "Disposal", "background:%B frames:refresh frames:draw"},
+    {"disposal", [](CGIFDoc* d) { return new CKLDisposalAction(kGIFDisposalBackground, 1, 5000, 6, 0, d); }, "Disposal",
+     "background:%B frames:refresh frames:draw"},
     {"looping", [](CGIFDoc* d) { return new CKLLoopingAction(kQvLoopCount, 3, 5000, 7, 0, d); }, "Looping",
      "background:%B frames:refresh frames:draw"},
     {"interlace", [](CGIFDoc* d) { return new CKLInterlaceAction(1, 5000, 43, 0, d); }, "Interlace",
      "background:%B frames:refresh frames:draw"},
     {"remove transparency", [](CGIFDoc* d) { return new CKLRemoveTrans(5000, 31, d); }, "Remove Transparency",
      "doc:draw background:%B frames:refresh icon:0 icon:3 frames:draw"},
-    {"crop", [](CGIFDoc* d) { return new CCropAction(0, d, QvUnsRect32{1, 1, 3, 3}); }, "Crop",
-     "doc:draw background:%B frames:refresh icon:1 frames:draw"},
+    {"crop",
+     [](CGIFDoc* d) {
+       return new CCropAction(0, d, QvUnsRect32{1, 1, 3, 3});
+     },
+     "Crop", "doc:draw background:%B frames:refresh icon:1 frames:draw"},
     {"resize", [](CGIFDoc* d) { return new CResizeAction(0, d, 8, 6); }, "Resize",
      "doc:draw frames:header frames:refresh frames:thumbnails"},
     {"flip image", [](CGIFDoc* d) { return new CKLFlipImage(5000, 4, 0, d, kQvKLFlipVertical); }, "Flip",

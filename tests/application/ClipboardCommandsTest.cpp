@@ -159,8 +159,8 @@ TEST_F(ClipboardCommandsTest, OnlyTicketsTheClipboardIssuedCarryFramesAndEachOnl
   // Again, forged, the marker's zeros, or of another length: refused, the contents kept.
   u32 zero = 0, forged = ticket + 1000;
   u64 wide = ticket;
-  for (auto [bytes, length] : std::vector<std::pair<void*, SInt32>>{
-           {&ticket, 4}, {&forged, 4}, {&zero, 4}, {&wide, 8}, {nullptr, 4}}) {
+  for (auto [bytes, length] :
+       std::vector<std::pair<void*, SInt32>>{{&ticket, 4}, {&forged, 4}, {&zero, 4}, {&wide, 8}, {nullptr, 4}}) {
     try {
       Clip().SetData(FourCC("FScr"), static_cast<Ptr>(bytes), length, true);
       ADD_FAILURE() << "taken: length " << length;

@@ -162,12 +162,13 @@ TEST_F(FrameListActionsTest, AStepThatFailsPartWayLeavesTheFramesAndSelectionAsT
     FailingAnimation animation;
     for (u32 k = 0; k < 5; ++k) animation.Append(MakeFrame(u8(k), 4, 3, 0, 0), 0);
     Select(&animation, {1, 3});
-    CQvKLAction* action = c.kind == 0 ? static_cast<CQvKLAction*>(new OnAnimation<CKLMoveFrames>(
-                                            &animation, 0u, short(5000), short(40), u8(0), doc))
-                          : c.kind == 1 ? static_cast<CQvKLAction*>(new OnAnimation<CKLDragCopy>(
-                                              &animation, 4u, short(5000), short(40), u8(0), doc))
-                                        : static_cast<CQvKLAction*>(new OnAnimation<CQvKLDelete>(
-                                              &animation, short(5000), short(1), u8(0), doc));
+    CQvKLAction* action =
+        c.kind == 0 ? static_cast<CQvKLAction*>(
+                          new OnAnimation<CKLMoveFrames>(&animation, 0u, short(5000), short(40), u8(0), doc))
+        : c.kind == 1
+            ? static_cast<CQvKLAction*>(
+                  new OnAnimation<CKLDragCopy>(&animation, 4u, short(5000), short(40), u8(0), doc))
+            : static_cast<CQvKLAction*>(new OnAnimation<CQvKLDelete>(&animation, short(5000), short(1), u8(0), doc));
     if (c.failOnUndo) doc->PostAction(action);
     const std::string order = Order(&animation), selection = Selected(&animation);
     animation.cutsBeforeFailure = c.cuts;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ActionTestSupport.h"
-#include "platform/framework/LDocument.h"
 #include "application/actions/CQvKLAction.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CGIFFrameInfo.h"
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvImageIcon.h"
 #include "application/controls/CQvImageIconGenerator.h"
+#include "platform/framework/LDocument.h"
 #include "platform/host/Host.h"
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/QDOffscreen.h"
@@ -380,7 +380,8 @@ TEST_F(FramesWindowTest, TheSliderMapsValuesAndPlacesWithoutDividingByZero) {
     SInt16 thumb;
   };
   const Case cases[] = {
-      {166, 9, 0, 5}, {166, 9, 9, 161}, {166, 9, 3, 5 + 3 * 156 / 9}, {166, 0, 0, 5},  // one frame
+      {166, 9, 0, 5}, {166, 9, 9, 161}, {166, 9, 3, 5 + 3 * 156 / 9},
+      {166, 0, 0, 5},  // one frame
       {10, 9, 5, 5},  {4, 9, 5, 5},     {0, 9, 9, 5},
   };
   for (const Case& c : cases) {

@@ -206,7 +206,6 @@ TEST_F(NudgeTest, ARunEndsWhenAnotherFrameBecomesCurrentSoUndoMovesOnlyThatFrame
   Toggle(doc);
   EXPECT_EQ(Position(doc, 0), "2,0");
   EXPECT_EQ(Position(doc, 1), "1,2");
-
 }
 
 TEST_F(NudgeTest, ClosingADocumentDuringARunEndsTheRunWithoutReachingBackIntoTheDocument) {
@@ -318,7 +317,7 @@ TEST_F(AutoScrollTest, ThePinnedScrollNeverOpensAGapBesideTheImage) {
   };
   // The image is 100 pixels wider than the frame: positions 0 to 100 show no gap.
   const std::vector<Case> cases = {
-      {0, -16, 0, false}, {0, 16, 16, true},  {50, -16, -16, true},
+      {0, -16, 0, false}, {0, 16, 16, true},   {50, -16, -16, true},
       {95, 16, 5, true},  {100, 16, 0, false}, {10, -16, -10, true},
   };
   for (const Case& c : cases) {
@@ -335,8 +334,7 @@ TEST_F(AutoScrollTest, NullScrollerOrViewIsAnError) {
   CQvFrameView* canvas = WideCanvas(0);
   long dh = 1, dv = 0;
   EXPECT_EQ(ErrorOf([&] { QvHandleAutoScroll(nullptr, canvas, 4, 16, Point{0, 0}, Point{0, 1}, 0); }), 27u);
-  EXPECT_EQ(ErrorOf([&] { QvHandleAutoScroll(ScrollerOf(canvas), nullptr, 4, 16, Point{0, 0}, Point{0, 1}, 0); }),
-            27u);
+  EXPECT_EQ(ErrorOf([&] { QvHandleAutoScroll(ScrollerOf(canvas), nullptr, 4, 16, Point{0, 0}, Point{0, 1}, 0); }), 27u);
   EXPECT_EQ(ErrorOf([&] { QvScrollPinnedImageBy(nullptr, dh, dv, 0); }), 27u);
 }
 

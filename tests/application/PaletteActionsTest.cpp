@@ -120,8 +120,8 @@ class PaletteActionsTest : public ActionTest {
     for (u32 k = 0; k < doc->GetAnimPtr()->GetCount(); ++k) {
       QvIndexedImage* image = Frame(doc, k).GetImagePtr();
       const QvGIFFrameInfo& record = Record(doc, k);
-      out += "\nF" + std::to_string(k) + " L" + std::to_string(record.mLocalCTFlag) + " local " +
-             Hex(record.mLocalCT) + " own " + Hex(*image->GetColorTablePtr()) + " px " + Pixels(*image);
+      out += "\nF" + std::to_string(k) + " L" + std::to_string(record.mLocalCTFlag) + " local " + Hex(record.mLocalCT) +
+             " own " + Hex(*image->GetColorTablePtr()) + " px " + Pixels(*image);
     }
     return out;
   }

@@ -2,10 +2,10 @@
 // them: what they offer, what they hand back, what they refuse, and the saved palettes they keep.
 
 #include <algorithm>
-#include <deque>
-#include <functional>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +42,9 @@ class PollingScript : public LPeriodical {
  public:
   PollingScript() { StartRepeating(); }
   ~PollingScript() override { StopRepeating(); }
-  void Then(std::function<void()> step) { When([] { return true; }, std::move(step)); }
+  void Then(std::function<void()> step) {
+    When([] { return true; }, std::move(step));
+  }
   void When(std::function<bool()> ready, std::function<void()> step) {
     mSteps.push_back({std::move(ready), std::move(step)});
   }
@@ -226,8 +228,7 @@ TEST_F(PaletteDialogsTest, ThePickerShowsEachTableWithItsCounterAndHandsBackTheC
   script.Then([] {});  // the counter's update
   script.Then([&] {
     counters.push_back(TextOf(QvPickGIFPalette::kCounterPane));
-    EXPECT_EQ(Bytes(*dynamic_cast<CQvPalette*>(PaneOf(QvPickGIFPalette::kPalettePane))->GetColorTablePtr()),
-              Bytes(b));
+    EXPECT_EQ(Bytes(*dynamic_cast<CQvPalette*>(PaneOf(QvPickGIFPalette::kPalettePane))->GetColorTablePtr()), Bytes(b));
     SaveScreen("gif_palette_picker");
     PressReturn();
   });
@@ -407,18 +408,20 @@ TEST_F(PaletteDialogsTest, APaletteLoadedFromAFileIsSavedUnderItsNameAndBecomesC
     PressReturn();
     PressReturn();  // the refusal's OK
   });
-  script.When([&] { return ShownAlerts().size() == 1 && FrontIs("Name palette")(); }, [&] {
-    TypeKey("a", host::kModControl);
-    TypeText("Zebra");
-    PressReturn();
-  });
-  script.When([] { return PopupItems().size() == 4; }, [&] {
-    EXPECT_EQ(PopupItems(), (std::vector<std::string>{"Grayscale", "Mac System", "Netscape", "Zebra"}));
-    EXPECT_EQ(CurrentItem(), "Zebra");
-    ASSERT_NE(Preview(), nullptr);
-    EXPECT_EQ(Bytes(*Preview()), lutt);
-    PressEscape();
-  });
+  script.When([&] { return ShownAlerts().size() == 1 && FrontIs("Name palette")(); },
+              [&] {
+                TypeKey("a", host::kModControl);
+                TypeText("Zebra");
+                PressReturn();
+              });
+  script.When([] { return PopupItems().size() == 4; },
+              [&] {
+                EXPECT_EQ(PopupItems(), (std::vector<std::string>{"Grayscale", "Mac System", "Netscape", "Zebra"}));
+                EXPECT_EQ(CurrentItem(), "Zebra");
+                ASSERT_NE(Preview(), nullptr);
+                EXPECT_EQ(Bytes(*Preview()), lutt);
+                PressEscape();
+              });
   EXPECT_FALSE(options.Run());
   EXPECT_TRUE(AlertSaid("Palette name must be a unique name containing non-space characters"));
   // Cancel keeps what was saved.
@@ -433,19 +436,22 @@ TEST_F(PaletteDialogsTest, AGIFPaletteIsPickedNamedAndSaved) {
   Options options = LoadingFrom("anim.gif", GIFBytes(&global, {local}));
   PollingScript script;
   ChooseFileToLoad(script, "a");
-  script.When([] { return dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane)) != nullptr && PopupItems().empty(); }, [&] {
-    // Now inside the picker: choose the frame's table.
-    dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane))->SetValue(2);
-  });
+  script.When(
+      [] { return dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane)) != nullptr && PopupItems().empty(); },
+      [&] {
+        // Now inside the picker: choose the frame's table.
+        dynamic_cast<LControl*>(PaneOf(QvPickGIFPalette::kChooserPane))->SetValue(2);
+      });
   script.Then([&] { PressReturn(); });
   script.When(FrontIs("Name palette"), [&] {
     TypeText("Frame one");
     PressReturn();
   });
-  script.When([] { return PopupItems().size() == 4; }, [&] {
-    EXPECT_EQ(CurrentItem(), "Frame one");
-    PressReturn();
-  });
+  script.When([] { return PopupItems().size() == 4; },
+              [&] {
+                EXPECT_EQ(CurrentItem(), "Frame one");
+                PressReturn();
+              });
   ASSERT_TRUE(options.Run());
   ASSERT_NE(options.fixed, nullptr);
   EXPECT_EQ(Bytes(*options.fixed), Bytes(local));
@@ -466,12 +472,13 @@ TEST_F(PaletteDialogsTest, AFullStoreSavesNothingAndSaysSo) {
     PressReturn();
     PressReturn();  // the store-full alert
   });
-  script.When([] { return !ShownAlerts().empty() && !PopupItems().empty(); }, [&] {
-    const std::vector<std::string> items = PopupItems();
-    EXPECT_EQ(items.size(), 50u);
-    EXPECT_EQ(std::count(items.begin(), items.end(), "One more"), 0);
-    PressEscape();
-  });
+  script.When([] { return !ShownAlerts().empty() && !PopupItems().empty(); },
+              [&] {
+                const std::vector<std::string> items = PopupItems();
+                EXPECT_EQ(items.size(), 50u);
+                EXPECT_EQ(std::count(items.begin(), items.end(), "One more"), 0);
+                PressEscape();
+              });
   EXPECT_FALSE(options.Run());
   EXPECT_EQ(ShownAlerts().size(), 1u);
   EXPECT_EQ(KLGetPaletteByName("One more"), nullptr);

@@ -56,8 +56,7 @@ class TransparencyActionsTest : public ActionTest {
   // Mouse samples over pixels of the frame.
   static std::vector<MouseSample> Path(CGIFDoc* doc, const std::vector<std::pair<long, long>>& pixels) {
     std::vector<MouseSample> out;
-    for (const auto& [x, y] : pixels)
-      out.push_back(LocalFor(*doc->GetFrameViewPtr(), kLeft + x, kTop + y));
+    for (const auto& [x, y] : pixels) out.push_back(LocalFor(*doc->GetFrameViewPtr(), kLeft + x, kTop + y));
     return out;
   }
   // The frame's mask, flag and graphic control flag, for comparing states.

@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/gif/QvAnimation.h"
-#include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFComment.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "tools/probe/ProbeFailure.h"
 

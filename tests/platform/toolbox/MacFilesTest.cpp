@@ -1,5 +1,3 @@
-#include "platform/toolbox/MacFiles.h"
-
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/toolbox/FileTestFolder.h"
+#include "platform/toolbox/MacFiles.h"
 
 namespace {
 
@@ -225,12 +224,10 @@ TEST_F(MacFiles, PositioningFollowsThePlatformRules) {
     SInt32 markAfter;
   };
   const Case cases[] = {
-      {0, fsFromStart, 3, noErr, 3},        {0, fsFromStart, 10, noErr, 10},
-      {4, fsFromStart, 11, eofErr, 10},     {4, fsFromStart, -1, posErr, 4},
-      {0, fsFromLEOF, -2, noErr, 8},        {0, fsFromLEOF, 0, noErr, 10},
-      {3, fsFromLEOF, 1, eofErr, 10},       {3, fsFromLEOF, -11, posErr, 3},
-      {5, fsFromMark, 2, noErr, 7},         {5, fsFromMark, -5, noErr, 0},
-      {5, fsFromMark, -6, posErr, 5},       {5, fsFromMark, 6, eofErr, 10},
+      {0, fsFromStart, 3, noErr, 3},   {0, fsFromStart, 10, noErr, 10}, {4, fsFromStart, 11, eofErr, 10},
+      {4, fsFromStart, -1, posErr, 4}, {0, fsFromLEOF, -2, noErr, 8},   {0, fsFromLEOF, 0, noErr, 10},
+      {3, fsFromLEOF, 1, eofErr, 10},  {3, fsFromLEOF, -11, posErr, 3}, {5, fsFromMark, 2, noErr, 7},
+      {5, fsFromMark, -5, noErr, 0},   {5, fsFromMark, -6, posErr, 5},  {5, fsFromMark, 6, eofErr, 10},
       {5, fsAtMark, 1234, noErr, 5},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "qvcode2/files/QvFile.h"
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -7,6 +5,7 @@
 #include "platform/toolbox/FileTestFolder.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/FileLocationTestSupport.h"
+#include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 
 namespace {

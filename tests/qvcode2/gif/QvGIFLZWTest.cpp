@@ -139,7 +139,10 @@ TEST_F(QvGIFLZW, DecodesPlainStreams) {
       // Nothing is written: the frame ends at once.
       {"end right after clear", Stream(2, {{4, 3}, {5, 3}}), 2, 1, {0xAA, 0xAA}},
       {"codes after a second clear start afresh",
-       Stream(2, {{4, 3}, {1, 3}, {2, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}}), 5, 1, {1, 2, 3, 3, 3}},
+       Stream(2, {{4, 3}, {1, 3}, {2, 3}, {4, 3}, {3, 3}, {6, 3}, {5, 3}}),
+       5,
+       1,
+       {1, 2, 3, 3, 3}},
       // A terminator before the end code ends the frame quietly; the rest stays as it was.
       {"cut short", Bytes{0x02, 0x01, 0x0C, 0x00}, 2, 2, {1, 0xAA, 0xAA, 0xAA}},
       {"widening at next code 8", kGrowthStream, 12, 1, kGrowthPixels},
@@ -576,15 +579,9 @@ TEST_F(QvGIFLZW, DamagedStreamsDecodeAsAPlainWalkDoes) {
       Bytes damaged = good;
       const size_t at = 1 + random() % (damaged.size() - 1);
       switch (random() % 4) {
-        case 0:
-          damaged[at] ^= u8(1u << (random() % 8));
-          break;
-        case 1:
-          damaged[at] = u8(random());
-          break;
-        case 2:
-          damaged.resize(at);
-          break;
+        case 0: damaged[at] ^= u8(1u << (random() % 8)); break;
+        case 1: damaged[at] = u8(random()); break;
+        case 2: damaged.resize(at); break;
         default: {
           Bytes grown;
           for (size_t i = 0; i < good.size(); ++i) {

@@ -14,9 +14,9 @@
 #include "qvcode2/gif/GIFPlayback.h"
 #include "qvcode2/gif/GIFTestSupport.h"
 #include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
-#include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/quant/QvPostDither.h"
 
@@ -52,7 +52,8 @@ std::unique_ptr<QvGIFFrame> MakeFrame(const FrameSpec& s, const QvColorTable& pa
 }
 
 std::unique_ptr<QvAnimation> MakeAnimation(u32 w, u32 h, const std::vector<FrameSpec>& frames,
-                                           const QvColorTable& palette = Primaries(), QvRGBColor background = {0, 0, 0}) {
+                                           const QvColorTable& palette = Primaries(),
+                                           QvRGBColor background = {0, 0, 0}) {
   auto animation = std::make_unique<QvAnimation>();
   animation->SetGlobalSize(w, h);
   animation->SetFormatInfoPtr(new QvGIFGlobalInfo);
@@ -112,8 +113,7 @@ class QvGIFOptimizeTest : public readertest::ReaderTest {
     EXPECT_EQ(file.code, 0u);
     if (file.code != 0) return file;
     const QvGIFGlobalInfo& g = *file.global;
-    const std::vector<Screen> shown =
-        Play(w, h, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
+    const std::vector<Screen> shown = Play(w, h, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
     EXPECT_EQ(shown.size(), expected.size());
     for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
       EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
@@ -153,16 +153,23 @@ TEST_F(QvGIFOptimizeTest, OnlyRunsOfFourRepeatedPixelsTurnTransparent) {
       {"a run at the frame's start", 6, 1, {1, 1, 1, 1, 2, 2}, "", "111100"},
       {"runs go on across row ends", 3, 2, {2, 1, 1, 1, 1, 2}, "", "011110"},
       {"a run of two across a row end stays", 3, 3, {2, 2, 1, 1, 2, 2, 2, 2, 2}, "", "000000000"},
-      {"transparent pixels of the document join a run and stay", 8, 1, {2, 1, 1, 3, 1, 2, 2, 0},
-       "00010001", "01111001"},
-      {"a short run beside document transparency stays transparent there only", 6, 1, {2, 1, 2, 2, 2, 2}, "010000",
+      {"transparent pixels of the document join a run and stay",
+       8,
+       1,
+       {2, 1, 1, 3, 1, 2, 2, 0},
+       "00010001",
+       "01111001"},
+      {"a short run beside document transparency stays transparent there only",
+       6,
+       1,
+       {2, 1, 2, 2, 2, 2},
+       "010000",
        "010000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto animation = MakeAnimation(c.w, c.h,
-                                   {{c.w, c.h, 0, 0, Bytes(c.w * c.h, 1), ""},
-                                    {c.w, c.h, 0, 0, c.second, c.secondTransparent}});
+    auto animation = MakeAnimation(
+        c.w, c.h, {{c.w, c.h, 0, 0, Bytes(c.w * c.h, 1), ""}, {c.w, c.h, 0, 0, c.second, c.secondTransparent}});
     QvGIFOptimize::AddTranspareny(animation.get());
     EXPECT_EQ(MaskBits(FrameOf(*animation, 1)), c.mask);
     EXPECT_EQ(MaskBits(FrameOf(*animation, 0)), std::string(c.w * c.h, '0'));
@@ -180,10 +187,8 @@ TEST_F(QvGIFOptimizeTest, DocumentTransparencyOverAnEmptyScreenStays) {
 
 TEST_F(QvGIFOptimizeTest, RecordsAfterOptimizing) {
   const QvRGBColor background{12, 34, 56};
-  auto animation = MakeAnimation(8, 8,
-                                 {{8, 8, 0, 0, Bytes(64, 1), ""},
-                                  {4, 4, 2, 2, Bytes(16, 2), ""},
-                                  {4, 4, 2, 2, Bytes(16, 3), ""}});
+  auto animation = MakeAnimation(
+      8, 8, {{8, 8, 0, 0, Bytes(64, 1), ""}, {4, 4, 2, 2, Bytes(16, 2), ""}, {4, 4, 2, 2, Bytes(16, 3), ""}});
   Record(FrameOf(*animation, 1))->mDisposal = kGIFDisposalBackground;
   Record(FrameOf(*animation, 2))->mDisposal = QvGIFDisposal(5);
   QvGIFOptimize::Optimize(animation.get(), background, 0);
@@ -223,9 +228,7 @@ TEST_F(QvGIFOptimizeTest, LevelsLimitTheColoursOfEachFrame) {
   for (u32 i = 0; i < 256; ++i) many.SetTableColor(i, u8(i), u8(i * 7), u8(255 - i));
   Bytes pixels(256);
   for (u32 i = 0; i < 256; ++i) pixels[i] = u8(i);
-  const struct {
-    u32 level, tableMax, frameMax;
-  } levels[] = {{0, 256, 256}, {1, 128, 120}, {2, 64, 60}};
+  const struct { u32 level, tableMax, frameMax; } levels[] = {{0, 256, 256}, {1, 128, 120}, {2, 64, 60}};
   for (const auto& l : levels) {
     SCOPED_TRACE(l.level);
     auto animation = MakeAnimation(16, 16, {{16, 16, 0, 0, pixels, ""}}, many);
@@ -318,33 +321,33 @@ TEST_F(QvGIFOptimizeTest, CountedSizeEqualsTheFileOnDisk) {
   Bytes pixels(30 * 20);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = u8((i * 7 + i / 30) % 40);
   for (const bool transparent : {false, true})
-  for (const bool interlaced : {false, true}) {
-    SCOPED_TRACE(testing::Message() << transparent << interlaced);
-    auto frame = MakeFrame({30, 20, 3, 4, pixels, transparent ? "0110" : ""}, table, {9, 8, 7});
-    Record(*frame)->mInterlaceFlag = interlaced;
-    const QvGIFComment comment(5, reinterpret_cast<const u8*>("hello"));
-    u32 entries = 0;
-    const u32 counted = QvGIFOptimize::WriteGIFImage(QvFileLocation(), frame.get(), &comment, 0, &entries);
-    std::filesystem::remove(PathOf("one.gif"));
-    const u32 written =
-        QvGIFOptimize::WriteGIFImage(readertest::LocationOfPath(PathOf("one.gif")), frame.get(), &comment, 1, nullptr);
-    EXPECT_EQ(counted, written);
-    EXPECT_EQ(ReadFile("one.gif").size(), written);
-    EXPECT_EQ(entries, 41u);
+    for (const bool interlaced : {false, true}) {
+      SCOPED_TRACE(testing::Message() << transparent << interlaced);
+      auto frame = MakeFrame({30, 20, 3, 4, pixels, transparent ? "0110" : ""}, table, {9, 8, 7});
+      Record(*frame)->mInterlaceFlag = interlaced;
+      const QvGIFComment comment(5, reinterpret_cast<const u8*>("hello"));
+      u32 entries = 0;
+      const u32 counted = QvGIFOptimize::WriteGIFImage(QvFileLocation(), frame.get(), &comment, 0, &entries);
+      std::filesystem::remove(PathOf("one.gif"));
+      const u32 written = QvGIFOptimize::WriteGIFImage(readertest::LocationOfPath(PathOf("one.gif")), frame.get(),
+                                                       &comment, 1, nullptr);
+      EXPECT_EQ(counted, written);
+      EXPECT_EQ(ReadFile("one.gif").size(), written);
+      EXPECT_EQ(entries, 41u);
 
-    const giftest::FileValues back = giftest::ReadGIF(PathOf("one.gif"));
-    ASSERT_EQ(back.code, 0u);
-    EXPECT_EQ(back.width, 30u);
-    EXPECT_EQ(back.height, 20u);
-    ASSERT_EQ(back.frames.size(), 1u);
-    EXPECT_EQ(back.frames[0].record.mLeft, 0);
-    EXPECT_EQ(back.comments, std::vector<std::string>{"hello"});
-    const QvGIFGlobalInfo& g = *back.global;
-    EXPECT_EQ(Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)), Pack(QvRGBColor{9, 8, 7}));
-    // The frame given is left as it was.
-    EXPECT_EQ(Pixels(*frame), pixels);
-    EXPECT_EQ(Record(*frame)->mLeft, 3);
-  }
+      const giftest::FileValues back = giftest::ReadGIF(PathOf("one.gif"));
+      ASSERT_EQ(back.code, 0u);
+      EXPECT_EQ(back.width, 30u);
+      EXPECT_EQ(back.height, 20u);
+      ASSERT_EQ(back.frames.size(), 1u);
+      EXPECT_EQ(back.frames[0].record.mLeft, 0);
+      EXPECT_EQ(back.comments, std::vector<std::string>{"hello"});
+      const QvGIFGlobalInfo& g = *back.global;
+      EXPECT_EQ(Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)), Pack(QvRGBColor{9, 8, 7}));
+      // The frame given is left as it was.
+      EXPECT_EQ(Pixels(*frame), pixels);
+      EXPECT_EQ(Record(*frame)->mLeft, 3);
+    }
 }
 
 TEST_F(QvGIFOptimizeTest, ExportPlaysLikeTheDocument) {
@@ -358,24 +361,34 @@ TEST_F(QvGIFOptimizeTest, ExportPlaysLikeTheDocument) {
   Bytes ring(16, 2);
   ring[5] = ring[6] = ring[9] = ring[10] = 4;
   const std::vector<Case> cases = {
-      {"leave in place", 6, 6,
+      {"leave in place",
+       6,
+       6,
        {{6, 6, 0, 0, Bytes(36, 3), ""}, {4, 4, 1, 1, redSquare, ""}, {4, 4, 1, 1, ring, ""}, {4, 4, 2, 2, ring, ""}}},
-      {"disposal 2 clears its whole rectangle", 6, 6,
+      {"disposal 2 clears its whole rectangle",
+       6,
+       6,
        {{6, 6, 0, 0, Bytes(36, 3), "", kGIFDisposalLeave},
         {4, 4, 1, 1, ring, "1000000000000001", kGIFDisposalBackground},
         {4, 4, 1, 1, ring, "1111000000000000"},
         {6, 6, 0, 0, Bytes(36, 3), "", kGIFDisposalLeave}}},
-      {"disposal 3 brings back what lay under it", 6, 6,
+      {"disposal 3 brings back what lay under it",
+       6,
+       6,
        {{6, 6, 0, 0, Bytes(36, 3), ""},
         {4, 4, 1, 1, redSquare, "0000011001100000", kGIFDisposalPrevious},
         {4, 4, 1, 1, redSquare, ""},
         {4, 4, 2, 2, Bytes(16, 3), "", kGIFDisposalPrevious},
         {6, 6, 0, 0, Bytes(36, 3), ""}}},
-      {"transparency of the document over an empty screen", 5, 5,
+      {"transparency of the document over an empty screen",
+       5,
+       5,
        {{5, 5, 0, 0, Bytes(25, 0), "1111111111000001111111111"},
         {5, 5, 0, 0, Bytes(25, 0), "0000011111111110000000000"},
         {5, 5, 0, 0, Bytes(25, 4), "1111100000000000000011111"}}},
-      {"frames reaching past the screen", 4, 4,
+      {"frames reaching past the screen",
+       4,
+       4,
        {{4, 4, 0, 0, Bytes(16, 2), ""}, {4, 4, 2, 2, Bytes(16, 2), ""}, {4, 4, 3, 1, redSquare, ""}}},
   };
   for (const Case& c : cases) {
@@ -392,8 +405,8 @@ TEST_F(QvGIFOptimizeTest, FramesAreCodedInTheBitsTheirOwnColoursNeed) {
   for (u32 i = 0; i < 64; ++i) all[i] = u8(i % 40);
   Bytes few(16);
   for (u32 i = 0; i < 16; ++i) few[i] = u8(i % 3);
-  auto copy = MakeAnimation(8, 8, {{8, 8, 0, 0, all, ""}, {4, 4, 0, 0, few, ""}, {4, 4, 4, 4, few, "1000000000000001"}},
-                            ramp);
+  auto copy =
+      MakeAnimation(8, 8, {{8, 8, 0, 0, all, ""}, {4, 4, 0, 0, few, ""}, {4, 4, 4, 4, few, "1000000000000001"}}, ramp);
   const giftest::FileValues file = Export(*copy, {1, 2, 3});
   ASSERT_EQ(file.code, 0u);
   ASSERT_EQ(file.frames.size(), 3u);
@@ -440,7 +453,12 @@ TEST_F(QvGIFOptimizeTest, PostDitherNeverMovesAPixelAcrossTheMask) {
   Bytes pixels(6 * 3, 0);
   const u8 middle[6] = {2, 0, 1, 0, 0, 0};
   std::copy(middle, middle + 6, pixels.begin() + 6);
-  for (const char* mask : {"000000" "001000" "000000", "000000" "010000" "000000"}) {
+  for (const char* mask : {"000000"
+                           "001000"
+                           "000000",
+                           "000000"
+                           "010000"
+                           "000000"}) {
     SCOPED_TRACE(mask);
     auto animation = MakeAnimation(6, 3, {{6, 3, 0, 0, pixels, mask}}, greys);
     QvGIFFrame unmasked(FrameOf(*animation, 0));
@@ -480,8 +498,9 @@ QvRGBColor DocumentBackground(const std::string& path) {
   EXPECT_EQ(document.code, 0u);
   if (document.code != 0) return QvGIFFrame::kDefaultBackground;
   const QvGIFGlobalInfo& g = *document.global;
-  return g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize() ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
-                                                                             : QvGIFFrame::kDefaultBackground;
+  return g.mGlobalCTFlag && g.mBackgroundIndex < g.mGlobalCT.GetTableSize()
+             ? g.mGlobalCT.GetTableColor(g.mBackgroundIndex)
+             : QvGIFFrame::kDefaultBackground;
 }
 
 TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {

@@ -1,5 +1,3 @@
-#include "qvcode2/quant/QvQuantOctree.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "QuantTestSupport.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/quant/QvQuantOctree.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "qvcode2/quant/QvQuantRemap.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "QuantTestSupport.h"
 #include "qvcode2/quant/QvQuantOctree.h"
+#include "qvcode2/quant/QvQuantRemap.h"
 #include "qvcode2/quant/QvQuantSelector.h"
 
 namespace {
