@@ -49,7 +49,7 @@ MessageT NextAnswer(StDialogHandler& handler) {
 
 }  // namespace
 
-CBackgndWindow::CBackgndWindow(LStream* stream) : LWindow(stream) {}
+CBackgndWindow::CBackgndWindow(LStream* stream) : KLFloatingWindow(stream) {}
 
 CBackgndWindow::~CBackgndWindow() = default;
 
@@ -278,19 +278,4 @@ void CBackgndWindow::FindCommandStatus(CommandT command, Boolean& outEnabled, Bo
     return;
   }
   LWindow::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
-}
-
-void CBackgndWindow::Deactivate() {
-  if (mDeactivated == 0) {
-    mDeactivated = 1;
-    return;
-  }
-  LWindow::Deactivate();
-}
-
-void CBackgndWindow::ClickInGoAway(const EventRecord& event) {
-  if (TrackGoAway(GetMacWindow(), event.where)) {
-    Hide();
-    LCommander::SetUpdateCommandStatus(true);
-  }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "application/windows/KLColorPanes.h"
+#include "application/windows/KLFloatingWindow.h"
 #include "application/windows/KLSavedColors.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
@@ -14,7 +15,7 @@ class CBckgndAction;
 class CGIFDoc;
 class CStdPopupMenu;
 
-class CBackgndWindow : public LWindow, public LListener {
+class CBackgndWindow : public KLFloatingWindow, public LListener {
  public:
   enum : ClassIDT { class_ID = FourCC("CbgW") };
   enum : PaneIDT { pane_Popup = 50 };
@@ -48,11 +49,9 @@ class CBackgndWindow : public LWindow, public LListener {
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;
-  void Deactivate() override;
 
  protected:
   void FinishCreateSelf() override;
-  void ClickInGoAway(const EventRecord& event) override;
 
  private:
   CStdPopupMenu& Popup();
@@ -67,7 +66,6 @@ class CBackgndWindow : public LWindow, public LListener {
   void StoreSavedColors();
 
   CBckgndAction* mBckgndAction = nullptr;
-  u8 mDeactivated = 0;
   KLSavedColors mSaved;
   QvRGBColor mColour{0, 0, 0};
   KLColorPanes mPanes;

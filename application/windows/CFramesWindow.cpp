@@ -201,18 +201,3 @@ void CFramesWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
   SetStandardSize(standard);
   SendAESetZoom();
 }
-
-void CFramesWindow::ClickInGoAway(const EventRecord& event) {
-  if (!TrackGoAway(mMacWindow, event.where)) return;
-  Hide();
-  // The Window menu's show/hide item names the window's new state.
-  LCommander::SetUpdateCommandStatus(true);
-}
-
-void CFramesWindow::Deactivate() {
-  if (mDeactivateSeen == 0) {
-    mDeactivateSeen = 1;
-    return;
-  }
-  LWindow::Deactivate();
-}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "application/windows/KLFloatingWindow.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
@@ -23,7 +24,7 @@ inline constexpr MessageT msg_KLLogicalSizeButton = 20001;
 inline constexpr MessageT msg_KLLoopingButton = 20002;
 inline constexpr MessageT msg_KLDeleteFramesButton = 20005;
 
-class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
+class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadcaster {
  public:
   enum : ClassIDT { class_ID = FourCC("FrsW") };
   enum : PaneIDT {
@@ -38,7 +39,7 @@ class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
   };
   static constexpr ResIDT kHeaderTraitsID = 132;
 
-  explicit CFramesWindow(LStream* stream) : LWindow(stream) {}
+  explicit CFramesWindow(LStream* stream) : KLFloatingWindow(stream) {}
 
   // The document shown, null when none.
   CGIFDoc* GetCurrentDocPtr() const { return mDocument; }
@@ -61,9 +62,6 @@ class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
   static std::string LoopingText(const QvGIFGlobalInfo& info);
 
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
-  void ClickInGoAway(const EventRecord& event) override;
-  // The first call after creation is only noted, so the window stays drawn as active.
-  void Deactivate() override;
 
  protected:
   void FinishCreateSelf() override;
@@ -76,7 +74,6 @@ class CFramesWindow : public LWindow, public LListener, public LBroadcaster {
   void DrawHeaderText(PaneIDT anchorID, const std::string& text, UInt16& ioWidth, SInt16 below);
   void ShowFrameCount();
 
-  u8 mDeactivateSeen = 0;
   CGIFDoc* mDocument = nullptr;
   UInt16 mLoopingWidth = 0;
   UInt16 mLogSizeWidth = 0;

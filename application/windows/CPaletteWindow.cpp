@@ -45,7 +45,7 @@ void SetEnabled(LPane* pane, bool enable) {
 
 }  // namespace
 
-CPaletteWindow::CPaletteWindow(LStream* stream) : LWindow(stream) {}
+CPaletteWindow::CPaletteWindow(LStream* stream) : KLFloatingWindow(stream) {}
 
 CPaletteWindow::~CPaletteWindow() = default;
 
@@ -252,22 +252,6 @@ void CPaletteWindow::DrawSelf() {
     McDrawString(caption, text.c_str(), kMcThemeTextColorBlack, kMcThemeSmallSystemFont, IsActive(), false);
   } catch (const QvErrorCode&) {
     // A frame that cannot be read leaves the caption as it was; the window itself still draws.
-  }
-}
-
-void CPaletteWindow::Deactivate() {
-  // The first deactivation comes while the application starts up, before anything was shown active.
-  if (mDeactivated == 0) {
-    mDeactivated = 1;
-    return;
-  }
-  LWindow::Deactivate();
-}
-
-void CPaletteWindow::ClickInGoAway(const EventRecord& event) {
-  if (TrackGoAway(GetMacWindow(), event.where)) {
-    Hide();
-    LCommander::SetUpdateCommandStatus(true);
   }
 }
 

@@ -5,6 +5,7 @@
 // window's zoom state (1: zoomed to the larger size).
 
 #include "application/windows/KLColorPanes.h"
+#include "application/windows/KLFloatingWindow.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
 
@@ -13,7 +14,7 @@ class CQvPalette;
 class QvAnimation;
 class QvColorTable;
 
-class CPaletteWindow : public LWindow, public LListener {
+class CPaletteWindow : public KLFloatingWindow, public LListener {
  public:
   enum : ClassIDT { class_ID = FourCC("PalW") };
   enum : PaneIDT {
@@ -58,12 +59,10 @@ class CPaletteWindow : public LWindow, public LListener {
   void ForgetPendingAction(CPaletteAction* action);
 
   void ListenToMessage(MessageT message, void* ioParam) override;
-  void Deactivate() override;
 
  protected:
   void FinishCreateSelf() override;
   void DrawSelf() override;
-  void ClickInGoAway(const EventRecord& event) override;
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
 
  private:
@@ -76,7 +75,6 @@ class CPaletteWindow : public LWindow, public LListener {
   SInt32 PickedEntry() const;
 
   CPaletteAction* mPendingAction = nullptr;
-  u8 mDeactivated = 0;
   QvAnimation* mAnimation = nullptr;
   u32 mFrameIndex = 0;
   CQvPalette* mGrid = nullptr;
