@@ -28,6 +28,7 @@ class LControl;
 class LPane;
 class QvAnimation;
 class QvImage;
+class QvGWorldImage;
 
 // The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
 // valid only during the broadcast.
@@ -47,6 +48,11 @@ inline constexpr MessageT msg_KLOnionNone = 1035;
 inline constexpr MessageT msg_KLOnionPrevious = 1036;
 inline constexpr MessageT msg_KLOnionNext = 1037;
 inline constexpr MessageT msg_KLTransferRate = 1038;
+
+// The effect dialog for that many source images (previews of width x height images), then the
+// number of frames, proposing the last count accepted. True with the effect description (the
+// caller's) and the count set; false with both 0 when the user cancelled either question.
+bool DoQTEffectDialog(u16 sources, u32 width, u32 height, QvImage** images, Handle* description, u32* count);
 
 class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPlayable {
  public:
@@ -180,6 +186,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   u32 FindMinBottomSpace();
   // The smallest logical screen holding every frame where it is; 1 x 1 without frames.
   void FindMinLogWidth(u32& width, u32& height);
+
+  // --- Transitions (CGIFDocTransition.cpp)
+  // The frame alone, without earlier frames or disposal, over the background colour on a new 32-bit
+  // image of the logical screen's size (the caller's); what lies outside the screen is left out.
+  QvGWorldImage* RenderFrameAsGWorld(u32 index);
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.
