@@ -78,6 +78,7 @@ struct Out {
   Out& text(const std::string& s) { return bytes += s, *this; }
 };
 
+// The rows of a picture written as letters, rows separated by '/'.
 inline std::vector<std::string> Rows(const std::string& letters) {
   std::vector<std::string> rows(1);
   for (char c : letters) {

@@ -28,14 +28,7 @@ using Step = DialogAnswers::Step;
 
 // A frame of palette indices (digits, rows separated by '/') over red 0, green 1 and blue 2.
 QvGIFFrame* MakeFrame(const std::string& indices, u16 left, u16 top, int transparent = -1) {
-  std::vector<std::string> rows(1);
-  for (char c : indices) {
-    if (c == '/') {
-      rows.emplace_back();
-    } else {
-      rows.back() += c;
-    }
-  }
+  const std::vector<std::string> rows = importtest::detail::Rows(indices);
   QvColorTable table(3);
   table.SetTableColor(0, 255, 0, 0);
   table.SetTableColor(1, 0, 255, 0);
