@@ -216,6 +216,11 @@ class InsertTest : public ActionTest, public DialogAnswers {
     delete doc;
   }
 
+  // A dialog that appears is cancelled, so an insertion that asked would not be posted.
+  void CancelAnyDialog() {
+    Answer({[] { Escape(); }});
+  }
+
   // Answers every alert with Return as soon as it is drawn.
   void AnswerAlerts() {
     desk::SetPresentHook([seen = ShownAlerts().size()]() mutable {

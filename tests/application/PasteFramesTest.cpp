@@ -62,11 +62,6 @@ class PasteFramesTest : public InsertTest {
     }
     delete list;
   }
-
-  // A dialog that appears is cancelled, so an insertion that asked would not be posted.
-  void CancelAnyDialog() {
-    Answer({[] { Escape(); }});
-  }
 };
 
 TEST_F(PasteFramesTest, FramesNeedingNoPaletteChangeAreInsertedAsTheyAreWithoutAQuestion) {
