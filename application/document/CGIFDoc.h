@@ -29,6 +29,7 @@ class LPane;
 class QvAnimation;
 class QvImage;
 class QvGWorldImage;
+class QvFileLocation;
 
 // The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
 // valid only during the broadcast.
@@ -188,9 +189,27 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void FindMinLogWidth(u32& width, u32& height);
 
   // --- Transitions (CGIFDocTransition.cpp)
+  // Fills the gap between the first two selected frames with frames of a video effect the user
+  // chooses, inserted before the second as one undoable step. Cancelling a question ends it quietly;
+  // other errors are raised to the command handler (21 without two selected frames).
+  virtual void DoTransition();
   // The frame alone, without earlier frames or disposal, over the background colour on a new 32-bit
   // image of the logical screen's size (the caller's); what lies outside the screen is left out.
   QvGWorldImage* RenderFrameAsGWorld(u32 index);
+
+  // --- Importing (CGIFDocImport.cpp). Each asks for its file or files, and its options where it has
+  // them, and inserts the frames at the insertion point as one undoable step. A cancel anywhere leaves
+  // the document and the undo as they were; a chooser that fails is reported once and ends the
+  // command; the insertion reports its own errors; other errors are raised to the command handler.
+  // Any number of image files of any readable format, one frame each.
+  virtual void ImportMultiple();
+  virtual void ImportFile();
+  // The layers of one Photoshop document, painted as the layer dialog says.
+  virtual void ImportPICS();
+  // The frames of the GIF file at location, or of one the user chooses when it is null, at insertIndex.
+  virtual void ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvFileLocation* location);
+  // Pictures sampled from a movie, at the scale and in the way the movie dialog says.
+  virtual void ImportQuickTime();
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.

@@ -5,9 +5,11 @@
 #include <array>
 #include <memory>
 
+#include "application/actions/CKLTransitionAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/dialogs/QvNumberDialog.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLRunInsertion.h"
 #include "lattice_lib/VMakePicFromImage.h"
 #include "mccode2/McErrors.h"
 #include "platform/framework/UDesktop.h"
@@ -134,4 +136,31 @@ QvGWorldImage* CGIFDoc::RenderFrameAsGWorld(u32 index) {
     frame->DrawGIF(0, source, QvUnsPoint32{visible.left, visible.top}, rowBytes, 4, 1, 2, 3, lock.Pixels());
   }
   return image.release();
+}
+
+void CGIFDoc::DoTransition() {
+  QvAnimation* animation = GetAnimPtr();
+  u32 first = 0, second = 0;
+  QvImage* frame = nullptr;
+  if (!animation->GetFirstSelectedFrame(first, &frame) || !animation->GetNextSelectedFrame(first, second, &frame)) {
+    QV_THROW(kQvErrParam);
+  }
+  std::unique_ptr<QvGWorldImage> from(RenderFrameAsGWorld(first));
+  std::unique_ptr<QvGWorldImage> to(RenderFrameAsGWorld(second));
+  QvImage* previews[2] = {from.get(), to.get()};
+  Handle effect = nullptr;
+  u32 count = 0;
+  // A cancel of either question ends the command quietly.
+  if (!DoQTEffectDialog(2, animation->GetGlobalWidth(), animation->GetGlobalHeight(), previews, &effect, &count))
+    return;
+  // The action takes the description and the images as it is made, also when that fails.
+  QvGWorldImage* sources[2] = {from.release(), to.release()};
+  auto* action = new (std::nothrow) CKLTransitionAction(
+      effect, 2, sources, second, count, CQvKLAction::kActionStringsID, CKLTransitionAction::kItem, this);
+  if (action == nullptr) {
+    QTDisposeAtomContainer(reinterpret_cast<QTAtomContainer>(effect));
+    delete sources[0];
+    delete sources[1];
+  }
+  KLRunInsertion(*this, action);
 }
