@@ -193,6 +193,24 @@ TEST_F(ImportCommandsTest, PhotoshopLayersAreInsertedAsTheDialogSays) {
   }
 }
 
+TEST_F(ImportCommandsTest, TheLogicalScreenGrowsToHoldEveryLayerWhereItLies) {
+  using importtest::PSDLayer;
+  std::string ten(10, 'R');
+  std::string square;
+  for (int y = 0; y < 10; ++y) square += (y ? "/" : "") + ten;
+  std::ofstream(mFolder / "wide.psd", std::ios::binary)
+      << importtest::PSDDocument(120, 10, {PSDLayer(0, 0, 10, 10, square), PSDLayer(110, 0, 120, 10, square)});
+  CGIFDoc* doc = MakeDoc(1);
+  const std::string before = State(doc);
+  Answer(Choose("wide", {[] { Return(); }}));
+  doc->ImportPICS();
+  EXPECT_EQ(doc->GetAnimPtr()->GetGlobalWidth(), 120u) << "the second layer's right edge, not its width";
+  EXPECT_EQ(doc->GetAnimPtr()->GetGlobalHeight(), 100u);
+  EXPECT_EQ(PlacesOf(*doc), (Places{{0, 0}, {0, 0}, {110, 0}}));
+  ExpectOneUndoStep(doc, before);
+  Close(doc);
+}
+
 TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
   movietest::MovieSpec spec;
   spec.pts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
