@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,11 +53,14 @@ class ImportCommandsTest : public InsertTest {
     doc->DoAESave(spec, FourCC("GIFf"));
     Close(doc);
   }
-  QvFileLocation Location(const std::string& name) const { return importtest::WriteFileAt(mFolder / name, Read(name)); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(mFolder / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A movie of `frames` 33 x 17 frames, one every tenth of a second; what failed, or nothing.
+  std::string WriteMovie(const std::string& name, int frames) const {
+    movietest::MovieSpec spec;
+    spec.pts.clear();
+    for (int k = 0; k < frames; ++k) spec.pts.push_back(k);
+    return movietest::WriteMovie((mFolder / name).string(), spec);
   }
+  QvFileLocation Location(const std::string& name) const { return importtest::LocationOf(mFolder / name); }
 
   // Chooses the file whose name starts with `typed` in the chooser, then runs `then`.
   static std::vector<Step> Choose(const std::string& typed, std::vector<Step> then = {}) {
@@ -212,9 +214,7 @@ TEST_F(ImportCommandsTest, TheLogicalScreenGrowsToHoldEveryLayerWhereItLies) {
 }
 
 TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
-  movietest::MovieSpec spec;
-  spec.pts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  ASSERT_EQ(movietest::WriteMovie((mFolder / "ten.mkv").string(), spec), "");
+  ASSERT_EQ(WriteMovie("ten.mkv", 10), "");
   struct Case {
     const char* what;
     std::vector<Step> dialog;
@@ -243,9 +243,7 @@ TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
 
 TEST_F(ImportCommandsTest, AMovieOnOneAdjustedGlobalPaletteShowsItsPictures) {
   SetPref("pal1", 0);
-  movietest::MovieSpec spec;
-  spec.pts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-  ASSERT_EQ(movietest::WriteMovie((mFolder / "ten.mkv").string(), spec), "");
+  ASSERT_EQ(WriteMovie("ten.mkv", 10), "");
   CGIFDoc* doc = MakeDoc(2);
   const std::string before = State(doc);
   Answer(Choose("ten", {[] { SetText(13, "4"), Return(); }}));
@@ -269,8 +267,7 @@ TEST_F(ImportCommandsTest, ACancelAnywhereLeavesTheDocumentAndNoUndoStep) {
   WriteGIF("two.gif", {7, 8});
   std::ofstream(mFolder / "layers.psd", std::ios::binary)
       << importtest::PSDDocument(2, 2, {importtest::PSDLayer(0, 0, 2, 2, "RG/BY")});
-  movietest::MovieSpec spec;
-  ASSERT_EQ(movietest::WriteMovie((mFolder / "five.mkv").string(), spec), "");
+  ASSERT_EQ(WriteMovie("five.mkv", 5), "");
   struct Case {
     const char* what;
     std::vector<Step> steps;

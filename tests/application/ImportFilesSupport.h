@@ -157,13 +157,17 @@ inline std::string PSDDocument(u32 columns, u32 rows, const std::vector<PSDLayer
   return doc.bytes;
 }
 
-inline QvFileLocation WriteFileAt(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+inline QvFileLocation LocationOf(const std::filesystem::path& path) {
   FSSpec spec{};
   FSSpecFromPath(path.c_str(), &spec);
   QvFileLocator locator;
   locator.Set(spec, FourCC("????"), FourCC("????"), 0);
   return locator.GetLocation();
+}
+
+inline QvFileLocation WriteFileAt(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  return LocationOf(path);
 }
 
 }  // namespace importtest

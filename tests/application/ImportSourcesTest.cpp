@@ -142,11 +142,7 @@ class MovieSamplesTest : public ImportSourcesTest {
     movietest::MovieSpec spec;
     spec.pts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     ASSERT_EQ(movietest::WriteMovie((mFolder / "ten.mkv").string(), spec), "");
-    FSSpec file{};
-    FSSpecFromPath((mFolder / "ten.mkv").c_str(), &file);
-    QvFileLocator locator;
-    locator.Set(file, FourCC("????"), FourCC("MooV"), 0);
-    mMovie.MovieFromFile(locator.GetLocation());
+    mMovie.MovieFromFile(LocationOf(mFolder / "ten.mkv"));
   }
 
   // Which of the movie's frames each sample shows, by its pattern.
