@@ -19,43 +19,26 @@ CCropAttachment CGIFDoc::sCropAttach(false, cmd_KLCropTool);
 CAlphaAttachment CGIFDoc::sAlphaAttach(false, cmd_KLAlphaBrush);
 CDefuzzAttachment CGIFDoc::sDefuzzAttach(false, cmd_KLDefuzzBrush);
 
+namespace {
+
+template <class Attachment, class Turn>
+void Switch(Attachment& attachment, bool on, Turn turnOn, Turn turnOff) {
+  (attachment.*(on ? turnOn : turnOff))();
+}
+
+}  // namespace
+
 void CGIFDoc::SetTool(long tool) {
   sToolID = tool;
-  if (tool == kKLToolZoom) {
-    sZoomAttachment.TurnOnZoom();
-  } else {
-    sZoomAttachment.TurnOffZoom();
-  }
-  if (tool == kKLToolHand) {
-    sHandAttachment.TurnOnHand();
-  } else {
-    sHandAttachment.TurnOffHand();
-  }
-  if (tool == kKLToolDropper) {
-    sDropperAttach.TurnOnDropper();
-  } else {
-    sDropperAttach.TurnOffDropper();
-  }
-  if (tool == kKLToolArrow) {
-    sArrowAttach.TurnOn();
-  } else {
-    sArrowAttach.TurnOff();
-  }
-  if (tool == kKLToolCrop) {
-    sCropAttach.TurnOn();
-  } else {
-    sCropAttach.TurnOff();
-  }
-  if (tool == kKLToolAlpha) {
-    sAlphaAttach.TurnOn();
-  } else {
-    sAlphaAttach.TurnOff();
-  }
-  if (tool == kKLToolDefuzz) {
-    sDefuzzAttach.TurnOn();
-  } else {
-    sDefuzzAttach.TurnOff();
-  }
+  // Each one is switched every time, also when it keeps its state.
+  Switch(sZoomAttachment, tool == kKLToolZoom, &CZoomAttachment::TurnOnZoom, &CZoomAttachment::TurnOffZoom);
+  Switch(sHandAttachment, tool == kKLToolHand, &CHandAttachment::TurnOnHand, &CHandAttachment::TurnOffHand);
+  Switch(sDropperAttach, tool == kKLToolDropper, &CDropperAttachment::TurnOnDropper,
+         &CDropperAttachment::TurnOffDropper);
+  Switch(sArrowAttach, tool == kKLToolArrow, &CCommandAttach::TurnOn, &CCommandAttach::TurnOff);
+  Switch(sCropAttach, tool == kKLToolCrop, &CCropAttachment::TurnOn, &CCropAttachment::TurnOff);
+  Switch(sAlphaAttach, tool == kKLToolAlpha, &CAlphaAttachment::TurnOn, &CAlphaAttachment::TurnOff);
+  Switch(sDefuzzAttach, tool == kKLToolDefuzz, &CDefuzzAttachment::TurnOn, &CDefuzzAttachment::TurnOff);
 }
 
 void CGIFDoc::AttachCanvasTools(CQvFrameView* canvas) {

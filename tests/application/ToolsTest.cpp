@@ -287,22 +287,17 @@ TEST_F(ToolsTest, TheZoomToolZoomsInAboutTheClickAndOutWithAlt) {
 TEST_F(ToolsTest, SwitchingTheToolChangesEveryOpenCanvasAtOnce) {
   ToolDoc* first = MakeToolDoc();
   ToolDoc* second = MakeToolDoc();
-  CGIFDoc::SetTool(kKLToolAlpha);
-  for (ToolDoc* doc : {first, second}) {
-    doc->GetWindowPtr()->Select();
-    Show(doc);
-    ASSERT_TRUE(Settle());
-    ClickAt(GlobalFor(*doc->GetFrameViewPtr(), 30, 20));
-    EXPECT_EQ(doc->Sent(), "12008{20,10,40,60}");
-    doc->Forget();
-  }
-  CGIFDoc::SetTool(kKLToolDefuzz);
-  for (ToolDoc* doc : {first, second}) {
-    doc->GetWindowPtr()->Select();
-    Show(doc);
-    ASSERT_TRUE(Settle());
-    ClickAt(GlobalFor(*doc->GetFrameViewPtr(), 30, 20));
-    EXPECT_EQ(doc->Sent(), "12009{20,10,40,60}");
+  for (const auto& [tool, sent] : {std::pair<SInt32, std::string>{kKLToolAlpha, "12008{20,10,40,60}"},
+                                   std::pair<SInt32, std::string>{kKLToolDefuzz, "12009{20,10,40,60}"}}) {
+    CGIFDoc::SetTool(tool);
+    for (ToolDoc* doc : {first, second}) {
+      doc->GetWindowPtr()->Select();
+      Show(doc);
+      ASSERT_TRUE(Settle());
+      doc->Forget();
+      ClickAt(GlobalFor(*doc->GetFrameViewPtr(), 30, 20));
+      EXPECT_EQ(doc->Sent(), sent);
+    }
   }
 }
 
@@ -705,6 +700,34 @@ TEST_F(ToolsTest, AToolAttachmentDestroyedWhileOnACanvasLeavesIt) {
   CGIFDoc::SetTool(kKLToolAlpha);
   ClickAt(GlobalFor(canvas, 30, 20));
   EXPECT_EQ(doc->Sent(), "12008{20,10,40,60}");
+}
+
+TEST_F(ToolsTest, ClicksWithoutWhatTheToolsNeedRaiseTheirCodes) {
+  CZoomAttachment zoom(cmd_KLZoomIn, cmd_KLZoomOut, true);
+  CHandAttachment hand(true, 0);
+  for (LAttachment* attachment : std::vector<LAttachment*>{&zoom, &hand}) {
+    try {
+      attachment->Execute(msg_Click, nullptr);
+      ADD_FAILURE() << "no error for a null parameter";
+    } catch (ExceptionCode code) {
+      EXPECT_EQ(code, err_NilPointer);
+    }
+  }
+  // The crop tool without a clicked canvas, or on a canvas without an animation.
+  CCropAttachment crop(true, cmd_KLCropTool);
+  ToolDoc* doc = MakeToolDoc();
+  SMouseDownEvent event{};
+  for (LPane* clicked : {static_cast<LPane*>(nullptr), static_cast<LPane*>(doc->GetFrameViewPtr())}) {
+    if (clicked != nullptr) doc->GetFrameViewPtr()->SetAnimation(nullptr);
+    LPane::SetLastPaneClicked(clicked);
+    try {
+      crop.Execute(msg_Click, &event);
+      ADD_FAILURE() << "no error";
+    } catch (const QvErrorCode& error) {
+      EXPECT_EQ(error.GetErrorCode(), 27u);
+    }
+  }
+  doc->GetFrameViewPtr()->SetAnimation(doc->GetAnimPtr());
 }
 
 TEST_F(ToolsTest, TheCanvasHearsTheToolsInTheirOrderAndTheMoveToolAnswersFalse) {
