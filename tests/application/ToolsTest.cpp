@@ -139,7 +139,7 @@ class ToolsTest : public ActionTest {
     CKinoloopApp::GetPaletteWindow()->Hide();
     CKinoloopApp::GetBackgndWindow()->Hide();
     ToolWindow()->Hide();
-    // What the start-up left to do may open a document of its own.
+    // With nothing else shown, settling may open an untitled document; the tests make their own.
     ASSERT_TRUE(Settle());
     for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
   }
