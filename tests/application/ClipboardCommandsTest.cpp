@@ -232,7 +232,6 @@ TEST_F(ClipboardCommandsTest, AnotherProgramsImagePastesAsANewFrame) {
   ASSERT_EQ(pasted.GetWidth(), 5u);
   ASSERT_EQ(pasted.GetHeight(), 7u);
   {
-    // The lock ends before the document, and the frame with it, goes.
     QvIndexedImage& image = *pasted.GetImagePtr();
     QvImageLock lock(image);
     for (u32 y = 0; y < 7; ++y)
