@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "PaletteTestSupport.h"
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/base/QvTypes.h"
 #include "qvcode2/files/QvFileLocator.h"
@@ -157,13 +158,7 @@ inline std::string PSDDocument(u32 columns, u32 rows, const std::vector<PSDLayer
   return doc.bytes;
 }
 
-inline QvFileLocation LocationOf(const std::filesystem::path& path) {
-  FSSpec spec{};
-  FSSpecFromPath(path.c_str(), &spec);
-  QvFileLocator locator;
-  locator.Set(spec, FourCC("????"), FourCC("????"), 0);
-  return locator.GetLocation();
-}
+using palettetest::LocationOf;
 
 inline QvFileLocation WriteFileAt(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
