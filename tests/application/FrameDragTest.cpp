@@ -17,6 +17,9 @@
 #include "platform/host/Host.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacWindows.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressIndicator.h"
+#include "qvcode2/progress/QvProgressTask.h"
 
 using namespace actiontest;
 namespace fs = std::filesystem;
@@ -189,8 +192,14 @@ class FrameDragTest : public ActionTest {
 }  // namespace
 
 TEST_F(FrameDragTest, DragsAreTakenWhenEveryItemIsOfTheFirstItemsAcceptableKind) {
+  // A document closed before its frames are dropped, and one opened after it, which may well be
+  // where the closed one was.
+  CGIFDoc* closed = MakeDoc(3);
+  const u32 closedSerial = closed->GetSerial();
+  delete closed;
   CGIFDoc* doc = MakeDoc(3);
   const u32 serial = doc->GetSerial();
+  EXPECT_NE(serial, closedSerial);
   const KLDragRecord shortRecord{serial, 0};
   const struct {
     const char* what;
@@ -201,7 +210,8 @@ TEST_F(FrameDragTest, DragsAreTakenWhenEveryItemIsOfTheFirstItemsAcceptableKind)
       {"no items", [](HandDrag&) {}, true, 0},
       {"two frames", [&](HandDrag& d) { d.Frame(serial, 0).Frame(serial, 2); }, true, CKLDragTask::kFrameFlavor},
       {"a frame past the last", [&](HandDrag& d) { d.Frame(serial, 3); }, false, 0},
-      {"a closed document's frame", [&](HandDrag& d) { d.Frame(serial + 1000, 0); }, false, 0},
+      {"a closed document's frame", [&](HandDrag& d) { d.Frame(closedSerial, 0); }, false, 0},
+      {"a frame of no document", [&](HandDrag& d) { d.Frame(0, 0); }, false, 0},
       {"a frame record of 4 bytes", [&](HandDrag& d) { d.Raw(CKLDragTask::kFrameFlavor, &shortRecord, 4); }, false, 0},
       {"two pictures", [](HandDrag& d) { d.Picture().Picture(); }, true, CKLDragTask::kPictureFlavor},
       {"two GIF files", [](HandDrag& d) { d.File("a.gif", FourCC("TEXT")).File("b", FourCC("GIFf")); }, true,
@@ -313,6 +323,24 @@ TEST_F(FrameDragTest, FramesDraggedInTheListMoveOrWithAltCopyToTheDropLineAsOneU
   }
 }
 
+TEST_F(FrameDragTest, DropLineScreen) {
+  CGIFDoc* doc = MakeDoc(6);
+  Select(doc, {1, 2});
+  Show(doc);
+  // Taken while the drag rests over the boundary between rows 4 and 5, with the line shown.
+  bool saved = false;
+  desk::SetPresentHook([&] {
+    if (!saved && List()->DropLineShown() && List()->GetDropIndex() == 4) {
+      saved = true;
+      SaveScreenshot("frames_window_drop_line", Desktop().Snapshot());
+    }
+  });
+  Drag(Row(1), ListAt(39 * 4 + 3));
+  desk::SetPresentHook(nullptr);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Order(doc), "0 3 1 2 4 5");
+}
+
 TEST_F(FrameDragTest, ACanvasFrameDroppedOnTheListMovesThatFrameWhateverWasSelected) {
   CGIFDoc* doc = MakeDoc(4);
   Select(doc, {0, 1});
@@ -384,11 +412,28 @@ TEST_F(FrameDragTest, TheTrashDeletesTheDraggedFramesOfTheCurrentDocumentOnly) {
   EXPECT_FALSE(Trash()->DragIsAcceptable(pictures.Get()));
 }
 
+// Keeps the texts a progress run showed and asks to cancel at every update.
+class ImpatientIndicator : public QvProgressIndicator {
+ public:
+  void TaskStart(QvProgressTask* task) override { texts.push_back(task->GetDescStr()); }
+  void TaskReset(QvProgressTask* task) override { texts.push_back(task->GetDescStr()); }
+  void TaskDone(QvProgressTask*) override {}
+  bool TaskUpdate(QvProgressTask*) override { return true; }
+  void TaskAbort(QvProgressTask*, QvErrorCode) override {}
+  std::vector<std::string> texts;
+};
+
 TEST_F(FrameDragTest, GIFFilesDroppedFromOutsideAreInsertedAtTheDropPointAsOneStep) {
   const fs::path three = WriteGIF("three.gif", 3, 10), two = WriteGIF("two.gif", 2, 13);
   CGIFDoc* doc = MakeDoc(2);
+  ImpatientIndicator indicator;
+  QvProgressTask task(&indicator);
+  QvProgressTask* saved = QvProgress::GetProgressTask();
+  QvProgress::SetProgressTask(&task);
   DropFiles({three, two}, ListAt(39 + 3));
-  EXPECT_EQ(Order(doc), "0 10 11 12 13 14 1");
+  QvProgress::SetProgressTask(saved);
+  EXPECT_EQ(Order(doc), "0 10 11 12 13 14 1") << "reading files is not cancelled";
+  EXPECT_EQ(indicator.texts, (std::vector<std::string>{"Reading file 1 of 2", "Reading file 2 of 2"}));
   Toggle(doc);
   EXPECT_EQ(Order(doc), "0 1") << "one undo step";
 
