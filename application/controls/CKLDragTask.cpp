@@ -6,6 +6,7 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLFrameList.h"
 #include "application/app/QvHandleError.h"
+#include "application/app/StDesktopDeactivated.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
@@ -27,16 +28,6 @@ namespace {
 constexpr PaneIDT kFrameListID = 2;
 constexpr OSType kGIFFileType = FourCC("GIFf");
 constexpr OSType kAnyType = FourCC("????");
-
-// The floating and document windows stay inactive while a drop is read and inserted, on every way
-// out.
-class StDeactivateWindows {
- public:
-  StDeactivateWindows() { CKinoloopApp::Deactivate(); }
-  ~StDeactivateWindows() { CKinoloopApp::Activate(); }
-  StDeactivateWindows(const StDeactivateWindows&) = delete;
-  StDeactivateWindows& operator=(const StDeactivateWindows&) = delete;
-};
 
 void ThrowIfDragError(OSErr err) {
   if (err != noErr) QV_THROW_OS(QvPPExceptionToErrorCode(err), err);
@@ -317,7 +308,7 @@ void CKLDragTask::DoDragReceive(CGIFDoc* target, u32 insertIndex, DragRef drag) 
 }
 
 void CKLDragTask::DoNativeDragReceive(CGIFDoc* target, u32 insertIndex, DragRef drag) {
-  StDeactivateWindows inactive;
+  const StDesktopDeactivated inactive;
   try {
     KLFrameList frames = KLNewFrameList();
     for (DragItemRef item : DragItems(drag)) {
@@ -356,7 +347,7 @@ void CKLDragTask::DoPICTDragReceive(CGIFDoc* target, u32 insertIndex, DragRef dr
 }
 
 void CKLDragTask::DoHFSDragReceive(CGIFDoc* target, u32 insertIndex, DragRef drag) {
-  StDeactivateWindows inactive;
+  const StDesktopDeactivated inactive;
   QvProgress progress;
   try {
     KLFrameList frames = KLNewFrameList();

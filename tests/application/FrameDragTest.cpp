@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionTestSupport.h"
+#include "FramesWindowTestSupport.h"
 #include "application/controls/CGIFFrameInfo.h"
 #include "application/controls/CKLDragTask.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -74,31 +74,20 @@ class UntrackedDragTask : public CKLDragTask {
   }
 };
 
-class FrameDragTest : public ActionTest {
+class FrameDragTest : public FramesWindowShownTest {
  protected:
-  // The real windows.
-  void RegisterTestClasses() override {}
-
   void SetUp() override {
-    ActionTest::SetUp();
-    ASSERT_TRUE(Settle());
-    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
-    Window()->Show();
-    Window()->Select();
+    FramesWindowShownTest::SetUp();
     std::string pattern = (fs::temp_directory_path() / "kinoloop-drops-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     mFolder = pattern;
   }
   void TearDown() override {
-    ActionTest::TearDown();
+    FramesWindowShownTest::TearDown();
     std::error_code ignored;
     fs::remove_all(mFolder, ignored);
   }
 
-  static CFramesWindow* Window() { return CKinoloopApp::GetFramesWindow(); }
-  static CQvFrameList* List() {
-    return dynamic_cast<CQvFrameList*>(Window()->FindPaneByID(CFramesWindow::kScrollerID)->FindPaneByID(2));
-  }
   static CKLTrashButton* Trash() {
     return dynamic_cast<CKLTrashButton*>(Window()->FindPaneByID(CFramesWindow::kDeleteButtonID));
   }
