@@ -442,4 +442,11 @@ TEST_F(FrameDragTest, GIFFilesDroppedFromOutsideAreInsertedAtTheDropPointAsOneSt
   DropFiles({two, fake}, ListAt(3));
   EXPECT_EQ(Order(doc), "0 13 14 1");
   EXPECT_EQ(ErrorAlerts(), 1u);
+
+  // A list that shows no document takes nothing.
+  Show(nullptr);
+  const size_t documents = LDocument::GetDocumentList().size();
+  DropFiles({two}, ListAt(3));
+  EXPECT_EQ(Order(doc), "0 13 14 1");
+  EXPECT_EQ(LDocument::GetDocumentList().size(), documents);
 }
