@@ -109,22 +109,18 @@ CKLDragTask::CKLDragTask(const EventRecord& event, u8 allSelected, CGIFDoc* doc)
 // ---- the drag source
 
 void CKLDragTask::AddFlavors(DragRef drag) {
-  try {
-    QV_THROW_IF_NULL(mDocument, kQvErrInternal);
-    QvAnimation* animation = mDocument->GetAnimPtr();
-    if (mAllSelected == 0) {
-      AddFrameItem(drag, 0, mDocument->GetCurrentFrame());
-      return;
-    }
-    DragItemRef item = 0;
-    u32 index = 0;
-    QvImage* frame = nullptr;
-    for (bool found = animation->GetFirstSelectedFrame(index, &frame); found;
-         found = animation->GetNextSelectedFrame(index, index, &frame)) {
-      AddFrameItem(drag, item++, index);
-    }
-  } catch (const QvErrorCode& error) {
-    throw QvErrorCode(error);
+  QV_THROW_IF_NULL(mDocument, kQvErrInternal);
+  QvAnimation* animation = mDocument->GetAnimPtr();
+  if (mAllSelected == 0) {
+    AddFrameItem(drag, 0, mDocument->GetCurrentFrame());
+    return;
+  }
+  DragItemRef item = 0;
+  u32 index = 0;
+  QvImage* frame = nullptr;
+  for (bool found = animation->GetFirstSelectedFrame(index, &frame); found;
+       found = animation->GetNextSelectedFrame(index, index, &frame)) {
+    AddFrameItem(drag, item++, index);
   }
 }
 

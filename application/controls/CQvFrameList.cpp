@@ -276,11 +276,7 @@ void CQvFrameList::DoDragReceive(DragRef drag) {
     }
     CKLDragTask::DoDragReceive(mDocument, mDropIndex, drag);
   } catch (ExceptionCode code) {
-    try {
-      QV_THROW(QvPPExceptionToErrorCode(static_cast<i32>(code)));
-    } catch (const QvErrorCode& error) {
-      QvHandleError(error);
-    }
+    QvHandleError(QvErrorCode(QvPPExceptionToErrorCode(static_cast<i32>(code)), __FILE__, __LINE__));
   } catch (const QvErrorCode& error) {
     QvHandleError(error);
   }
