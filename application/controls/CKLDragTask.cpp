@@ -1,8 +1,13 @@
 #include "application/controls/CKLDragTask.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "application/actions/CKLImportPICT.h"
+#include "application/actions/CKLPasteFrames.h"
+#include "application/actions/KLRunInsertion.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLFrameList.h"
 #include "application/app/QvHandleError.h"
@@ -10,11 +15,11 @@
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
-#include "application/document/KLPasteInsertion.h"
 #include "application/document/KLReadGIFFrame.h"
 #include "application/windows/CFramesWindow.h"
 #include "lattice_lib/VMakePicFromImage.h"
 #include "platform/framework/FrameworkTypes.h"
+#include "platform/framework/LArray.h"
 #include "platform/framework/LView.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFileLocator.h"
@@ -69,10 +74,44 @@ bool IsGIFFile(const HFSFlavor& record) {
   return length >= 5 && std::string(reinterpret_cast<const char*>(name + 1) + length - 4, 4) == ".gif";
 }
 
-// The drop's frames go in as one undoable step; the frames are the insertion's from here on.
+// The drop's frames go in as one undoable step, without the palette and screen size questions.
 void InsertDroppedFrames(CGIFDoc* target, u32 insertIndex, KLFrameList frames) {
-  KLInsertPastedFrames(*target, std::min(insertIndex, target->GetAnimPtr()->GetCount()), std::move(frames));
+  // Allocation comes first: when it fails the frames stay the list's and go with it.
+  auto* action = new (std::nothrow) CKLPasteFrames(insertIndex, 0, 0, frames.release(), CQvKLAction::kActionStringsID,
+                                                   CKLPasteFrames::kDropItem, target);
+  KLRunInsertion(*target, action);
 }
+
+// Pictures whose handles the array holds; disposes of them and the array unless an action took
+// them over.
+class DroppedPictures {
+ public:
+  DroppedPictures() : mPictures(new (std::nothrow) LArray(sizeof(PicHandle))) {
+    QV_THROW_IF_NULL(mPictures, kQvErrMemory);
+  }
+  ~DroppedPictures() {
+    if (mPictures == nullptr) return;
+    PicHandle picture = nullptr;
+    for (ArrayIndexT i = 1; mPictures->FetchItemAt(i, &picture); ++i) KillPicture(picture);
+  }
+  DroppedPictures(const DroppedPictures&) = delete;
+  DroppedPictures& operator=(const DroppedPictures&) = delete;
+
+  // The array holds the picture from here on; when it cannot, the picture is disposed of.
+  void Add(PicHandle picture) {
+    try {
+      mPictures->AddItem(&picture);
+    } catch (...) {
+      KillPicture(picture);
+      throw;
+    }
+  }
+  LArray* Get() const { return mPictures.get(); }
+  LArray* Release() { return mPictures.release(); }
+
+ private:
+  std::unique_ptr<LArray> mPictures;
+};
 
 // Frames the GIF file holds, appended to frames; the progress shows "Reading file <n> of <count>".
 void ReadGIFFileFrames(const HFSFlavor& record, u32 n, u32 count, QvList& frames) {
@@ -292,6 +331,7 @@ bool CKLDragTask::WantsCopy(DragRef drag) {
 void CKLDragTask::DoDragReceive(CGIFDoc* target, u32 insertIndex, DragRef drag) {
   if (target == nullptr) return;
   try {
+    insertIndex = std::min(insertIndex, target->GetAnimPtr()->GetCount());
     switch (GetDragPrefFlavor(drag)) {
       case kFrameFlavor: DoNativeDragReceive(target, insertIndex, drag); break;
       case kPictureFlavor: DoPICTDragReceive(target, insertIndex, drag); break;
@@ -324,21 +364,25 @@ void CKLDragTask::DoNativeDragReceive(CGIFDoc* target, u32 insertIndex, DragRef 
 
 void CKLDragTask::DoPICTDragReceive(CGIFDoc* target, u32 insertIndex, DragRef drag) {
   try {
+    DroppedPictures pictures;
     for (DragItemRef item : DragItems(drag)) {
       Size size = 0;
       ThrowIfDragError(GetFlavorDataSize(drag, item, kPictureFlavor, &size));
-      KLHandle picture(NewHandle(size));
+      Handle picture = NewHandle(size);
       QV_THROW_IF_NULL(picture, kQvErrMemory);
-      HLock(picture.get());
+      pictures.Add(reinterpret_cast<PicHandle>(picture));
+      HLock(picture);
       const OSErr err = GetFlavorData(drag, item, kPictureFlavor, *picture, &size, 0);
-      HUnlock(picture.get());
+      HUnlock(picture);
       ThrowIfDragError(err);
-      KLInsertPastedPicture(*target, std::min(insertIndex, target->GetAnimPtr()->GetCount()), std::move(picture));
     }
+    if (pictures.Get()->GetCount() == 0) return;
+    // Allocation comes first: the action takes the array and the pictures only once it exists.
+    auto* action = new (std::nothrow) CKLImportPICT(0, 0, insertIndex, pictures.Release(), 1,
+                                                    CQvKLAction::kActionStringsID, CKLImportPICT::kDropItem, target);
+    KLRunInsertion(*target, action);
   } catch (ExceptionCode code) {
     QV_THROW(QvPPExceptionToErrorCode(static_cast<i32>(code)));
-  } catch (const QvErrorCode& error) {
-    throw QvErrorCode(error);
   }
 }
 

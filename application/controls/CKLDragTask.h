@@ -30,8 +30,6 @@ class CKLDragTask : public LDragTask {
   static constexpr FlavorType kFrameFlavor = FourCC("KlDr");
   static constexpr FlavorType kPictureFlavor = FourCC("PICT");
   static constexpr FlavorType kFileFlavor = FourCC("hfs ");
-  // "Drag and Drop" in the undo strings.
-  static constexpr short kDropUndoItem = 40;
 
   // allSelected: every selected frame of doc (the frame list), else its current frame (a canvas).
   CKLDragTask(const EventRecord& event, u8 allSelected, CGIFDoc* doc);

@@ -291,10 +291,10 @@ void CQvFrameList::ReceiveOwnFrames(DragRef drag, const std::vector<u32>& frames
   CQvKLAction* action = nullptr;
   if (CKLDragTask::WantsCopy(drag)) {
     action = new (std::nothrow)
-        CKLDragCopy(mDropIndex, CQvKLAction::kActionStringsID, CKLDragTask::kDropUndoItem, 0, mDocument);
+        CKLDragCopy(mDropIndex, CQvKLAction::kActionStringsID, CKLMoveFrames::kDragItem, 0, mDocument);
   } else {
     action = new (std::nothrow)
-        CKLMoveFrames(mDropIndex, CQvKLAction::kActionStringsID, CKLDragTask::kDropUndoItem, 0, mDocument);
+        CKLMoveFrames(mDropIndex, CQvKLAction::kActionStringsID, CKLMoveFrames::kDragItem, 0, mDocument);
   }
   QV_THROW_IF_NULL(action, kQvErrMemory);
   mDocument->PostAction(action);

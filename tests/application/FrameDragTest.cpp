@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "application/controls/CKLDragTask.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CKLTrashButton.h"
+#include "lattice_lib/VMakePicFromImage.h"
 #include "platform/framework/LDocument.h"
 #include "platform/host/Host.h"
 #include "platform/toolbox/MacDialogs.h"
@@ -169,6 +171,7 @@ class FrameDragTest : public FramesWindowShownTest {
     delete doc;
     return path;
   }
+  static void SetPref(const char (&key)[5], i32 value) { CKinoloopApp::SetPref(FourCC(key), &value, sizeof value); }
   static size_t ErrorAlerts() {
     size_t n = 0;
     for (const ShownAlert& a : ShownAlerts()) n += a.alertID == 300;
@@ -355,6 +358,7 @@ TEST_F(FrameDragTest, FramesOfOneDocumentDroppedOnAnotherAreCopiedAndTheSourceKe
   Drag(Row(0), Canvas(b));
   EXPECT_EQ(Order(a), "0 1 2");
   EXPECT_EQ(Order(b), "0 0 2 1");
+  EXPECT_EQ(UndoText(b), "Undo Drag and Drop");
   Toggle(b);
   EXPECT_EQ(Order(b), "0 1") << "one undo step";
 
@@ -414,6 +418,9 @@ class ImpatientIndicator : public QvProgressIndicator {
 
 TEST_F(FrameDragTest, GIFFilesDroppedFromOutsideAreInsertedAtTheDropPointAsOneStep) {
   const fs::path three = WriteGIF("three.gif", 3, 10), two = WriteGIF("two.gif", 2, 13);
+  // A drop asks no questions, whatever the preferences say of pastes.
+  SetPref("sqdi", 1);
+  SetPref("sldi", 1);
   CGIFDoc* doc = MakeDoc(2);
   ImpatientIndicator indicator;
   QvProgressTask task(&indicator);
@@ -422,6 +429,7 @@ TEST_F(FrameDragTest, GIFFilesDroppedFromOutsideAreInsertedAtTheDropPointAsOneSt
   DropFiles({three, two}, ListAt(39 + 3));
   QvProgress::SetProgressTask(saved);
   EXPECT_EQ(Order(doc), "0 10 11 12 13 14 1") << "reading files is not cancelled";
+  EXPECT_EQ(UndoText(doc), "Undo Drag and Drop");
   EXPECT_EQ(indicator.texts, (std::vector<std::string>{"Reading file 1 of 2", "Reading file 2 of 2"}));
   Toggle(doc);
   EXPECT_EQ(Order(doc), "0 1") << "one undo step";
@@ -449,4 +457,31 @@ TEST_F(FrameDragTest, GIFFilesDroppedFromOutsideAreInsertedAtTheDropPointAsOneSt
   DropFiles({two}, ListAt(3));
   EXPECT_EQ(Order(doc), "0 13 14 1");
   EXPECT_EQ(LDocument::GetDocumentList().size(), documents);
+}
+
+TEST_F(FrameDragTest, PicturesDroppedFromAnotherProgramBecomeFramesAsOneStep) {
+  SetPref("sqdi", 1);
+  SetPref("sldi", 1);
+  CGIFDoc* doc = MakeDoc(2);
+  HandDrag drag;
+  for (u8 label : {5, 6}) {
+    std::unique_ptr<QvGIFFrame> frame(MakeFrame(label, 4, 3, 0, 0));
+    PicHandle picture = VMakePicFromImage(frame.get());
+    drag.Raw(CKLDragTask::kPictureFlavor, *reinterpret_cast<Handle>(picture),
+             GetHandleSize(reinterpret_cast<Handle>(picture)));
+    KillPicture(picture);
+  }
+  ClearShownAlerts();
+  CKLDragTask::DoDragReceive(doc, 1, drag.Get());
+  EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 4u);
+  EXPECT_EQ(UndoText(doc), "Undo Drag and Drop");
+  EXPECT_TRUE(ShownAlerts().empty());
+  Toggle(doc);
+  EXPECT_EQ(Order(doc), "0 1") << "one undo step";
+
+  // Data that is no picture inserts nothing.
+  HandDrag junk;
+  junk.Raw(CKLDragTask::kPictureFlavor, "junk", 4);
+  CKLDragTask::DoDragReceive(doc, 0, junk.Get());
+  EXPECT_EQ(Order(doc), "0 1");
 }
