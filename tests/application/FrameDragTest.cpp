@@ -165,7 +165,7 @@ class FrameDragTest : public FramesWindowShownTest {
     for (u32 k = 0; k < count; ++k) doc->GetAnimPtr()->Append(MakeFrame(u8(first + k), 4, 3, 0, 0), 0);
     const fs::path path = mFolder / name;
     FSSpec spec;
-    // The file is new: the answer says so, and the specification is made all the same.
+    // The file is new: the answer says so, and the FSSpec is filled in all the same.
     EXPECT_EQ(FSSpecFromPath(path.c_str(), &spec), fnfErr);
     doc->DoAESave(spec, FourCC("GIFf"));
     delete doc;
