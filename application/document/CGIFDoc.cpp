@@ -26,6 +26,7 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 
 u32 CGIFDoc::sDocCount = 0;
+u32 CGIFDoc::sLastSerial = 0;
 QvRGBColor CGIFDoc::sDefaultBackground = {255, 255, 255};
 std::unique_ptr<QvGIFGlobalInfo> CGIFDoc::sDefaultGlobalInfo;
 
@@ -192,6 +193,15 @@ void CGIFDoc::DiscardPartialDocument() {
   }
   delete mAnimation;
   mAnimation = nullptr;
+}
+
+CGIFDoc* CGIFDoc::FindBySerial(u32 serial) {
+  if (serial == 0) return nullptr;
+  for (LDocument* document : LDocument::GetDocumentList()) {
+    auto* gif = dynamic_cast<CGIFDoc*>(document);
+    if (gif != nullptr && gif->mSerial == serial) return gif;
+  }
+  return nullptr;
 }
 
 CGIFDoc* CGIFDoc::NextDocument() const {

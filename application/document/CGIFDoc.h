@@ -114,6 +114,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
 
   // Documents constructed and not yet destroyed.
   static u32 GetDocCount() { return sDocCount; }
+  // A number no other document of this run has had (never 0): what a drag names its document by,
+  // since a closed document's address may be taken by the next one.
+  u32 GetSerial() const { return mSerial; }
+  // The open document with that number; null once it has closed.
+  static CGIFDoc* FindBySerial(u32 serial);
 
   // --- State
   u32 GetCurrentFrame();
@@ -284,6 +289,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   CQvNudgeAction* mNudgeAction = nullptr;
 
   static u32 sDocCount;
+  static u32 sLastSerial;
+  const u32 mSerial = ++sLastSerial;
   static long sToolID;
   static CZoomAttachment sZoomAttachment;
   static CHandAttachment sHandAttachment;

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "application/actions/CKLTransitionAction.h"
+#include "application/actions/KLRunInsertion.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/dialogs/QvNumberDialog.h"
 #include "application/document/CGIFDoc.h"
-#include "application/document/KLRunInsertion.h"
 #include "lattice_lib/VMakePicFromImage.h"
 #include "mccode2/McErrors.h"
 #include "platform/framework/UDesktop.h"

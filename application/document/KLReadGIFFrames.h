@@ -7,7 +7,7 @@
 class QvGIFFile;
 class QvGIFFrame;
 
-// Each frame read is handed to `take`, which owns it from then on (also when it raises). The
-// progress run shows `text`; a cancel there raises the quiet code 0. A frame that is no indexed
-// image raises 28; the readers' codes pass unchanged. The file stays open.
+// Each frame read (KLReadGIFFrame) is handed to `take`, which owns it from then on (also when it
+// raises). The progress run shows `text`; a cancel there raises the quiet code 0. The readers' codes
+// pass unchanged. The file stays open.
 void KLReadGIFFrames(QvGIFFile& file, const char* text, const std::function<void(QvGIFFrame*)>& take);

@@ -1,6 +1,4 @@
-#include "application/document/KLRunInsertion.h"
-
-#include <memory>
+#include "application/actions/KLRunInsertion.h"
 
 #include "application/actions/CKLInsertAction.h"
 #include "application/document/CGIFDoc.h"
@@ -8,7 +6,10 @@
 
 void KLRunInsertion(CGIFDoc& doc, CKLInsertAction* action) {
   QV_THROW_IF_NULL(action, kQvErrMemory);
-  std::unique_ptr<CKLInsertAction> owned(action);
-  owned->InsertFrames();
-  if (owned->ShouldPost() != 0) doc.PostAction(owned.release());
+  action->InsertFrames();
+  if (action->ShouldPost() != 0) {
+    doc.PostAction(action);
+  } else {
+    delete action;
+  }
 }
