@@ -1,6 +1,7 @@
 #include "application/document/CGIFDoc.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,7 +12,7 @@
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CPlayManager.h"
-#include "application/document/KLReadGIFFrame.h"
+#include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"
@@ -23,9 +24,6 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
-#include "qvcode2/image/QvIndexedImage.h"
-#include "qvcode2/progress/QvProgress.h"
-#include "qvcode2/readers/QvReaderGuards.h"
 
 u32 CGIFDoc::sDocCount = 0;
 u32 CGIFDoc::sLastSerial = 0;
@@ -169,23 +167,15 @@ void CGIFDoc::OpenFile(FSSpec& spec) {
 
   CKinoloopApp::Deactivate();
   LView::OutOfFocus(nullptr);
-  QvProgress progress;
-  QvGIFFrame* frame = nullptr;
   try {
     mAnimation->SetGlobalSize(mGIFFile.GetGlobalWidth(), mGIFFile.GetGlobalHeight());
-    const u32 count = mGIFFile.GetNumberOfFrames();
-    QvProgress::Start(static_cast<u16>(count), "Reading GIF file...");
-    for (u32 i = 0; i < count; ++i) {
-      frame = KLReadGIFFrame(mGIFFile);
+    KLReadGIFFrames(mGIFFile, "Reading GIF file...", [this](QvGIFFrame* frame) {
+      std::unique_ptr<QvGIFFrame> owned(frame);
       mAnimation->Append(frame, 0);
-      frame = nullptr;
-      if (QvProgress::Update(static_cast<u16>(i + 1))) QV_THROW(0);
-    }
+      owned.release();
+    });
     mAnimation->SetFormatInfoPtr(mGIFFile.GetGlobalInfo());
-    QvProgress::Finish();
   } catch (const QvErrorCode& error) {
-    delete frame;
-    QvProgress::Finish();
     CKinoloopApp::Activate();
     QvCloseQuietly(mGIFFile);
     throw QvErrorCode(error);
