@@ -28,6 +28,28 @@ u32 PrefValue(const char (&key)[5], i32 minimum, i32 maximum, i32 fallback) {
   return u32(CKinoloopApp::GetPrefLong(FourCC(key), minimum, maximum, fallback));
 }
 
+// Runs a part of the insertion and reports what escapes it: a library error, a framework code (a
+// cancel quietly) or a failed allocation, after beforeReport. False when something escaped.
+template <class Part, class BeforeReport>
+bool RunReporting(Part&& part, BeforeReport&& beforeReport) {
+  try {
+    part();
+    return true;
+  } catch (const QvErrorCode& error) {
+    beforeReport();
+    QvHandleError(error);
+  } catch (ExceptionCode code) {
+    beforeReport();
+    if (ExceptionValue(code) != userCanceledErr) QvHandlePPError(ExceptionValue(code));
+  } catch (const std::bad_alloc&) {
+    beforeReport();
+    QvHandleError(QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
+  }
+  return false;
+}
+
+void Nothing() {}
+
 }  // namespace
 
 CKLInsertAction::CKLInsertAction(short strId, short strIndex, CGIFDoc* doc) : CQvKLAction(strId, strIndex, 1, doc) {
@@ -84,41 +106,27 @@ void CKLInsertAction::InsertFrames() {
   UDesktop::Deactivate();
   LView::OutOfFocus(nullptr);
   mPosted = 0;
-  try {
-    if (GetFramesToInsert() && PrepareForInsert()) {
-      mInsertIndex = std::min(GetInsertIndex(), GetAnimPtr()->GetCount());
-      InsertPreppedFrames(mInsertIndex, mInsertedCount);
-      GetDocument()->JustifyBackgroundColor();
-      SelectInsertedFrames();
-      mPosted = 1;
-    }
-  } catch (const QvErrorCode& error) {
-    QvProgress::Finish();
-    QvHandleError(error);
-  } catch (ExceptionCode code) {
-    QvProgress::Finish();
-    if (ExceptionValue(code) != userCanceledErr) QvHandlePPError(ExceptionValue(code));
-  } catch (const std::bad_alloc&) {
-    QvProgress::Finish();
-    QvHandleError(QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
-  }
+  RunReporting(
+      [this] {
+        if (GetFramesToInsert() && PrepareForInsert()) {
+          mInsertIndex = std::min(GetInsertIndex(), GetAnimPtr()->GetCount());
+          InsertPreppedFrames(mInsertIndex, mInsertedCount);
+          GetDocument()->JustifyBackgroundColor();
+          SelectInsertedFrames();
+          mPosted = 1;
+        }
+      },
+      &QvProgress::Finish);
   if (mPosted != 0) {
     GetDocument()->SetModified(true);
   } else {
-    try {
-      RestoreDocState();
-    } catch (const QvErrorCode& error) {
-      QvHandleError(error);
-    }
+    RunReporting([this] { RestoreDocState(); }, &Nothing);
   }
   QvProgress::Finish();
   UDesktop::Activate();
-  // The document is settled either way; a window that cannot follow is reported, not passed on.
-  try {
-    HandleUpdate();
-  } catch (const QvErrorCode& error) {
-    QvHandleError(error);
-  }
+  // The document is settled either way and the frames, when in, stay in with their undo step: a
+  // window that cannot follow is reported, not passed on to a caller that would then lose the action.
+  RunReporting([this] { HandleUpdate(); }, &Nothing);
 }
 
 bool CKLInsertAction::PrepareForInsert() {
@@ -202,16 +210,35 @@ void CKLInsertAction::KillInsertedFrames(u32 index, u32 count) {
 
 void CKLInsertAction::TakeBackInsertedFrames(u32 index, u32 count) {
   QvAnimation* animation = GetAnimPtr();
-  // Last first, each to the front, so the list ends in the frames' order ahead of what was never
-  // inserted.
-  for (u32 i = count; i > 0; --i) {
-    QvImage* frame = animation->Cut(index + i - 1);
-    try {
-      mInsertList.InsertAtIndex(0, frame);
-    } catch (...) {
-      animation->InsertAtIndex(index + i - 1, frame, 0);
-      throw;
+  // Every place in the list is made before a frame moves, so running out of memory leaves the
+  // animation whole and the palette and size steps with it. The places go to the front, ahead of
+  // what was never inserted, and take the frames in their order.
+  u32 made = 0;
+  try {
+    for (; made < count; ++made) mInsertList.InsertAtIndex(0, nullptr);
+  } catch (...) {
+    for (; made > 0; --made) mInsertList.Delete(mInsertList.GetHead());
+    throw;
+  }
+  u32 taken = 0;
+  try {
+    for (QvElement* e = mInsertList.GetHead(); taken < count; e = e->Next(), ++taken) e->SetItem(animation->Cut(index));
+  } catch (...) {
+    // The empty places go, and what had moved goes back to its place; a frame that cannot stays in
+    // the list, the action's.
+    QvElement* first = mInsertList.GetHead();
+    for (u32 k = 0; k < taken; ++k) first = first->Next();
+    for (u32 k = taken; k < count; ++k) {
+      QvElement* next = first->Next();
+      mInsertList.Delete(first);
+      first = next;
     }
+    for (u32 k = 0; k < taken; ++k) {
+      QvElement* head = mInsertList.GetHead();
+      animation->InsertAtIndex(index + k, static_cast<QvImage*>(head->GetItem()), 0);
+      mInsertList.Delete(head);
+    }
+    throw;
   }
 }
 

@@ -106,6 +106,9 @@ class CKLInsertAction : public CQvKLAction {
   bool PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
                                      QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
                                      QvColorTable** table);
+  // The choice 'pal1' and 'pal4' make: a global palette unless local ones are asked for, forced onto
+  // the document's global palette when that is asked for and there is one, adjusted otherwise.
+  void PaletteChoiceFromPreferences(QvKLWhichColorTable& which, QvKLGlobalMethod& method);
   // The base's logical-size options, with the size dialog only when mayAsk is true and 'sldi' asks
   // for it.
   bool LogSizeOptionsFromPreferences(bool mayAsk, u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth,

@@ -81,6 +81,12 @@ bool CKLInsertAction::GetPaletteOptions(u16& colours, u8& dither, short& amount,
   return PaletteOptionsFromPreferences(true, colours, dither, amount, which, method, requantiseIndexed, origin, table);
 }
 
+void CKLInsertAction::PaletteChoiceFromPreferences(QvKLWhichColorTable& which, QvKLGlobalMethod& method) {
+  which = RawPref("pal1", 0) == 0 ? kKLGlobalColorTable : kKLLocalColorTables;
+  method =
+      RawPref("pal4", 0) != 0 && CKLPaletteModify::HasGlobalPalette(*GetAnimPtr()) ? kKLForceGlobal : kKLAdjustGlobal;
+}
+
 bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u8& dither, short& amount,
                                                     QvKLWhichColorTable& which, QvKLGlobalMethod& method,
                                                     u8& requantiseIndexed, QvKLColorTableOrigin& origin,
@@ -90,8 +96,7 @@ bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u
   colours = depth >= 1 && depth <= 8 ? u16(1u << depth) : ClampColours(RawPref("clrs", 256));
   dither = u8(RawPref("dthr", 1) & 0xFF);
   amount = short(i16(RawPref("dtra", 0) & 0xFFFF));
-  which = RawPref("pal1", 0) == 0 ? kKLGlobalColorTable : kKLLocalColorTables;
-  method = RawPref("pal4", 0) != 0 && hasGlobal ? kKLForceGlobal : kKLAdjustGlobal;
+  PaletteChoiceFromPreferences(which, method);
   requantiseIndexed = 1;
   origin = RawPref("pal2", 0) == 0 ? kKLCustomColorTable : kKLFixedColorTable;
   *table = nullptr;

@@ -1,20 +1,11 @@
 #include "application/actions/CKLPasteFrames.h"
 
-#include "application/actions/CKLPaletteModify.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLFrameList.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/image/QvImage.h"
-
-void CKLPasteFrames::DeleteFrames(QvList* frames) {
-  if (frames == nullptr) return;
-  while (QvElement* head = frames->GetHead()) {
-    delete static_cast<QvImage*>(head->GetItem());
-    frames->Delete(head);
-  }
-  delete frames;
-}
 
 CKLPasteFrames::CKLPasteFrames(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvList* frames,
                                short strId, short strIndex, CGIFDoc* doc) try
@@ -28,15 +19,21 @@ CKLPasteFrames::CKLPasteFrames(u32 insertIndex, u8 allowColourDialog, u8 allowLo
       AppendToInsertList(static_cast<QvImage*>(head->GetItem()));
       frames->Delete(head);
     }
-  } catch (const QvErrorCode&) {
+  } catch (const QvErrorCode& error) {
     // The frame being moved went with the failed append; the rest of the list and what was moved go
-    // now.
+    // now. Half the frames must not pass for the whole paste, so the failure waits for InsertFrames.
     if (QvElement* head = frames->GetHead()) head->SetItem(nullptr);
     DeleteInsertList();
+    mSetupError = error;
   }
-  DeleteFrames(frames);
+  KLFrameListDeleter()(frames);
 } catch (...) {
-  DeleteFrames(frames);
+  KLFrameListDeleter()(frames);
+}
+
+bool CKLPasteFrames::GetFramesToInsert() {
+  if (mSetupError) throw *mSetupError;
+  return true;
 }
 
 bool CKLPasteFrames::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
@@ -48,12 +45,7 @@ bool CKLPasteFrames::GetPaletteOptions(u16& colours, u8& dither, short& amount, 
   amount = -2;
   origin = kKLCustomColorTable;
   *table = nullptr;
-  which = CKinoloopApp::GetPrefLong(FourCC("pal1"), INT32_MIN, INT32_MAX, 0) == 0 ? kKLGlobalColorTable
-                                                                                  : kKLLocalColorTables;
-  method = CKinoloopApp::GetPrefLong(FourCC("pal4"), INT32_MIN, INT32_MAX, 0) != 0 &&
-                   CKLPaletteModify::HasGlobalPalette(*animation)
-               ? kKLForceGlobal
-               : kKLAdjustGlobal;
+  PaletteChoiceFromPreferences(which, method);
   if (mAllowColourDialog != 0 && CKinoloopApp::GetPrefLong(FourCC("sqdi"), INT32_MIN, INT32_MAX, 1) != 0) {
     return ResolveGlobalDialog(which, method, animation);
   }

@@ -2,13 +2,17 @@
 // Inserts a ready list of GIF frames at a given index: frames pasted from the program's clipboard,
 // imported from a GIF file, or dragged from another document.
 
+#include <optional>
+
 #include "application/actions/CKLImportFrames.h"
+#include "qvcode2/base/QvErrorCode.h"
 
 class CKLPasteFrames : public CKLImportFrames {
  public:
   // The frames (each a QvGIFFrame) move into the action, which owns them from here on, and the list
-  // is deleted. When the move fails every frame is deleted and nothing is left to insert; only a
-  // null document raises (27), and the frames are deleted then too.
+  // is deleted. When the move fails every frame is deleted and the failure is kept: InsertFrames
+  // reports it and inserts nothing. Only a null document raises (27), and the frames are deleted
+  // then too.
   CKLPasteFrames(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvList* frames, short strId,
                  short strIndex, CGIFDoc* doc);
 
@@ -18,7 +22,8 @@ class CKLPasteFrames : public CKLImportFrames {
   static constexpr short kDropItem = 40;
 
  protected:
-  bool GetFramesToInsert() override { return true; }
+  // The frames are in the list already; a failed move raises its error here.
+  bool GetFramesToInsert() override;
   // A global palette unless 'pal1' asks for local ones; force when 'pal4' asks and the document has a
   // global palette. With the colour dialog allowed and 'sqdi' set, dialog 11 decides.
   bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which, QvKLGlobalMethod& method,
@@ -27,8 +32,8 @@ class CKLPasteFrames : public CKLImportFrames {
   u32 GetInsertIndex() override { return mInsertAt; }
 
  private:
-  static void DeleteFrames(QvList* frames);
-
+  // Why the frames could not be taken over, when they could not.
+  std::optional<QvErrorCode> mSetupError;
   u32 mInsertAt;
   u8 mAllowColourDialog;
   u8 mAllowLogSizeDialog;

@@ -31,6 +31,7 @@ Rect LocalRect(const CQvFrameView& canvas, const QvIntRect32& rect) {
 }  // namespace
 
 bool BindPtToRect(const QvIntRect32& rect, long& x, long& y) {
+  // The 16-bit cut loses nothing only because the canvas refuses sides above 32767.
   const long x16 = SInt16(x), y16 = SInt16(y);
   const long bx = std::clamp<long>(x16, rect.left, std::max(rect.left, rect.right));
   const long by = std::clamp<long>(y16, rect.top, std::max(rect.top, rect.bottom));

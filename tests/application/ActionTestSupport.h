@@ -215,6 +215,18 @@ class ActionTest : public RunningAppTest {
     return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
   }
   static void Toggle(CGIFDoc* doc) { doc->ProcessCommand(cmd_Undo); }
+  // Undo gives back `before`, redo what the action made, and undo `before` again, all as stateOf
+  // describes the document.
+  template <class StateOf>
+  static void ExpectUndoAndRedo(CGIFDoc* doc, const std::string& before, StateOf stateOf) {
+    const std::string after = stateOf(doc);
+    Toggle(doc);
+    EXPECT_EQ(stateOf(doc), before);
+    Toggle(doc);
+    EXPECT_EQ(stateOf(doc), after);
+    Toggle(doc);
+    EXPECT_EQ(stateOf(doc), before);
+  }
 
   // Runs f with the window doubles recording; what they heard.
   template <class F>

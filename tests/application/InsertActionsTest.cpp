@@ -5,14 +5,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "InsertTestSupport.h"
+#include "ListElementFailure.h"
 #include "application/actions/CKLImportPTX.h"
+#include "application/actions/KLRunInsertion.h"
 #include "application/app/KLSavedPalettes.h"
 #include "lattice_lib/VFile.h"
 #include "platform/framework/UDesktop.h"
+#include "platform/toolbox/MacErrors.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
@@ -452,6 +456,83 @@ TEST_F(InsertActionsTest, AFailedInsertionOrRedoKeepsTheFramesAndLeavesTheDocume
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(animation.GetFrame(3 + k)->GetWidth(), 4 + k);
   desk::SetPresentHook(nullptr);
   Close(doc);
+}
+
+// The windows cannot follow an insertion whose frames are in: the update afterwards raises.
+class UpdateFailingInsert : public FedInsert {
+ public:
+  enum Failure { kLibraryError, kFrameworkCode, kNoMemory };
+  UpdateFailingInsert(Failure failure, std::vector<QvImage*> images, CGIFDoc* doc)
+      : FedInsert(std::move(images), doc), mFailure(failure) {}
+  QvAnimation* GetAnimPtr() override {
+    if (mArmed) {
+      mArmed = false;
+      if (mFailure == kLibraryError) QV_THROW(kQvErrInternal);
+      if (mFailure == kFrameworkCode) throw MakeExceptionCode(memFullErr);
+      throw std::bad_alloc();
+    }
+    return FedInsert::GetAnimPtr();
+  }
+
+ protected:
+  // The next look at the animation is the update's.
+  void SelectInsertedFrames() override {
+    FedInsert::SelectInsertedFrames();
+    mArmed = true;
+  }
+
+ private:
+  Failure mFailure;
+  bool mArmed = false;
+};
+
+TEST_F(InsertActionsTest, AFailedUpdateAfterTheFramesAreInIsReportedAndTheStepIsKept) {
+  struct Case {
+    const char* name;
+    UpdateFailingInsert::Failure failure;
+  } cases[] = {
+      {"a library error", UpdateFailingInsert::kLibraryError},
+      {"a framework code", UpdateFailingInsert::kFrameworkCode},
+      {"no memory", UpdateFailingInsert::kNoMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGIFDoc* doc = MakeDoc(2);
+    const std::string before = State(doc);
+    AnswerAlerts();
+    ClearShownAlerts();
+    EXPECT_NO_THROW(KLRunInsertion(*doc, new UpdateFailingInsert(c.failure, {Gradient(4, 3), Gradient(5, 3)}, doc)));
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 4u);
+    EXPECT_EQ(Selected(doc), "2 3");
+    EXPECT_TRUE(doc->IsModified());
+    // Posted: the step is there to take back.
+    Toggle(doc);
+    EXPECT_EQ(State(doc), before);
+    Close(doc);
+  }
+}
+
+TEST_F(InsertActionsTest, AnUndoThatRunsOutOfMemoryMovesNothingAndALaterUndoTakesAllBack) {
+  // On a new global palette the undo has the palette step to take back as well as the frames.
+  SetPref("pal1", 0);
+  const u32 refusals[] = {1, 2, 3};  // each of the three frames' places
+  for (u32 refused : refusals) {
+    SCOPED_TRACE("place " + std::to_string(refused) + " refused");
+    CGIFDoc* doc = MakeDoc(2);
+    const std::string before = State(doc);
+    ASSERT_TRUE(Insert(doc, new FedInsert({Gradient(4, 3), Gradient(5, 3), Gradient(6, 3)}, doc)));
+    const std::string after = State(doc);
+    {
+      FailListElement refuse(refused);
+      EXPECT_EQ(ErrorOf([&] { Toggle(doc); }), 2u);
+      EXPECT_TRUE(FailListElement::Refused());
+    }
+    EXPECT_EQ(State(doc), after);
+    ExpectUndoAndRedo(doc, before);
+    Close(doc);
+  }
 }
 
 }  // namespace

@@ -193,13 +193,7 @@ class InsertTest : public ActionTest, public DialogAnswers {
 
   // Undo gives back `before`, redo what the insertion made, and undo `before` again.
   static void ExpectUndoAndRedo(CGIFDoc* doc, const std::string& before) {
-    const std::string after = State(doc);
-    Toggle(doc);
-    EXPECT_EQ(State(doc), before);
-    Toggle(doc);
-    EXPECT_EQ(State(doc), after);
-    Toggle(doc);
-    EXPECT_EQ(State(doc), before);
+    ActionTest::ExpectUndoAndRedo(doc, before, &State);
   }
 
   static void Close(CGIFDoc* doc) {

@@ -164,17 +164,11 @@ TEST_F(PaletteActionsTest, UndoAndRedoGiveBackEveryPaletteAndPixelExactly) {
     Select(doc, c.selected);
     const std::string before = State(doc), shown = Shown(doc);
     doc->PostAction(c.make(doc));
-    const std::string after = State(doc);
-    EXPECT_NE(after, before);
+    EXPECT_NE(State(doc), before);
     if (c.keepsShownColours) {
       EXPECT_EQ(Shown(doc), shown);
     }
-    Toggle(doc);
-    EXPECT_EQ(State(doc), before);
-    Toggle(doc);
-    EXPECT_EQ(State(doc), after);
-    Toggle(doc);
-    EXPECT_EQ(State(doc), before);
+    ExpectUndoAndRedo(doc, before, &State);
     Close(doc);
   }
 }

@@ -1,12 +1,13 @@
 // Inserting frames that are GIF frames already (paste, GIF import, drops of frames): which palettes
 // change, the palette question of dialog 11, the logical screen grown to each frame's place and
-// size, and drops that never ask.
+// size, drops that never ask, and frames the action could not take over.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "InsertTestSupport.h"
+#include "ListElementFailure.h"
 #include "application/actions/CKLImportFrames.h"
 #include "application/actions/CKLPasteFrames.h"
 
@@ -237,6 +238,44 @@ TEST_F(PasteFramesTest, ThePaletteQuestionKeepsLocalPalettesAdjustsOrCancels) {
     DeleteList(originals);
     Close(doc);
   }
+}
+
+TEST_F(PasteFramesTest, FramesThatCouldNotBeTakenOverAreReportedAndChangeNothing) {
+  const u32 refusals[] = {1, 2};  // the first frame's place, and one after a frame has moved
+  for (u32 refused : refusals) {
+    SCOPED_TRACE("place " + std::to_string(refused) + " refused");
+    CGIFDoc* doc = MakeDoc(3);
+    Select(doc, {1});
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    const std::string undo = UndoText(doc);
+    QvList* frames = Frames(3, true);
+    CKLPasteFrames* action = nullptr;
+    {
+      FailListElement refuse(refused);
+      action = new CKLPasteFrames(1, 1, 1, frames, 5000, CKLPasteFrames::kPasteItem, doc);
+      ASSERT_TRUE(FailListElement::Refused());
+    }
+    AnswerAlerts();
+    ClearShownAlerts();
+    EXPECT_FALSE(Insert(doc, action));
+    desk::SetPresentHook(nullptr);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+    EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+    EXPECT_EQ(State(doc), before);
+    EXPECT_EQ(Selected(doc), "1");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(UndoText(doc), undo);
+    Close(doc);
+  }
+  // A paste of no frames at all is no failure: it stays a step of its own, without a report.
+  CGIFDoc* doc = MakeDoc(2);
+  ClearShownAlerts();
+  EXPECT_TRUE(Insert(doc, new CKLPasteFrames(1, 1, 1, new QvList, 5000, CKLPasteFrames::kPasteItem, doc)));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 2u);
+  Close(doc);
 }
 
 }  // namespace
