@@ -571,9 +571,17 @@ TEST_F(DocCommandsTest, ToolClicksThatChangeNothingLeaveNoUndoStep) {
   }
   EXPECT_EQ(UndoText(doc), "Can't Undo");
   EXPECT_EQ(Record(doc, 1).mLeft, 1);
-  // 12004 is the crop tool's own and goes on to the framework.
-  EXPECT_FALSE(doc->ObeyCommand(12004, nullptr));
   delete doc;
+}
+
+// Close and Page Setup are the framework's document's; 12004 is the crop tool's own and nobody's here.
+TEST_F(DocCommandsTest, CommandsOutsideTheTableGoToTheFramework) {
+  CGIFDoc* doc = MakeEditDoc();
+  doc->SetModified(false);
+  EXPECT_TRUE(doc->ObeyCommand(cmd_PageSetup, nullptr));
+  EXPECT_FALSE(doc->ObeyCommand(12004, nullptr));
+  EXPECT_TRUE(doc->ObeyCommand(cmd_Close, nullptr));
+  EXPECT_TRUE(LDocument::GetDocumentList().empty()) << "closed";
 }
 
 TEST_F(DocCommandsTest, GoToFrameAsksWithinTheFramesAndLogicalSizeWaitsWhilePlaying) {
