@@ -160,7 +160,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;
   // Delete clears the selected frames; the arrow keys move the current frame a pixel, a run of them
-  // on one frame being one undo step. Errors are reported here. Always false, so the key goes on up.
+  // on one frame being one undo step. Errors are reported here. Answers false for every key.
   Boolean HandleKeyPress(const EventRecord& event) override;
   // Whether a selected frame uses the global palette, respectively a palette of its own.
   bool AnySelectedUseGlobal();
