@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test asan fuzz bench build deps clean format
+.PHONY: run test asan fuzz bench build deps clean format screens
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -21,6 +21,12 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Every window, dialog and menu as the tests draw them, in $(BUILD)/screens with an index.html to browse.
+screens: build
+	@rm -rf $(BUILD)/screens
+	@ctest --test-dir $(BUILD) -j $(JOBS) >/dev/null || ctest --test-dir $(BUILD) --rerun-failed --output-on-failure
+	@bash scripts/screens-gallery.sh $(BUILD)/screens
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKINO_SANITIZE=ON >/dev/null

@@ -18,8 +18,8 @@ packages=(
   libyaml-cpp-dev
   # tests
   libgtest-dev libgmock-dev
-  # the display smoke test
-  xvfb xauth
+  # the tests of the real window: a virtual display, and real X input for the end-to-end run
+  xvfb xauth xdotool
 )
 
 # make fuzz: clang with its libFuzzer runtime.

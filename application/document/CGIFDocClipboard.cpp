@@ -1,10 +1,17 @@
 // The document's Cut, Copy and Paste.
 
+#include <memory>
+#include <new>
+
+#include "application/actions/CKLImportPICT.h"
+#include "application/actions/CKLPasteFrames.h"
 #include "application/actions/CQvKLDelete.h"
 #include "application/app/CKLClipboard.h"
 #include "application/app/QvHandleError.h"
 #include "application/document/CGIFDoc.h"
-#include "application/document/KLPasteInsertion.h"
+#include "platform/framework/LArray.h"
+#include "platform/toolbox/MacMemory.h"
+#include "platform/toolbox/QDPictures.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
@@ -14,6 +21,41 @@ CKLClipboard& Clipboard() {
   CKLClipboard* clipboard = CKLClipboard::GetKLClipboard();
   QV_THROW_IF_NULL(clipboard, kQvErrInternal);
   return *clipboard;
+}
+
+// The insertion protocol: the action is posted when it inserted frames, deleted otherwise. It
+// reports its own failures.
+void RunInsertion(CGIFDoc& doc, CKLInsertAction* action) {
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  action->InsertFrames();
+  if (action->ShouldPost() != 0) {
+    doc.PostAction(action);
+  } else {
+    delete action;
+  }
+}
+
+// The picture becomes the array's once it is in it, and the array the action's once the action
+// exists; whatever fails on the way, the picture is disposed of exactly once.
+void PastePicture(CGIFDoc& doc, u32 at, Handle picture) {
+  auto* pictureHandle = reinterpret_cast<PicHandle>(picture);
+  std::unique_ptr<LArray> pictures;
+  try {
+    pictures.reset(new LArray(sizeof(PicHandle)));
+    pictures->AddItem(&pictureHandle);
+  } catch (...) {
+    KillPicture(pictureHandle);
+    throw;
+  }
+  LArray* owned = pictures.release();
+  auto* action = new (std::nothrow)
+      CKLImportPICT(1, 1, at, owned, 1, CQvKLAction::kActionStringsID, CKLImportPICT::kPasteItem, &doc);
+  if (action == nullptr) {
+    KillPicture(pictureHandle);
+    delete owned;
+    QV_THROW(kQvErrMemory);
+  }
+  RunInsertion(doc, action);
 }
 
 }  // namespace
@@ -42,16 +84,29 @@ void CGIFDoc::Paste() {
     CKLClipboard& clipboard = Clipboard();
     const u32 at = GetAnimPtr()->GetInsertionPoint();
     if (KLFrameList frames = clipboard.CopyFrames()) {
-      KLInsertPastedFrames(*this, at, std::move(frames));
+      if (frames->GetCount() == 0) return;
+      // Allocation comes first: when it fails the frames stay the list's and go with it.
+      auto* action = new (std::nothrow)
+          CKLPasteFrames(at, 1, 1, frames.release(), CQvKLAction::kActionStringsID, CKLPasteFrames::kPasteItem, this);
+      RunInsertion(*this, action);
       return;
     }
-    KLHandle picture(NewHandle(0));
+    Handle picture = NewHandle(0);
     QV_THROW_IF_NULL(picture, kQvErrMemory);
-    const SInt32 size = clipboard.GetData(kScrapFlavorTypePicture, picture.get());
-    if (size < 0) throw MakeExceptionCode(size);
+    SInt32 size = 0;
+    try {
+      size = clipboard.GetData(kScrapFlavorTypePicture, picture);
+    } catch (...) {
+      DisposeHandle(picture);
+      throw;
+    }
     // Neither frames nor a picture: the clipboard changed since the menu was drawn.
-    if (size == 0) return;
-    KLInsertPastedPicture(*this, at, std::move(picture));
+    if (size <= 0) {
+      DisposeHandle(picture);
+      if (size < 0) throw MakeExceptionCode(size);
+      return;
+    }
+    PastePicture(*this, at, picture);
   } catch (ExceptionCode code) {
     QV_THROW(QvPPExceptionToErrorCode(static_cast<i32>(code)));
   }

@@ -227,6 +227,29 @@ class ActionTest : public RunningAppTest {
   }
 };
 
+// An animation whose n-th cut or insertion from now fails, once.
+class FailingAnimation : public QvAnimation {
+ public:
+  int cutsBeforeFailure = -1;
+  int insertsBeforeFailure = -1;
+  QvImage* Cut(u32 index) override {
+    if (cutsBeforeFailure == 0) {
+      cutsBeforeFailure = -1;
+      QV_THROW(27);
+    }
+    if (cutsBeforeFailure > 0) --cutsBeforeFailure;
+    return QvAnimation::Cut(index);
+  }
+  void InsertAtIndex(u32 index, QvImage* image, u8 selected) override {
+    if (insertsBeforeFailure == 0) {
+      insertsBeforeFailure = -1;
+      QV_THROW(2);
+    }
+    if (insertsBeforeFailure > 0) --insertsBeforeFailure;
+    QvAnimation::InsertAtIndex(index, image, selected);
+  }
+};
+
 template <class F>
 u32 ErrorOf(F f) {
   try {

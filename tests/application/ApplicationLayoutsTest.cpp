@@ -102,6 +102,7 @@ std::vector<Layout> DialogLayouts() {
                     Fields({25}) + Controls({30, 33}) + Controls({31}, 12031) + Controls({32}, 12032) +
                     Controls({34}, 12034)),
       Dialog(9, std::vector<Pane>{{3, 0, Is::kCaption}, {6, 0, Is::kCaption}} + Controls({4}) + Controls({5}, 13005)),
+      Dialog(11, Controls({4, 5, 6}, 203)),
   };
 }
 

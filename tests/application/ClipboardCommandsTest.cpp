@@ -204,20 +204,43 @@ TEST_F(ClipboardCommandsTest, WhenTheMarkerLeavesTheScrapThePrivateFramesAreDrop
   delete doc;
 }
 
-TEST_F(ClipboardCommandsTest, AnotherProgramsImageReachesThePictureInsertion) {
+TEST_F(ClipboardCommandsTest, AnotherProgramsImagePastesAsANewFrame) {
+  // The palette and size questions are not asked: the preferences decide.
+  const i32 off = 0;
+  CKinoloopApp::SetPref(FourCC("sqdi"), &off, sizeof off);
+  CKinoloopApp::SetPref(FourCC("sldi"), &off, sizeof off);
   CGIFDoc* doc = MakeDoc(2);
   Select(doc, {0});
   doc->ProcessCommand(cmd_Copy);
   Focus(false);
   host::Image theirs;
   ASSERT_TRUE(theirs.Allocate(5, 7));
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 5; ++x) {
+      uint8_t* pixel = theirs.Row(y) + 4 * x;
+      pixel[1] = 200, pixel[2] = uint8_t(20 * x), pixel[3] = uint8_t(30 * y);
+    }
   Desktop().SetClipboardImage(theirs);
   Focus(true);
   EXPECT_FALSE(Clip().HasFrames());
   EXPECT_TRUE(Enabled(doc, cmd_Paste));
-  // Pictures become frames through the frame import, which is not there yet: refused as such, the
-  // document unchanged.
-  EXPECT_EQ(ErrorOf([&] { doc->Paste(); }), kQvErrNotSupported);
+  doc->ProcessCommand(cmd_Paste);
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+  EXPECT_EQ(Selected(doc), "1");
+  EXPECT_EQ(UndoText(doc), "Undo Paste");
+  QvGIFFrame& pasted = Frame(doc, 1);
+  ASSERT_EQ(pasted.GetWidth(), 5u);
+  ASSERT_EQ(pasted.GetHeight(), 7u);
+  QvIndexedImage& image = *pasted.GetImagePtr();
+  QvImageLock lock(image);
+  for (u32 y = 0; y < 7; ++y)
+    for (u32 x = 0; x < 5; ++x) {
+      const QvRGBColor c = image.GetColorTablePtr()->GetTableColor(lock.Pixels()[y * image.GetRowBytes() + x]);
+      EXPECT_EQ(c.red, 200);
+      EXPECT_EQ(c.green, 20 * x);
+      EXPECT_EQ(c.blue, 30 * y);
+    }
+  Toggle(doc);
   EXPECT_EQ(Order(doc), "0 1");
   delete doc;
 }

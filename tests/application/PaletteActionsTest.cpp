@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace actiontest;
 using palettetest::Bytes;
+using palettetest::ProgressScope;
 using palettetest::Table;
 
 std::string Hex(const u8* bytes, u32 count) {
@@ -56,19 +57,6 @@ class CancellingIndicator : public QvProgressIndicator {
 
  private:
   u32 mCancelAt;
-};
-
-// Puts a progress task with the indicator in place while it lives.
-class ProgressScope {
- public:
-  explicit ProgressScope(QvProgressIndicator* indicator) : mTask(indicator), mSaved(QvProgress::GetProgressTask()) {
-    QvProgress::SetProgressTask(&mTask);
-  }
-  ~ProgressScope() { QvProgress::SetProgressTask(mSaved); }
-
- private:
-  QvProgressTask mTask;
-  QvProgressTask* mSaved;
 };
 
 class PaletteActionsTest : public ActionTest {

@@ -1,5 +1,6 @@
 #pragma once
-// Small GIF and LUTT files for the palette tests: each GIF frame is one pixel of index 0.
+// Small GIF and LUTT files for the palette tests (each GIF frame is one pixel of index 0), and a
+// progress indicator put in place for a test.
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include "qvcode2/files/QvFileLocation.h"
 #include "qvcode2/files/QvFileLocator.h"
 #include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressIndicator.h"
+#include "qvcode2/progress/QvProgressTask.h"
 
 namespace palettetest {
 
@@ -66,5 +70,18 @@ inline QvFileLocation LocationOf(const std::filesystem::path& path) {
 inline std::string Bytes(const QvColorTable& table) {
   return std::string(reinterpret_cast<const char*>(table.GetTablePtr()), table.GetTableSize() * 3);
 }
+
+// Puts a progress task with the indicator in place while it lives.
+class ProgressScope {
+ public:
+  explicit ProgressScope(QvProgressIndicator* indicator) : mTask(indicator), mSaved(QvProgress::GetProgressTask()) {
+    QvProgress::SetProgressTask(&mTask);
+  }
+  ~ProgressScope() { QvProgress::SetProgressTask(mSaved); }
+
+ private:
+  QvProgressTask mTask;
+  QvProgressTask* mSaved;
+};
 
 }  // namespace palettetest

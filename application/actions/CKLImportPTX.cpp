@@ -1,0 +1,77 @@
+#include "application/actions/CKLImportPTX.h"
+
+#include <memory>
+#include <string>
+
+#include "application/app/QvHandleError.h"
+#include "lattice_lib/VFile.h"
+#include "platform/framework/LArray.h"
+#include "platform/toolbox/MacFiles.h"
+#include "platform/toolbox/MacTypes.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvMacSpecToFileLoc.h"
+#include "qvcode2/image/QvImage.h"
+#include "qvcode2/image/QvImgFmtGlobalInfo.h"
+
+namespace {
+
+// The name the user knows the file by: the last part of its path, or the catalogue name.
+std::string DisplayName(const FSSpec& spec) {
+  std::string path;
+  if (FSSpecToPath(&spec, &path) == noErr && !path.empty()) {
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+  return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+}
+
+// Shows the error with the file's name, then raises the quiet code: the report is made.
+[[noreturn]] void ReportFileError(const FSSpec& spec, const QvErrorCode& error) {
+  char reason[kQvMaxErrorStringLength + 1];
+  QvGetErrorString(error, reason);
+  const std::string message = "\"" + DisplayName(spec) + "\" could not be imported: " + reason;
+  QvErrorDialog(message.c_str(), error);
+  QV_THROW(kQvErrNone);
+}
+
+}  // namespace
+
+CKLImportPTX::CKLImportPTX(LArray* files, short strId, short strIndex, CGIFDoc* doc) try
+    : CKLInsertAction(strId, strIndex, doc), mFiles(files) {
+} catch (...) {
+  delete files;
+}
+
+CKLImportPTX::~CKLImportPTX() { delete mFiles; }
+
+bool CKLImportPTX::GetFramesToInsert() {
+  if (mFiles == nullptr) return true;
+  for (ArrayIndexT i = 1; i <= ArrayIndexT(mFiles->GetCount()); ++i) {
+    FSSpec spec{};
+    if (!mFiles->FetchItemAt(i, &spec)) QV_THROW(kQvErrInternal);
+    QvImgFmtGlobalInfo* globalInfo = nullptr;
+    QvImage* image = nullptr;
+    try {
+      const QvMacSpecToFileLoc location(spec, FourCC("????"), FourCC("????"), 0);
+      image = ReadImage(location.GetLocation(), &globalInfo);
+    } catch (const QvErrorCode& error) {
+      if (error.GetErrorCode() == kQvErrNone) throw;
+      ReportFileError(spec, error);
+    }
+    // Only the first frame is taken; the file's global record is of no use here.
+    delete globalInfo;
+    if (image == nullptr) ReportFileError(spec, QvErrorCode(kQvErrFormat, __FILE__, __LINE__));
+    AppendToInsertList(image);
+  }
+  return true;
+}
+
+bool CKLImportPTX::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
+                                     QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
+                                     QvColorTable** table) {
+  return CKLInsertAction::GetPaletteOptions(colours, dither, amount, which, method, requantiseIndexed, origin, table);
+}
+
+bool CKLImportPTX::GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) {
+  return CKLInsertAction::GetLogSizeOptions(width, height, align, newWidth, newHeight);
+}

@@ -1,0 +1,313 @@
+#include "application/actions/CKLInsertAction.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/app/QvHandleError.h"
+#include "application/dialogs/QvKLLogScrSizeDialog.h"
+#include "application/document/CGIFDoc.h"
+#include "platform/framework/LView.h"
+#include "platform/framework/UDesktop.h"
+#include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacTypes.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvGrayscaleImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/progress/QvProgress.h"
+
+namespace {
+
+u32 PrefValue(const char (&key)[5], i32 minimum, i32 maximum, i32 fallback) {
+  return u32(CKinoloopApp::GetPrefLong(FourCC(key), minimum, maximum, fallback));
+}
+
+}  // namespace
+
+CKLInsertAction::CKLInsertAction(short strId, short strIndex, CGIFDoc* doc) : CQvKLAction(strId, strIndex, 1, doc) {
+  SetUpdateFlags(1, 1, 0, 1, 1, 0, kThumbnailsAll);
+}
+
+CKLInsertAction::~CKLInsertAction() {
+  DeleteInsertList();
+  DeleteModifiedList();
+}
+
+void CKLInsertAction::DeleteInsertList() {
+  while (QvElement* head = mInsertList.GetHead()) {
+    delete static_cast<QvImage*>(head->GetItem());
+    mInsertList.Delete(head);
+  }
+}
+
+void CKLInsertAction::DeleteModifiedList() {
+  while (QvElement* head = mSavedGlobalFrames.GetHead()) {
+    auto* saved = static_cast<SavedGlobalFrame*>(head->GetItem());
+    if (saved != nullptr) delete saved->copy;
+    delete saved;
+    mSavedGlobalFrames.Delete(head);
+  }
+}
+
+void CKLInsertAction::AppendToInsertList(QvImage* image) {
+  QV_THROW_IF_NULL(image, kQvErrInternal);
+  try {
+    mInsertList.Append(image);
+  } catch (...) {
+    delete image;
+    throw;
+  }
+}
+
+void CKLInsertAction::ReplaceItem(QvElement* element, QvImage* replacement) {
+  QV_THROW_IF_NULL(replacement, kQvErrMemory);
+  delete static_cast<QvImage*>(element->GetItem());
+  element->SetItem(replacement);
+}
+
+void CKLInsertAction::Step(u32 value) {
+  if (QvProgress::Update(u16(std::min<u32>(value, 0xFFFF)))) QV_THROW(kQvErrNone);
+}
+
+u16 CKLInsertAction::ProgressTotal(u32 total) { return u16(std::min<u32>(total, 0xFFFF)); }
+
+// ---- the insertion
+
+void CKLInsertAction::InsertFrames() {
+  QvProgress progress;
+  UDesktop::Deactivate();
+  LView::OutOfFocus(nullptr);
+  mPosted = 0;
+  try {
+    if (GetFramesToInsert() && PrepareForInsert()) {
+      mInsertIndex = std::min(GetInsertIndex(), GetAnimPtr()->GetCount());
+      InsertPreppedFrames(mInsertIndex, mInsertedCount);
+      GetDocument()->JustifyBackgroundColor();
+      SelectInsertedFrames();
+      mPosted = 1;
+    }
+  } catch (const QvErrorCode& error) {
+    QvProgress::Finish();
+    QvHandleError(error);
+  } catch (ExceptionCode code) {
+    QvProgress::Finish();
+    if (ExceptionValue(code) != userCanceledErr) QvHandlePPError(ExceptionValue(code));
+  } catch (const std::bad_alloc&) {
+    QvProgress::Finish();
+    QvHandleError(QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
+  }
+  if (mPosted != 0) {
+    GetDocument()->SetModified(true);
+  } else {
+    try {
+      RestoreDocState();
+    } catch (const QvErrorCode& error) {
+      QvHandleError(error);
+    }
+  }
+  QvProgress::Finish();
+  UDesktop::Activate();
+  HandleUpdate();
+}
+
+bool CKLInsertAction::PrepareForInsert() {
+  return BeginPrepare() && HandlePalettes() && HandleLogSize() && FinishPrepare();
+}
+
+bool CKLInsertAction::BeginPrepare() {
+  for (QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    // An empty image (an empty picture, say) can be no frame.
+    if (image->GetWidth() == 0 || image->GetHeight() == 0) QV_THROW(kQvErrData);
+    if (auto* grey = dynamic_cast<QvGrayscaleImage*>(image)) {
+      ReplaceItem(e, grey->ToIndexed());
+    } else if (auto* bitmap = dynamic_cast<QvBitmapImage*>(image)) {
+      // 1-bit images come from some readers; as two-entry indexed images they go the usual way.
+      ReplaceItem(e, bitmap->ToIndexed());
+    } else if (dynamic_cast<QvRGBImage*>(image) == nullptr && dynamic_cast<QvIndexedImage*>(image) == nullptr &&
+               dynamic_cast<QvGIFFrame*>(image) == nullptr) {
+      // Nothing else can become a frame; it must never reach the animation.
+      QV_THROW(kQvErrNotSupported);
+    }
+  }
+  return true;
+}
+
+bool CKLInsertAction::FinishPrepare() {
+  IndexedToFrames();
+  JustifyFormatInfo();
+  return true;
+}
+
+void CKLInsertAction::IndexedToFrames() {
+  for (QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    if (typeid(*image) == typeid(QvIndexedImage)) {
+      ReplaceItem(e, new (std::nothrow) QvGIFFrame(static_cast<QvIndexedImage*>(image)));
+    } else if (dynamic_cast<QvGIFFrame*>(image) == nullptr) {
+      // An image the palette step left without a palette cannot be a frame.
+      QV_THROW(kQvErrNotSupported);
+    }
+  }
+}
+
+void CKLInsertAction::JustifyFormatInfo() {
+  for (QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
+    QvGIFFrame& frame = *static_cast<QvGIFFrame*>(e->GetItem());
+    QvGIFFrameInfo& record = GetGIFRecord(frame);
+    if (mWhichColorTable == kKLLocalColorTables) {
+      record.mLocalCTFlag = 1;
+      record.mLocalCT = *frame.GetImagePtr()->GetColorTablePtr();
+    } else {
+      record.mLocalCTFlag = 0;
+      record.mLocalCT.SetTableSize(0);
+    }
+  }
+}
+
+u32 CKLInsertAction::GetInsertIndex() { return GetAnimPtr()->GetInsertionPoint(); }
+
+void CKLInsertAction::InsertPreppedFrames(u32 index, u32& count) {
+  QvAnimation* animation = GetAnimPtr();
+  count = 0;
+  while (QvElement* head = mInsertList.GetHead()) {
+    animation->InsertAtIndex(index, static_cast<QvImage*>(head->GetItem()), 0);
+    ++index;
+    ++count;
+    mInsertList.Delete(head);
+  }
+}
+
+void CKLInsertAction::SelectInsertedFrames() {
+  QvAnimation* animation = GetAnimPtr();
+  animation->DeselectAll();
+  if (mInsertedCount > 0) animation->SelectRangeOfFrames(mInsertIndex, mInsertIndex + mInsertedCount - 1);
+}
+
+void CKLInsertAction::KillInsertedFrames(u32 index, u32 count) {
+  QvAnimation* animation = GetAnimPtr();
+  for (u32 i = 0; i < count && index < animation->GetCount(); ++i) animation->Delete(index);
+}
+
+void CKLInsertAction::TakeBackInsertedFrames(u32 index, u32 count) {
+  QvAnimation* animation = GetAnimPtr();
+  // Last first, each to the front, so the list ends in the frames' order ahead of what was never
+  // inserted.
+  for (u32 i = count; i > 0; --i) {
+    QvImage* frame = animation->Cut(index + i - 1);
+    try {
+      mInsertList.InsertAtIndex(0, frame);
+    } catch (...) {
+      animation->InsertAtIndex(index + i - 1, frame, 0);
+      throw;
+    }
+  }
+}
+
+void CKLInsertAction::RecutInsertedFrames() {
+  QvAnimation* animation = GetAnimPtr();
+  if (mInsertIndex + mInsertedCount > animation->GetCount()) QV_THROW(kQvErrInternal);
+  TakeBackInsertedFrames(mInsertIndex, mInsertedCount);
+}
+
+void CKLInsertAction::UndoPreparation() {
+  if (mLogSizeChanged != 0) {
+    RestoreGlobalSize();
+    RestoreFrameInfo();
+  }
+  if (mGlobalFramesSaved != 0) RestoreGlobalFrames();
+}
+
+void CKLInsertAction::RestoreDocState() {
+  KillInsertedFrames(mInsertIndex, mInsertedCount);
+  mInsertedCount = 0;
+  UndoPreparation();
+}
+
+void CKLInsertAction::UndoSelf() {
+  RecutInsertedFrames();
+  UndoPreparation();
+}
+
+void CKLInsertAction::RedoSelf() {
+  if (mGlobalFramesSaved != 0) RestoreGlobalFrames();
+  if (mLogSizeChanged != 0) {
+    RestoreGlobalSize();
+    RestoreFrameInfo();
+  }
+  u32 count = 0;
+  try {
+    InsertPreppedFrames(mInsertIndex, count);
+  } catch (const QvErrorCode&) {
+    // The frames stay the action's, so a later redo finds them all again.
+    TakeBackInsertedFrames(mInsertIndex, count);
+    UndoPreparation();
+    throw;
+  }
+  SelectInsertedFrames();
+}
+
+// ---- the logical screen
+
+bool CKLInsertAction::HandleLogSize() {
+  QvProgress::Finish();
+  u8 need = 0;
+  u32 width = 1, height = 1;
+  if (!NeedChangeLogSize(need, width, height)) return false;
+  if (need == 0) return true;
+  QvKLFrameAlign align = QvKLFrameAlign(0);
+  u32 newWidth = 0, newHeight = 0;
+  if (!GetLogSizeOptions(width, height, align, newWidth, newHeight)) return false;
+  SetUpdateFlag(kUpdateGlobalSize, 1);
+  SaveGlobalSize();
+  SaveAllFrameInfo();
+  mLogSizeChanged = 1;
+  return ChangeLogSize(align, newWidth, newHeight);
+}
+
+bool CKLInsertAction::NeedChangeLogSize(u8& need, u32& width, u32& height) {
+  width = 1;
+  height = 1;
+  for (QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    u32 left = 0, top = 0;
+    auto* frame = dynamic_cast<QvGIFFrame*>(image);
+    const QvImgFmtFrameInfo* info = frame != nullptr ? frame->GetFormatInfo() : image->GetFormatInfo();
+    if (const auto* record = dynamic_cast<const QvGIFFrameInfo*>(info)) {
+      left = record->mLeft;
+      top = record->mTop;
+    }
+    width = std::max(width, left + image->GetWidth());
+    height = std::max(height, top + image->GetHeight());
+  }
+  QvAnimation* animation = GetAnimPtr();
+  need = width > animation->GetGlobalWidth() || height > animation->GetGlobalHeight() ? 1 : 0;
+  return true;
+}
+
+bool CKLInsertAction::GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) {
+  return LogSizeOptionsFromPreferences(true, width, height, align, newWidth, newHeight);
+}
+
+bool CKLInsertAction::LogSizeOptionsFromPreferences(bool mayAsk, u32& width, u32& height, QvKLFrameAlign& align,
+                                                    u32& newWidth, u32& newHeight) {
+  QvAnimation* animation = GetAnimPtr();
+  align = QvKLFrameAlign(PrefValue("algn", 0, 8, 0));
+  newWidth = std::max(animation->GetGlobalWidth(), width);
+  newHeight = std::max(animation->GetGlobalHeight(), height);
+  if (mayAsk && PrefValue("sldi", INT32_MIN, INT32_MAX, 1) != 0) {
+    return QvKLLogScrSizeDialog(GetDocument(), newWidth, newHeight, align, width, height);
+  }
+  return true;
+}
+
+bool CKLInsertAction::ChangeLogSize(QvKLFrameAlign align, u32 width, u32 height) {
+  GetDocument()->ChangeLogicalSize(align, width, height, 1);
+  return true;
+}

@@ -1,0 +1,265 @@
+// The palette step of the insertion: the options, and the reduction of the new images to a palette
+// per frame or to one global palette shared with the document's frames.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+
+#include "application/actions/CKLInsertAction.h"
+#include "application/actions/CKLPaletteModify.h"
+#include "application/app/CKinoloopApp.h"
+#include "application/app/KLSavedPalettes.h"
+#include "platform/toolbox/MacTypes.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvColorTable.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/quant/QvQuant.h"
+
+namespace {
+
+i32 RawPref(const char (&key)[5], i32 fallback) {
+  return CKinoloopApp::GetPrefLong(FourCC(key), INT32_MIN, INT32_MAX, fallback);
+}
+
+// Counts the quantiser refuses (0, or beyond a palette) are brought into 1..256.
+u16 ClampColours(i32 colours) { return u16(std::clamp<i32>(colours, 1, 256)); }
+
+bool IsUsable(const QvColorTable* table) { return table != nullptr && table->GetTableSize() > 0; }
+
+}  // namespace
+
+void CKLInsertAction::ReplaceFrameImage(QvGIFFrame& frame, QvIndexedImage* made) {
+  std::unique_ptr<QvIndexedImage> image(made);
+  QV_THROW_IF_NULL(image, kQvErrMemory);
+  QvIndexedImage* old = frame.GetImagePtr();
+  image->CopyFormatInfo(old);
+  QvIndexedImage* previous = frame.SwapImagePtr(image.get());
+  image.release();
+  delete previous;
+}
+
+bool CKLInsertAction::HandlePalettes() {
+  u8 need = 0;
+  if (!NeedToModifyPalettes(need)) return false;
+  if (need == 0) return true;
+  u16 colours = 256;
+  u8 dither = 1;
+  short amount = 0;
+  QvKLWhichColorTable which = mWhichColorTable;
+  QvKLGlobalMethod method = kKLAdjustGlobal;
+  u8 requantiseIndexed = 1;
+  QvKLColorTableOrigin origin = kKLCustomColorTable;
+  QvColorTable* table = nullptr;
+  const bool accepted = GetPaletteOptions(colours, dither, amount, which, method, requantiseIndexed, origin, &table);
+  std::unique_ptr<QvColorTable> fixed(table);
+  if (!accepted) return false;
+  mWhichColorTable = which;
+  // Forcing needs a palette to force onto; without one the frames get a new common palette.
+  if (which == kKLGlobalColorTable && method == kKLForceGlobal && !CKLPaletteModify::HasGlobalPalette(*GetAnimPtr())) {
+    method = kKLAdjustGlobal;
+  }
+  if (which == kKLGlobalColorTable && method == kKLAdjustGlobal) SaveGlobalFrames();
+  ModifyPalettes(colours, dither, amount, which, method, requantiseIndexed, origin, fixed.get());
+  return true;
+}
+
+bool CKLInsertAction::NeedToModifyPalettes(u8& need) {
+  need = 1;
+  return true;
+}
+
+bool CKLInsertAction::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
+                                        QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
+                                        QvColorTable** table) {
+  return PaletteOptionsFromPreferences(true, colours, dither, amount, which, method, requantiseIndexed, origin, table);
+}
+
+bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u8& dither, short& amount,
+                                                    QvKLWhichColorTable& which, QvKLGlobalMethod& method,
+                                                    u8& requantiseIndexed, QvKLColorTableOrigin& origin,
+                                                    QvColorTable** table) {
+  const bool hasGlobal = CKLPaletteModify::HasGlobalPalette(*GetAnimPtr());
+  const i32 depth = RawPref("bitd", 8);
+  colours = depth >= 1 && depth <= 8 ? u16(1u << depth) : ClampColours(RawPref("clrs", 256));
+  dither = u8(RawPref("dthr", 1) & 0xFF);
+  amount = short(i16(RawPref("dtra", 0) & 0xFFFF));
+  which = RawPref("pal1", 0) == 0 ? kKLGlobalColorTable : kKLLocalColorTables;
+  method = RawPref("pal4", 0) != 0 && hasGlobal ? kKLForceGlobal : kKLAdjustGlobal;
+  requantiseIndexed = 1;
+  origin = RawPref("pal2", 0) == 0 ? kKLCustomColorTable : kKLFixedColorTable;
+  *table = nullptr;
+  const u16 item = u16(RawPref("pal3", 3) & 0xFFFF);
+
+  if (mayAsk && RawPref("sqdi", 1) != 0) {
+    return QvKLQuantOpDialog(hasGlobal ? kKLForceEnabled : kKLForceDisabled, colours, dither, amount, which, method,
+                             requantiseIndexed, origin, table, item);
+  }
+  u32 count = 0;
+  std::unique_ptr<QvResDesc[]> list(KLGetPalettes(count));
+  // A position past the list names no palette: the fixed origin then has no table, and the
+  // reduction makes a palette from each image instead.
+  if (item >= 1 && item <= count) *table = KLGetPaletteByPName(list[item - 1].name);
+  return true;
+}
+
+void CKLInsertAction::ModifyPalettes(u16 colours, u8 dither, short amount, QvKLWhichColorTable which,
+                                     QvKLGlobalMethod method, u8 requantiseIndexed, QvKLColorTableOrigin origin,
+                                     QvColorTable* table) {
+  colours = ClampColours(colours);
+  if (which == kKLGlobalColorTable) {
+    HandleGlobalQuant(colours, dither, amount, method);
+  } else {
+    HandleLocalQuant(colours, dither, amount, requantiseIndexed, origin, table);
+  }
+}
+
+void CKLInsertAction::HandleLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed,
+                                       QvKLColorTableOrigin origin, QvColorTable* table) {
+  // A saved palette that is missing or empty leaves nothing to remap onto.
+  if (origin == kKLFixedColorTable && IsUsable(table)) {
+    HandleFixedLocalQuant(colours, dither, amount, requantiseIndexed, table);
+  } else {
+    HandleCustomLocalQuant(colours, dither, amount, requantiseIndexed);
+  }
+}
+
+void CKLInsertAction::HandleCustomLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed) {
+  colours = ClampColours(colours);
+  QvProgress::Start(ProgressTotal(InsertList().GetCount()), "Quantizing...");
+  u32 step = 0;
+  for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    if (typeid(*image) == typeid(QvRGBImage)) {
+      ReplaceItem(e, QvQuant::CustomQuant(static_cast<QvRGBImage*>(image), i16(colours), dither, amount));
+    } else if (typeid(*image) == typeid(QvIndexedImage)) {
+      auto* indexed = static_cast<QvIndexedImage*>(image);
+      QvColorTable* own = indexed->GetColorTablePtr();
+      if (requantiseIndexed != 0 && own->GetTableSize() > colours) {
+        ReplaceItem(e, QvQuant::FixedQuant(indexed, own, colours, 1));
+      }
+    } else if (typeid(*image) == typeid(QvGIFFrame)) {
+      auto& frame = static_cast<QvGIFFrame&>(*image);
+      QvColorTable* own = frame.GetImagePtr()->GetColorTablePtr();
+      if (requantiseIndexed != 0 && own->GetTableSize() > colours) {
+        ReplaceFrameImage(frame, QvQuant::FixedQuant(frame.GetImagePtr(), own, colours, 1));
+      }
+    }
+    Step(++step);
+  }
+}
+
+void CKLInsertAction::HandleFixedLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed,
+                                            QvColorTable* table) {
+  if (!IsUsable(table)) QV_THROW(kQvErrInternal);
+  // The table's own entry count bounds the colours, whatever a record says it holds.
+  const u16 count = u16(std::min<u32>(ClampColours(colours), table->GetTableSize()));
+  QvProgress::Start(ProgressTotal(InsertList().GetCount()), "Quantizing...");
+  u32 step = 0;
+  for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    if (typeid(*image) == typeid(QvRGBImage)) {
+      ReplaceItem(e, QvQuant::FixedQuant(static_cast<QvRGBImage*>(image), table, i16(count), dither, amount));
+    } else if (requantiseIndexed != 0 && typeid(*image) == typeid(QvIndexedImage)) {
+      ReplaceItem(e, QvQuant::FixedQuant(static_cast<QvIndexedImage*>(image), table, count, 0));
+    } else if (requantiseIndexed != 0 && typeid(*image) == typeid(QvGIFFrame)) {
+      auto& frame = static_cast<QvGIFFrame&>(*image);
+      ReplaceFrameImage(frame, QvQuant::FixedQuant(frame.GetImagePtr(), table, count, 0));
+    }
+    Step(++step);
+  }
+}
+
+void CKLInsertAction::HandleGlobalQuant(u16 colours, u8 dither, short amount, QvKLGlobalMethod method) {
+  if (method == kKLForceGlobal) {
+    HandleForceGlobalQuant(colours, dither, amount);
+  } else {
+    HandleAdjustGlobalQuant(dither, amount);
+  }
+}
+
+void CKLInsertAction::HandleAdjustGlobalQuant(u8 dither, short amount) {
+  AdjustGlobalPalette(dither, amount, true, "Requantizing ...",
+                      [&](QvColorTable* table) { HandleFixedLocalQuant(256, dither, amount, 1, table); });
+}
+
+void CKLInsertAction::AdjustGlobalPalette(u8 dither, short amount, bool everyNewItem, const char* requantizing,
+                                          const std::function<void(QvColorTable*)>& reduceNewItems) {
+  QvAnimation& animation = *GetAnimPtr();
+  QvGIFGlobalInfo& global = CKLPaletteModify::GlobalRecord(animation);
+  QvQuant quant(kQvQuantSuper, 256, dither, amount);
+  const u32 existing = animation.GetCount();
+  QvProgress::Start(ProgressTotal(existing + InsertList().GetCount()), "Creating palette...");
+  u32 step = 0;
+  for (u32 i = 0; i < existing; ++i) {
+    QvGIFFrame* frame = GetGIFFrame(i);
+    if (GetGIFRecord(*frame).mLocalCTFlag == 0) quant.AddImageToTree(frame->GetImagePtr());
+    Step(++step);
+  }
+  for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
+    auto* image = static_cast<QvImage*>(e->GetItem());
+    if (auto* frame = dynamic_cast<QvGIFFrame*>(image)) {
+      if (everyNewItem || GetGIFRecord(*frame).mLocalCTFlag == 0) quant.AddImageToTree(frame->GetImagePtr());
+    } else {
+      quant.AddImageToTree(image);
+    }
+    Step(++step);
+  }
+  if (existing > 0) QvProgress::Restart(ProgressTotal(existing), requantizing);
+  std::unique_ptr<QvColorTable> table(quant.GetTableFromTree());
+  QV_THROW_IF_NULL(table, kQvErrMemory);
+  for (u32 i = 0; i < existing; ++i) {
+    QvGIFFrame* frame = GetGIFFrame(i);
+    if (GetGIFRecord(*frame).mLocalCTFlag == 0) {
+      ReplaceFrameImage(*frame, QvQuant::FixedQuant(frame->GetImagePtr(), table.get(), 256, 0));
+    }
+    Step(i + 1);
+  }
+  reduceNewItems(table.get());
+  global.mGlobalCT = *table;
+  global.mGlobalCTSizeRead = u16(table->GetTableSize());
+  global.mGlobalCTFlag = 1;
+}
+
+void CKLInsertAction::HandleForceGlobalQuant(u16 colours, u8 dither, short amount) {
+  QvAnimation& animation = *GetAnimPtr();
+  if (!CKLPaletteModify::HasGlobalPalette(animation)) QV_THROW(kQvErrInternal);
+  // HandleFixedLocalQuant bounds the count by the table's real entries; the recorded size may be
+  // stale or 0.
+  HandleFixedLocalQuant(colours, dither, amount, 1, &CKLPaletteModify::GlobalRecord(animation).mGlobalCT);
+}
+
+// ---- saving the frames an adjustment changes
+
+void CKLInsertAction::SaveGlobalFrames() {
+  QvAnimation& animation = *GetAnimPtr();
+  SaveGlobalInfo();
+  for (u32 i = 0, n = animation.GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = GetGIFFrame(i);
+    if (GetGIFRecord(*frame).mLocalCTFlag != 0) continue;
+    std::unique_ptr<QvImage> copy(frame->Duplicate());
+    QV_THROW_IF_NULL(copy, kQvErrMemory);
+    std::unique_ptr<SavedGlobalFrame> saved(new (std::nothrow) SavedGlobalFrame{copy.get(), i});
+    QV_THROW_IF_NULL(saved, kQvErrMemory);
+    mSavedGlobalFrames.Append(saved.get());
+    saved.release();
+    copy.release();
+  }
+  mGlobalFramesSaved = 1;
+  CKLPaletteModify::GlobalRecord(animation).mGlobalCTFlag = 1;
+}
+
+void CKLInsertAction::RestoreGlobalFrames() {
+  RestoreGlobalInfo();
+  QvAnimation& animation = *GetAnimPtr();
+  for (QvElement* e = mSavedGlobalFrames.GetHead(); e != nullptr; e = e->Next()) {
+    auto* saved = static_cast<SavedGlobalFrame*>(e->GetItem());
+    saved->copy = animation.Swap(saved->index, saved->copy);
+  }
+}
