@@ -16,6 +16,7 @@
 #include "application/controls/KLRegisterControlClasses.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/dialogs/KLProgressIndicator.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
@@ -232,6 +233,7 @@ void CKinoloopApp::Initialize() {
     mToolWindow->SetupTools();
 
     sAppPtr = this;
+    CGIFDoc::SetTool(GetTool());
 
     AddAttachment(new CKLClipboard);
 
@@ -384,6 +386,8 @@ CBackgndWindow* CKinoloopApp::GetBackgndWindow() { return Required(mBackgndWindo
 CGIFDoc* CKinoloopApp::GetCurrentDocPtr() { return GetFramesWindow()->GetCurrentDocPtr(); }
 
 SInt32 CKinoloopApp::GetTool() { return Required(mToolWindow)->GetTool(); }
+
+void CKinoloopApp::UpdateDocTool() { CGIFDoc::SetTool(GetTool()); }
 
 QTAtomContainer CKinoloopApp::QuickTimeEffects(u16 sources) {
   return sources < kEffectsLists ? sEffectsList[sources] : nullptr;

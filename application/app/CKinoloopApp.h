@@ -69,6 +69,8 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // The document the frames window shows, null when none.
   static CGIFDoc* GetCurrentDocPtr();
   static SInt32 GetTool();
+  // The documents' canvases take the tools window's tool.
+  static void UpdateDocTool();
   static u8 QuickTimePresent() { return sQuickTimePresent; }
   static i32 QuickTimeVersion() { return sQuickTimeVersion; }
   // The video effects taking exactly `sources` sources; null when that list was not made or the

@@ -15,6 +15,7 @@
 #include "application/controls/CQvToolManager.h"
 #include "platform/framework/LDragAndDrop.h"
 #include "platform/framework/LView.h"
+#include "platform/framework/LiveToken.h"
 #include "platform/toolbox/MacDrag.h"
 #include "qvcode2/base/QvGeometry.h"
 
@@ -104,6 +105,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   // failed).
   void RegenGWorld();
 
+  // Reads false once the canvas is destroyed, for those that keep a canvas they do not own.
+  std::shared_ptr<const bool> Watch() const { return mLive.Watch(); }
+
   static void SetDefaultBackgroundColor(const QvRGBColor& color) { sDefaultBackgroundColor = color; }
   static const QvRGBColor& GetDefaultBackgroundColor() { return sDefaultBackgroundColor; }
   static void SetDefaultOnionSkinningMode(QvOnionSkinningMode mode) { sDefaultOnionSkinningMode = mode; }
@@ -170,6 +174,7 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   // A drawing failed and was reported: until something changes the canvas shows a placeholder
   // rather than failing (and alerting) again on every update.
   bool mDrawFailed = false;
+  LiveToken mLive;
 
   static QvRGBColor sDefaultBackgroundColor;
   static QvOnionSkinningMode sDefaultOnionSkinningMode;

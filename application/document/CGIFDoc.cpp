@@ -127,11 +127,7 @@ void CGIFDoc::Build(FSSpec* spec) {
   QV_THROW_IF_NULL(mUndoer, 2);
   AddAttachment(mUndoer);
 
-  // The order is the order in which the attachments see the canvas's events.
-  CQvFrameView* canvas = GetFrameViewPtr();
-  canvas->AddAttachment(&mFrameCursor, nullptr, false);
-  canvas->AddAttachment(&mDisposalAttachment, nullptr, false);
-  canvas->AddAttachment(CKinoloopApp::GetFrameVDAndDPtr(), nullptr, false);
+  AttachCanvasTools(GetFrameViewPtr());
 
   mWindow->Show();
   window->AddToWinMenu();
@@ -252,6 +248,8 @@ CGIFDoc::~CGIFDoc() {
     delete manager;
   }
   try {
+    // The marquee is removed (and forgotten) while its canvas still exists.
+    sCropAttach.InvalidateCropRect();
     // The canvas outlives these members (the base part deletes the window), so they leave it first.
     if (mWindow != nullptr) {
       if (auto* view = dynamic_cast<LView*>(mWindow->FindPaneByID(kCanvasViewID))) {

@@ -8,8 +8,15 @@
 
 #include <memory>
 
+#include "application/controls/CAlphaAttachment.h"
+#include "application/controls/CCommandAttach.h"
+#include "application/controls/CCropAttachment.h"
+#include "application/controls/CDefuzzAttachment.h"
+#include "application/controls/CDropperAttachment.h"
 #include "application/controls/CGIFDisposalAttachment.h"
+#include "application/controls/CHandAttachment.h"
 #include "application/controls/CKLFrameCursor.h"
+#include "application/controls/CZoomAttachment.h"
 #include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
 #include "application/document/QvKLFrameAlign.h"
@@ -204,6 +211,15 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The smallest logical screen holding every frame where it is; 1 x 1 without frames.
   void FindMinLogWidth(u32& width, u32& height);
 
+  // --- Tools (CGIFDocTools.cpp). One attachment per tool serves every document's canvas; exactly
+  // the one of the current tool is on (none for an id outside the tools).
+  static void SetTool(long tool);
+  static long GetToolID() { return sToolID; }
+  // The crop tool's marquee, read by the crop dialog and removed when a document goes.
+  static CCropAttachment& GetCropAttachment() { return sCropAttach; }
+  // A distance on the canvas to image pixels at its magnification. 'nilP' without a canvas.
+  void ScalePointFromMag(long& x, long& y);
+
   // --- Defaults for new documents, set at start-up from the preferences.
   // Also the canvas class's default colour; open documents keep theirs.
   static void SetDefaultBackgroundColor(const QvRGBColor& color);
@@ -230,6 +246,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
+  // The tool attachments join the canvas's list in the order they hear its events.
+  void AttachCanvasTools(CQvFrameView* canvas);
   // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
   bool ObeyClipboardCommand(CommandT command);
   bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
@@ -265,6 +283,14 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   LUndoer* mUndoer = nullptr;
 
   static u32 sDocCount;
+  static long sToolID;
+  static CZoomAttachment sZoomAttachment;
+  static CHandAttachment sHandAttachment;
+  static CDropperAttachment sDropperAttach;
+  static CCommandAttach sArrowAttach;
+  static CCropAttachment sCropAttach;
+  static CAlphaAttachment sAlphaAttach;
+  static CDefuzzAttachment sDefuzzAttach;
   static QvRGBColor sDefaultBackground;
   static std::unique_ptr<QvGIFGlobalInfo> sDefaultGlobalInfo;
 };
