@@ -45,6 +45,7 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/controls/KLToolCommands.h"
 #include "application/dialogs/QvKLFrameDialogs.h"
 #include "application/dialogs/QvKLLogScrSizeDialog.h"
 #include "application/dialogs/QvNumberDialog.h"
@@ -115,15 +116,8 @@ enum : CommandT {
   kCmdLoadGlobalPalette = 9024,
   kCmdCollapsePalettes = 9025,
   kCmdSetBackgroundColor = 10000,
-  kCmdZoomInAt = 12000,
-  kCmdZoomOutAt = 12001,
-  kCmdDropperClick = 12002,
-  kCmdMoveClick = 12003,
-  kCmdCropRect = 12005,
   kCmdZoomIn = 12006,
   kCmdZoomOut = 12007,
-  kCmdAlphaClick = 12008,
-  kCmdDefuzzClick = 12009,
 };
 
 constexpr short kStrings = CQvKLAction::kActionStringsID;
@@ -159,9 +153,7 @@ QvGIFFrameInfo* FirstSelectedRecord(QvAnimation& animation) {
 // frame is cut to it, since the dialog takes only rectangles on the frame.
 QvIntRect32 CropPreset(const QvGIFFrameInfo& record, u32 frameWidth, u32 frameHeight) {
   const QvIntRect32 whole{0, 0, i32(frameHeight), i32(frameWidth)};
-  const KLCropMarquee* marquee = KLCropMarquee::Installed();
-  if (marquee == nullptr) return whole;
-  const QvIntRect32 shown = marquee->GetCropRect();
+  const QvIntRect32 shown = KLCropMarquee::Get().GetCropRect();
   if (shown.IsEmpty()) return whole;
   auto moved = [](i32 value, u16 by) { return i32(std::clamp<i64>(i64(value) - by, INT32_MIN, INT32_MAX)); };
   const QvIntRect32 onFrame{moved(shown.left, record.mLeft), moved(shown.top, record.mTop),
@@ -259,7 +251,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       if (!QvCropDialog(rect, frame->GetWidth(), frame->GetHeight())) break;
       action = Made(new (std::nothrow) CCropAction(
           0, this, QvUnsRect32{u32(rect.left), u32(rect.top), u32(rect.bottom), u32(rect.right)}));
-      if (KLCropMarquee* marquee = KLCropMarquee::Installed()) marquee->InvalidateCropRect();
+      KLCropMarquee::Get().InvalidateCropRect();
       break;
     }
     case kCmdFlipHorizontal:
@@ -439,14 +431,14 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
     case kCmdSetBackgroundColor:
       if (ioParam != nullptr) SetBackgroundColor(*static_cast<const QvRGBColor*>(ioParam));
       break;
-    case kCmdZoomInAt:
-    case kCmdZoomOutAt:
+    case cmd_KLZoomIn:
+    case cmd_KLZoomOut:
     case kCmdZoomIn:
     case kCmdZoomOut: {
-      const bool about = command == kCmdZoomInAt || command == kCmdZoomOutAt;
+      const bool about = command == cmd_KLZoomIn || command == cmd_KLZoomOut;
       if (about && ioParam == nullptr) break;
       auto* point = about ? static_cast<QvIntPoint32*>(ioParam) : nullptr;
-      if (command == kCmdZoomInAt || command == kCmdZoomIn) {
+      if (command == cmd_KLZoomIn || command == kCmdZoomIn) {
         GetFrameViewPtr()->ZoomIn(true, point);
       } else {
         GetFrameViewPtr()->ZoomOut(true, point);
@@ -454,7 +446,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       RecalcTitleExtra();
       break;
     }
-    case kCmdDropperClick: {
+    case cmd_KLDropper: {
       if (ioParam == nullptr || animation.GetCount() == 0) break;
       // Where the mouse is now: it may have left the screen since the click.
       CQvFrameView* canvas = GetFrameViewPtr();
@@ -465,16 +457,16 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
                                                         CQvDropperAction::kItem, 0, this));
       break;
     }
-    case kCmdMoveClick:
+    case cmd_KLMove:
       // The drag runs here; a click that leaves the frame where it was leaves no undo step.
       if (ioParam != nullptr) CQvArrowAction::TrackMove(this, *static_cast<const SMouseDownEvent*>(ioParam));
       break;
-    case kCmdCropRect:
+    case cmd_KLCropToRect:
       if (ioParam == nullptr) break;
       action = Made(new (std::nothrow) CCropAction(0, this, *static_cast<const QvUnsRect32*>(ioParam)));
       break;
-    case kCmdAlphaClick: action = Made(new (std::nothrow) CAlphaAction(0, this)); break;
-    case kCmdDefuzzClick: action = Made(new (std::nothrow) CDefuzzAction(0, this)); break;
+    case cmd_KLAlphaBrush: action = Made(new (std::nothrow) CAlphaAction(0, this)); break;
+    case cmd_KLDefuzzBrush: action = Made(new (std::nothrow) CDefuzzAction(0, this)); break;
 
     default: return CQvDoc::ObeyCommand(command, ioParam);
   }

@@ -499,6 +499,15 @@ TEST_F(DocCommandsTest, CropByDialogStartsFromTheMarqueeCutToTheFrame) {
     EXPECT_EQ(marquee.invalidated, 1);
     delete doc;
   }
+
+  // The crop tool's own marquee, with none drawn: the whole frame.
+  CGIFDoc* doc = MakeEditDoc();
+  ClearShownAlerts();
+  EXPECT_EQ(Obey(doc, 8051, nullptr, kOK), std::vector<std::string>{"Crop"});
+  EXPECT_EQ(AlertCodes(), "");
+  EXPECT_EQ(UndoText(doc), "Undo Crop");
+  EXPECT_EQ(Frame(doc, 1).GetWidth(), 4u);
+  delete doc;
 }
 
 TEST_F(DocCommandsTest, AFailedCommandIsReportedAndLeavesNoUndoStep) {
