@@ -16,6 +16,7 @@
 #include "application/actions/CQvNudgeAction.h"
 #include "application/dialogs/QvPromptDialog.h"
 #include "application/document/KLCropMarquee.h"
+#include "application/windows/CToolWindow.h"
 #include "platform/framework/LAction.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -650,6 +651,44 @@ TEST_F(DocCommandsTest, AKeyThatFailsIsReported) {
   EXPECT_FALSE(doc->HandleKeyPress(event));
   EXPECT_EQ(ShownAlerts().size(), 1u);
   EXPECT_EQ(UndoText(doc), "Can't Undo");
+  delete doc;
+}
+
+// The tools' clicks with the real mouse reach the table: the zoom tool zooms about the click, the
+// dropper's click makes its undo step, a move-tool click that does not move leaves none.
+TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
+  for (LWindow* floating :
+       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
+                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
+    floating->Hide();
+  }
+  CGIFDoc* doc = MakeDoc(1);
+  delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
+  Front(doc);
+  CQvFrameView& canvas = *doc->GetFrameViewPtr();
+  auto clickAt = [&](long x, long y) {
+    short h = 0, v = 0;
+    canvas.LogScrToLocal(x, y, h, v);
+    Point global{v, h};
+    canvas.LocalToPortPoint(global);
+    canvas.PortToGlobalPoint(global);
+    Desktop().PostMouseDown(global.h, global.v);
+    Desktop().PostMouseUp(global.h, global.v);
+    ASSERT_TRUE(Settle());
+  };
+
+  CGIFDoc::SetTool(kKLToolArrow);
+  clickAt(30, 20);
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  CGIFDoc::SetTool(kKLToolDropper);
+  clickAt(30, 20);
+  EXPECT_EQ(UndoText(doc), "Undo Transparent Colour");
+  EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 1);
+  CGIFDoc::SetTool(kKLToolZoom);
+  clickAt(50, 50);
+  EXPECT_EQ(Mag(doc), 5);
+  CGIFDoc::SetTool(kKLToolArrow);
+  EXPECT_EQ(AlertCodes(), "");
   delete doc;
 }
 
