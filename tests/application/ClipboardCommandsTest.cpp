@@ -231,15 +231,18 @@ TEST_F(ClipboardCommandsTest, AnotherProgramsImagePastesAsANewFrame) {
   QvGIFFrame& pasted = Frame(doc, 1);
   ASSERT_EQ(pasted.GetWidth(), 5u);
   ASSERT_EQ(pasted.GetHeight(), 7u);
-  QvIndexedImage& image = *pasted.GetImagePtr();
-  QvImageLock lock(image);
-  for (u32 y = 0; y < 7; ++y)
-    for (u32 x = 0; x < 5; ++x) {
-      const QvRGBColor c = image.GetColorTablePtr()->GetTableColor(lock.Pixels()[y * image.GetRowBytes() + x]);
-      EXPECT_EQ(c.red, 200);
-      EXPECT_EQ(c.green, 20 * x);
-      EXPECT_EQ(c.blue, 30 * y);
-    }
+  {
+    // Unlocked before the frame goes to the undo step and with the document.
+    QvIndexedImage& image = *pasted.GetImagePtr();
+    QvImageLock lock(image);
+    for (u32 y = 0; y < 7; ++y)
+      for (u32 x = 0; x < 5; ++x) {
+        const QvRGBColor c = image.GetColorTablePtr()->GetTableColor(lock.Pixels()[y * image.GetRowBytes() + x]);
+        EXPECT_EQ(c.red, 200);
+        EXPECT_EQ(c.green, 20 * x);
+        EXPECT_EQ(c.blue, 30 * y);
+      }
+  }
   Toggle(doc);
   EXPECT_EQ(Order(doc), "0 1");
   delete doc;
