@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
@@ -46,11 +47,13 @@
 #include "qvcode2/gif/QvGIFOptimize.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Installed;
+using bench::Run;
+using bench::RunTimed;
+using bench::Timed;
 
 // Fixed paths, not a search of PATH. ImageMagick's program itself: a wrapper of the same name elsewhere on
 // the path may do other things.
@@ -65,46 +68,12 @@ constexpr const char* kConvert = KINO_CONVERT;
 // Our side: the probe built with this benchmark.
 constexpr const char* kGifprobe = KINO_GIFPROBE;
 
-bool Installed(const char* tool) { return access(tool, X_OK) == 0; }
-
 // GNU time, for the peak memory of a program: a child started from this process would report this
 // process's own peak as well, since it is cloned from it before it starts the program.
 #ifndef KINO_TIME
 #define KINO_TIME "/usr/bin/time"
 #endif
 constexpr const char* kTime = KINO_TIME;
-
-// One run of a program: wall-clock seconds.
-struct Timed {
-  bool ok = false;
-  double seconds = 0;
-};
-
-// The tool with its arguments as they are: no shell, output thrown away.
-Timed RunTimed(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Timed timed;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) return timed;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return timed;
-  }
-  timed.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  timed.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return timed;
-}
-
-bool Run(const std::vector<std::string>& args) { return RunTimed(args).ok; }
 
 // The program's peak resident memory in bytes, from one more run under GNU time; 0 when that cannot
 // be had.
@@ -191,13 +160,15 @@ std::vector<std::vector<u32>> Play(const GIF& gif) {
         for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) {
           const u8 p = lock.Pixels()[u64(y) * image->GetRowBytes() + x];
           if (r.mTransparencyFlag && p == r.mTransparentIndex) continue;
-          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = p < table.GetTableSize() ? Pack(table.GetTableColor(p)) : 0;
+          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] =
+              p < table.GetTableSize() ? Pack(table.GetTableColor(p)) : 0;
         }
     }
     shots.push_back(screen);
     if (r.mDisposal == kGIFDisposalBackground) {
       for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
-        for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = background;
+        for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x)
+          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = background;
     } else if (r.mDisposal == kGIFDisposalPrevious) {
       screen = before;
     }
@@ -235,7 +206,8 @@ Check CompareWithExport(const std::string& document, const std::string& exported
   check.sameFrames = expected.size() == shown.size() && doc.width == out.width && doc.height == out.height;
   if (!check.sameFrames) return check;
   std::vector<u32> palette;
-  for (u32 i = 0; i < out.global->mGlobalCT.GetTableSize(); ++i) palette.push_back(Pack(out.global->mGlobalCT.GetTableColor(i)));
+  for (u32 i = 0; i < out.global->mGlobalCT.GetTableSize(); ++i)
+    palette.push_back(Pack(out.global->mGlobalCT.GetTableColor(i)));
   std::map<u32, int> errorOf;
   for (const auto& shot : expected)
     for (u32 c : shot) {

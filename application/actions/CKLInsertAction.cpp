@@ -113,7 +113,12 @@ void CKLInsertAction::InsertFrames() {
   }
   QvProgress::Finish();
   UDesktop::Activate();
-  HandleUpdate();
+  // The document is settled either way; a window that cannot follow is reported, not passed on.
+  try {
+    HandleUpdate();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(error);
+  }
 }
 
 bool CKLInsertAction::PrepareForInsert() {

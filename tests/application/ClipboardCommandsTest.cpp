@@ -232,7 +232,6 @@ TEST_F(ClipboardCommandsTest, AnotherProgramsImagePastesAsANewFrame) {
   ASSERT_EQ(pasted.GetWidth(), 5u);
   ASSERT_EQ(pasted.GetHeight(), 7u);
   {
-    // Unlocked before the frame goes to the undo step and with the document.
     QvIndexedImage& image = *pasted.GetImagePtr();
     QvImageLock lock(image);
     for (u32 y = 0; y < 7; ++y)

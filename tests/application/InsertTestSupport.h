@@ -25,16 +25,7 @@ namespace inserttest {
 namespace fs = std::filesystem;
 using namespace actiontest;
 
-inline std::string Hex(const u8* bytes, u64 count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (u64 i = 0; i < count; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  return out;
-}
-inline std::string Hex(const QvColorTable& table) { return Hex(table.GetTablePtr(), table.GetTableSize() * 3); }
+using palettetest::Hex;
 
 inline void SetPref(const char (&key)[5], i32 value) { CKinoloopApp::SetPref(FourCC(key), &value, sizeof value); }
 

@@ -30,19 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace actiontest;
 using palettetest::Bytes;
+using palettetest::Hex;
 using palettetest::ProgressScope;
 using palettetest::Table;
-
-std::string Hex(const u8* bytes, u32 count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (u32 i = 0; i < count; ++i) {
-    out += kDigits[bytes[i] >> 4];
-    out += kDigits[bytes[i] & 15];
-  }
-  return out;
-}
-std::string Hex(const QvColorTable& table) { return Hex(table.GetTablePtr(), table.GetTableSize() * 3); }
 
 // Answers cancel at the given update.
 class CancellingIndicator : public QvProgressIndicator {

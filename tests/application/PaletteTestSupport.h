@@ -67,6 +67,18 @@ inline QvFileLocation LocationOf(const std::filesystem::path& path) {
   return locator.GetLocation();
 }
 
+// Bytes as lower-case hexadecimal digits, two per byte.
+inline std::string Hex(const u8* bytes, u64 count) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (u64 i = 0; i < count; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+inline std::string Hex(const QvColorTable& table) { return Hex(table.GetTablePtr(), table.GetTableSize() * 3); }
+
 inline std::string Bytes(const QvColorTable& table) {
   return std::string(reinterpret_cast<const char*>(table.GetTablePtr()), table.GetTableSize() * 3);
 }
