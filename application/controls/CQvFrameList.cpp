@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "application/actions/CKLDragCopy.h"
+#include "application/actions/CKLMoveFrames.h"
 #include "application/actions/CQvKLAction.h"
+#include "application/app/QvHandleError.h"
 #include "application/controls/CGIFFrameInfo.h"
 #include "application/controls/CKLDragTask.h"
 #include "application/controls/CPicRadioButton.h"
@@ -11,6 +14,8 @@
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/UDrawingState.h"
 #include "platform/toolbox/MacEvents.h"
+#include "platform/toolbox/MacTicks.h"
+#include "platform/toolbox/Quickdraw.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
@@ -19,10 +24,14 @@ namespace {
 constexpr SInt16 kThumbLeft = 27, kThumbTop = 4, kThumbSize = 32;
 constexpr SInt16 kButtonWidth = 24;
 constexpr ResIDT kButtonOn = 181, kButtonOnPushed = 180, kButtonOff = 183, kButtonOffPushed = 182;
+// The drop line blinks at a half-period of this many ticks.
+constexpr UInt32 kBlinkTicks = 20;
 
 }  // namespace
 
-CQvFrameList::CQvFrameList(LStream* stream) : LView(stream) { ResizeImageTo(kImageWidth, 0, false); }
+CQvFrameList::CQvFrameList(LStream* stream) : LView(stream), LDragAndDrop(LView::GetMacPort(), this) {
+  ResizeImageTo(kImageWidth, 0, false);
+}
 
 CQvFrameList::~CQvFrameList() {
   // The thumbnails go with the rows; the generator must not reach them after that.
@@ -149,9 +158,16 @@ u32 CQvFrameList::DropIndexAt(SInt32 imageV) const {
   return u32(std::min<SInt64>(index, FrameCount()));
 }
 
-u32 CQvFrameList::GetDropInsertPoint() {
-  FocusDraw();
+u32 CQvFrameList::GetDropInsertPoint(DragRef drag) {
   Point mouse;
+  // Files dropped from another program arrive where they were let go, not where the pointer is now.
+  if (drag != nullptr && GetDragMouse(drag, &mouse, nullptr) == noErr) {
+    GlobalToPortPoint(mouse);
+    SPoint32 location;
+    GetImageLocation(location);
+    return DropIndexAt(SInt32(mouse.v) - location.v);
+  }
+  FocusDraw();
   GetMouse(&mouse);
   // Local coordinates are the image's cut to 16 bits: rows past 32767 need the whole position.
   SPoint32 image;
@@ -190,4 +206,96 @@ void CQvFrameList::DrawGrayBackground() {
   StColorPenState saved;
   StColorPenState::Normalize();
   FillRect(&below, &qd.gray);
+}
+
+// ---- drops
+
+Boolean CQvFrameList::DragIsAcceptable(DragRef drag) {
+  return mDocument != nullptr && IsEnabled() && CKLDragTask::DragIsAcceptable(drag);
+}
+
+void CQvFrameList::EnterDropArea(DragRef drag, Boolean dragHasLeftSender) {
+  LDragAndDrop::EnterDropArea(drag, dragHasLeftSender);
+  mDropIndex = GetDropInsertPoint(drag);
+  mLineShown = 0;
+  DrawDropInsertPoint();
+}
+
+void CQvFrameList::InsideDropArea(DragRef drag) {
+  SpendTime();
+  const u32 index = GetDropInsertPoint(drag);
+  if (index != mDropIndex) {
+    if (mLineShown != 0) DrawDropInsertPoint();
+    mDropIndex = index;
+    DrawDropInsertPoint();
+  }
+  LDragAndDrop::InsideDropArea(drag);
+}
+
+void CQvFrameList::SpendTime() {
+  if (TickCount() - mLastBlink >= kBlinkTicks) DrawDropInsertPoint();
+}
+
+void CQvFrameList::LeaveDropArea(DragRef drag) {
+  LDragAndDrop::LeaveDropArea(drag);
+  if (mLineShown != 0) DrawDropInsertPoint();
+}
+
+void CQvFrameList::DrawDropInsertPoint() {
+  FocusDraw();
+  Point left, right;
+  ImageToLocalPoint(SPoint32{0, GetDropInsertVert()}, left);
+  ImageToLocalPoint(SPoint32{kRowWidth, GetDropInsertVert()}, right);
+  Rect frame, shown;
+  CalcLocalFrameRect(frame);
+  const Rect line{left.v, left.h, SInt16(left.v + 1), right.h};
+  if (SectRect(&line, &frame, &shown)) {
+    StClipRgnState clip(shown);
+    StColorPenState pen;
+    StColorPenState::Normalize();
+    PenMode(patXor);
+    MoveTo(left.h, left.v);
+    LineTo(right.h, right.v);
+  }
+  mLineShown = mLineShown != 0 ? 0 : 1;
+  mLastBlink = TickCount();
+}
+
+void CQvFrameList::DoDragReceive(DragRef drag) {
+  if (mDocument == nullptr) return;
+  try {
+    LView::OutOfFocus(nullptr);
+    FocusDropArea();
+    if (CKLDragTask::GetDragPrefFlavor(drag) == CKLDragTask::kFrameFlavor) {
+      std::vector<u32> frames;
+      // Frames of another document are copied in, as pictures and files are.
+      if (CKLDragTask::GetDraggedFrames(drag, frames) == mDocument) {
+        ReceiveOwnFrames(drag, frames);
+        return;
+      }
+    }
+    CKLDragTask::DoDragReceive(mDocument, mDropIndex, drag);
+  } catch (ExceptionCode code) {
+    QvHandleError(QvErrorCode(QvPPExceptionToErrorCode(static_cast<i32>(code)), __FILE__, __LINE__));
+  } catch (const QvErrorCode& error) {
+    QvHandleError(error);
+  }
+}
+
+void CQvFrameList::ReceiveOwnFrames(DragRef drag, const std::vector<u32>& frames) {
+  // The actions work on the selection: it becomes exactly the frames dragged, which for a drag out
+  // of the list is the selection already and for one out of a canvas its current frame.
+  QvAnimation* animation = mDocument->GetAnimPtr();
+  animation->DeselectAll();
+  for (u32 index : frames) animation->SelectAddFrame(index);
+  CQvKLAction* action = nullptr;
+  if (CKLDragTask::WantsCopy(drag)) {
+    action = new (std::nothrow)
+        CKLDragCopy(mDropIndex, CQvKLAction::kActionStringsID, CKLMoveFrames::kDragItem, 0, mDocument);
+  } else {
+    action = new (std::nothrow)
+        CKLMoveFrames(mDropIndex, CQvKLAction::kActionStringsID, CKLMoveFrames::kDragItem, 0, mDocument);
+  }
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  mDocument->PostAction(action);
 }

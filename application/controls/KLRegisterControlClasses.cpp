@@ -3,6 +3,7 @@
 #include "application/controls/CArrowPopup.h"
 #include "application/controls/CBrEditField.h"
 #include "application/controls/CColorSlider.h"
+#include "application/controls/CKLTrashButton.h"
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvEditField.h"
 #include "application/controls/CQvPalette.h"
@@ -14,9 +15,9 @@
 namespace {
 
 constexpr ClassIDT kControlClasses[] = {
-    CQvPalette::class_ID,      CColorSlider::class_ID, CSwatch::class_ID,
-    CBrEditField::class_ID,    CQvEditField::class_ID, CQvTitledPictButton::class_ID,
-    CPicRadioButton::class_ID, CArrowPopup::class_ID,  CStdPopupMenu::class_ID,
+    CQvPalette::class_ID,    CColorSlider::class_ID,        CSwatch::class_ID,         CBrEditField::class_ID,
+    CQvEditField::class_ID,  CQvTitledPictButton::class_ID, CPicRadioButton::class_ID, CArrowPopup::class_ID,
+    CStdPopupMenu::class_ID, CKLTrashButton::class_ID,
 };
 
 }  // namespace
@@ -31,6 +32,7 @@ void KLRegisterControlClasses() {
   URegistrar::RegisterClass_<CPicRadioButton>();
   URegistrar::RegisterClass_<CArrowPopup>();
   URegistrar::RegisterClass_<CStdPopupMenu>();
+  URegistrar::RegisterClass_<CKLTrashButton>();
 }
 
 void KLUnregisterControlClasses() {

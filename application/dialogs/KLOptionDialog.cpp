@@ -3,6 +3,7 @@
 #include <string>
 
 #include "application/dialogs/QvWholeNumber.h"
+#include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LEditField.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/StDialogHandler.h"
@@ -55,6 +56,12 @@ void KLOptionDialog::SetEnabled(PaneIDT id, bool enabled) {
   } else {
     pane->Disable();
   }
+}
+
+void KLOptionDialog::Listen(PaneIDT id) {
+  auto* broadcaster = dynamic_cast<LBroadcaster*>(Pane(id));
+  QV_THROW_IF_NULL(broadcaster, kQvErrInternal);
+  broadcaster->AddListener(mHandler.get());
 }
 
 void KLOptionDialog::Target(PaneIDT id) {

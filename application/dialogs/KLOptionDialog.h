@@ -33,6 +33,9 @@ class KLOptionDialog {
   std::optional<i64> Number(PaneIDT id) const;
   void SetNumber(PaneIDT id, i64 value);
   void SetEnabled(PaneIDT id, bool enabled);
+  // The dialog hears the pane's messages too: the handler listens only to controls by itself, so a
+  // field that broadcasts its changes must be added. 27 when the pane broadcasts nothing.
+  void Listen(PaneIDT id);
   // Makes the field the keyboard target with its text selected, so typing replaces it.
   void Target(PaneIDT id);
 

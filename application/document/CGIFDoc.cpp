@@ -1,6 +1,7 @@
 #include "application/document/CGIFDoc.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CPlayManager.h"
+#include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"
@@ -22,11 +24,9 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
-#include "qvcode2/image/QvIndexedImage.h"
-#include "qvcode2/progress/QvProgress.h"
-#include "qvcode2/readers/QvReaderGuards.h"
 
 u32 CGIFDoc::sDocCount = 0;
+u32 CGIFDoc::sLastSerial = 0;
 QvRGBColor CGIFDoc::sDefaultBackground = {255, 255, 255};
 std::unique_ptr<QvGIFGlobalInfo> CGIFDoc::sDefaultGlobalInfo;
 
@@ -167,36 +167,15 @@ void CGIFDoc::OpenFile(FSSpec& spec) {
 
   CKinoloopApp::Deactivate();
   LView::OutOfFocus(nullptr);
-  QvProgress progress;
-  QvImage* image = nullptr;
-  QvGIFFrame* frame = nullptr;
   try {
     mAnimation->SetGlobalSize(mGIFFile.GetGlobalWidth(), mGIFFile.GetGlobalHeight());
-    const u32 count = mGIFFile.GetNumberOfFrames();
-    QvProgress::Start(static_cast<u16>(count), "Reading GIF file...");
-    for (u32 i = 0; i < count; ++i) {
-      // A frame's pixels, then the copy and mask the document's frame is made of, in one read's
-      // memory: a damaged file cannot make one frame take twice what a read may.
-      const QvReadBudget budget;
-      image = mGIFFile.ReadNextFrame();
-      auto* indexed = dynamic_cast<QvIndexedImage*>(image);
-      QV_THROW_IF_NULL(indexed, 28);
-      QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 8);
-      QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
-      frame = new (std::nothrow) QvGIFFrame(indexed);
-      QV_THROW_IF_NULL(frame, 2);
-      delete image;
-      image = nullptr;
+    KLReadGIFFrames(mGIFFile, "Reading GIF file...", [this](QvGIFFrame* frame) {
+      std::unique_ptr<QvGIFFrame> owned(frame);
       mAnimation->Append(frame, 0);
-      frame = nullptr;
-      if (QvProgress::Update(static_cast<u16>(i + 1))) QV_THROW(0);
-    }
+      owned.release();
+    });
     mAnimation->SetFormatInfoPtr(mGIFFile.GetGlobalInfo());
-    QvProgress::Finish();
   } catch (const QvErrorCode& error) {
-    delete image;
-    delete frame;
-    QvProgress::Finish();
     CKinoloopApp::Activate();
     QvCloseQuietly(mGIFFile);
     throw QvErrorCode(error);
@@ -214,6 +193,15 @@ void CGIFDoc::DiscardPartialDocument() {
   }
   delete mAnimation;
   mAnimation = nullptr;
+}
+
+CGIFDoc* CGIFDoc::FindBySerial(u32 serial) {
+  if (serial == 0) return nullptr;
+  for (LDocument* document : LDocument::GetDocumentList()) {
+    auto* gif = dynamic_cast<CGIFDoc*>(document);
+    if (gif != nullptr && gif->mSerial == serial) return gif;
+  }
+  return nullptr;
 }
 
 CGIFDoc* CGIFDoc::NextDocument() const {

@@ -36,6 +36,7 @@ class LPane;
 class QvAnimation;
 class QvFileLocation;
 class QvImage;
+class QvGWorldImage;
 class LUndoer;
 
 // The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
@@ -56,6 +57,11 @@ inline constexpr MessageT msg_KLOnionNone = 1035;
 inline constexpr MessageT msg_KLOnionPrevious = 1036;
 inline constexpr MessageT msg_KLOnionNext = 1037;
 inline constexpr MessageT msg_KLTransferRate = 1038;
+
+// The effect dialog for that many source images (previews of width x height images), then the
+// number of frames, proposing the last count accepted. True with the effect description (the
+// caller's) and the count set; false with both 0 when the user cancelled either question.
+bool DoQTEffectDialog(u16 sources, u32 width, u32 height, QvImage** images, Handle* description, u32* count);
 
 class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPlayable {
  public:
@@ -109,6 +115,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
 
   // Documents constructed and not yet destroyed.
   static u32 GetDocCount() { return sDocCount; }
+  // A number no other document of this run has had (never 0): what a drag names its document by,
+  // since a closed document's address may be taken by the next one.
+  u32 GetSerial() const { return mSerial; }
+  // The open document with that number; null once it has closed.
+  static CGIFDoc* FindBySerial(u32 serial);
 
   // --- State
   u32 GetCurrentFrame();
@@ -173,16 +184,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   bool AnySelectedUseGlobal();
   bool AnySelectedUseLocal();
 
-  // --- Transitions and imports: each asks what it needs, inserts its frames as one undoable step and
-  // reports its own cancel; other errors go to the command handler.
-  virtual void DoTransition();
-  virtual void ImportMultiple();
-  virtual void ImportFile();
-  virtual void ImportPICS();
-  // The GIF file at location, or one the user chooses when location is null, inserted at insertIndex.
-  virtual void ImportGIF(u32 insertIndex, u8 allowColorDialog, u8 allowLogSizeDialog, QvFileLocation* location);
-  virtual void ImportQuickTime();
-
   // --- Clipboard (CGIFDocClipboard.cpp): Cut 12, Copy 13, Paste 14.
   // Copies of the selected frames, in order, become the clipboard's contents; the document is
   // unchanged, and the clipboard keeps what it had when a copy fails.
@@ -210,6 +211,29 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   u32 FindMinBottomSpace();
   // The smallest logical screen holding every frame where it is; 1 x 1 without frames.
   void FindMinLogWidth(u32& width, u32& height);
+
+  // --- Transitions (CGIFDocTransition.cpp)
+  // Fills the gap between the first two selected frames with frames of a video effect the user
+  // chooses, inserted before the second as one undoable step. Cancelling a question ends it quietly;
+  // other errors are raised to the command handler (21 without two selected frames).
+  virtual void DoTransition();
+  // The frame alone, without earlier frames or disposal, over the background colour on a new 32-bit
+  // image of the logical screen's size (the caller's); what lies outside the screen is left out.
+  QvGWorldImage* RenderFrameAsGWorld(u32 index);
+
+  // --- Importing (CGIFDocImport.cpp). Each asks for its file or files, and its options where it has
+  // them, and inserts the frames at the insertion point as one undoable step. A cancel anywhere leaves
+  // the document and the undo as they were; a chooser that fails is reported once and ends the
+  // command; the insertion reports its own errors; other errors are raised to the command handler.
+  // Any number of image files of any readable format, one frame each.
+  virtual void ImportMultiple();
+  virtual void ImportFile();
+  // The layers of one Photoshop document, painted as the layer dialog says.
+  virtual void ImportPICS();
+  // The frames of the GIF file at location, or of one the user chooses when it is null, at insertIndex.
+  virtual void ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvFileLocation* location);
+  // Pictures sampled from a movie, at the scale and in the way the movie dialog says.
+  virtual void ImportQuickTime();
 
   // --- Tools (CGIFDocTools.cpp). One attachment per tool serves every document's canvas; exactly
   // the one of the current tool is on (none for an id outside the tools).
@@ -283,6 +307,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   LUndoer* mUndoer = nullptr;
 
   static u32 sDocCount;
+  static u32 sLastSerial;
+  const u32 mSerial = ++sLastSerial;
   static long sToolID;
   static CZoomAttachment sZoomAttachment;
   static CHandAttachment sHandAttachment;

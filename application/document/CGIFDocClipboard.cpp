@@ -6,6 +6,7 @@
 #include "application/actions/CKLImportPICT.h"
 #include "application/actions/CKLPasteFrames.h"
 #include "application/actions/CQvKLDelete.h"
+#include "application/actions/KLRunInsertion.h"
 #include "application/app/CKLClipboard.h"
 #include "application/app/QvHandleError.h"
 #include "application/document/CGIFDoc.h"
@@ -21,18 +22,6 @@ CKLClipboard& Clipboard() {
   CKLClipboard* clipboard = CKLClipboard::GetKLClipboard();
   QV_THROW_IF_NULL(clipboard, kQvErrInternal);
   return *clipboard;
-}
-
-// The insertion protocol: the action is posted when it inserted frames, deleted otherwise. It
-// reports its own failures.
-void RunInsertion(CGIFDoc& doc, CKLInsertAction* action) {
-  QV_THROW_IF_NULL(action, kQvErrMemory);
-  action->InsertFrames();
-  if (action->ShouldPost() != 0) {
-    doc.PostAction(action);
-  } else {
-    delete action;
-  }
 }
 
 // The picture becomes the array's once it is in it, and the array the action's once the action
@@ -55,7 +44,7 @@ void PastePicture(CGIFDoc& doc, u32 at, Handle picture) {
     delete owned;
     QV_THROW(kQvErrMemory);
   }
-  RunInsertion(doc, action);
+  KLRunInsertion(doc, action);
 }
 
 }  // namespace
@@ -88,7 +77,7 @@ void CGIFDoc::Paste() {
       // Allocation comes first: when it fails the frames stay the list's and go with it.
       auto* action = new (std::nothrow)
           CKLPasteFrames(at, 1, 1, frames.release(), CQvKLAction::kActionStringsID, CKLPasteFrames::kPasteItem, this);
-      RunInsertion(*this, action);
+      KLRunInsertion(*this, action);
       return;
     }
     Handle picture = NewHandle(0);

@@ -10,6 +10,7 @@
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/QvHandleError.h"
+#include "application/app/StDesktopDeactivated.h"
 #include "application/document/CGIFDoc.h"
 #include "application/document/KLFileReplacement.h"
 #include "mccode2/McNavServices.h"
@@ -29,18 +30,6 @@ namespace {
 
 constexpr u32 kCreator = FourCC("vUda");
 constexpr u32 kFileType = FourCC("GIFf");
-
-// The other windows show as inactive while a file is written, on every way out.
-class StDesktopDeactivated {
- public:
-  StDesktopDeactivated() {
-    CKinoloopApp::Deactivate();
-    LView::OutOfFocus(nullptr);
-  }
-  ~StDesktopDeactivated() { CKinoloopApp::Activate(); }
-  StDesktopDeactivated(const StDesktopDeactivated&) = delete;
-  StDesktopDeactivated& operator=(const StDesktopDeactivated&) = delete;
-};
 
 std::unique_ptr<QvGIFGlobalInfo> CopyGlobalInfo(QvAnimation& animation) {
   const auto* global = dynamic_cast<const QvGIFGlobalInfo*>(animation.GetFormatInfoPtr());

@@ -88,6 +88,13 @@ std::vector<Layout> DialogLayouts() {
       Dialog(12, Controls({3})),
       Dialog(14, Fields({3})),
       Dialog(15, {{3, 0, Is::kCaption}}),
+      Dialog(16, std::vector<Pane>{{6, 0, Is::kCaption},
+                                   {7, 0, Is::kCaption},
+                                   {8, 0, Is::kCaption},
+                                   {10, 0, Is::kCaption},
+                                   {20, 0, Is::kCaption}} +
+                     Fields({9, 13}) + Controls({11, 12}, 203) + Controls({15}, 16015)),
+      Dialog(17, Controls({3, 4}, 203)),
       Dialog(2000, Controls({3, 4, 5}, 203) + Fields({6})),
       Dialog(2001, Controls({8, 9, 10, 11}, 203) + Controls({12})),
       Dialog(2002, Controls({4, 5}, 203) + Fields({6})),

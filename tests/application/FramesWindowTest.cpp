@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ActionTestSupport.h"
+#include "FramesWindowTestSupport.h"
 #include "application/actions/CQvKLAction.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CGIFFrameInfo.h"
@@ -22,25 +22,8 @@ using namespace actiontest;
 
 namespace {
 
-class FramesWindowTest : public ActionTest {
+class FramesWindowTest : public FramesWindowShownTest {
  protected:
-  // The real windows, not the action tests' doubles.
-  void RegisterTestClasses() override {}
-
-  void SetUp() override {
-    ActionTest::SetUp();
-    // Start-up may have made an empty document; once its window's activation has been served, it
-    // goes, so that the tests start with no document and nothing queued that would bring one back.
-    ASSERT_TRUE(Settle());
-    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
-    Window()->Show();
-    Window()->Select();
-  }
-
-  static CFramesWindow* Window() { return CKinoloopApp::GetFramesWindow(); }
-  static CQvFrameList* List() {
-    return dynamic_cast<CQvFrameList*>(Window()->FindPaneByID(CFramesWindow::kScrollerID)->FindPaneByID(2));
-  }
   static std::string Descriptor(LPane* pane) {
     Str255 text;
     pane->GetDescriptor(text);

@@ -1,0 +1,131 @@
+// The document's import commands: frames from image files, Photoshop layers, GIF files and movies,
+// each chosen with its chooser and inserted at the insertion point as one undoable step. A cancel
+// anywhere leaves the document as it was and no undo step; a chooser that fails is reported once
+// and ends the command.
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "application/KlNavFilters.h"
+#include "application/actions/CKLImportPSD.h"
+#include "application/actions/CKLImportPTX.h"
+#include "application/actions/CKLImportQuickTime.h"
+#include "application/actions/CKLPasteFrames.h"
+#include "application/actions/KLRunInsertion.h"
+#include "application/app/CKinoloopApp.h"
+#include "application/dialogs/KLChooseFiles.h"
+#include "application/dialogs/QvPSDImportDialog.h"
+#include "application/dialogs/QvQTImportDialog.h"
+#include "application/document/CGIFDoc.h"
+#include "application/document/KLReadGIFFrames.h"
+#include "lattice_lib/VFile.h"
+#include "mccode2/McNavServices.h"
+#include "platform/framework/LArray.h"
+#include "platform/framework/LView.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/image/QvImage.h"
+#include "qvcode2/quicktime/QvQuickTime.h"
+
+namespace {
+
+// A list of frames read from a file, deleted with its frames unless handed on.
+struct FrameListDeleter {
+  void operator()(QvList* list) const {
+    QvImage::DeleteImageList(list, 1);
+    delete list;
+  }
+};
+using FrameList = std::unique_ptr<QvList, FrameListDeleter>;
+
+}  // namespace
+
+void CGIFDoc::ImportMultiple() {
+  const std::vector<FSSpec> files = KLChooseFiles("Select the files you wish to import", true, LatticeNavFilter);
+  if (files.empty()) return;
+  auto array = std::make_unique<LArray>(u32(sizeof(FSSpec)));
+  for (const FSSpec& file : files) array->AddItem(&file);
+  // The action owns the array as soon as it exists, also when its construction fails.
+  LArray* handed = array.release();
+  auto* action = new (std::nothrow) CKLImportPTX(handed, CQvKLAction::kActionStringsID, CKLImportPTX::kItem, this);
+  if (action == nullptr) delete handed;
+  KLRunInsertion(*this, action);
+}
+
+void CGIFDoc::ImportFile() { ImportMultiple(); }
+
+void CGIFDoc::ImportPICS() {
+  QvFileLocation location;
+  if (!KLChooseFile("Select a PhotoShop file to import", KlNavPSDFilter, location)) return;
+  QvPSDLayerBlendMode mode = kQvPSDCumulative;
+  if (!QvPSDImportDialog(mode)) return;
+  KLRunInsertion(*this, new (std::nothrow) CKLImportPSD(location, mode, mBackgroundColor, CQvKLAction::kActionStringsID,
+                                                        CKLImportPSD::kItem, this));
+}
+
+void CGIFDoc::ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvFileLocation* location) {
+  QvFileLocation chosen;
+  if (location == nullptr) {
+    if (!KLChooseFile("Select a GIF file to import", KlNavGIFFilter, chosen)) return;
+    location = &chosen;
+  }
+  QvGIFFile file;
+  file.SetLocation(*location);
+  FrameList frames(new QvList);
+  try {
+    file.Open(QvFile::kRead, 1, 0);
+    CKinoloopApp::Deactivate();
+    LView::OutOfFocus(nullptr);
+    try {
+      KLReadGIFFrames(file, "Importing GIF file...", [&frames](QvGIFFrame* frame) {
+        std::unique_ptr<QvGIFFrame> owned(frame);
+        frames->Append(frame);
+        owned.release();
+      });
+    } catch (...) {
+      CKinoloopApp::Activate();
+      throw;
+    }
+    CKinoloopApp::Activate();
+    file.Close();
+  } catch (const QvErrorCode&) {
+    QvCloseQuietly(file);
+    throw;
+  }
+  // A file without frames inserts nothing, and leaves no undo step for it.
+  if (frames->GetCount() == 0) return;
+  // The action takes the frames and the list as it is made, also when that fails.
+  QvList* handed = frames.release();
+  auto* action = new (std::nothrow) CKLPasteFrames(insertIndex, allowColourDialog, allowLogSizeDialog, handed,
+                                                   CQvKLAction::kActionStringsID, CKLPasteFrames::kGIFImportItem, this);
+  if (action == nullptr) FrameListDeleter()(handed);
+  KLRunInsertion(*this, action);
+}
+
+void CGIFDoc::ImportQuickTime() {
+  if (!QvQuickTime::IsInstalled()) return;
+  QvFileLocation location;
+  if (!KLChooseFile("Select a QuickTime file to import", NavQuickTimeFilter, location)) return;
+  QvQuickTime movie;
+  movie.MovieFromFile(location);
+  const u32 frames = movie.GetVisualFrameCount();
+  QvUnsPoint32 size{};
+  movie.GetVisualDimensions(size);
+  const u32 duration = u32(movie.GetMovieDurationInSeconds());
+  u16 scale = 100;
+  QvQTSamplingType sampling = kQvQTSpreadSamples;
+  u32 samples = 30, step = 3;
+  if (!QvQTImportDialog(size, frames, duration, scale, sampling, samples, step)) return;
+  if (scale != 100) size = QvQTScaleMovieSize(size, scale);
+  movie.SetVisualDimensions(size);
+  const u32 count = sampling == kQvQTEveryNthFrame ? step : samples;
+  // The action holds the movie from here on, also when its construction fails.
+  Movie handed = movie.OrphanMovie();
+  auto* action = new (std::nothrow)
+      CKLImportQuickTime(handed, sampling, count, CQvKLAction::kActionStringsID, CKLImportQuickTime::kItem, this);
+  if (action == nullptr) DisposeMovie(handed);
+  KLRunInsertion(*this, action);
+}

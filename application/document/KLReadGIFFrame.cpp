@@ -1,0 +1,22 @@
+#include "application/document/KLReadGIFFrame.h"
+
+#include <memory>
+#include <new>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFFile.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/image/QvIndexedImage.h"
+#include "qvcode2/readers/QvReaderGuards.h"
+
+QvGIFFrame* KLReadGIFFrame(QvGIFFile& file) {
+  const QvReadBudget budget;
+  std::unique_ptr<QvImage> image(file.ReadNextFrame());
+  auto* indexed = dynamic_cast<QvIndexedImage*>(image.get());
+  QV_THROW_IF_NULL(indexed, 28);
+  QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 8);
+  QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
+  auto* frame = new (std::nothrow) QvGIFFrame(indexed);
+  QV_THROW_IF_NULL(frame, 2);
+  return frame;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Reading every frame of an open GIF file as document frames, with a progress report per frame:
+// opening a document and importing a GIF file read alike.
+
+#include <functional>
+
+class QvGIFFile;
+class QvGIFFrame;
+
+// Each frame read (KLReadGIFFrame) is handed to `take`, which owns it from then on (also when it
+// raises). The progress run shows `text`; a cancel there raises the quiet code 0. The readers' codes
+// pass unchanged. The file stays open.
+void KLReadGIFFrames(QvGIFFile& file, const char* text, const std::function<void(QvGIFFrame*)>& take);

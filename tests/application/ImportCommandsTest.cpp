@@ -1,0 +1,339 @@
+// The document's import and transition commands run as the user runs them: the chooser answered
+// with keys, the option dialogs answered, and the frames checked where they land. Each import is
+// one undo step that removes exactly its frames; a cancel anywhere leaves the document and the undo
+// as they were.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DocTestFrames.h"
+#include "ImportFilesSupport.h"
+#include "InsertTestSupport.h"
+#include "application/actions/KLMovieSamples.h"
+#include "application/app/QvHandleError.h"
+#include "lattice_lib/VFile.h"
+#include "platform/toolbox/MacNavigation.h"
+#include "qvcode2/files/QvFileLocator.h"
+#include "qvcode2/image/QvGWorldImage.h"
+#include "qvcode2/image/QvImgFmtGlobalInfo.h"
+#include "qvcode2/quicktime/QvQuickTime.h"
+#include "support/Corpus.h"
+#include "support/TestMovies.h"
+
+namespace {
+
+using namespace inserttest;
+using Step = DialogAnswers::Step;
+
+class ImportCommandsTest : public InsertTest {
+ protected:
+  void SetUp() override {
+    InsertTest::SetUp();
+    mFolder = fs::path(HomeFolder()) / "imports";
+    fs::create_directories(mFolder);
+    NavSetStartFolderForTesting(mFolder.string());
+  }
+  void TearDown() override {
+    NavSetStartFolderForTesting("");
+    InsertTest::TearDown();
+  }
+
+  // A GIF file of frames labelled as given (each 4 x 3, filled with its label).
+  void WriteGIF(const std::string& name, const std::vector<u8>& labels) {
+    auto* doc = new CGIFDoc(mApp.get(), nullptr);
+    QvAnimation* animation = doc->GetAnimPtr();
+    animation->SetGlobalSize(100, 100);
+    for (u8 label : labels) animation->Append(MakeFrame(label, 4, 3, label, 0), 0);
+    FSSpec spec{};
+    FSSpecFromPath((mFolder / name).c_str(), &spec);
+    doc->DoAESave(spec, FourCC("GIFf"));
+    Close(doc);
+  }
+  // A movie of `frames` 33 x 17 frames, one every tenth of a second; what failed, or nothing.
+  std::string WriteMovie(const std::string& name, int frames) const {
+    movietest::MovieSpec spec;
+    spec.pts.clear();
+    for (int k = 0; k < frames; ++k) spec.pts.push_back(k);
+    return movietest::WriteMovie((mFolder / name).string(), spec);
+  }
+  QvFileLocation Location(const std::string& name) const { return importtest::LocationOf(mFolder / name); }
+
+  // Chooses the file whose name starts with `typed` in the chooser, then runs `then`.
+  static std::vector<Step> Choose(const std::string& typed, std::vector<Step> then = {}) {
+    std::vector<Step> steps = {[typed] {
+                                 for (char c : typed) Host().PostKey(std::string(1, c));
+                               },
+                               [] { Return(); }};
+    steps.insert(steps.end(), then.begin(), then.end());
+    return steps;
+  }
+
+  // Sizes of the frames from index `at` on, "w x h" each.
+  static std::vector<std::string> Sizes(CGIFDoc* doc, u32 at, u32 count) {
+    std::vector<std::string> out;
+    for (u32 k = at; k < at + count && k < doc->GetAnimPtr()->GetCount(); ++k) {
+      out.push_back(std::to_string(Frame(doc, k).GetWidth()) + "x" + std::to_string(Frame(doc, k).GetHeight()));
+    }
+    return out;
+  }
+
+  // Undo gives back the document as it was, redo the import.
+  void ExpectOneUndoStep(CGIFDoc* doc, const std::string& before) {
+    const std::string after = State(doc);
+    EXPECT_NE(after, before);
+    Toggle(doc);
+    EXPECT_EQ(State(doc), before) << "undo removes exactly the import";
+    Toggle(doc);
+    EXPECT_EQ(State(doc), after);
+  }
+
+  fs::path mFolder;
+};
+
+}  // namespace
+
+TEST_F(ImportCommandsTest, AGIFFileIsInsertedAtTheInsertionPointAsOneStep) {
+  WriteGIF("two.gif", {7, 8});
+  WriteGIF("empty.gif", {});
+  CGIFDoc* doc = MakeDoc(5);
+  Select(doc, {1});
+  doc->SetModified(false);
+  const std::string before = State(doc);
+  Answer(Choose("tw"));
+  doc->ImportGIF(doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr);
+  EXPECT_EQ(Order(doc), "0 1 7 8 2 3 4");
+  EXPECT_EQ(Selected(doc), "2 3");
+  EXPECT_EQ(UndoText(doc), "Undo Import GIF");
+  EXPECT_TRUE(ShownAlerts().empty());
+  ExpectOneUndoStep(doc, before);
+
+  // A given file needs no chooser; one without frames inserts nothing and makes no step.
+  Toggle(doc);
+  doc->PostAction(nullptr);
+  QvFileLocation empty = Location("empty.gif");
+  doc->ImportGIF(0, 0, 0, &empty);
+  EXPECT_EQ(Order(doc), "0 1 2 3 4");
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  QvFileLocation two = Location("two.gif");
+  doc->ImportGIF(0, 0, 0, &two);
+  EXPECT_EQ(Order(doc), "7 8 0 1 2 3 4");
+  Close(doc);
+}
+
+TEST_F(ImportCommandsTest, StillImagesOfEveryFormatAreInsertedOneFrameEachAsOneStep) {
+  const fs::path root = corpus::Folder("");
+  if (root.empty()) GTEST_SKIP() << "no corpus";
+  const std::vector<fs::path> files = {
+      root / "bmp/pillow/g/pal8.bmp", root / "png/pngsuite/basn2c08.png",   root / "jpeg/pillow/hopper.jpg",
+      root / "pcx/pillow/pil184.pcx", root / "tga/pillow/1x1_l_bl_raw.tga", root / "tiff/pillow/compression.tif",
+      root / "psd/pillow/hopper.psd",
+  };
+  std::vector<std::string> expected;
+  for (const fs::path& file : files) {
+    fs::copy_file(file, mFolder / file.filename());
+  }
+  WriteGIF("frames.gif", {3, 4});
+  {
+    std::unique_ptr<QvRGBImage> raw(Gradient(5, 4));
+    WriteRGBImage(importtest::WriteFileAt(mFolder / "raw.rgb", ""), raw.get());
+  }
+  // The chooser lists the files by name; each reads as the format detection reads it.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(mFolder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::unique_ptr<QvImage> image(ReadImage(Location(name), nullptr));
+    expected.push_back(std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()));
+  }
+  SetPref("sldi", 0);
+  CGIFDoc* doc = MakeDoc(2);
+  doc->SetModified(false);
+  const std::string before = State(doc);
+  Answer({[] { Host().PostKey("a", host::kModControl); }, [] { Return(); }});
+  doc->ImportMultiple();
+  EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 2 + names.size());
+  EXPECT_EQ(Sizes(doc, 2, u32(names.size())), expected);
+  EXPECT_EQ(UndoText(doc), "Undo Import Files");
+  ExpectOneUndoStep(doc, before);
+  Close(doc);
+}
+
+TEST_F(ImportCommandsTest, PhotoshopLayersAreInsertedAsTheDialogSays) {
+  using importtest::PSDLayer;
+  fs::path file = mFolder / "layers.psd";
+  std::ofstream(file, std::ios::binary) << importtest::PSDDocument(
+      6, 4,
+      {PSDLayer(0, 0, 6, 4, "RRRRRR/RRRRRR/RRRRRR/RRRRRR"), PSDLayer(1, 1, 4, 3, "GGG/GGG", "990/990"),
+       PSDLayer(4, 2, 8, 6, "BBBB/BBBB/BBBB/BBBB")});
+  struct Case {
+    const char* what;
+    std::vector<Step> dialog;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"cumulative", {[] { Return(); }}, "GGR/GGR"},
+      {"one by one", {[] { DialogAnswers::Click(4); }, [] { Return(); }}, "GGW/GGW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGIFDoc* doc = MakeDoc(3);
+    doc->SetBackgroundColor({255, 255, 255});
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    Answer(Choose("lay", c.dialog));
+    doc->ImportPICS();
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 6u);
+    EXPECT_EQ(PlacesOf(*doc).back(), std::make_pair(4, 2));
+    EXPECT_EQ(importtest::Letters(*Shown(&Frame(doc, 4))), c.second);
+    EXPECT_EQ(UndoText(doc), "Undo Import Photoshop Layers");
+    ExpectOneUndoStep(doc, before);
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, TheLogicalScreenGrowsToHoldEveryLayerWhereItLies) {
+  using importtest::PSDLayer;
+  std::string ten(10, 'R');
+  std::string square;
+  for (int y = 0; y < 10; ++y) square += (y ? "/" : "") + ten;
+  std::ofstream(mFolder / "wide.psd", std::ios::binary)
+      << importtest::PSDDocument(120, 10, {PSDLayer(0, 0, 10, 10, square), PSDLayer(110, 0, 120, 10, square)});
+  CGIFDoc* doc = MakeDoc(1);
+  const std::string before = State(doc);
+  Answer(Choose("wide", {[] { Return(); }}));
+  doc->ImportPICS();
+  EXPECT_EQ(doc->GetAnimPtr()->GetGlobalWidth(), 120u) << "the second layer's right edge, not its width";
+  EXPECT_EQ(doc->GetAnimPtr()->GetGlobalHeight(), 100u);
+  EXPECT_EQ(PlacesOf(*doc), (Places{{0, 0}, {0, 0}, {110, 0}}));
+  ExpectOneUndoStep(doc, before);
+  Close(doc);
+}
+
+TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
+  ASSERT_EQ(WriteMovie("ten.mkv", 10), "");
+  struct Case {
+    const char* what;
+    std::vector<Step> dialog;
+    std::vector<std::string> sizes;
+  };
+  const Case cases[] = {
+      {"four samples", {[] { SetText(13, "4"), Return(); }}, {"33x17", "33x17", "33x17", "33x17"}},
+      {"every third frame at half size",
+       {[] { SetText(9, "50"), DialogAnswers::Click(12); }, [] { Return(); }},
+       {"16x8", "16x8", "16x8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGIFDoc* doc = MakeDoc(2);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    Answer(Choose("ten", c.dialog));
+    doc->ImportQuickTime();
+    EXPECT_EQ(Sizes(doc, 2, 10), c.sizes);
+    EXPECT_EQ(UndoText(doc), "Undo Import Movie");
+    EXPECT_TRUE(ShownAlerts().empty());
+    ExpectOneUndoStep(doc, before);
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, AMovieOnOneAdjustedGlobalPaletteShowsItsPictures) {
+  SetPref("pal1", 0);
+  ASSERT_EQ(WriteMovie("ten.mkv", 10), "");
+  CGIFDoc* doc = MakeDoc(2);
+  const std::string before = State(doc);
+  Answer(Choose("ten", {[] { SetText(13, "4"), Return(); }}));
+  doc->ImportQuickTime();
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 6u);
+  EXPECT_EQ(Global(doc).mGlobalCTFlag, 1);
+  // The pictures the import took, fetched again from the movie.
+  QvQuickTime movie;
+  movie.MovieFromFile(Location("ten.mkv"));
+  KLMovieSamples samples(movie, kQvQTSpreadSamples, 4);
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(Record(doc, 2 + i).mLocalCTFlag, 0) << i;
+    std::unique_ptr<QvRGBImage> picture(samples.GetMovieImage(i));
+    EXPECT_GT(Psnr(*Shown(&Frame(doc, 2 + i)), *picture), 25.0) << i;
+  }
+  ExpectOneUndoStep(doc, before);
+  Close(doc);
+}
+
+TEST_F(ImportCommandsTest, ACancelAnywhereLeavesTheDocumentAndNoUndoStep) {
+  WriteGIF("two.gif", {7, 8});
+  std::ofstream(mFolder / "layers.psd", std::ios::binary)
+      << importtest::PSDDocument(2, 2, {importtest::PSDLayer(0, 0, 2, 2, "RG/BY")});
+  ASSERT_EQ(WriteMovie("five.mkv", 5), "");
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* cancelledRun;
+    std::function<void(CGIFDoc*)> command;
+  };
+  const auto gif = [](CGIFDoc* doc) { doc->ImportGIF(doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr); };
+  const Case cases[] = {
+      {"the GIF chooser", {[] { Escape(); }}, "", gif},
+      {"the files chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportMultiple(); }},
+      {"the Photoshop chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportPICS(); }},
+      {"the movie chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
+      {"the layer dialog", Choose("lay", {[] { Escape(); }}), "", [](CGIFDoc* doc) { doc->ImportPICS(); }},
+      {"the movie dialog", Choose("five", {[] { Escape(); }}), "", [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
+      {"reading the GIF file", Choose("two"), "Importing GIF file...", gif},
+      {"the movie's palettes", Choose("five", {[] { SetText(13, "3"), Return(); }}), "Quantizing...",
+       [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGIFDoc* doc = MakeDoc(3);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    CancellingIndicator indicator(c.cancelledRun);
+    ProgressScope scope(&indicator);
+    ClearShownAlerts();
+    Answer(c.steps);
+    // As the command handler runs it: a cancel raised out of the command shows nothing.
+    QvRunReportingErrors([&] { c.command(doc); });
+    EXPECT_EQ(State(doc), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_EQ(UDesktop::GetDeactivateCount(), 0);
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, ATransitionFillsTheGapBetweenTwoFramesWithTheAskedNumber) {
+  CGIFDoc* doc = MakeDoc(4);
+  Select(doc, {1, 2});
+  doc->SetModified(false);
+  const std::string before = State(doc);
+  std::unique_ptr<QvGWorldImage> from(doc->RenderFrameAsGWorld(1)), to(doc->RenderFrameAsGWorld(2));
+  Answer({[] { Return(); }, [] { SetText(2, "5"), Return(); }});
+  doc->DoTransition();
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 9u);
+  EXPECT_EQ(Selected(doc), "2 3 4 5 6");
+  EXPECT_EQ(UndoText(doc), "Undo Transition");
+  // The new frames cover the screen and run from the first frame's picture towards the second's.
+  std::unique_ptr<QvRGBImage> first(Shown(&Frame(doc, 2))), last(Shown(&Frame(doc, 6)));
+  std::unique_ptr<QvRGBImage> fromRGB(Shown(from.get())), toRGB(Shown(to.get()));
+  EXPECT_GT(Psnr(*first, *fromRGB), 30.0);
+  EXPECT_GT(Psnr(*last, *toRGB), Psnr(*last, *fromRGB));
+  ExpectOneUndoStep(doc, before);
+
+  // Cancelling the effect dialog or the count changes nothing.
+  Toggle(doc);
+  doc->PostAction(nullptr);
+  Select(doc, {1, 2});
+  for (const std::vector<Step>& steps :
+       std::vector<std::vector<Step>>{{[] { Escape(); }}, {[] { Return(); }, [] { Escape(); }}}) {
+    Answer(steps);
+    doc->DoTransition();
+    EXPECT_EQ(State(doc), before);
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+  }
+  Close(doc);
+}
