@@ -29,6 +29,8 @@ class CQvNudgeAction : public CQvKLAction {
   u32 GetFrameIndex() const { return mFrame; }
   // The document is being destroyed: the run no longer reaches back into it.
   void DocumentClosing() { mDocumentClosing = true; }
+  // Ends the run as the document's live one; the action stays the undo step it is.
+  void Release();
 
  protected:
   void RedoSelf() override;
@@ -36,8 +38,6 @@ class CQvNudgeAction : public CQvKLAction {
 
  private:
   void SwapPosition();
-  // Ends the run as the document's live one.
-  void Release();
 
   u32 mFrame;
   u32 mSavedPosition;  // left in the low half, top in the high half

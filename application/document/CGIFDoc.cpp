@@ -123,9 +123,9 @@ void CGIFDoc::Build(FSSpec* spec) {
   mSimTransferRate = kTransferUnlimitedBPS;
   ratePopup->AddListener(this);
 
-  auto* undoer = new (std::nothrow) LUndoer;
-  QV_THROW_IF_NULL(undoer, 2);
-  AddAttachment(undoer);
+  mUndoer = new (std::nothrow) LUndoer;
+  QV_THROW_IF_NULL(mUndoer, 2);
+  AddAttachment(mUndoer);
 
   AttachCanvasTools(GetFrameViewPtr());
 
@@ -217,14 +217,24 @@ CGIFDoc* CGIFDoc::NextDocument() const {
 }
 
 CGIFDoc::~CGIFDoc() {
+  // The held action ends first, while everything it may reach back into (animation, canvas, the
+  // nudge run) is still here; left to the base part, it would end after the animation is gone.
+  if (mUndoer != nullptr) {
+    LUndoer* undoer = mUndoer;
+    mUndoer = nullptr;
+    try {
+      undoer->PostAction(nullptr);
+    } catch (...) {
+      // An action that fails to end must not stop the document from closing.
+    }
+    delete undoer;
+  }
   // A playing document stops before anything goes: its driver would call it from the event loop.
   if (mPlayManager != nullptr) {
     CPlayManager* manager = mPlayManager;
     mPlayManager = nullptr;
     delete manager;
   }
-  // The undoer lets go of its action only after this part of the document is gone.
-  if (mNudgeAction != nullptr) mNudgeAction->DocumentClosing();
   try {
     // The marquee is removed (and forgotten) while its canvas still exists.
     sCropAttach.InvalidateCropRect();

@@ -34,9 +34,10 @@ class QvGIFFrame;
 class LControl;
 class LPane;
 class QvAnimation;
+class QvFileLocation;
 class QvImage;
 class QvGWorldImage;
-class QvFileLocation;
+class LUndoer;
 
 // The parameter of the current-frame message (1022): who sends it and the 0-based frame index,
 // valid only during the broadcast.
@@ -168,9 +169,20 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // file, flag and undo. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
   // command handler.
   virtual void DoExport();
+
+  // --- Commands, their menu status and keys (CGIFDocCommands.cpp). Every command of the document's
+  // table answers true, also after its error was reported; a failed command leaves no undo step.
+  // Tool commands that come without their parameter do nothing. Raises 27 to the caller when the
+  // document has no animation.
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;
+  // Delete clears the selected frames; the arrow keys move the current frame a pixel, a run of them
+  // on one frame being one undo step. Errors are reported here. Answers false for every key.
+  Boolean HandleKeyPress(const EventRecord& event) override;
+  // Whether a selected frame uses the global palette, respectively a palette of its own.
+  bool AnySelectedUseGlobal();
+  bool AnySelectedUseLocal();
 
   // --- Clipboard (CGIFDocClipboard.cpp): Cut 12, Copy 13, Paste 14.
   // Copies of the selected frames, in order, become the clipboard's contents; the document is
@@ -273,6 +285,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The deadline of the step after `shown`, counted from the last tick.
   void ScheduleStepAfter(u32 shown);
   void SetPlayButtonGraphics(bool playing);
+  // The command table (CGIFDocCommands.cpp): runs one command, leaving in `action` what is to be
+  // posted; what the framework's handler answers for a command outside the table.
+  bool ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<LAction>& action);
 
   QvGIFFile mGIFFile;
   // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
@@ -287,6 +302,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;
   CQvNudgeAction* mNudgeAction = nullptr;
+  // Owned by the document as an attachment; taken down first when the document goes, so that the
+  // action it holds ends while the document is whole.
+  LUndoer* mUndoer = nullptr;
 
   static u32 sDocCount;
   static u32 sLastSerial;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "application/actions/CQvNudgeAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/dialogs/QvAlertString.h"
@@ -109,6 +110,11 @@ void CGIFDoc::ListenToMessage(MessageT message, void* ioParam) {
   if (changed) {
     RecalcTitleExtra();
     if (CKinoloopApp::GetCurrentDocPtr() == this) BroadcastCurrentFrame();
+  }
+  // A run of arrow-key moves belongs to its frame: once another frame shows, the next arrow key
+  // starts a new undo step, also after coming back to this frame.
+  if (mNudgeAction != nullptr && mNudgeAction->GetFrameIndex() != canvas->GetCurrentFrame()) {
+    mNudgeAction->Release();
   }
 }
 

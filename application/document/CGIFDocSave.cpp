@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr CommandT kExportCommand = 8101;
 constexpr u32 kCreator = FourCC("vUda");
 constexpr u32 kFileType = FourCC("GIFf");
 
@@ -213,21 +212,4 @@ void CGIFDoc::DoExport() {
   KLFileReplacement replacement(spec, kCreator, kFileType, replacing);
   WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
   replacement.Commit();
-}
-
-Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
-  if (ObeyClipboardCommand(command)) return true;
-  if (command != kExportCommand) return CQvDoc::ObeyCommand(command, ioParam);
-  QvRunReportingErrors([this] { DoExport(); });
-  return true;
-}
-
-void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
-                                Str255 outName) {
-  if (FindClipboardCommandStatus(command, outEnabled)) return;
-  if (command == kExportCommand) {
-    outEnabled = true;
-    return;
-  }
-  CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
 }

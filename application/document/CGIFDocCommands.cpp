@@ -1,0 +1,607 @@
+// The document's command table: each menu command, tool click and key either asks its question and
+// makes an undoable action of the answer, makes an action at once, runs an operation of the document
+// or sends the document one of its own messages. One handler reports what any of them raises and
+// drops the undo step a failed command may have left; the menu status sits beside the table.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "application/actions/CAlphaAction.h"
+#include "application/actions/CCropAction.h"
+#include "application/actions/CDefuzzAction.h"
+#include "application/actions/CKLAdjustGlobal.h"
+#include "application/actions/CKLAlignBottom.h"
+#include "application/actions/CKLAlignLeft.h"
+#include "application/actions/CKLAlignRight.h"
+#include "application/actions/CKLAlignTop.h"
+#include "application/actions/CKLCanvasInput.h"
+#include "application/actions/CKLCenterHoriz.h"
+#include "application/actions/CKLCenterVert.h"
+#include "application/actions/CKLCollapsePalettes.h"
+#include "application/actions/CKLDelayAction.h"
+#include "application/actions/CKLDisposalAction.h"
+#include "application/actions/CKLFlipFrames.h"
+#include "application/actions/CKLFlipImage.h"
+#include "application/actions/CKLForceGlobal.h"
+#include "application/actions/CKLInterlaceAction.h"
+#include "application/actions/CKLLoadGlobalPalette.h"
+#include "application/actions/CKLLogSizeAction.h"
+#include "application/actions/CKLLoopingAction.h"
+#include "application/actions/CKLOffsetPos.h"
+#include "application/actions/CKLReduceBitDepth.h"
+#include "application/actions/CKLRemoveTrans.h"
+#include "application/actions/CKLSetHorizPos.h"
+#include "application/actions/CKLSetPos.h"
+#include "application/actions/CKLSetVertPos.h"
+#include "application/actions/CKLUseLocalPalettes.h"
+#include "application/actions/CQvArrowAction.h"
+#include "application/actions/CQvDropperAction.h"
+#include "application/actions/CQvKLDelete.h"
+#include "application/actions/CQvNudgeAction.h"
+#include "application/actions/CResizeAction.h"
+#include "application/app/CKinoloopApp.h"
+#include "application/app/QvHandleError.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/controls/KLToolCommands.h"
+#include "application/dialogs/QvKLFrameDialogs.h"
+#include "application/dialogs/QvKLLogScrSizeDialog.h"
+#include "application/dialogs/QvNumberDialog.h"
+#include "application/document/CGIFDoc.h"
+#include "application/document/KLCropMarquee.h"
+#include "application/windows/CFramesWindow.h"
+#include "platform/framework/LAction.h"
+#include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacEvents.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/image/QvImage.h"
+
+namespace {
+
+// Command numbers of the table beyond the framework's own.
+enum : CommandT {
+  kCmdPrintOne = 17,
+  kCmdDeselectAll = 8049,
+  kCmdResize = 8050,
+  kCmdCropByDialog = 8051,
+  kCmdFlipHorizontal = 8052,
+  kCmdFlipVertical = 8053,
+  kCmdRotate = 8057,
+  kCmdPlayStop = 8070,
+  kCmdPause = 8071,
+  kCmdFirstFrame = 8072,
+  kCmdLastFrame = 8073,
+  kCmdGoToFrame = 8074,
+  kCmdFlipSelectedHorizontal = 8075,
+  kCmdFlipSelectedVertical = 8076,
+  kCmdOnionNext = 8077,
+  kCmdOnionPrevious = 8078,
+  kCmdOnionOff = 8079,
+  kCmdNextFrame = 8081,
+  kCmdPreviousFrame = 8082,
+  kCmdTransition = 8083,
+  kCmdLooping = 8085,
+  kCmdLogicalScreenSize = 8086,
+  kCmdDelay = 8087,
+  kCmdDisposal = 8088,
+  kCmdInterlace = 8089,
+  kCmdRemoveTransparency = 8092,
+  kCmdImportGIF = 8094,
+  kCmdImportFile = 8095,
+  kCmdImportMultiple = 8096,
+  kCmdImportQuickTime = 8097,
+  kCmdImportPICS = 8098,
+  kCmdPreferencesToo = 8099,
+  kCmdExport = 8101,
+  kCmdAlignLeft = 9001,
+  kCmdAlignRight = 9002,
+  kCmdAlignTop = 9003,
+  kCmdAlignBottom = 9004,
+  kCmdCenterHoriz = 9005,
+  kCmdCenterVert = 9006,
+  kCmdSetPos = 9007,
+  kCmdSetHorizPos = 9008,
+  kCmdSetVertPos = 9009,
+  kCmdOffset = 9010,
+  kCmdUseLocalPalettes = 9020,
+  kCmdReduceBitDepth = 9021,
+  kCmdAdjustGlobal = 9022,
+  kCmdForceGlobal = 9023,
+  kCmdLoadGlobalPalette = 9024,
+  kCmdCollapsePalettes = 9025,
+  kCmdSetBackgroundColor = 10000,
+  kCmdZoomIn = 12006,
+  kCmdZoomOut = 12007,
+};
+
+constexpr short kStrings = CQvKLAction::kActionStringsID;
+constexpr i8 kDeleteKey = 8;
+constexpr float kRotatePreset = 45.0f;
+
+// An action just made: null (no memory) raises 2.
+template <class T>
+std::unique_ptr<LAction> Made(T* action) {
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  return std::unique_ptr<LAction>(action);
+}
+
+QvGIFFrameInfo* RecordOf(QvImage* frame) {
+  return frame == nullptr ? nullptr : dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
+}
+
+QvGIFGlobalInfo& GlobalRecordOf(QvAnimation& animation) {
+  auto* global = dynamic_cast<QvGIFGlobalInfo*>(animation.GetFormatInfoPtr());
+  QV_THROW_IF_NULL(global, 27);
+  return *global;
+}
+
+// The first selected frame's record; null without a selection or a record.
+QvGIFFrameInfo* FirstSelectedRecord(QvAnimation& animation) {
+  u32 index = 0;
+  QvImage* frame = nullptr;
+  return animation.GetFirstSelectedFrame(index, &frame) ? RecordOf(frame) : nullptr;
+}
+
+// The crop dialog's first rectangle, in the frame's own pixels: the marquee's part on the frame, or
+// the whole frame when there is no marquee or it lies beside the frame. A marquee reaching past the
+// frame is cut to it, since the dialog takes only rectangles on the frame.
+QvIntRect32 CropPreset(const QvGIFFrameInfo& record, u32 frameWidth, u32 frameHeight) {
+  const QvIntRect32 whole{0, 0, i32(frameHeight), i32(frameWidth)};
+  const QvIntRect32 shown = KLCropMarquee::Get().GetCropRect();
+  if (shown.IsEmpty()) return whole;
+  auto moved = [](i32 value, u16 by) { return i32(std::clamp<i64>(i64(value) - by, INT32_MIN, INT32_MAX)); };
+  const QvIntRect32 onFrame{moved(shown.left, record.mLeft), moved(shown.top, record.mTop),
+                            moved(shown.bottom, record.mTop), moved(shown.right, record.mLeft)};
+  QvIntRect32 preset = whole;
+  if (!QvIntersect(onFrame, whole, preset)) return whole;
+  return preset;
+}
+
+// Runs a command or key under the document's one error handler. A reported failure drops whatever
+// undo step the command left and brings the menus up to date; a cancel (-128) changes nothing.
+void RunReportingErrors(CGIFDoc& doc, const std::function<void()>& body) {
+  auto failed = [&doc] {
+    doc.PostAction(nullptr);
+    LCommander::SetUpdateCommandStatus(true);
+  };
+  try {
+    body();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(QvErrorCode(error));
+    failed();
+  } catch (ExceptionCode code) {
+    if (static_cast<i32>(code) == userCanceledErr) return;
+    QvHandlePPError(static_cast<i32>(code));
+    failed();
+  } catch (const std::bad_alloc&) {
+    QvHandleError(QvErrorCode(kQvErrMemory, memFullErr, __FILE__, __LINE__));
+    failed();
+  }
+}
+
+}  // namespace
+
+Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
+  // Outside the handler: a document without its animation cannot take any command.
+  GetAnimPtr()->GetFormatInfoPtr();
+  Boolean handled = true;
+  RunReportingErrors(*this, [&] {
+    std::unique_ptr<LAction> action;
+    handled = ObeyTableCommand(command, ioParam, action);
+    // Handed over before it runs: from here the undoer owns it, also when its first run fails.
+    if (action) PostAction(action.release());
+  });
+  return handled;
+}
+
+bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<LAction>& action) {
+  QvAnimation& animation = *GetAnimPtr();
+  switch (command) {
+    case cmd_Save:
+      if (IsSpecified()) {
+        SendSelfAE(kAECoreSuite, kAESave, false);
+        DoSave();
+        break;
+      }
+      [[fallthrough]];
+    case cmd_SaveAs: {
+      FSSpec spec{};
+      AskSaveAs(spec, true);
+      break;
+    }
+    case cmd_Revert:
+    case cmd_Print:
+    case kCmdPrintOne: break;
+
+    case cmd_Cut: Cut(); break;
+    case cmd_Copy: Copy(); break;
+    case cmd_Paste: Paste(); break;
+    case cmd_Clear: action = Made(new (std::nothrow) CQvKLDelete(kStrings, CQvKLDelete::kClearItem, 0, this)); break;
+    case cmd_SelectAll:
+    case kCmdDeselectAll:
+      if (command == cmd_SelectAll) {
+        animation.SelectAll();
+      } else {
+        animation.DeselectAll();
+      }
+      CKinoloopApp::GetFramesWindow()->Draw(nullptr);
+      break;
+
+    case kCmdResize: {
+      if (animation.GetCount() == 0) break;
+      const QvGIFFrameInfo* record = RecordOf(animation.GetFrame(GetCurrentFrame()));
+      u32 width = record != nullptr ? record->mWidth : 0;
+      u32 height = record != nullptr ? record->mHeight : 0;
+      if (!QvResizeDialog(width, height, animation.GetGlobalWidth(), animation.GetGlobalHeight())) break;
+      action = Made(new (std::nothrow) CResizeAction(0, this, long(width), long(height)));
+      break;
+    }
+    case kCmdCropByDialog: {
+      if (animation.GetCount() == 0) break;
+      QvImage* frame = animation.GetFrame(GetCurrentFrame());
+      const QvGIFFrameInfo* record = RecordOf(frame);
+      QV_THROW_IF_NULL(record, 27);
+      QvIntRect32 rect = CropPreset(*record, frame->GetWidth(), frame->GetHeight());
+      if (!QvCropDialog(rect, frame->GetWidth(), frame->GetHeight())) break;
+      action = Made(new (std::nothrow) CCropAction(
+          0, this, QvUnsRect32{u32(rect.left), u32(rect.top), u32(rect.bottom), u32(rect.right)}));
+      KLCropMarquee::Get().InvalidateCropRect();
+      break;
+    }
+    case kCmdFlipHorizontal:
+    case kCmdFlipVertical:
+      action = Made(new (std::nothrow)
+                        CKLFlipImage(kStrings, CKLFlipImage::kItem, 0, this,
+                                     command == kCmdFlipHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
+      break;
+    case kCmdFlipSelectedHorizontal:
+    case kCmdFlipSelectedVertical:
+      action = Made(new (std::nothrow)
+                        CKLFlipFrames(kStrings, CKLFlipImage::kItem, 0, this,
+                                      command == kCmdFlipSelectedHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
+      break;
+    case kCmdRotate: {
+      // Asked, but no frame turns yet.
+      float angle = kRotatePreset;
+      QvKLRotateDialog(angle);
+      break;
+    }
+
+    case kCmdPlayStop: ListenToMessage(IsPlaying() ? msg_KLStop : msg_KLPlayPause, nullptr); break;
+    case kCmdPause: ListenToMessage(msg_KLPlayPause, nullptr); break;
+    case kCmdFirstFrame: SetFrameFromPlayback(0); break;
+    // Not clamped: the status keeps these off at the ends, and an index past the frames moves none.
+    case kCmdLastFrame: SetFrameFromPlayback(animation.GetCount() - 1); break;
+    case kCmdNextFrame: SetFrameFromPlayback(GetCurrentFrame() + 1); break;
+    case kCmdPreviousFrame: SetFrameFromPlayback(GetCurrentFrame() - 1); break;
+    case kCmdGoToFrame: {
+      const u32 count = animation.GetCount();
+      const std::string prompt = "Please enter a frame # from 1 to " + std::to_string(count);
+      i32 value = 1;
+      if (QvNumberDialog("Goto Frame Number", prompt.c_str(), 1, i32(std::min<u32>(count, INT32_MAX)), value)) {
+        SetFrameFromPlayback(u32(value) - 1);
+      }
+      break;
+    }
+    case kCmdOnionNext: SetOnionSkinningMode(1); break;
+    case kCmdOnionPrevious: SetOnionSkinningMode(2); break;
+    case kCmdOnionOff: SetOnionSkinningMode(0); break;
+    case kCmdTransition: DoTransition(); break;
+
+    case kCmdLooping: {
+      const QvGIFGlobalInfo& global = GlobalRecordOf(animation);
+      QvLoopSetting setting = kQvLoopOnce;
+      u16 count = 1;
+      if (global.mLoopingFlag != 0 && global.mLoopCount == 0) {
+        setting = kQvLoopForever;
+      } else if (global.mLoopingFlag != 0) {
+        setting = kQvLoopCount;
+        count = global.mLoopCount;
+      }
+      if (!QvKLLoopingDialog(setting, count)) break;
+      action = Made(new (std::nothrow) CKLLoopingAction(setting, count, kStrings, CKLLoopingAction::kItem, 0, this));
+      break;
+    }
+    case kCmdLogicalScreenSize: {
+      // The frames window's button sends this whatever the menu shows.
+      if (IsPlaying()) break;
+      u32 width = 0, height = 0;
+      QvKLFrameAlign align = QvKLFrameAlign(0);
+      if (!QvKLLogScrSizeDialog(this, width, height, align, 1, 1)) break;
+      action =
+          Made(new (std::nothrow) CKLLogSizeAction(align, width, height, kStrings, CKLLogSizeAction::kItem, 0, this));
+      break;
+    }
+    case kCmdDelay: {
+      const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
+      if (record == nullptr) break;
+      u16 delay = record->mDelay;
+      if (!QvKLDelayDialog(delay)) break;
+      action = Made(new (std::nothrow) CKLDelayAction(delay, kStrings, CKLDelayAction::kItem, 0, this));
+      break;
+    }
+    case kCmdDisposal: {
+      const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
+      if (record == nullptr) break;
+      QvGIFDisposal disposal = record->mDisposal;
+      u8 userInput = record->mUserInputFlag;
+      if (!QvKLDisposalDialog(disposal, userInput)) break;
+      action =
+          Made(new (std::nothrow) CKLDisposalAction(disposal, userInput, kStrings, CKLDisposalAction::kItem, 0, this));
+      break;
+    }
+    case kCmdInterlace: {
+      u8 interlace = 1;
+      if (!QvKLInterlacingDialog(interlace)) break;
+      action = Made(new (std::nothrow) CKLInterlaceAction(interlace, kStrings, CKLInterlaceAction::kItem, 0, this));
+      break;
+    }
+    case kCmdRemoveTransparency:
+      action = Made(new (std::nothrow) CKLRemoveTrans(kStrings, CKLRemoveTrans::kItem, this));
+      break;
+
+    case kCmdImportGIF: ImportGIF(animation.GetInsertionPoint(), 1, 1, nullptr); break;
+    case kCmdImportFile: ImportFile(); break;
+    case kCmdImportMultiple: ImportMultiple(); break;
+    case kCmdImportQuickTime: ImportQuickTime(); break;
+    case kCmdImportPICS: ImportPICS(); break;
+    case kCmdExport: DoExport(); break;
+
+    case kCmdAlignLeft: action = Made(new (std::nothrow) CKLAlignLeft(kStrings, CKLAlignLeft::kItem, this)); break;
+    case kCmdAlignRight: action = Made(new (std::nothrow) CKLAlignRight(kStrings, CKLAlignRight::kItem, this)); break;
+    case kCmdAlignTop: action = Made(new (std::nothrow) CKLAlignTop(kStrings, CKLAlignTop::kItem, this)); break;
+    case kCmdAlignBottom:
+      action = Made(new (std::nothrow) CKLAlignBottom(kStrings, CKLAlignBottom::kItem, this));
+      break;
+    case kCmdCenterHoriz:
+      action = Made(new (std::nothrow) CKLCenterHoriz(kStrings, CKLCenterHoriz::kItem, this));
+      break;
+    case kCmdCenterVert: action = Made(new (std::nothrow) CKLCenterVert(kStrings, CKLCenterVert::kItem, this)); break;
+    case kCmdSetPos: {
+      QvUnsPoint16 position{0, 0};
+      if (!QvKLSetPosDialog(this, position)) break;
+      action = Made(new (std::nothrow) CKLSetPos(position, kStrings, CKLSetPos::kItem, this));
+      break;
+    }
+    case kCmdSetHorizPos:
+    case kCmdSetVertPos: {
+      const bool horizontal = command == kCmdSetHorizPos;
+      u16 maxX = 0, maxY = 0;
+      CKLSetPos::GetMinAndMaxPos(this, maxX, maxY);
+      i32 value = 0;
+      if (!QvNumberDialog(horizontal ? "Set Horizontal Position" : "Set Vertical Position", "", 0,
+                          horizontal ? maxX : maxY, value)) {
+        break;
+      }
+      if (horizontal) {
+        action = Made(new (std::nothrow) CKLSetHorizPos(u16(value), kStrings, CKLSetHorizPos::kItem, this));
+      } else {
+        action = Made(new (std::nothrow) CKLSetVertPos(u16(value), kStrings, CKLSetVertPos::kItem, this));
+      }
+      break;
+    }
+    case kCmdOffset: {
+      QvIntPoint32 delta{0, 0};
+      if (!QvKLOffsetPosDialog(this, delta)) break;
+      action = Made(new (std::nothrow) CKLOffsetPos(delta, kStrings, CKLOffsetPos::kItem, this));
+      break;
+    }
+
+    case kCmdUseLocalPalettes:
+      action = Made(new (std::nothrow) CKLUseLocalPalettes(kStrings, CKLUseLocalPalettes::kItem, this));
+      break;
+    case kCmdReduceBitDepth: {
+      u16 colours = 256;
+      if (!QvReduceBitDepthDialog(colours)) break;
+      action = Made(new (std::nothrow) CKLReduceBitDepth(colours, kStrings, CKLReduceBitDepth::kItem, this));
+      break;
+    }
+    case kCmdAdjustGlobal:
+      action = Made(new (std::nothrow) CKLAdjustGlobal(kStrings, CKLAdjustGlobal::kItem, this));
+      break;
+    case kCmdForceGlobal: {
+      u8 reduce = 0;
+      u16 colours = 256;
+      if (!QvForceToGlobalDialog(reduce, colours)) break;
+      action = Made(new (std::nothrow) CKLForceGlobal(reduce, colours, kStrings, CKLForceGlobal::kItem, this));
+      break;
+    }
+    case kCmdLoadGlobalPalette: {
+      auto* load = new (std::nothrow) CKLLoadGlobalPalette(kStrings, CKLLoadGlobalPalette::kItem, this);
+      action = Made(load);
+      try {
+        if (!load->SelectPalette()) action.reset();
+      } catch (const QvErrorCode& error) {
+        action.reset();
+        throw QvErrorCode(error, __FILE__, __LINE__);
+      }
+      break;
+    }
+    case kCmdCollapsePalettes:
+      action = Made(new (std::nothrow) CKLCollapsePalettes(kStrings, CKLCollapsePalettes::kItem, this));
+      break;
+
+    // The tools and the background window send their parameter; without it there is nothing to do.
+    case kCmdSetBackgroundColor:
+      if (ioParam != nullptr) SetBackgroundColor(*static_cast<const QvRGBColor*>(ioParam));
+      break;
+    case cmd_KLZoomIn:
+    case cmd_KLZoomOut:
+    case kCmdZoomIn:
+    case kCmdZoomOut: {
+      const bool about = command == cmd_KLZoomIn || command == cmd_KLZoomOut;
+      if (about && ioParam == nullptr) break;
+      auto* point = about ? static_cast<QvIntPoint32*>(ioParam) : nullptr;
+      if (command == cmd_KLZoomIn || command == kCmdZoomIn) {
+        GetFrameViewPtr()->ZoomIn(true, point);
+      } else {
+        GetFrameViewPtr()->ZoomOut(true, point);
+      }
+      RecalcTitleExtra();
+      break;
+    }
+    case cmd_KLDropper: {
+      if (ioParam == nullptr || animation.GetCount() == 0) break;
+      // Where the mouse is now: it may have left the screen since the click.
+      CQvFrameView* canvas = GetFrameViewPtr();
+      const Point mouse = CKLCanvasInput::Get().GetMouse(*canvas);
+      long x = 0, y = 0;
+      if (!canvas->LocalToLogScr(mouse.h, mouse.v, x, y)) break;
+      action = Made(new (std::nothrow) CQvDropperAction(*static_cast<const SMouseDownEvent*>(ioParam), kStrings,
+                                                        CQvDropperAction::kItem, 0, this));
+      break;
+    }
+    case cmd_KLMove:
+      // The drag runs here; a click that leaves the frame where it was leaves no undo step.
+      if (ioParam != nullptr) CQvArrowAction::TrackMove(this, *static_cast<const SMouseDownEvent*>(ioParam));
+      break;
+    case cmd_KLCropToRect:
+      if (ioParam == nullptr) break;
+      action = Made(new (std::nothrow) CCropAction(0, this, *static_cast<const QvUnsRect32*>(ioParam)));
+      break;
+    case cmd_KLAlphaBrush: action = Made(new (std::nothrow) CAlphaAction(0, this)); break;
+    case cmd_KLDefuzzBrush: action = Made(new (std::nothrow) CDefuzzAction(0, this)); break;
+
+    default: return CQvDoc::ObeyCommand(command, ioParam);
+  }
+  return true;
+}
+
+void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                                Str255 outName) {
+  QvAnimation& animation = *GetAnimPtr();
+  const u32 count = animation.GetCount();
+  const bool frames = count > 0;
+  const bool selection = animation.AnyFramesSelected();
+  const bool playing = IsPlaying() != 0;
+  // A command is switched on when its condition holds and otherwise left as the caller set it.
+  auto enableIf = [&outEnabled](bool condition) {
+    if (condition) outEnabled = true;
+  };
+  auto name = [outName](const char* text) {
+    const size_t length = std::min<size_t>(std::char_traits<char>::length(text), 255);
+    outName[0] = u8(length);
+    std::copy_n(text, length, outName + 1);
+  };
+  switch (command) {
+    case cmd_Save:
+    case cmd_SaveAs:
+    case kCmdGoToFrame:
+    case kCmdExport:
+    case kCmdCollapsePalettes: enableIf(frames); break;
+    case cmd_Cut:
+    case cmd_Copy:
+    case cmd_Paste: FindClipboardCommandStatus(command, outEnabled); break;
+    case cmd_Clear:
+    case kCmdFlipSelectedHorizontal:
+    case kCmdFlipSelectedVertical:
+    case kCmdDelay:
+    case kCmdDisposal:
+    case kCmdInterlace:
+    case 8090:
+    case kCmdRemoveTransparency:
+    case kCmdAlignLeft:
+    case kCmdAlignRight:
+    case kCmdAlignTop:
+    case kCmdAlignBottom:
+    case kCmdCenterHoriz:
+    case kCmdCenterVert:
+    case kCmdSetPos:
+    case kCmdSetHorizPos:
+    case kCmdSetVertPos:
+    case kCmdOffset:
+    case kCmdReduceBitDepth: enableIf(selection); break;
+    case cmd_SelectAll:
+    case cmd_Preferences:
+    case kCmdDeselectAll:
+    case kCmdOnionNext:
+    case kCmdOnionPrevious:
+    case kCmdOnionOff:
+    case kCmdLooping:
+    case kCmdImportGIF:
+    case kCmdImportFile:
+    case kCmdImportMultiple:
+    case kCmdImportPICS:
+    case kCmdPreferencesToo:
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case 8091:
+    case 8100:
+    case 30000: outEnabled = true; break;
+    case kCmdResize:
+    case kCmdCropByDialog:
+    case kCmdFlipHorizontal:
+    case kCmdFlipVertical:
+    case 8054:
+    case 8055:
+    case 8056:
+    case kCmdRotate: enableIf(frames && !playing); break;
+    case kCmdPlayStop:
+      enableIf(frames);
+      name(playing ? "Stop Animation" : "Play Animation");
+      break;
+    case kCmdPause:
+      if (frames && playing) {
+        outEnabled = true;
+        name(IsPaused() ? "Unpause Animation" : "Pause Animation");
+      }
+      break;
+    case kCmdFirstFrame:
+    case kCmdPreviousFrame: enableIf(frames && GetCurrentFrame() != 0); break;
+    case kCmdLastFrame:
+    case kCmdNextFrame: enableIf(frames && GetCurrentFrame() != count - 1); break;
+    case kCmdTransition: {
+      u32 first = 0, last = 0;
+      QvImage* frame = nullptr;
+      enableIf(CKinoloopApp::QuickTimeEffects(2) != nullptr && selection &&
+               animation.GetFirstSelectedFrame(first, &frame) && animation.GetLastSelectedFrame(last, &frame) &&
+               last == first + 1);
+      break;
+    }
+    case kCmdLogicalScreenSize: enableIf(!playing); break;
+    case kCmdImportQuickTime: outEnabled = CKinoloopApp::QuickTimePresent() != 0; break;
+    case kCmdUseLocalPalettes: enableIf(selection && AnySelectedUseGlobal()); break;
+    case kCmdAdjustGlobal:
+    case kCmdForceGlobal: enableIf(selection && AnySelectedUseLocal()); break;
+    case kCmdLoadGlobalPalette: enableIf(!GlobalIsUsed()); break;
+    default: CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName); break;
+  }
+}
+
+namespace {
+
+// Walks the selection for a frame whose record says it uses a palette of its own (local) or the
+// global one; frames without a record count for neither.
+bool AnySelectedWithLocalFlag(QvAnimation& animation, bool local) {
+  u32 index = 0;
+  QvImage* frame = nullptr;
+  for (bool found = animation.GetFirstSelectedFrame(index, &frame); found;
+       found = animation.GetNextSelectedFrame(index, index, &frame)) {
+    const QvGIFFrameInfo* record = RecordOf(frame);
+    if (record != nullptr && (record->mLocalCTFlag != 0) == local) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CGIFDoc::AnySelectedUseGlobal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), false); }
+
+bool CGIFDoc::AnySelectedUseLocal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), true); }
+
+Boolean CGIFDoc::HandleKeyPress(const EventRecord& event) {
+  if ((event.modifiers & cmdKey) != 0) return false;
+  const auto key = i8(event.message & charCodeMask);
+  if (key == kDeleteKey) {
+    if (GetAnimPtr()->AnyFramesSelected()) ObeyCommand(cmd_Clear, nullptr);
+  } else if (key >= CQvNudgeAction::kKeyLeft && key <= CQvNudgeAction::kKeyDown) {
+    RunReportingErrors(*this, [this, key] { CQvNudgeAction::HandleArrowKey(this, key); });
+  }
+  return false;
+}

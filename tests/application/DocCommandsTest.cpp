@@ -1,0 +1,695 @@
+// The document's command table: every command number reaches its dialog, action or operation; the
+// menus' enabled state and texts in each state of a document; Delete and the arrow keys; and what a
+// failing command leaves behind.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ActionTestSupport.h"
+#include "CanvasInputScript.h"
+#include "DialogAnswers.h"
+#include "application/actions/CQvKLAction.h"
+#include "application/actions/CQvNudgeAction.h"
+#include "application/dialogs/QvPromptDialog.h"
+#include "application/document/KLCropMarquee.h"
+#include "application/windows/CToolWindow.h"
+#include "platform/framework/LAction.h"
+#include "platform/framework/LMenuBar.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacEvents.h"
+#include "platform/toolbox/MacMenus.h"
+#include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacWindows.h"
+
+using namespace actiontest;
+
+namespace {
+
+std::string PString(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// The marquee of a crop tool, as the crop command reads it; it notes being taken away, or fails.
+class FakeMarquee : public KLCropMarquee {
+ public:
+  explicit FakeMarquee(QvIntRect32 rect) : mRect(rect) { KLCropMarquee::Install(this); }
+  ~FakeMarquee() override { KLCropMarquee::Install(nullptr); }
+  FakeMarquee(const FakeMarquee&) = delete;
+  FakeMarquee& operator=(const FakeMarquee&) = delete;
+
+  QvIntRect32 GetCropRect() const override {
+    if (failRead) throw std::bad_alloc();
+    return mRect;
+  }
+  void InvalidateCropRect() override {
+    if (failInvalidate) QV_THROW(kQvErrInternal);
+    mRect = {0, 0, 0, 0};
+    ++invalidated;
+  }
+
+  bool failRead = false;
+  bool failInvalidate = false;
+  int invalidated = 0;
+
+ private:
+  QvIntRect32 mRect;
+};
+
+// An undo step that, when the undoer lets go of it, looks at the document it belongs to.
+class LookingAction : public LAction {
+ public:
+  LookingAction(CGIFDoc* doc, i64* seenCount) : LAction(5000, 1, true), mDoc(doc), mSeen(seenCount) {}
+  void Finalize() override { *mSeen = mDoc->GetAnimPtr()->GetCount(); }
+
+ protected:
+  void RedoSelf() override {}
+  void UndoSelf() override {}
+
+ private:
+  CGIFDoc* mDoc;
+  i64* mSeen;
+};
+
+class DocCommandsTest : public ActionTest {
+ protected:
+  void SetUp() override {
+    ActionTest::SetUp();
+    // Start-up may have made an empty document, as the preferences ask: only the tests' own stay.
+    ASSERT_TRUE(Settle());
+    for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
+  }
+
+  // The document's window in front and the target, as after the user clicked it.
+  void Front(CGIFDoc* doc) {
+    UDesktop::SelectDeskWindow(doc->GetWindowPtr());
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(LCommander::GetTarget(), doc->GetWindowPtr());
+  }
+  void TearDown() override {
+    desk::SetPresentHook(nullptr);
+    NavSetStartFolderForTesting("");
+    ActionTest::TearDown();
+  }
+
+  // Three frames on a 100 x 100 screen, frames 0 and 1 selected, frame 1 current, nothing to undo.
+  CGIFDoc* MakeEditDoc() {
+    CGIFDoc* doc = MakeDoc(3);
+    Select(doc, {0, 1});
+    SetCurrent(doc, 1);
+    return doc;
+  }
+
+  // Runs the command with `key` waiting for the dialog it opens; the titles of the modal windows that
+  // came in front meanwhile.
+  std::vector<std::string> Obey(CGIFDoc* doc, CommandT command, void* param = nullptr, int key = 0) {
+    std::vector<std::string> titles;
+    desk::SetPresentHook([&titles] {
+      WindowPtr front = FrontWindow();
+      LWindow* window = front != nullptr ? LWindow::FetchWindowObject(front) : nullptr;
+      if (front == nullptr || (window != nullptr && !window->IsModal())) return;
+      Str255 title{};
+      GetWTitle(front, title);
+      // The progress of a long edit asks nothing.
+      if (PString(title) == "Progress") return;
+      if (titles.empty() || titles.back() != PString(title)) titles.push_back(PString(title));
+    });
+    if (key != 0) Desktop().PostSpecialKey(key);
+    EXPECT_TRUE(doc->ObeyCommand(command, param)) << command;
+    desk::SetPresentHook(nullptr);
+    return titles;
+  }
+
+  static u8 Mag(CGIFDoc* doc) { return doc->GetFrameViewPtr()->GetMagnification(); }
+  static std::string AlertCodes() {
+    std::string codes;
+    for (const ShownAlert& alert : ShownAlerts()) codes += (alert.texts.size() > 1 ? alert.texts[1] : "?") + ";";
+    return codes;
+  }
+};
+
+constexpr int kOK = host::kCharReturn;
+constexpr int kCancel = host::kCharEscape;
+
+TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation) {
+  NavSetStartFolderForTesting(HomeFolder());
+  QvRGBColor red{200, 10, 20};
+  QvIntPoint32 point{0, 0};
+  QvUnsRect32 cropRect{0, 0, 2, 2};  // left, top, bottom, right
+  SMouseDownEvent click{};
+  struct Row {
+    CommandT command;
+    int key;             // answers the dialog the command opens
+    const char* dialog;  // the title of the first modal window, "" when none should open
+    const char* undo;    // the Edit menu's Undo item afterwards
+    void* param = nullptr;
+    std::function<void(CGIFDoc*)> check = nullptr;
+    std::vector<MouseSample> mouse = {};
+  };
+  const std::vector<Row> rows = {
+      {7, 0, "", "Can't Undo"},
+      {9, 0, "", "Can't Undo"},
+      {17, 0, "", "Can't Undo"},
+      {cmd_Save, kCancel, "*", "Can't Undo"},
+      {cmd_SaveAs, kCancel, "*", "Can't Undo"},
+      {cmd_Copy, 0, "", "Can't Undo"},
+      {cmd_Cut, 0, "", "Undo Cut", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Order(d), "2"); }},
+      {cmd_Paste, 0, "", "Undo Paste", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetAnimPtr()->GetCount(), 5u); }},
+      {cmd_Clear, 0, "", "Undo Delete Frames", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Order(d), "2"); }},
+      {cmd_SelectAll, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Selected(d), "0 1 2"); }},
+      {8049, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Selected(d), ""); }},
+      {8050, kOK, "Resize", "Undo Resize"},
+      {8051, kOK, "Crop", "Undo Crop"},
+      {8052, 0, "", "Undo Flip"},
+      {8053, 0, "", "Undo Flip"},
+      {8057, kOK, "Rotate", "Can't Undo"},
+      {8070, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
+      {8071, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
+      {8072, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {8073, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
+      {8074, kOK, "Goto Frame Number", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {8075, 0, "", "Undo Flip"},
+      {8076, 0, "", "Undo Flip"},
+      {8077, 0, "", "Can't Undo", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 1); }},
+      {8078, 0, "", "Can't Undo", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 2); }},
+      {8079, 0, "", "Can't Undo", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 0); }},
+      {8081, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
+      {8082, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {8083, kCancel, "*", "Can't Undo"},
+      {8085, kOK, "Looping", "Undo Looping"},
+      {8086, kOK, "Logical Screen Size", "Undo Logical Screen Size"},
+      {8087, kOK, "Frame Delay", "Undo Delay"},
+      {8088, kOK, "Disposal", "Undo Disposal"},
+      {8089, kOK, "Interlacing", "Undo Interlace", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(Record(d, 0).mInterlaceFlag, 1); }},
+      {8092, 0, "", "Undo Remove Transparency"},
+      {8094, kCancel, "*", "Can't Undo"},
+      {8095, kCancel, "*", "Can't Undo"},
+      {8096, kCancel, "*", "Can't Undo"},
+      {8097, kCancel, "*", "Can't Undo"},
+      {8098, kCancel, "*", "Can't Undo"},
+      {8101, kCancel, "*", "Can't Undo"},
+      {9001, 0, "", "Undo Align Left"},
+      {9002, 0, "", "Undo Align Right"},
+      {9003, 0, "", "Undo Align Top"},
+      {9004, 0, "", "Undo Align Bottom"},
+      {9005, 0, "", "Undo Centre Horizontally"},
+      {9006, 0, "", "Undo Centre Vertically"},
+      {9007, kOK, "Set Position", "Undo Set Position"},
+      {9008, kOK, "Set Horizontal Position", "Undo Set Horizontal Position", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(Record(d, 1).mLeft, 0); }},
+      {9009, kOK, "Set Vertical Position", "Undo Set Vertical Position", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(Record(d, 1).mTop, 0); }},
+      {9010, kOK, "Offset", "Undo Offset"},
+      {9020, 0, "", "Undo Use Local Palettes"},
+      {9021, kOK, "Reduce Colors", "Undo Reduce Bit Depth"},
+      {9022, 0, "", "Undo Adjust Global Palette"},
+      {9023, kCancel, "Use Global Palette", "Can't Undo"},
+      {9024, kCancel, "*", "Can't Undo"},
+      {9025, 0, "", "Undo Collapse Palettes"},
+      {10000, 0, "", "Can't Undo", &red, [](CGIFDoc* d) { EXPECT_EQ(d->GetBackgroundColor()->green, 10); }},
+      {12000, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
+      {12001, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
+      {12002, 0, "", "Undo Transparent Colour", &click, nullptr, {{0, 0}}},
+      {12003, 0, "", "Undo Move Frame", &click, nullptr, {{200, 150}, {205, 150}}},
+      {12005, 0, "", "Undo Crop", &cropRect, [](CGIFDoc* d) { EXPECT_EQ(Frame(d, 1).GetWidth(), 2u); }},
+      {12006, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
+      {12007, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
+      {12008, 0, "", "Undo Alpha Brush", nullptr, nullptr, {{0, 0}}},
+      {12009, 0, "", "Undo Defuzz Brush", nullptr, nullptr, {{0, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    CGIFDoc* doc = MakeEditDoc();
+    ASSERT_EQ(Mag(doc), 4);
+    // The point under the mouse lies on frame 1 (at 1, 2 on the screen).
+    CQvFrameView& canvas = *doc->GetFrameViewPtr();
+    std::vector<MouseSample> mouse = row.mouse;
+    if (!mouse.empty() && mouse[0].h == 0) mouse[0] = LocalFor(canvas, 2, 3);
+    if (!mouse.empty()) click.whereLocal = Point{SInt16(mouse[0].v), SInt16(mouse[0].h)};
+    CanvasInputScript input(mouse);
+    LPane::SetLastPaneClicked(&canvas);
+    const MouseSample middle = LocalFor(canvas, 50, 50);
+    Point global{SInt16(middle.v), SInt16(middle.h)};
+    canvas.LocalToPortPoint(global);
+    canvas.PortToGlobalPoint(global);
+    point = {global.h, global.v};
+    ClearShownAlerts();
+
+    const std::vector<std::string> titles = Obey(doc, row.command, row.param, row.key);
+    if (std::string(row.dialog) == "*") {
+      EXPECT_FALSE(titles.empty()) << "a chooser";
+    } else if (*row.dialog != 0) {
+      ASSERT_FALSE(titles.empty());
+      EXPECT_EQ(titles.front(), row.dialog);
+    } else {
+      EXPECT_TRUE(titles.empty()) << titles.front();
+    }
+    EXPECT_EQ(AlertCodes(), "");
+    EXPECT_EQ(UndoText(doc), row.undo);
+    if (row.check) row.check(doc);
+    delete doc;
+  }
+}
+
+// Each menu item's state after the menus were brought up to date: "on Text" or "off Text".
+std::map<CommandT, std::string> MenuItems() {
+  CKinoloopApp::GetAppPtr()->UpdateMenus();
+  std::map<CommandT, std::string> items;
+  for (LMenu* menu : LMenuBar::GetCurrentMenuBar()->GetMenus()) {
+    SInt16 index = 0;
+    CommandT command = 0;
+    while (menu->FindNextCommand(index, command)) {
+      Str255 text{};
+      GetMenuItemText(menu->GetMacMenuH(), index, text);
+      if (PString(text) == "-" || command <= 0) continue;
+      items[command] = (IsMenuItemEnabled(menu->GetMacMenuH(), UInt16(index)) ? "on " : "off ") + PString(text);
+    }
+  }
+  return items;
+}
+
+TEST_F(DocCommandsTest, TheMenusInEachStateOfADocument) {
+  enum State { kNoDocument, kEmpty, kOneFrame, kSeveral, kSelection, kPlaying, kStates };
+  const char* const names[kStates] = {"no document", "empty", "one frame", "several", "selection", "playing"};
+  const bool movies = CKinoloopApp::QuickTimePresent() != 0;
+  const bool effects = CKinoloopApp::QuickTimeEffects(2) != nullptr;
+  struct Item {
+    CommandT command;
+    const char* text;
+    const char* on;  // per state in the order above, 1 when enabled
+  };
+  // Play/Stop and Pause change their texts; the rest keep their menus' own.
+  const std::vector<Item> expected = {
+      {1, "About Kinoloop…", "111111"},
+      {27, "Preferences…", "111111"},
+      {10, "Quit", "111111"},
+      {2, "New", "111111"},
+      {3, "Open…", "111111"},
+      {4, "Close", "011111"},
+      {5, "Save", "001111"},
+      {6, "Save As…", "001111"},
+      {8094, "Import GIF…", "011111"},
+      {8095, "Import File…", "011111"},
+      {8096, "Import Several Files…", "011111"},
+      {8097, "Import Movie…", movies ? "011111" : "000000"},
+      {8098, "Import Photoshop Layers…", "011111"},
+      {8101, "Export Optimised GIF…", "001111"},
+      {11, "Can't Undo", "000000"},
+      {12, "Cut", "000011"},
+      {13, "Copy", "000011"},
+      {14, "Paste", "000000"},
+      {15, "Clear", "000011"},
+      {16, "Select All", "011111"},
+      {8049, "Deselect All", "011111"},
+      {8050, "Resize…", "001110"},
+      {8051, "Crop…", "001110"},
+      {8052, "Flip Horizontally", "001110"},
+      {8053, "Flip Vertically", "001110"},
+      {8075, "Flip Selected Horizontally", "000011"},
+      {8076, "Flip Selected Vertically", "000011"},
+      {8087, "Delay…", "000011"},
+      {8088, "Disposal…", "000011"},
+      {8089, "Interlace…", "000011"},
+      {8092, "Remove Transparency", "000011"},
+      {9001, "Align Left", "000011"},
+      {9002, "Align Right", "000011"},
+      {9003, "Align Top", "000011"},
+      {9004, "Align Bottom", "000011"},
+      {9005, "Centre Horizontally", "000011"},
+      {9006, "Centre Vertically", "000011"},
+      {9007, "Set Position…", "000011"},
+      {9008, "Set Horizontal Position…", "000011"},
+      {9009, "Set Vertical Position…", "000011"},
+      {9010, "Offset…", "000011"},
+      {8070, "Play Animation", "001111"},
+      {8071, "Pause Animation", "000001"},
+      {8072, "First Frame", "000111"},
+      {8082, "Previous Frame", "000111"},
+      {8081, "Next Frame", "000111"},
+      {8073, "Last Frame", "000111"},
+      {8074, "Go to Frame…", "001111"},
+      {8077, "Onion Skin Next", "011111"},
+      {8078, "Onion Skin Previous", "011111"},
+      {8079, "Onion Skin Off", "011111"},
+      {8085, "Looping…", "011111"},
+      {8086, "Logical Screen Size…", "011110"},
+      {8083, "Transition…", effects ? "000011" : "000000"},
+      {12006, "Zoom In", "011111"},
+      {12007, "Zoom Out", "011111"},
+      {9020, "Use Local Palettes", "000011"},
+      {9021, "Reduce Bit Depth…", "000011"},
+      {9022, "Adjust Global Palette", "000011"},
+      {9023, "Force to Global Palette…", "000011"},
+      {9024, "Load Global Palette…", "011100"},
+      {9025, "Collapse Palettes", "001111"},
+      {8001, "Hide Tools", "111111"},
+      {8002, "Hide Frames", "111111"},
+      {8003, "Hide Palette", "111111"},
+      {8004, "Hide Background", "111111"},
+  };
+
+  for (int state = kNoDocument; state < kStates; ++state) {
+    SCOPED_TRACE(names[state]);
+    CGIFDoc* doc = nullptr;
+    if (state != kNoDocument) {
+      doc = MakeDoc(state == kEmpty ? 0 : state == kOneFrame ? 1 : 3);
+      if (state >= kSeveral) SetCurrent(doc, 1);
+      if (state >= kSelection) {
+        Select(doc, {1, 2});
+        // One selected frame on the global palette, one on its own.
+        Record(doc, 2).mLocalCTFlag = 0;
+      }
+      if (state == kPlaying) doc->ObeyCommand(8070, nullptr);
+      Front(doc);
+    }
+    std::map<CommandT, std::string> items = MenuItems();
+    for (const Item& item : expected) {
+      SCOPED_TRACE(item.command);
+      std::string text = item.text;
+      if (item.command == 8070 && state == kPlaying) text = "Stop Animation";
+      const auto found = items.find(item.command);
+      ASSERT_NE(found, items.end());
+      EXPECT_EQ(found->second, (item.on[state] == '1' ? "on " : "off ") + text);
+      items.erase(found);
+    }
+    // Nothing else but the Window menu's own document items.
+    for (const auto& [command, text] : items) ADD_FAILURE() << "unexpected item " << command << " " << text;
+    delete doc;
+  }
+}
+
+TEST_F(DocCommandsTest, PauseReadsUnpauseWhilePausedAndPasteFollowsTheClipboard) {
+  CGIFDoc* doc = MakeEditDoc();
+  Front(doc);
+  EXPECT_EQ(MenuItems()[14], "off Paste");
+  doc->ObeyCommand(cmd_Copy, nullptr);
+  EXPECT_EQ(MenuItems()[14], "on Paste") << "the clipboard holds the private frames";
+  doc->ObeyCommand(8070, nullptr);
+  doc->ObeyCommand(8071, nullptr);
+  ASSERT_TRUE(doc->IsPaused());
+  EXPECT_EQ(MenuItems()[8071], "on Unpause Animation");
+  doc->ObeyCommand(8071, nullptr);
+  EXPECT_EQ(MenuItems()[8071], "on Pause Animation");
+  delete doc;
+}
+
+TEST_F(DocCommandsTest, TransitionNeedsTwoNeighbouringSelectedFrames) {
+  if (CKinoloopApp::QuickTimeEffects(2) == nullptr) GTEST_SKIP() << "no effects on this platform";
+  CGIFDoc* doc = MakeDoc(6);
+  Front(doc);
+  const std::vector<std::pair<std::vector<u32>, const char*>> cases = {
+      {{3, 4}, "on"}, {{3, 4, 5}, "off"}, {{3, 5}, "off"}, {{3}, "off"}};
+  for (const auto& [selection, state] : cases) {
+    Select(doc, selection);
+    EXPECT_EQ(MenuItems()[8083], std::string(state) + " Transition…") << selection.size();
+  }
+  delete doc;
+}
+
+// Delete and the arrow keys as the user types them, with the document's window in front.
+TEST_F(DocCommandsTest, DeleteClearsTheSelectionAndArrowRunsAreOneUndoStep) {
+  CGIFDoc* doc = MakeEditDoc();
+  Front(doc);
+  Select(doc, {});
+  Desktop().PostSpecialKey(host::kCharBackspace);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Order(doc), "0 1 2") << "Delete with nothing selected";
+
+  // Three nudges of the current frame, one undo step.
+  for (int i = 0; i < 3; ++i) Desktop().PostSpecialKey(host::kCharRight);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Record(doc, 1).mLeft, 4);
+  EXPECT_EQ(UndoText(doc), "Undo Nudge Frame");
+  Toggle(doc);
+  EXPECT_EQ(Record(doc, 1).mLeft, 1);
+  EXPECT_EQ(Record(doc, 1).mTop, 2);
+
+  // Held Command: the key is a menu key, not a nudge.
+  Toggle(doc);
+  Desktop().PostKey(std::string(1, char(host::kCharDown)), host::kModControl);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Record(doc, 1).mTop, 2);
+
+  // At the screen's edge: no move and no undo step, the earlier one stays.
+  Record(doc, 1).mTop = 0;
+  Desktop().PostSpecialKey(host::kCharUp);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Record(doc, 1).mTop, 0);
+  EXPECT_EQ(UndoText(doc), "Undo Nudge Frame");
+
+  Select(doc, {0, 2});
+  Desktop().PostSpecialKey(host::kCharBackspace);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Order(doc), "1");
+  EXPECT_EQ(UndoText(doc), "Undo Delete Frames");
+  EXPECT_EQ(AlertCodes(), "");
+  delete doc;
+}
+
+// Showing another frame ends a run, even when the first frame comes back before the next key.
+TEST_F(DocCommandsTest, ANudgeRunEndsWhenAnotherFrameIsShown) {
+  CGIFDoc* doc = MakeEditDoc();
+  Front(doc);
+  auto key = [&](int c) {
+    Desktop().PostSpecialKey(c);
+    ASSERT_TRUE(Settle());
+  };
+  key(host::kCharRight);
+  key(host::kCharRight);
+  doc->ObeyCommand(8081, nullptr);
+  EXPECT_EQ(doc->GetNudgeAction(), nullptr);
+  doc->ObeyCommand(8082, nullptr);
+  key(host::kCharDown);
+  EXPECT_EQ(Record(doc, 1).mLeft, 3);
+  EXPECT_EQ(Record(doc, 1).mTop, 3);
+  Toggle(doc);
+  EXPECT_EQ(Record(doc, 1).mLeft, 3) << "the earlier run is its own step";
+  EXPECT_EQ(Record(doc, 1).mTop, 2);
+  delete doc;
+}
+
+TEST_F(DocCommandsTest, CropByDialogStartsFromTheMarqueeCutToTheFrame) {
+  struct Case {
+    const char* name;
+    QvIntRect32 marquee;  // logical screen: left, top, bottom, right
+    int width, height;    // of the cropped frame (frame 1 is 4 x 3 at 1, 2)
+  };
+  const Case cases[] = {
+      {"inside", {2, 3, 5, 4}, 2, 2},
+      {"reaching past the right and bottom", {3, 3, 50, 50}, 2, 2},
+      {"reaching past the left and top", {0, 0, 4, 3}, 2, 2},
+      {"around the frame", {0, 0, 90, 90}, 4, 3},
+      {"beside the frame", {20, 20, 30, 30}, 4, 3},
+      {"none shown", {0, 0, 0, 0}, 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGIFDoc* doc = MakeEditDoc();
+    FakeMarquee marquee(c.marquee);
+    ClearShownAlerts();
+    EXPECT_EQ(Obey(doc, 8051, nullptr, kOK), std::vector<std::string>{"Crop"});
+    EXPECT_EQ(AlertCodes(), "") << "the preset is accepted as it stands";
+    EXPECT_EQ(Frame(doc, 1).GetWidth(), u32(c.width));
+    EXPECT_EQ(Frame(doc, 1).GetHeight(), u32(c.height));
+    EXPECT_EQ(marquee.invalidated, 1);
+    delete doc;
+  }
+
+  // The crop tool's own marquee, with none drawn: the whole frame.
+  CGIFDoc* doc = MakeEditDoc();
+  ClearShownAlerts();
+  EXPECT_EQ(Obey(doc, 8051, nullptr, kOK), std::vector<std::string>{"Crop"});
+  EXPECT_EQ(AlertCodes(), "");
+  EXPECT_EQ(UndoText(doc), "Undo Crop");
+  EXPECT_EQ(Frame(doc, 1).GetWidth(), 4u);
+  delete doc;
+}
+
+TEST_F(DocCommandsTest, AFailedCommandIsReportedAndLeavesNoUndoStep) {
+  CGIFDoc* doc = MakeEditDoc();
+  FakeMarquee marquee({2, 3, 5, 4});
+
+  // The crop is made, then the marquee cannot be taken away: nothing is posted, nothing changed.
+  doc->ObeyCommand(cmd_Clear, nullptr);
+  ASSERT_EQ(UndoText(doc), "Undo Delete Frames");
+  Toggle(doc);
+  marquee.failInvalidate = true;
+  ClearShownAlerts();
+  Obey(doc, 8051, nullptr, kOK);
+  EXPECT_EQ(AlertCodes(), "Error 27 Mac Error #0;");
+  EXPECT_EQ(UndoText(doc), "Can't Undo") << "the pending step is dropped too";
+  EXPECT_EQ(Frame(doc, 1).GetWidth(), 4u);
+  EXPECT_EQ(Order(doc), "0 1 2");
+
+  // Running out of memory is reported as such.
+  marquee.failInvalidate = false;
+  marquee.failRead = true;
+  ClearShownAlerts();
+  Obey(doc, 8051);
+  EXPECT_EQ(AlertCodes(), "Error 2 Mac Error #-108;");
+
+  // A cancel says nothing and keeps the step there was.
+  doc->ObeyCommand(cmd_Clear, nullptr);
+  ClearShownAlerts();
+  NavSetStartFolderForTesting(HomeFolder());
+  Obey(doc, 9024, nullptr, kCancel);
+  Obey(doc, 8101, nullptr, kCancel);
+  EXPECT_EQ(AlertCodes(), "");
+  EXPECT_EQ(UndoText(doc), "Undo Delete Frames");
+  delete doc;
+}
+
+TEST_F(DocCommandsTest, CommandsSentWithoutTheirParameterDoNothing) {
+  CGIFDoc* doc = MakeEditDoc();
+  const QvRGBColor background = *doc->GetBackgroundColor();
+  for (CommandT command : {10000, 12000, 12001, 12002, 12003, 12005}) {
+    SCOPED_TRACE(command);
+    ClearShownAlerts();
+    CanvasInputScript input({{200, 150}, {230, 150}});
+    EXPECT_EQ(Obey(doc, command), std::vector<std::string>{});
+    EXPECT_EQ(AlertCodes(), "");
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+    EXPECT_EQ(Mag(doc), 4);
+    EXPECT_EQ(Record(doc, 1).mLeft, 1);
+    EXPECT_EQ(doc->GetBackgroundColor()->red, background.red);
+  }
+  delete doc;
+}
+
+TEST_F(DocCommandsTest, ToolClicksThatChangeNothingLeaveNoUndoStep) {
+  CGIFDoc* doc = MakeEditDoc();
+  CQvFrameView& canvas = *doc->GetFrameViewPtr();
+  SMouseDownEvent click{};
+  {
+    // The mouse has left the screen by the time the dropper's click is handled.
+    CanvasInputScript input({LocalFor(canvas, 2, 3)});
+    input.GetMouse(canvas);
+    CanvasInputScript away({{-500, -500}});
+    doc->ObeyCommand(12002, &click);
+  }
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  {
+    // Moved and moved back.
+    CanvasInputScript input({{200, 150}, {230, 150}, {200, 150}});
+    doc->ObeyCommand(12003, &click);
+  }
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  EXPECT_EQ(Record(doc, 1).mLeft, 1);
+  delete doc;
+}
+
+// Close and Page Setup are the framework's document's; 12004 is the crop tool's own and nobody's here.
+TEST_F(DocCommandsTest, CommandsOutsideTheTableGoToTheFramework) {
+  CGIFDoc* doc = MakeEditDoc();
+  doc->SetModified(false);
+  EXPECT_TRUE(doc->ObeyCommand(cmd_PageSetup, nullptr));
+  EXPECT_FALSE(doc->ObeyCommand(12004, nullptr));
+  EXPECT_TRUE(doc->ObeyCommand(cmd_Close, nullptr));
+  EXPECT_TRUE(LDocument::GetDocumentList().empty()) << "closed";
+}
+
+TEST_F(DocCommandsTest, GoToFrameAsksWithinTheFramesAndLogicalSizeWaitsWhilePlaying) {
+  CGIFDoc* doc = MakeDoc(1);
+  DialogAnswers answers;
+  std::string prompt, value;
+  answers.Answer({[&] {
+                    prompt = DialogAnswers::Text(QvPromptDialog::kPromptPaneID);
+                    value = DialogAnswers::Text(QvPromptDialog::kFieldPaneID);
+                    DialogAnswers::SetText(QvPromptDialog::kFieldPaneID, "2");
+                    DialogAnswers::Return();
+                  },
+                  [] { DialogAnswers::Escape(); }});
+  EXPECT_EQ(Obey(doc, 8074), std::vector<std::string>{"Goto Frame Number"});
+  EXPECT_EQ(prompt, "Please enter a frame # from 1 to 1");
+  EXPECT_EQ(value, "1");
+  EXPECT_EQ(answers.Beeps(), 1u) << "2 is past the last frame";
+  EXPECT_EQ(doc->GetCurrentFrame(), 0u);
+  delete doc;
+
+  doc = MakeEditDoc();
+  doc->ObeyCommand(8070, nullptr);
+  ASSERT_TRUE(doc->IsPlaying());
+  EXPECT_EQ(Obey(doc, 8086), std::vector<std::string>{});
+  delete doc;
+}
+
+// The undoer ends its action before the document's animation goes.
+TEST_F(DocCommandsTest, ClosingADocumentEndsItsUndoStepWhileTheDocumentIsWhole) {
+  CGIFDoc* doc = MakeEditDoc();
+  i64 seen = -1;
+  doc->PostAction(new LookingAction(doc, &seen));
+  delete doc;
+  EXPECT_EQ(seen, 3);
+
+  // A live nudge run, too.
+  doc = MakeEditDoc();
+  Front(doc);
+  Desktop().PostSpecialKey(host::kCharLeft);
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(doc->GetNudgeAction(), nullptr);
+  delete doc;
+}
+
+// A key whose move fails is reported as a command's failure is, and the key still goes nowhere else.
+TEST_F(DocCommandsTest, AKeyThatFailsIsReported) {
+  CGIFDoc* doc = MakeEditDoc();
+  Front(doc);
+  // The current frame is not a GIF frame: the nudge cannot read its place.
+  QvColorTable palette(16);
+  QvImage* odd = new QvIndexedImage(4, 3, &palette, QvDefaultRowBytesProc, nullptr, 1);
+  delete doc->GetAnimPtr()->Swap(1, odd);
+  EventRecord event{};
+  event.what = keyDown;
+  event.message = host::kCharRight;
+  ClearShownAlerts();
+  EXPECT_FALSE(doc->HandleKeyPress(event));
+  EXPECT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  delete doc;
+}
+
+// The tools' clicks with the real mouse reach the table: the zoom tool zooms about the click, the
+// dropper's click makes its undo step, a move-tool click that does not move leaves none.
+TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
+  for (LWindow* floating :
+       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
+                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
+    floating->Hide();
+  }
+  CGIFDoc* doc = MakeDoc(1);
+  delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
+  Front(doc);
+  CQvFrameView& canvas = *doc->GetFrameViewPtr();
+  auto clickAt = [&](long x, long y) {
+    short h = 0, v = 0;
+    canvas.LogScrToLocal(x, y, h, v);
+    Point global{v, h};
+    canvas.LocalToPortPoint(global);
+    canvas.PortToGlobalPoint(global);
+    Desktop().PostMouseDown(global.h, global.v);
+    Desktop().PostMouseUp(global.h, global.v);
+    ASSERT_TRUE(Settle());
+  };
+
+  CGIFDoc::SetTool(kKLToolArrow);
+  clickAt(30, 20);
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  CGIFDoc::SetTool(kKLToolDropper);
+  clickAt(30, 20);
+  EXPECT_EQ(UndoText(doc), "Undo Transparent Colour");
+  EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 1);
+  CGIFDoc::SetTool(kKLToolZoom);
+  clickAt(50, 50);
+  EXPECT_EQ(Mag(doc), 5);
+  CGIFDoc::SetTool(kKLToolArrow);
+  EXPECT_EQ(AlertCodes(), "");
+  delete doc;
+}
+
+}  // namespace
