@@ -1,0 +1,304 @@
+// One working session as a user has it, from opening a GIF to quitting: play and stop, zoom in,
+// change every frame's delay, undo and redo it, import a picture, export optimised, save under a new
+// name, quit. It runs twice: on the headless desktop through the harness (so the sanitizers see the
+// whole program), and as the real program on a virtual X display driven by real X input. Both must
+// leave the same files behind, checked the same way.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RunningAppTest.h"
+#include "application/app/KinoloopMain.h"
+#include "platform/framework/LMenuBar.h"
+#include "platform/toolbox/MacFolders.h"
+#include "platform/toolbox/MacResources.h"
+#include "platform/host/HostPng.h"
+#include "platform/toolbox/MacNavigation.h"
+#include "qvcode2/gif/GIFPlayback.h"
+#include "support/VirtualDisplay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The menus and items the session uses, by position (menus from 0, items from 1).
+constexpr ResIDT kMenuBarID = 129;
+constexpr SInt16 kFrameMenu = 3, kDelayItem = 8;
+constexpr u16 kNewDelay = 25;
+
+// The files of one session, all in one folder: the GIF opened, the picture imported, and the two
+// files the session writes.
+struct Session {
+  explicit Session(const fs::path& folder)
+      : gif(folder / "walk.gif"), png(folder / "still.png"), saved(folder / "saved.gif"),
+        exported(folder / "exported.gif") {}
+  fs::path gif, png, saved, exported;
+};
+
+constexpr int32_t kPictureWidth = 20, kPictureHeight = 10;
+
+// Four flat quarters: few enough colours that any palette choice keeps them.
+std::vector<uint8_t> PicturePixels() {
+  std::vector<uint8_t> pixels(size_t(kPictureWidth) * kPictureHeight * 4, 0);
+  for (int32_t y = 0; y < kPictureHeight; ++y)
+    for (int32_t x = 0; x < kPictureWidth; ++x) {
+      uint8_t* p = &pixels[(size_t(y) * kPictureWidth + x) * 4];
+      const bool right = x >= kPictureWidth / 2, bottom = y >= kPictureHeight / 2;
+      p[1] = right ? 255 : 0;
+      p[2] = bottom ? 200 : 40;
+      p[3] = right && bottom ? 0 : 120;
+    }
+  return pixels;
+}
+
+void MakeSessionFiles(const Session& s) {
+  fs::copy_file(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif", s.gif, fs::copy_options::overwrite_existing);
+  const std::vector<uint8_t> pixels = PicturePixels();
+  ASSERT_TRUE(host::WritePng(s.png.string(), pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * 4));
+}
+
+double Psnr(const Screen& a, const Screen& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (int shift : {16, 8, 0}) {
+      const int d = ((a[i] >> shift) & 0xFF) - ((b[i] >> shift) & 0xFF);
+      sum += double(d) * d;
+    }
+  const double mse = sum / (a.size() * 3.0);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+int Background(const giftest::FileValues& file) {
+  const QvGIFGlobalInfo& g = *file.global;
+  return g.mGlobalCTFlag ? Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)) : 0;
+}
+
+// What the session must have written: the saved file holds the original frames with the new delay,
+// then the picture; the export plays exactly as the saved file does.
+void CheckSessionFiles(const Session& s) {
+  const giftest::FileValues original = giftest::ReadGIF(s.gif.string());
+  const giftest::FileValues saved = giftest::ReadGIF(s.saved.string());
+  const giftest::FileValues exported = giftest::ReadGIF(s.exported.string());
+  ASSERT_EQ(original.code, 0u);
+  ASSERT_EQ(saved.code, 0u) << "the session saved no readable file";
+  ASSERT_EQ(exported.code, 0u) << "the session exported no readable file";
+
+  const size_t n = original.frames.size();
+  ASSERT_EQ(saved.frames.size(), n + 1) << "the original frames and the imported picture";
+  EXPECT_EQ(saved.width, original.width);
+  EXPECT_EQ(saved.height, original.height);
+  EXPECT_EQ(saved.global->mLoopCount, original.global->mLoopCount);
+  for (size_t i = 0; i < n; ++i) EXPECT_EQ(saved.frames[i].record.mDelay, kNewDelay) << "frame " << i;
+
+  const std::vector<Screen> before = Play(original.width, original.height, LayersOf(original), Background(original));
+  const std::vector<Screen> after = Play(saved.width, saved.height, LayersOf(saved), Background(saved));
+  for (size_t i = 0; i < n; ++i) EXPECT_GE(Psnr(before[i], after[i]), 35.0) << "frame " << i;
+
+  // The picture went in last (every frame was selected), at the top left, in its own colours.
+  const auto& picture = saved.frames[n];
+  EXPECT_EQ(picture.record.mWidth, u32(kPictureWidth));
+  EXPECT_EQ(picture.record.mHeight, u32(kPictureHeight));
+  const Layer imported = LayersOf(saved)[n];
+  const std::vector<uint8_t> pixels = PicturePixels();
+  Screen expected, shown;
+  for (size_t p = 0; p < imported.colours.size(); ++p) {
+    expected.push_back(Pack(&pixels[p * 4 + 1]));
+    shown.push_back(imported.colours[p]);
+  }
+  EXPECT_GE(Psnr(expected, shown), 40.0);
+
+  ASSERT_EQ(exported.width, saved.width);
+  ASSERT_EQ(exported.height, saved.height);
+  const std::vector<Screen> played = Play(exported.width, exported.height, LayersOf(exported), Background(exported));
+  ASSERT_EQ(played.size(), after.size());
+  for (size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], after[i]) << "exported frame " << i;
+}
+
+// ----- headless, through the harness -----
+
+class EndToEndTest : public RunningAppTest {
+ protected:
+  // Tab to the chooser's path field, replace what it holds, Return.
+  void ChoosePath(const fs::path& path) {
+    Desktop().PostSpecialKey(host::kCharTab);
+    TypeKey("a", host::kModControl);
+    TypeText(path.string());
+    PressReturn();
+  }
+  // The put chooser starts with the proposed name selected: type over it.
+  void PutName(const std::string& name) {
+    TypeKey("a", host::kModControl);
+    TypeText(name);
+    PressReturn();
+  }
+};
+
+TEST_F(EndToEndTest, OneSessionFromOpeningToQuittingWritesWhatTheUserDid) {
+  const Session s(HomeFolder());
+  MakeSessionFiles(s);
+  NavSetStartFolderForTesting(HomeFolder());
+  ASSERT_TRUE(RunScript({
+      [&] { Shortcut('o'), ChoosePath(s.gif); },
+      [&] { Shortcut('p', true); },  // play
+      [&] { Desktop().AdvanceTicks(60), Pass(10); },
+      [&] { Shortcut('p', true); },  // stop
+      [&] { Shortcut('='); },        // zoom in
+      [&] { Shortcut('a'); },        // every frame
+      [&] { ChooseMenuItem(kFrameMenu, kDelayItem), TypeText(std::to_string(kNewDelay)), PressReturn(); },
+      [&] { Shortcut('z'); },  // undo
+      [&] { Shortcut('z'); },  // redo
+      [&] { Shortcut('i'), ChoosePath(s.png), PressReturn(); },  // the import's palette options: as they stand
+  }));
+  SaveScreen("end_to_end_after_import");
+  ASSERT_TRUE(RunScript({
+      [&] { Shortcut('e'), PutName(s.exported.filename().string()); },
+      [&] { Shortcut('s', true), PutName(s.saved.filename().string()); },
+  }));
+  EXPECT_TRUE(ShownAlerts().empty());
+  ASSERT_TRUE(RunScript({[&] { Shortcut('q'); }}));
+  EXPECT_FALSE(Running());
+  NavSetStartFolderForTesting("");
+  CheckSessionFiles(s);
+}
+
+// ----- the real program on a virtual X display -----
+
+// Runs a program to its end with DISPLAY set; its exit status, or -1.
+int RunTool(const std::string& display, std::vector<std::string> args) {
+  const std::string path = FindProgram(args[0].c_str());
+  if (path.empty()) return -1;
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Where the menus sit is the toolbox's own layout, the same on every desktop: a headless desktop
+// with the program's menu bar answers it for the real one.
+void MenuPoints(Point& frameTitle, Point& delayItem) {
+  host::StartHeadless(800, 600);
+  const SInt16 resources = OpenResFileAtPath(KINO_APP_RSRC);
+  {
+    LMenuBar bar(kMenuBarID);
+    frameTitle = MenuTitlePoint(kFrameMenu);
+    delayItem = MenuItemPoint(kFrameMenu, kDelayItem);
+  }
+  CloseResFile(resources);
+  host::StopHost();
+}
+
+// Waits for a child to end by itself; its exit status, or -1 (and the child killed) after the time
+// given.
+int WaitFor(pid_t pid, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Point frameTitle{}, delayItem{};
+  MenuPoints(frameTitle, delayItem);
+
+  VirtualDisplay display(1280, 800);
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  std::string home = (fs::temp_directory_path() / "kinoloop-x-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  const Session s(home);
+  MakeSessionFiles(s);
+
+  // The program, as its entry point runs it, with the GIF on its command line.
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    SetHomeFolderForTesting(home.c_str());
+    const std::string file = s.gif.string();
+    const char* argv[] = {"kinoloop", file.c_str()};
+    _exit(KinoloopMain(2, argv));
+  }
+
+  const std::string& d = display.Name();
+  auto x = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunTool(d, std::move(args));
+  };
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  auto key = [&](const std::string& k) {
+    EXPECT_EQ(x({"key", "--delay", "80", k}), 0) << k;
+    pause(600);
+  };
+  auto type = [&](const std::string& text) {
+    EXPECT_EQ(x({"type", "--delay", "40", text}), 0) << text;
+    pause(300);
+  };
+  const bool found = x({"search", "--sync", "--onlyvisible", "--name", "Kinoloop", "windowfocus", "--sync"}) == 0;
+  EXPECT_TRUE(found) << "no window of the program showed";
+  if (found) {
+    pause(1500);  // the document opens from the command line
+    key("shift+ctrl+p");
+    pause(1000);
+    key("shift+ctrl+p");
+    key("ctrl+equal");
+    key("ctrl+a");
+    // The menu is pulled down by a press on its title and chosen by the release over the item.
+    EXPECT_EQ(x({"search", "--onlyvisible", "--name", "Kinoloop", "mousemove", "--window", "%1",
+                 std::to_string(frameTitle.h), std::to_string(frameTitle.v), "mousedown", "1", "sleep", "0.3",
+                 "mousemove", "--window", "%1", std::to_string(delayItem.h), std::to_string(delayItem.v), "sleep",
+                 "0.3", "mouseup", "1"}),
+              0);
+    pause(800);
+    type(std::to_string(kNewDelay));
+    key("Return");
+    key("ctrl+z");
+    key("ctrl+z");
+    key("ctrl+i");
+    key("Tab");
+    key("ctrl+a");
+    type(s.png.string());
+    key("Return");
+    key("Return");  // the import's palette options as they stand
+    key("ctrl+e");
+    key("ctrl+a");
+    type(s.exported.filename().string());
+    key("Return");
+    pause(1000);
+    key("shift+ctrl+s");
+    key("ctrl+a");
+    type(s.saved.filename().string());
+    key("Return");
+    pause(1000);
+    key("ctrl+q");
+  }
+  EXPECT_EQ(WaitFor(program, std::chrono::seconds(30)), 0) << "the program did not quit by itself";
+  if (found) CheckSessionFiles(s);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+}  // namespace
