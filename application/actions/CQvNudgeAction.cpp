@@ -108,7 +108,7 @@ void CQvNudgeAction::Finalize() {
 void CQvNudgeAction::Release() {
   // Only a live run reaches back into the document, so an ended one never touches a document that
   // is being destroyed.
-  if (!mLive || mDocumentClosing) return;
+  if (!mLive) return;
   mLive = false;
   if (GetDocument()->GetNudgeAction() == this) GetDocument()->SetNudgeAction(nullptr);
 }

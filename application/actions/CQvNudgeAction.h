@@ -27,8 +27,6 @@ class CQvNudgeAction : public CQvKLAction {
   void Finalize() override;
 
   u32 GetFrameIndex() const { return mFrame; }
-  // The document is being destroyed: the run no longer reaches back into it.
-  void DocumentClosing() { mDocumentClosing = true; }
   // Ends the run as the document's live one; the action stays the undo step it is.
   void Release();
 
@@ -42,5 +40,4 @@ class CQvNudgeAction : public CQvKLAction {
   u32 mFrame;
   u32 mSavedPosition;  // left in the low half, top in the high half
   bool mLive = false;  // the document's live run
-  bool mDocumentClosing = false;
 };

@@ -273,7 +273,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The tool attachments join the canvas's list in the order they hear its events.
   void AttachCanvasTools(CQvFrameView* canvas);
   // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
-  bool ObeyClipboardCommand(CommandT command);
   bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
   // WriteFile to target; an existing file there is replaced only when mayReplace is set.
   void WriteFileTo(const FSSpec& target, bool mayReplace);

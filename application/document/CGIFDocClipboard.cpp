@@ -101,20 +101,6 @@ void CGIFDoc::Paste() {
   }
 }
 
-bool CGIFDoc::ObeyClipboardCommand(CommandT command) {
-  if (command != cmd_Cut && command != cmd_Copy && command != cmd_Paste) return false;
-  QvRunReportingErrors([this, command] {
-    if (command == cmd_Cut) {
-      Cut();
-    } else if (command == cmd_Copy) {
-      Copy();
-    } else {
-      Paste();
-    }
-  });
-  return true;
-}
-
 bool CGIFDoc::FindClipboardCommandStatus(CommandT command, Boolean& outEnabled) {
   if (command == cmd_Cut || command == cmd_Copy) {
     outEnabled = mAnimation != nullptr && mAnimation->AnyFramesSelected();
