@@ -646,6 +646,24 @@ TEST_F(LayoutScreens, EachLayoutAsTheUserSeesIt) {
   }
 }
 
+// The gallery holds every layout of the program: those not shown above, each alone as it first opens.
+TEST_F(LayoutScreens, EveryOtherLayoutAsItFirstOpens) {
+  const ResIDT shownAbove[] = {1, 2, 3, 4, 6, 8, 9, 10};
+  const ResIDT others[] = {5,    7,    11,   12,   14,   15,   16,   17,    18,   2000,
+                           2001, 2002, 2003, 2004, 2006, 2007, 2008, 2009, 2010, 31000, 31001};
+  EXPECT_EQ(size_t(CountResources(FourCC("PPob"))), std::size(shownAbove) + std::size(others))
+      << "a layout was added: give it a place in the gallery";
+  for (ResIDT id : others) {
+    std::unique_ptr<LWindow> window = BuildLayout(id);
+    ASSERT_NE(window, nullptr) << id;
+    window->Show();
+    window->Select();
+    window->Activate();
+    window->Draw(nullptr);
+    SaveScreen("layout_" + std::to_string(id));
+  }
+}
+
 // The menu bar as the program installs it (the Window menu last), each menu pulled down in turn.
 TEST_F(LayoutScreens, EachMenuOfTheBarPulledDown) {
   // The bar does not own its menus: they go with it however the test ends.
