@@ -13,17 +13,20 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RunningAppTest.h"
 #include "application/app/KinoloopMain.h"
+#include "application/document/CGIFDoc.h"
 #include "platform/framework/LMenuBar.h"
-#include "platform/toolbox/MacFolders.h"
-#include "platform/toolbox/MacResources.h"
+#include "platform/framework/LPeriodical.h"
 #include "platform/host/HostPng.h"
+#include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacResources.h"
 #include "qvcode2/gif/GIFPlayback.h"
 #include "support/VirtualDisplay.h"
 
@@ -40,7 +43,9 @@ constexpr u16 kNewDelay = 25;
 // files the session writes.
 struct Session {
   explicit Session(const fs::path& folder)
-      : gif(folder / "walk.gif"), png(folder / "still.png"), saved(folder / "saved.gif"),
+      : gif(folder / "walk.gif"),
+        png(folder / "still.png"),
+        saved(folder / "saved.gif"),
         exported(folder / "exported.gif") {}
   fs::path gif, png, saved, exported;
 };
@@ -149,15 +154,13 @@ TEST_F(EndToEndTest, OneSessionFromOpeningToQuittingWritesWhatTheUserDid) {
   MakeSessionFiles(s);
   NavSetStartFolderForTesting(HomeFolder());
   ASSERT_TRUE(RunScript({
-      [&] { Shortcut('o'), ChoosePath(s.gif); },
-      [&] { Shortcut('p', true); },  // play
-      [&] { Desktop().AdvanceTicks(60), Pass(10); },
-      [&] { Shortcut('p', true); },  // stop
-      [&] { Shortcut('='); },        // zoom in
-      [&] { Shortcut('a'); },        // every frame
+      [&] { Shortcut('o'), ChoosePath(s.gif); }, [&] { Shortcut('p', true); },      // play
+      [&] { Desktop().AdvanceTicks(60), Pass(10); }, [&] { Shortcut('p', true); },  // stop
+      [&] { Shortcut('='); },                                                       // zoom in
+      [&] { Shortcut('a'); },                                                       // every frame
       [&] { ChooseMenuItem(kFrameMenu, kDelayItem), TypeText(std::to_string(kNewDelay)), PressReturn(); },
-      [&] { Shortcut('z'); },  // undo
-      [&] { Shortcut('z'); },  // redo
+      [&] { Shortcut('z'); },                                    // undo
+      [&] { Shortcut('z'); },                                    // redo
       [&] { Shortcut('i'), ChoosePath(s.png), PressReturn(); },  // the import's palette options: as they stand
   }));
   SaveScreen("end_to_end_after_import");
@@ -190,6 +193,65 @@ int RunTool(const std::string& display, std::vector<std::string> args) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// In the program's process: what the test waits on before its next input, written to a file whenever
+// it changes (the input is real X input, so the test cannot see the program's state otherwise).
+class StateReporter : public LPeriodical {
+ public:
+  explicit StateReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
+    for (LDocument* doc : LDocument::GetDocumentList()) {
+      auto* gif = dynamic_cast<CGIFDoc*>(doc);
+      QvAnimation* anim = gif ? gif->GetAnimPtr() : nullptr;
+      if (!anim || anim->GetCount() == 0) continue;
+      auto* first = static_cast<QvGIFFrame*>(anim->GetFrame(0));
+      state += " frames=" + std::to_string(anim->GetCount()) +
+               " selected=" + std::to_string(anim->CountSelectedFrames()) +
+               " playing=" + std::to_string(int(gif->IsPlaying())) + " delay=" + std::to_string(Record(*first)->mDelay);
+    }
+    state += "\n";
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+ private:
+  fs::path mFile;
+  std::string mLast;
+};
+
+std::string ReadState(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the program's state holds `part` (a sanitizer build may take many seconds for a step).
+bool WaitForState(const fs::path& file, const std::string& part,
+                  std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ReadState(file).find(part) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Waits until a file exists and has stopped growing.
+bool WaitForFile(const fs::path& file, std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::error_code ec;
+  uintmax_t last = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    const uintmax_t size = fs::exists(file, ec) ? fs::file_size(file, ec) : 0;
+    if (size > 0 && size == last) return true;
+    last = size;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
 }
 
 // Where the menus sit is the toolbox's own layout, the same on every desktop: a headless desktop
@@ -231,6 +293,7 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
   ASSERT_NE(mkdtemp(home.data()), nullptr);
   const Session s(home);
   MakeSessionFiles(s);
+  const fs::path stateFile = fs::path(home) / "state";
 
   // The program, as its entry point runs it, with the GIF on its command line.
   const pid_t program = fork();
@@ -238,6 +301,7 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
   if (program == 0) {
     setenv("DISPLAY", display.Name().c_str(), 1);
     SetHomeFolderForTesting(home.c_str());
+    StateReporter reporter(stateFile);
     const std::string file = s.gif.string();
     const char* argv[] = {"kinoloop", file.c_str()};
     _exit(KinoloopMain(2, argv));
@@ -251,52 +315,58 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
   auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   auto key = [&](const std::string& k) {
     EXPECT_EQ(x({"key", "--delay", "80", k}), 0) << k;
-    pause(600);
+    pause(200);
   };
   auto type = [&](const std::string& text) {
     EXPECT_EQ(x({"type", "--delay", "40", text}), 0) << text;
-    pause(300);
+    pause(200);
+  };
+  auto state = [&](const std::string& part) {
+    const bool reached = WaitForState(stateFile, part);
+    EXPECT_TRUE(reached) << "waited for " << part << "; the program's state: " << ReadState(stateFile);
+    return reached;
   };
   const bool found = x({"search", "--sync", "--onlyvisible", "--name", "Kinoloop", "windowfocus", "--sync"}) == 0;
   EXPECT_TRUE(found) << "no window of the program showed";
-  if (found) {
-    pause(1500);  // the document opens from the command line
-    key("shift+ctrl+p");
-    pause(1000);
-    key("shift+ctrl+p");
-    key("ctrl+equal");
-    key("ctrl+a");
-    // The menu is pulled down by a press on its title and chosen by the release over the item.
-    EXPECT_EQ(x({"search", "--onlyvisible", "--name", "Kinoloop", "mousemove", "--window", "%1",
-                 std::to_string(frameTitle.h), std::to_string(frameTitle.v), "mousedown", "1", "sleep", "0.3",
-                 "mousemove", "--window", "%1", std::to_string(delayItem.h), std::to_string(delayItem.v), "sleep",
-                 "0.3", "mouseup", "1"}),
-              0);
-    pause(800);
-    type(std::to_string(kNewDelay));
-    key("Return");
-    key("ctrl+z");
-    key("ctrl+z");
-    key("ctrl+i");
-    key("Tab");
-    key("ctrl+a");
-    type(s.png.string());
-    key("Return");
-    key("Return");  // the import's palette options as they stand
-    key("ctrl+e");
-    key("ctrl+a");
-    type(s.exported.filename().string());
-    key("Return");
-    pause(1000);
-    key("shift+ctrl+s");
-    key("ctrl+a");
-    type(s.saved.filename().string());
-    key("Return");
-    pause(1000);
-    key("ctrl+q");
-  }
-  EXPECT_EQ(WaitFor(program, std::chrono::seconds(30)), 0) << "the program did not quit by itself";
-  if (found) CheckSessionFiles(s);
+  // Each step waits for the program to show the step before it, so a slow build only takes longer.
+  const bool done =
+      found && state("frames=15 ") && (key("shift+ctrl+p"), state("playing=1")) &&
+      (pause(500), key("shift+ctrl+p"), state("playing=0")) &&
+      (key("ctrl+equal"), key("ctrl+a"), state("selected=15 ")) &&
+      // The menu is pulled down by a press on its title and chosen by the release over the item.
+      x({"search",
+         "--onlyvisible",
+         "--name",
+         "Kinoloop",
+         "mousemove",
+         "--window",
+         "%1",
+         std::to_string(frameTitle.h),
+         std::to_string(frameTitle.v),
+         "mousedown",
+         "1",
+         "sleep",
+         "0.3",
+         "mousemove",
+         "--window",
+         "%1",
+         std::to_string(delayItem.h),
+         std::to_string(delayItem.v),
+         "sleep",
+         "0.3",
+         "mouseup",
+         "1"}) == 0 &&
+      (type(std::to_string(kNewDelay)), key("Return"), state("delay=25")) && (key("ctrl+z"), state("delay=10")) &&
+      (key("ctrl+z"), state("delay=25")) &&
+      // The import's palette options are taken as they stand.
+      (key("ctrl+i"), key("Tab"), key("ctrl+a"), type(s.png.string()), key("Return"), key("Return"),
+       state("frames=16 ")) &&
+      (key("ctrl+e"), key("ctrl+a"), type(s.exported.filename().string()), key("Return"), WaitForFile(s.exported)) &&
+      (key("shift+ctrl+s"), key("ctrl+a"), type(s.saved.filename().string()), key("Return"), WaitForFile(s.saved));
+  EXPECT_TRUE(done) << "the session stopped part way";
+  if (done) key("ctrl+q");
+  EXPECT_EQ(WaitFor(program, std::chrono::seconds(done ? 120 : 1)), 0) << "the program did not quit by itself";
+  if (done) CheckSessionFiles(s);
   std::error_code ignored;
   fs::remove_all(home, ignored);
 }
