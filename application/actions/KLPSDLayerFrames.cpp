@@ -11,6 +11,7 @@
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvPSD.h"
 #include "qvcode2/readers/QvReadPSD.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ KLPSDLayerFrame KLPSDLayerFrames::PlaceLayer(QvPSDLayerReturn_struct& layer, con
   }
 
   if (!mComposite) {
+    // The document's size comes from the file: a few bytes may claim a picture of gigabytes.
+    QvCheckImageSize(mColumns, mRows, 24);
     mComposite.reset(Made(new (std::nothrow) QvRGBImage(mColumns, mRows, QvDefaultRowBytesProc, nullptr, 1)));
   }
   std::unique_ptr<QvGrayscaleImage> product;

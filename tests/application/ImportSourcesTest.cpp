@@ -86,6 +86,19 @@ TEST_F(ImportSourcesTest, EveryLayerIsCutToTheDocumentAndLayersOutsideItGiveNoFr
   }
 }
 
+TEST_F(ImportSourcesTest, AHugeDocumentSizeClaimedByASmallFileIsRefusedBeforeAnythingIsMade) {
+  // 30000 x 30000 claimed around one pixel: the picture the layers are painted on would take 2.7 GB.
+  std::string document = PSDDocument(1, 1, {{0, 0, 1, 1, "R"}});
+  for (size_t at : {14, 18}) document.replace(at, 4, std::string("\0\0\x75\x30", 4));
+  KLPSDLayerFrames layers(kQvPSDCumulative, {0, 0, 0});
+  try {
+    layers.Read(WriteFileAt(mFolder / "huge.psd", document));
+    ADD_FAILURE() << "read";
+  } catch (const QvErrorCode& e) {
+    EXPECT_EQ(e.GetErrorCode(), u32(kQvErrMemory));
+  }
+}
+
 TEST_F(ImportSourcesTest, LayerMasksArePlacedAtTheirOwnRectangle) {
   // A yellow layer over the left four columns whose mask covers columns 2 to 5: where the mask does
   // not reach, its default colour (clear) holds, so the black ground shows.
