@@ -113,7 +113,9 @@ void CKLInsertAction::InsertFrames() {
           InsertPreppedFrames(mInsertIndex, mInsertedCount);
           GetDocument()->JustifyBackgroundColor();
           SelectInsertedFrames();
-          mPosted = 1;
+          // Nothing went in (a file whose layers all lie outside the document, say): no change to
+          // undo, and the document stays as it was.
+          mPosted = mInsertedCount > 0 ? 1 : 0;
         }
       },
       &QvProgress::Finish);

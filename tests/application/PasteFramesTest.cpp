@@ -269,12 +269,13 @@ TEST_F(PasteFramesTest, FramesThatCouldNotBeTakenOverAreReportedAndChangeNothing
     EXPECT_EQ(UndoText(doc), undo);
     Close(doc);
   }
-  // A paste of no frames at all is no failure: it stays a step of its own, without a report.
+  // A paste of no frames at all is no failure, and no change: no step, no report, not modified.
   CGIFDoc* doc = MakeDoc(2);
   ClearShownAlerts();
-  EXPECT_TRUE(Insert(doc, new CKLPasteFrames(1, 1, 1, new QvList, 5000, CKLPasteFrames::kPasteItem, doc)));
+  EXPECT_FALSE(Insert(doc, new CKLPasteFrames(1, 1, 1, new QvList, 5000, CKLPasteFrames::kPasteItem, doc)));
   EXPECT_TRUE(ShownAlerts().empty());
   EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 2u);
+  EXPECT_FALSE(doc->IsModified());
   Close(doc);
 }
 
