@@ -30,6 +30,7 @@ void QvGIFFile::FreeSettingsMemory() {
   mDecodeInput = nullptr;
   mOut.reset();
   mOutCount = 0;
+  mOutKept = 0;
 }
 
 u16 QvGIFFile::GetFrameCount() const { return u16(mFramePositions.size()); }

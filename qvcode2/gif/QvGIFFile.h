@@ -108,12 +108,15 @@ class QvGIFFile : public QvImageFile {
   void PutByte(QvGIFEncode* encode, u8 byte);
 
  protected:
-  // Output of the writing side, gathered and written in large pieces; every step that writes ends
-  // with FlushEmitted, so nothing is left pending between steps.
+  // Output of the writing side, gathered and written in large pieces. A step that fails drops what
+  // it gathered and not yet wrote. While announced frames are still to come, a finished step's
+  // bytes stay in the buffer (HoldingOutput): they go out when it fills, with the trailer, or at
+  // Close. Otherwise every step ends with FlushEmitted, so nothing is left pending.
   void Emit(const void* data, u32 count);
   void EmitByte(u8 value) { Emit(&value, 1); }
   void EmitWord(u16 value);
   void FlushEmitted();
+  void FlushOutput() override { FlushEmitted(); }
 
  private:
   // Steps of reading.
@@ -164,8 +167,13 @@ class QvGIFFile : public QvImageFile {
   u32 mDecodeInputEnd = 0;
   u32 mDecodeFileLength = 0;
 
+  // Ends a writing step: its bytes are kept while more of the run follows, else written.
+  void EndStep();
+  bool HoldingOutput() const { return mCurrentFrame < mFrameCount; }
+
   std::unique_ptr<u8[]> mOut;
   u32 mOutCount = 0;
+  u32 mOutKept = 0;  // bytes of finished steps at the start of the buffer, not yet written
 };
 
 // The next code of the stream; the end code when the image data's terminator is met.

@@ -147,7 +147,7 @@ void QvGIFFile::EncodeEnd(QvGIFEncode* e) {
     e->mBlockCount = 0;
   }
   EmitByte(0);
-  FlushEmitted();
+  EndStep();
 }
 
 void QvGIFFile::FreeEncoderMemory(QvGIFEncode* e) {

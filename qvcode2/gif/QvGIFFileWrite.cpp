@@ -65,7 +65,16 @@ void QvGIFFile::FlushEmitted() {
   // Cleared first: after a failed write the bytes are not offered again ahead of later output.
   const u32 count = mOutCount;
   mOutCount = 0;
+  mOutKept = 0;
   WriteData(mOut.get(), count);
+}
+
+void QvGIFFile::EndStep() {
+  if (HoldingOutput()) {
+    mOutKept = mOutCount;
+    return;
+  }
+  FlushEmitted();
 }
 
 // ---- Header and trailer ----
@@ -75,7 +84,7 @@ void QvGIFFile::WriteGlobalHeader() {
   // The descriptor's fields are 16 bits wide; a larger screen would be written as a false size.
   if (mGlobalWidth > 0xFFFF || mGlobalHeight > 0xFFFF) QV_THROW(kQvErrParam);
   if (global->mGlobalCTFlag && global->mGlobalCT.GetTableSize() > 0) TableBits(&global->mGlobalCT);
-  mOutCount = 0;
+  mOutCount = mOutKept;
   try {
     Emit(kGIFTag, 3);
     Emit(global->mVersion ? kGIF89aVers : kGIF87aVers, 3);
@@ -83,9 +92,9 @@ void QvGIFFile::WriteGlobalHeader() {
     if (global->mGlobalCTFlag) WriteColorTable(&global->mGlobalCT);
     if (global->mLoopingFlag) WriteNetscapeExt(global);
     for (u32 i = 0, n = global->mComments.GetCount(); i < n; ++i) WriteComment(global->GetComment(i));
-    FlushEmitted();
+    EndStep();
   } catch (...) {
-    mOutCount = 0;
+    mOutCount = mOutKept;
     throw;
   }
 }
@@ -138,7 +147,7 @@ void QvGIFFile::WriteComment(const QvGIFComment* comment) {
 }
 
 void QvGIFFile::WriteGlobalTrailer() {
-  mOutCount = 0;
+  mOutCount = mOutKept;
   EmitByte(0x3B);
   FlushEmitted();
 }
@@ -198,7 +207,7 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
 
   QvGIFEncode encode;
   encode.mTable = nullptr;
-  mOutCount = 0;
+  mOutCount = mOutKept;
   try {
     if (written->mHasGraphicControl) WriteGraphicControl(written);
     EmitByte(0x2C);
@@ -233,7 +242,7 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
     }
   } catch (...) {
     FreeEncoderMemory(&encode);
-    mOutCount = 0;
+    mOutCount = mOutKept;
     throw;
   }
 }

@@ -71,10 +71,13 @@ void QvImageFile::StartRead() {
 }
 
 void QvImageFile::Close() {
-  if (IsOpen() && mOpenForWriting && !mStarted && mFrameCount == 0) {
+  if (IsOpen() && mOpenForWriting) {
     try {
-      StartWrite();
-      FinishWrite();
+      if (!mStarted && mFrameCount == 0) {
+        StartWrite();
+        FinishWrite();
+      }
+      FlushOutput();
     } catch (...) {
       QvCloseQuietly(*this);
       DeleteGlobalInfo();

@@ -35,6 +35,8 @@ class QvImageFile : public QvFile {
   virtual void WriteGlobalTrailer() = 0;
   // Frees what the format kept for reading; run by Close.
   virtual void FreeSettingsMemory() {}
+  // Writes what the format held back of its output; run by Close before the file is closed.
+  virtual void FlushOutput() {}
   virtual void SetNumberOfFrames(u32 count) { mFrameCount = count; }
   virtual void SetGlobalSize(u32 width, u32 height);
   // The current frame's record; the caller owns it.

@@ -248,6 +248,41 @@ TEST_F(QvGIFWriter, CountingModeCountsTheFileExactly) {
   counter.Close();
 }
 
+// Frames are gathered across the run and go out in large pieces: a run far larger than one piece, and
+// frames that each fill several, still read back whole and in order, and take the bytes counted.
+TEST_F(QvGIFWriter, RunsLargerThanTheOutputBufferReadBackWhole) {
+  std::vector<std::unique_ptr<QvIndexedImage>> images;
+  std::vector<std::unique_ptr<QvGIFFrameInfo>> records;
+  std::vector<Frame> frames;
+  std::vector<std::vector<u8>> expected;
+  u32 seed = 12345;
+  for (u32 f = 0; f < 7; ++f) {
+    const u32 w = f % 2 ? 300 : 17, h = f % 2 ? 290 : 11;
+    std::vector<u8> pixels(size_t(w) * h);
+    for (u8& p : pixels) p = u8((seed = seed * 1103515245u + 12345u) >> 24);
+    images.push_back(MakeImage(w, h, 256, pixels));
+    records.push_back(RecordFor(*images.back()));
+    frames.push_back({images.back().get(), records.back().get()});
+    expected.push_back(std::move(pixels));
+  }
+  const std::string bytes = Write(300, 290, PlainGlobal(), frames);
+  ASSERT_GT(bytes.size(), 3u * 65536);
+
+  const FileValues v = ReadGIF(PathOf("out.gif"));
+  ASSERT_EQ(v.code, 0u);
+  ASSERT_EQ(v.frames.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(v.frames[i].pixels, expected[i]) << i;
+
+  QvGIFFile counter;
+  counter.SetGlobalSize(300, 290);
+  counter.SetNumberOfFrames(u32(frames.size()));
+  counter.SetGlobalInfo(PlainGlobal().release());
+  counter.Open(QvFile::kCount, 1, 0);
+  for (const Frame& f : frames) counter.WriteNextFrame(f.image, f.record);
+  EXPECT_EQ(counter.GetLength(), bytes.size());
+  counter.Close();
+}
+
 TEST_F(QvGIFWriter, EmptyAnimationRoundTrips) {
   const std::string bytes = Write(7, 9, PlainGlobal(), {});
   EXPECT_EQ(bytes, "GIF87a" + B({7, 0, 9, 0, 0, 0, 0, 0x3B}));
