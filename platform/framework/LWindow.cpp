@@ -56,7 +56,22 @@ LWindow::LWindow(LStream* stream) : LCommander(GetDefaultCommander()), mAttribut
   mMinSize = {SInt16(f.Int("minWidth")), SInt16(f.Int("minHeight"))};
   mMaxSize = {SInt16(f.Int("maxWidth")), SInt16(f.Int("maxHeight"))};
   MakeMacWindow(f.RectValue("bounds"), title);
+  if (mAttributes & windAttr_Modal) PlaceLikeAnAlert();
   SetDefaultAttachable(this);
+}
+
+void LWindow::PlaceLikeAnAlert() {
+  Rect screen{};
+  GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+  Rect outer{}, content{};
+  GetWindowBounds(mMacWindow, kWindowStructureRgn, &outer);
+  GetWindowBounds(mMacWindow, kWindowContentRgn, &content);
+  const SInt32 outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+  // Across the middle of the screen, a third of the way down the room left below the menu bar; a
+  // window larger than the screen keeps its title bar on it.
+  const SInt32 left = std::max<SInt32>(screen.left, screen.left + (screen.right - screen.left - outerWidth) / 2);
+  const SInt32 top = std::max<SInt32>(screen.top, screen.top + (screen.bottom - screen.top - outerHeight) / 3);
+  MoveWindow(mMacWindow, SInt16(left + content.left - outer.left), SInt16(top + content.top - outer.top), false);
 }
 
 void LWindow::MakeMacWindow(const Rect& globalBounds, ConstStr255Param title) {

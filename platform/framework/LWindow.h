@@ -143,4 +143,7 @@ class LWindow : public LView, public LCommander {
 
  private:
   void MakeMacWindow(const Rect& globalBounds, ConstStr255Param title);
+  // A modal window from a layout opens where alerts do on the main screen, whatever screen the
+  // layout was drawn for.
+  void PlaceLikeAnAlert();
 };

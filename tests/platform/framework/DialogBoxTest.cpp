@@ -8,6 +8,9 @@
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacTicks.h"
+#include "platform/toolbox/MacWindows.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -166,6 +169,32 @@ TEST_F(DialogBoxTest, AMovableModalDialogIsDraggedByItsTitleBar) {
   EXPECT_EQ(after.top - before.top, 30);
   EXPECT_EQ(mHost->BeepCount(), beeps);
   EXPECT_TRUE(dialog->IsActive());
+}
+
+// A dialog from a layout opens where alerts do, on any size of screen: across the middle, a third
+// of the way down below the menu bar; one larger than the screen keeps its title bar on it.
+TEST_F(DialogBoxTest, ADialogOpensAcrossTheMiddleOfAnyScreen) {
+  struct Case {
+    SInt16 width, height;
+  } cases[] = {{640, 480}, {1280, 800}, {1920, 1200}, {200, 120}};
+  for (const Case& c : cases) {
+    mHost = &host::StartHeadless(c.width, c.height);
+    StDialogHandler handler(401, mApp.get());
+    LDialogBox* dialog = ShowDialog(handler);
+    ASSERT_NE(dialog, nullptr);
+    Rect outer{}, usable{};
+    GetWindowBounds(dialog->GetMacWindow(), kWindowStructureRgn, &outer);
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &usable);
+    ASSERT_EQ(usable.right, c.width);
+    const SInt32 width = outer.right - outer.left, height = outer.bottom - outer.top;
+    if (width <= c.width && height <= usable.bottom - usable.top) {
+      EXPECT_LE(std::abs(outer.left - (c.width - outer.right)), 1) << c.width;
+      EXPECT_LE(std::abs(2 * (outer.top - usable.top) - (usable.bottom - outer.bottom)), 2) << c.width;
+    } else {
+      EXPECT_EQ(outer.top, usable.top) << c.width;
+      EXPECT_GE(outer.left, 0) << c.width;
+    }
+  }
 }
 
 TEST_F(DialogBoxTest, TheDesktopComesBackWhenTheHandlerGoes) {
