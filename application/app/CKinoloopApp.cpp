@@ -267,6 +267,19 @@ std::array<CKinoloopApp::FloatingWindow, 4> CKinoloopApp::FloatingWindows() {
 }
 
 void CKinoloopApp::PlaceFloatingWindows() {
+  const Rect screen = ScreenBounds();
+  // The layouts stack the frames, palette and background windows against the right edge of an
+  // 800-pixel-wide screen; on a screen of another width they keep to its right edge.
+  constexpr SInt16 kLayoutScreenRight = 800;
+  const SInt32 shift = screen.right - kLayoutScreenRight;
+  for (LWindow* window : {static_cast<LWindow*>(mFramesWindow), static_cast<LWindow*>(mPaletteWindow),
+                          static_cast<LWindow*>(mBackgndWindow)}) {
+    if (shift == 0 || window == nullptr) continue;
+    Rect bounds{};
+    window->GetGlobalBounds(bounds);
+    window->MoveWindowTo(SInt16(std::max<SInt32>(screen.left + 1, bounds.left + shift)), bounds.top);
+  }
+
   i32 restore = 0;
   GetPref(FourCC("rfwp"), &restore, sizeof restore);
   const auto windows = FloatingWindows();
@@ -274,7 +287,6 @@ void CKinoloopApp::PlaceFloatingWindows() {
     for (const auto& w : windows) w.window->Show();
     return;
   }
-  const Rect screen = ScreenBounds();
   for (const auto& w : windows) {
     Rect saved{};
     GetPref(w.rectKey, &saved, sizeof saved);

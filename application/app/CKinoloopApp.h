@@ -146,7 +146,8 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // A document for the file (null: a new one) with the floating windows listening; null when it
   // could not be made.
   CGIFDoc* MakeDocument(FSSpec* file);
-  // Puts the floating windows where they were left and shows those that were shown.
+  // Puts the floating windows where they were left (else where their layouts put them, the right
+  // column against the screen's right edge) and shows those that were shown.
   static void PlaceFloatingWindows();
   static void StoreFloatingWindows();
 

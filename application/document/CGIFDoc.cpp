@@ -32,7 +32,8 @@ std::unique_ptr<QvGIFGlobalInfo> CGIFDoc::sDefaultGlobalInfo;
 
 namespace {
 
-constexpr i32 kWindowLeft = 4;
+// Clear of the tools window, which the layouts put at the screen's left edge.
+constexpr i32 kWindowLeft = 72;
 constexpr i32 kWindowTop = 42;
 constexpr i32 kWindowStep = 16;
 constexpr i32 kWindowMargin = 16;

@@ -96,7 +96,7 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(slider->GetMaxValue(), 0);
 
   const Rect a = BoundsOf(*first), b = BoundsOf(*second);
-  EXPECT_EQ(a.left, 4);
+  EXPECT_EQ(a.left, 72);
   EXPECT_EQ(a.top, 42);
   EXPECT_EQ(b.left - a.left, 16);
   EXPECT_EQ(b.top - a.top, 16);

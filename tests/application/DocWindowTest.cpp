@@ -158,7 +158,7 @@ TEST_F(DocWindowTest, AFileNamedAtLaunchOpensInItsWindowTitledWithItsNameAtTheFi
   Rect bounds;
   window->GetGlobalBounds(bounds);
   // The first document's place; the layout's size, which is larger than the logical screen's.
-  EXPECT_EQ(bounds.left, 4);
+  EXPECT_EQ(bounds.left, 72);
   EXPECT_EQ(bounds.top, 42);
   EXPECT_EQ(bounds.right - bounds.left, 480);
   EXPECT_EQ(bounds.bottom - bounds.top, 400);

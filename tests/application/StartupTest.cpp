@@ -24,6 +24,7 @@
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
+#include "platform/framework/UDesktop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -160,6 +161,50 @@ TEST_F(StartupTest, AFirstStartShowsTheFourWindowsAndASecondPutsThemBackAsTheyWe
     ASSERT_TRUE(Settle());
     SaveScreen("startup_restored_windows");
   });
+}
+
+// On a first start, whatever the screen's size: tools at the left, the frames, palette and background
+// windows against the screen's right edge, all on the screen, none over another, and a new document
+// clear of the tools window.
+TEST_F(StartupTest, FirstPlacesKeepTheRightColumnAgainstTheScreensRightEdge) {
+  const SInt16 sizes[][2] = {{800, 600}, {1280, 800}, {1920, 1080}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(width);
+    // Each start is a first one: the places the one before left are forgotten.
+    std::filesystem::remove_all(HomeFolder());
+    std::filesystem::create_directory(HomeFolder());
+    StartDesktop(width, height);
+    RunOnce([&](CKinoloopApp& app) {
+      Rect screen{};
+      GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+      ASSERT_EQ(screen.right, width);
+      for (int i = 0; i < 4; ++i) {
+        const Rect r = ContentOf(Window(i));
+        EXPECT_GE(r.left, screen.left) << kFloating[i].name;
+        EXPECT_GE(r.top, screen.top) << kFloating[i].name;
+        EXPECT_LE(r.bottom, screen.bottom) << kFloating[i].name;
+        EXPECT_LE(r.right, screen.right) << kFloating[i].name;
+        if (i < 3) {
+          EXPECT_LE(screen.right - r.right, 8) << kFloating[i].name;
+        }
+        for (int j = 0; j < i; ++j) {
+          Rect a = r, b = ContentOf(Window(j)), both{};
+          InsetRect(&a, -1, -14);
+          EXPECT_FALSE(SectRect(&a, &b, &both)) << kFloating[i].name << " over " << kFloating[j].name;
+        }
+      }
+      app.ObeyCommand(cmd_New, nullptr);
+      LWindow* document = UDesktop::FetchTopRegular();
+      ASSERT_NE(document, nullptr);
+      Rect outer{};
+      GetWindowBounds(document->GetMacWindow(), kWindowStructureRgn, &outer);
+      EXPECT_GT(outer.left, ContentOf(Window(3)).right);
+      if (width == 1280) {
+        ASSERT_TRUE(Settle());
+        SaveScreen("startup_wide_desktop");
+      }
+    });
+  }
 }
 
 TEST_F(StartupTest, SavedPlacesAreTakenOnlyWhenUsableAndOnlyWhenAsked) {

@@ -154,6 +154,8 @@ class AppHarness : public ::testing::Test {
   }
 
   host::HeadlessHost& Desktop() { return *mHost; }
+  // Replaces the desktop with one of another size, for a start on that screen.
+  void StartDesktop(int32_t width, int32_t height) { mHost = &host::StartHeadless(width, height); }
   const std::string& HomeFolder() const { return mHome; }
 
  private:
