@@ -170,7 +170,9 @@ TEST_F(FramesWindowTest, ClicksSelectWithShiftExtendingAndCtrlToggling) {
       {{2, 5}, 2, host::kModShift, "2 3 4 5"},
       {{}, 4, host::kModShift, "4"},
       {{6}, 1, host::kModControl, "1 6"},
-      {{1, 6}, 6, 0, "1 6"},  // a selected row keeps the selection for a drag
+      {{1, 2}, 2, host::kModControl, "1"},
+      {{2}, 2, host::kModControl, ""},  // the only selected row leaves nothing selected
+      {{1, 4}, 4, 0, "1 4"},  // a selected row keeps the selection for a drag
       {{1, 6}, 3, 0, "3"},
   };
   for (const auto& c : cases) {
