@@ -381,14 +381,9 @@ QvImage* QvGIFFile::ReadFrameImage() {
     QvImageLock lock(*image);
     u8* const pixels = lock.Pixels();
     const u32 r = image->GetRowBytes();
-    if (!record->mInterlaceFlag) {
-      Decode(&decode, pixels, width, height, r);
-    } else {
-      Decode(&decode, pixels, width, (height + 7) / 8, 8 * r);
-      if (height > 4) Decode(&decode, pixels + 4 * u64(r), width, (height - 4 + 7) / 8, 8 * r);
-      if (height > 2) Decode(&decode, pixels + 2 * u64(r), width, (height - 2 + 3) / 4, 4 * r);
-      if (height > 1) Decode(&decode, pixels + r, width, height / 2, 2 * r);
-    }
+    QvGIFEachPass(height, record->mInterlaceFlag != 0, [&](u32 first, u32 rows, u32 step) {
+      Decode(&decode, pixels + first * u64(r), width, rows, step * r);
+    });
   } catch (...) {
     DecodeEnd(&decode);
     throw;

@@ -220,14 +220,8 @@ void QvGIFFile::WriteFrame(QvImage* image, QvImgFmtFrameInfo* frameRecord) {
     record->mLZWMinCodeSize = bits;
     // The rows in the order they are coded: all of them, or the four interlace passes.
     auto eachPass = [&](auto&& code) {
-      if (!written->mInterlaceFlag) {
-        code(pixels, height, r);
-        return;
-      }
-      code(pixels, (height + 7) / 8, 8 * r);
-      if (height > 4) code(pixels + 4 * u64(r), (height - 4 + 7) / 8, 8 * r);
-      if (height > 2) code(pixels + 2 * u64(r), (height - 2 + 3) / 4, 4 * r);
-      if (height > 1) code(pixels + r, height / 2, 2 * r);
+      QvGIFEachPass(height, written->mInterlaceFlag != 0,
+                    [&](u32 first, u32 rows, u32 step) { code(pixels + first * u64(r), rows, step * r); });
     };
     if (IsCounting()) {
       // Only the length is wanted: the data is counted, not made.

@@ -23,6 +23,21 @@ u16 GetIBPackedLocalCTSize(u8 packed);
 // table that is not there.
 u8 CalcIBPackedByte(u8 localFlag, u8 interlace, u8 sort, u8 bits);
 
+// The rows of a frame height rows high in the order its image data holds them: all at once, or the
+// four interlace passes (every eighth row from 0, every eighth from 4, every fourth from 2, every
+// second from 1). pass(first, rows, step) is called for each pass that holds a row.
+template <class Pass>
+void QvGIFEachPass(u32 height, bool interlaced, Pass&& pass) {
+  if (!interlaced) {
+    if (height > 0) pass(0u, height, 1u);
+    return;
+  }
+  constexpr u32 kPasses[4][2] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+  for (const auto& [first, step] : kPasses) {
+    if (height > first) pass(first, (height - first + step - 1) / step, step);
+  }
+}
+
 QvGIFDisposal GetGCPackedDisposal(u8 packed);
 u8 GetGCPackedUserInputFlag(u8 packed);
 u8 GetGCPackedTransFlag(u8 packed);
