@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "platform/toolbox/ResourceFormat.h"
 
@@ -16,16 +17,6 @@ namespace {
 std::unordered_set<MenuInfo*>& LiveMenus() {
   static std::unordered_set<MenuInfo*> menus;
   return menus;
-}
-
-std::string FromPString(ConstStr255Param s) {
-  return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string();
-}
-
-void ToPString(const std::string& text, StringPtr out) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = UInt8(n);
-  if (n) std::memcpy(out + 1, text.data(), n);
 }
 
 Style StyleOf(char c) {
@@ -74,7 +65,7 @@ MenuItemRecord ParseItem(const std::string& piece) {
 
 std::vector<MenuItemRecord> ParseItems(ConstStr255Param data) {
   std::vector<MenuItemRecord> items;
-  const std::string text = FromPString(data);
+  const std::string text = PStringToString(data);
   if (text.empty()) return items;
   size_t start = 0;
   for (;;) {
@@ -154,7 +145,7 @@ bool Selectable(const MenuInfo& menu, SInt16 item) {
 
 using namespace mnu;
 
-MenuHandle NewMenu(MenuID menuID, ConstStr255Param title) { return Make(menuID, FromPString(title)); }
+MenuHandle NewMenu(MenuID menuID, ConstStr255Param title) { return Make(menuID, PStringToString(title)); }
 
 MenuHandle GetMenu(SInt16 resourceID) {
   Handle data = GetResource(FourCC("MENU"), resourceID);
@@ -192,7 +183,7 @@ MenuID GetMenuID(MenuHandle menu) {
 void GetMenuTitle(MenuHandle menu, StringPtr title) {
   if (!title) return;
   MenuInfo* info = InfoOf(menu);
-  ToPString(info ? info->title : std::string(), title);
+  StringToPString(info ? info->title : std::string(), title);
 }
 
 UInt16 CountMenuItems(MenuHandle menu) {
@@ -224,13 +215,13 @@ void DeleteMenuItem(MenuHandle menu, SInt16 item) {
 }
 
 void SetMenuItemText(MenuHandle menu, SInt16 item, ConstStr255Param itemString) {
-  if (MenuItemRecord* r = ItemOf(menu, item)) r->text = FromPString(itemString);
+  if (MenuItemRecord* r = ItemOf(menu, item)) r->text = PStringToString(itemString);
 }
 
 void GetMenuItemText(MenuHandle menu, SInt16 item, StringPtr itemString) {
   if (!itemString) return;
   MenuItemRecord* r = ItemOf(menu, item);
-  ToPString(r ? r->text : std::string(), itemString);
+  StringToPString(r ? r->text : std::string(), itemString);
 }
 
 void EnableMenuItem(MenuHandle menu, UInt16 item) {
