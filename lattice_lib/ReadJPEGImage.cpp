@@ -11,6 +11,7 @@
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvFileLocator.h"
+#include "qvcode2/files/QvFileReplacement.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/progress/QvProgressTask.h"
@@ -503,15 +504,17 @@ void WriteJPEGImage(const QvFileLocation& location, QvRealImage* image, QvImgFmt
   const bool grey = image->GetImageType() == kQvImageTypeGray;
   if (image->GetBitsPerChannel() != 8 || image->GetChannels() != (grey ? 1 : 3)) QV_THROW(kQvErrNotSupported);
 
-  QvFile file(location);
-  try {
-    file.Create();
-  } catch (const QvErrorCode&) {
-    // An existing file is written over.
-  }
+  // An existing file is written over, but only by a complete one: the image is compressed into a
+  // temporary file beside it, which takes its name once written and closed. A failure leaves the old
+  // file as it was.
+  FSSpec target{};
+  u32 creator = 0, type = 0;
+  i16 extra = 0;
+  QvFileLocator(location).Get(target, creator, type, extra);
+  QvFileReplacement replacement(target, creator, type, true);
+  QvFile file(replacement.GetLocation());
   file.Open(QvFile::kWrite, 1, 0);
   try {
-    file.SetLength(0);
     QvErrorCode result;
     {
       QvImageLock lock(*image);
@@ -524,4 +527,5 @@ void WriteJPEGImage(const QvFileLocation& location, QvRealImage* image, QvImgFmt
     QvCloseQuietly(file);
     throw;
   }
+  replacement.Commit();
 }

@@ -154,7 +154,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   CPlayManager* GetPlayManager() const { return mPlayManager; }
 
   // --- Saving and exporting (CGIFDocSave.cpp). Every file written replaces its target only once it
-  // is complete (KLFileReplacement), and the document's animation, records and undo are never
+  // is complete (QvFileReplacement), and the document's animation, records and undo are never
   // touched by a save or an export.
   // Writes to the document's file and marks the document unmodified; raises QvErrorCode, leaving
   // the old file as it was and the document modified.

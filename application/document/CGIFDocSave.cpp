@@ -1,5 +1,5 @@
 // Saving the document to its file, saving it under another name, and the optimised export. Every
-// write goes to a temporary file beside the target (KLFileReplacement), so a failure part-way leaves
+// write goes to a temporary file beside the target (QvFileReplacement), so a failure part-way leaves
 // the old file as it was; the background and transparency are resolved on copies handed to the
 // writer, so the document's animation and undo are the same after a save or export as before it.
 
@@ -12,7 +12,6 @@
 #include "application/app/QvHandleError.h"
 #include "application/app/StDesktopDeactivated.h"
 #include "application/document/CGIFDoc.h"
-#include "application/document/KLFileReplacement.h"
 #include "mccode2/McNavServices.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LWindow.h"
@@ -20,6 +19,7 @@
 #include "platform/toolbox/MacGestalt.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/files/QvFileReplacement.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFOptimize.h"
@@ -134,7 +134,7 @@ void CGIFDoc::WriteFileTo(const FSSpec& target, bool mayReplace) {
   QvAnimation* animation = GetAnimPtr();
   std::unique_ptr<QvGIFGlobalInfo> global = CopyGlobalInfo(*animation);
   ResolveBackgroundToIndex(*global);
-  KLFileReplacement replacement(target, kCreator, kFileType, mayReplace);
+  QvFileReplacement replacement(target, kCreator, kFileType, mayReplace);
   WriteGIF(*animation, std::move(global), replacement.GetLocation(), "Writing GIF file...", false);
   replacement.Commit();
   SetModified(false);
@@ -209,7 +209,7 @@ void CGIFDoc::DoExport() {
   std::unique_ptr<QvAnimation> copy = duplicate();
   QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
 
-  KLFileReplacement replacement(spec, kCreator, kFileType, replacing);
+  QvFileReplacement replacement(spec, kCreator, kFileType, replacing);
   WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
   replacement.Commit();
 }

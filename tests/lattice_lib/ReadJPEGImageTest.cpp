@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
@@ -333,6 +336,43 @@ TEST_F(ReadJPEGImageTest, WrittenFilesReadBack) {
   } catch (const QvErrorCode& e) {
     EXPECT_EQ(e.GetErrorCode(), u32(kQvErrNotSupported));
   }
+}
+
+// A write that fails part-way costs nothing: the file it would have replaced is as it was, a file
+// that did not exist is not left behind empty, and no temporary file stays in the folder.
+TEST_F(ReadJPEGImageTest, AFailedWriteLeavesTheOldFileAsItWas) {
+  // Wider than the compressor takes: it fails once the file is open.
+  QvRGBImage tooWide(70000, 1, QvDefaultRowBytesProc, nullptr, 1);
+  const std::string kept = "not a picture, but somebody's file";
+  const std::string existing = PathOf("existing.jpg");
+  {
+    std::ofstream out(existing, std::ios::binary);
+    out << kept;
+  }
+  const auto namesIn = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(existing).parent_path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = namesIn();
+  for (const char* name : {"existing.jpg", "new.jpg"}) {
+    u32 code = 0;
+    try {
+      Write(tooWide, nullptr, name);
+    } catch (const QvErrorCode& e) {
+      code = e.GetErrorCode();
+    }
+    EXPECT_NE(code, 0u) << name;
+  }
+  std::ifstream in(existing, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+  EXPECT_EQ(namesIn(), before);
+
+  // A good write still replaces it.
+  const std::string path = Write(*Gradient(8, 8), nullptr, "existing.jpg");
+  EXPECT_TRUE(ReadJPEG(path).image);
+  EXPECT_EQ(namesIn(), before);
 }
 
 TEST_F(ReadJPEGImageTest, ImageAndDecoderShareOneBudget) {

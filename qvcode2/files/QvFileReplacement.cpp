@@ -1,4 +1,4 @@
-#include "application/document/KLFileReplacement.h"
+#include "qvcode2/files/QvFileReplacement.h"
 
 #include <unistd.h>
 
@@ -12,10 +12,10 @@
 namespace {
 
 // The file object's mapping, so these read as its own errors do.
-#define KL_THROW_IF_FILE_ERR(osErr)                                         \
+#define QV_REPLACEMENT_THROW_IF_FILE_ERR(osErr)                                         \
   do {                                                                      \
-    const OSErr klErr = (osErr);                                            \
-    if (klErr != noErr) QV_THROW_OS(QvFile::TranslateMacErr(klErr), klErr); \
+    const OSErr fileErr = (osErr);                                            \
+    if (fileErr != noErr) QV_THROW_OS(QvFile::TranslateMacErr(fileErr), fileErr); \
   } while (0)
 
 void SetPascal(Str255 out, const std::string& text) {
@@ -29,16 +29,16 @@ bool FileExists(const FSSpec& spec) {
   FInfo info{};
   const OSErr err = FSpGetFInfo(&spec, &info);
   if (err == fnfErr) return false;
-  KL_THROW_IF_FILE_ERR(err);
+  QV_REPLACEMENT_THROW_IF_FILE_ERR(err);
   return true;
 }
 
 }  // namespace
 
-KLFileReplacement::KLFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace)
+QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace)
     : mTarget(target), mCreator(creator), mType(type) {
   if (!mayReplace || !FileExists(mTarget)) {
-    KL_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
+    QV_REPLACEMENT_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
     mCreatedTarget = true;
   }
   try {
@@ -53,7 +53,7 @@ KLFileReplacement::KLFileReplacement(const FSSpec& target, u32 creator, u32 type
       else if (err == noErr)
         err = dupFNErr;
       if (err == noErr) break;
-      if (err != dupFNErr || attempt >= 100) KL_THROW_IF_FILE_ERR(err);
+      if (err != dupFNErr || attempt >= 100) QV_REPLACEMENT_THROW_IF_FILE_ERR(err);
     }
     mHaveTemporary = true;
     mTemporary = QvMacSpecToFileLoc(mTemporarySpec, creator, type, -1).GetLocation();
@@ -63,15 +63,15 @@ KLFileReplacement::KLFileReplacement(const FSSpec& target, u32 creator, u32 type
   }
 }
 
-KLFileReplacement::~KLFileReplacement() {
+QvFileReplacement::~QvFileReplacement() {
   if (mCommitted) return;
   // The way out of a failure: what is reported is the error already on its way, so these go quietly.
   if (mHaveTemporary) FSpDelete(&mTemporarySpec);
   if (mCreatedTarget) FSpDelete(&mTarget);
 }
 
-void KLFileReplacement::Commit() {
-  KL_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
+void QvFileReplacement::Commit() {
+  QV_REPLACEMENT_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
   mCommitted = true;
   // The exchange gave the new file the old one's catalogue information; the result is ours. The data
   // is already in place, so a volume that keeps no types costs nothing but the type.

@@ -7,16 +7,16 @@
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/files/QvFileLocation.h"
 
-class KLFileReplacement {
+class QvFileReplacement {
  public:
   // Makes the temporary file (creator and type as given). A missing target is created first, so that
   // the name is taken at once; an existing one is replaced only when mayReplace is set, otherwise it
   // raises 25 (OS error -48) as creating over it does. A folder of that name raises the same.
   // Failures raise the file object's mapping of the OS error with the OS error as platform code.
-  KLFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace);
-  ~KLFileReplacement();
-  KLFileReplacement(const KLFileReplacement&) = delete;
-  KLFileReplacement& operator=(const KLFileReplacement&) = delete;
+  QvFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace);
+  ~QvFileReplacement();
+  QvFileReplacement(const QvFileReplacement&) = delete;
+  QvFileReplacement& operator=(const QvFileReplacement&) = delete;
 
   // Where to write: the temporary file.
   const QvFileLocation& GetLocation() const { return mTemporary; }
