@@ -160,13 +160,30 @@ void LWindow::SyncFrameToMacWindow(Boolean refresh) {
 }
 
 void LWindow::DoSetBounds(const Rect& globalBounds) {
+  Rect std;
+  const Boolean wasStandard = CalcStandardBounds(std);
   MoveWindow(mMacWindow, globalBounds.left, globalBounds.top, false);
   SizeWindow(mMacWindow, SInt16(globalBounds.right - globalBounds.left), SInt16(globalBounds.bottom - globalBounds.top),
              true);
   SyncFrameToMacWindow(true);
+  KeepUserState(wasStandard);
 }
 
-void LWindow::MoveWindowTo(SInt16 h, SInt16 v) { MoveWindow(mMacWindow, h, v, false); }
+void LWindow::MoveWindowTo(SInt16 h, SInt16 v) {
+  Rect std;
+  const Boolean wasStandard = CalcStandardBounds(std);
+  MoveWindow(mMacWindow, h, v, false);
+  KeepUserState(wasStandard);
+}
+
+void LWindow::KeepUserState(Boolean wasStandard) {
+  // A window placed by the program, like one the user drags, zooms back to where it now is, unless
+  // it was in its standard state.
+  if (wasStandard) return;
+  Rect now;
+  GetGlobalBounds(now);
+  SetWindowUserState(mMacWindow, &now);
+}
 
 void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
   SizeWindow(mMacWindow, width, height, true);
@@ -263,10 +280,9 @@ void LWindow::ClickInDrag(const EventRecord& event) {
   GetGlobalBounds(before);
   const Boolean wasStandard = CalcStandardBounds(std);
   DragWindow(mMacWindow, event.where, nullptr);
-  // A window the user placed has its user state where it now is, unless it is zoomed.
   Rect after;
   GetGlobalBounds(after);
-  if (!wasStandard && !EqualRect(&before, &after)) SetWindowUserState(mMacWindow, &after);
+  if (!EqualRect(&before, &after)) KeepUserState(wasStandard);
 }
 
 void LWindow::ClickInGoAway(const EventRecord& event) {

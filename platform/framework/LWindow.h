@@ -146,4 +146,6 @@ class LWindow : public LView, public LCommander {
   // A modal window from a layout opens where alerts do on the main screen, whatever screen the
   // layout was drawn for.
   void PlaceLikeAnAlert();
+  // After a move or resize: the user state becomes the window's place unless it was zoomed.
+  void KeepUserState(Boolean wasStandard);
 };

@@ -247,6 +247,38 @@ TEST_F(DeskWindowsTest, ZoomTogglesBetweenTheUserAndTheStandardState) {
   delete window;
 }
 
+// A window the program moves or sizes zooms back to its new place; one moved while zoomed keeps the
+// user state it had.
+TEST_F(DeskWindowsTest, AWindowPlacedByTheProgramZoomsBackToItsNewPlace) {
+  LWindow* window = BuildWindow();
+  ASSERT_NE(window, nullptr);
+  window->SetStandardSize(SDimension16{300, 200});
+  Rect moved, bounds;
+  window->MoveWindowTo(60, 90);
+  window->GetGlobalBounds(moved);
+  window->DoSetZoom(true);
+  window->DoSetZoom(false);
+  window->GetGlobalBounds(bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &moved));
+
+  const Rect placed{100, 40, 220, 250};
+  window->DoSetBounds(placed);
+  window->DoSetZoom(true);
+  window->DoSetZoom(false);
+  window->GetGlobalBounds(bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &placed));
+
+  // Zoomed, then moved: zooming back still returns to the place before the zoom.
+  window->DoSetZoom(true);
+  Rect standard;
+  ASSERT_TRUE(window->CalcStandardBounds(standard));
+  window->MoveWindowTo(SInt16(standard.left + 10), standard.top);
+  window->DoSetZoom(false);
+  window->GetGlobalBounds(bounds);
+  EXPECT_TRUE(EqualRect(&bounds, &placed));
+  delete window;
+}
+
 TEST_F(DeskWindowsTest, TheZoomAndGrowBoxesResizeTheWindowAndItsPanes) {
   LWindow* window = BuildWindow();
   ASSERT_NE(window, nullptr);
