@@ -115,6 +115,11 @@ Boolean CFrameSlide::TrackThumb(Point start) {
   CalcLocalFrameRect(frame);
   Point mouse = start;
   SInt16 lastH = start.h;
+  struct Dragging {
+    bool& flag;
+    explicit Dragging(bool& f) : flag(f) { flag = true; }
+    ~Dragging() { flag = false; }
+  } dragging(mDraggingThumb);
   while (StillDown()) {
     FocusDraw();
     GetMouse(&mouse);
@@ -133,6 +138,7 @@ Boolean CFrameSlide::TrackThumb(Point start) {
   GetMouse(&mouse);
   if (InsideVertically(mouse)) {
     mValue = candidate;
+    mThumbPos = ThumbPosFromValue(mValue);
   } else {
     mValue = startValue;
     mThumbPos = mSavedThumbPos;
@@ -181,7 +187,7 @@ void CFrameSlide::DrawSelf() {
     LineTo(SInt16(frame.right - kTrackInset), middle);
     PenSize(1, 1);
     if (mMaxValue != mMinValue) {
-      mThumbPos = ThumbPosFromValue(mValue);
+      if (!mDraggingThumb) mThumbPos = ThumbPosFromValue(mValue);
       const Rect thumb{SInt16(frame.top + 2), SInt16(mThumbPos - kThumbHalfWidth), SInt16(frame.bottom - 2),
                        SInt16(mThumbPos + kThumbHalfWidth)};
       KLDraw3DBox(thumb, kSlideFace, kSlideShadow);

@@ -51,4 +51,7 @@ class CFrameSlide : public LControl, public LListener {
   std::unique_ptr<LGWorld> mOffscreen;
   SInt16 mThumbPos = 0;
   SInt16 mSavedThumbPos = 0;
+  // Set while the thumb is dragged: it is drawn where the drag has put it, not where the value,
+  // which changes only at the release, would put it.
+  bool mDraggingThumb = false;
 };

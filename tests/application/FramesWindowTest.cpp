@@ -419,4 +419,90 @@ TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachSt
   slide->RemoveListener(&probe);
 }
 
+// The document window's slider under the real mouse: the thumb follows a drag to any place and the
+// canvas shows the frame it stands on.
+TEST_F(FramesWindowTest, DraggingTheSliderThumbMovesTheCanvasThroughTheFrames) {
+  CGIFDoc* doc = MakeDoc(10);
+  doc->RecalcNumberFrames();
+  auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  ASSERT_NE(slide, nullptr);
+  ASSERT_TRUE(Settle());
+  // The slider's places are in its window's coordinates, which nothing scrolls.
+  Rect frame;
+  slide->CalcPortFrameRect(frame);
+  Rect content{};
+  GetWindowBounds(doc->GetWindowPtr()->GetMacWindow(), kWindowContentRgn, &content);
+  const SInt16 v = SInt16(content.top + (frame.top + frame.bottom) / 2);
+  const auto globalH = [&](SInt16 thumb) { return SInt16(content.left + thumb); };
+  // While the drag goes on, the thumb is drawn where it has been dragged to.
+  struct Probe : LListener {
+    CFrameSlide* slide = nullptr;
+    int sent = 0, misplaced = 0;
+    void ListenToMessage(MessageT message, void* ioParam) override {
+      if (message != msg_KLFrameSliderMoved) return;
+      ++sent;
+      if (slide->GetThumbPos() != slide->ThumbPosFromValue(*static_cast<SInt32*>(ioParam))) ++misplaced;
+    }
+  } probe;
+  probe.slide = slide;
+  slide->AddListener(&probe);
+  struct Step {
+    SInt32 value;
+  } steps[] = {{9}, {4}, {0}, {6}};
+  SInt16 from = globalH(slide->GetThumbPos());
+  for (const Step& step : steps) {
+    const SInt16 to = globalH(slide->ThumbPosFromValue(step.value));
+    Desktop().PostMouseDown(from, v);
+    Desktop().PostMouseMove(SInt16((from + to) / 2), v);
+    Desktop().PostMouseMove(to, v);
+    Desktop().PostMouseUp(to, v);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(slide->GetValue(), step.value);
+    EXPECT_EQ(slide->GetThumbPos(), slide->ThumbPosFromValue(step.value)) << "the thumb shows the value";
+    EXPECT_EQ(doc->GetFrameViewPtr()->GetCurrentFrame(), u32(step.value));
+    from = to;
+  }
+  // Dragged past the end, the thumb stops at the last frame.
+  Desktop().PostMouseDown(from, v);
+  Desktop().PostMouseMove(SInt16(content.left + frame.right + 200), v);
+  Desktop().PostMouseUp(SInt16(content.left + frame.right + 200), v);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(slide->GetValue(), 9);
+  EXPECT_GT(probe.sent, 4);
+  EXPECT_EQ(probe.misplaced, 0);
+  slide->RemoveListener(&probe);
+}
+
+// The frames window's zoom box, clicked: the window grows to show the header and every row, and a
+// second click puts it back.
+TEST_F(FramesWindowTest, TheZoomBoxFitsTheWindowToItsRowsAndBack) {
+  MakeDoc(3);
+  ASSERT_TRUE(Settle());
+  WindowPtr mac = Window()->GetMacWindow();
+  Rect before{}, structure{};
+  GetWindowBounds(mac, kWindowContentRgn, &before);
+  GetWindowBounds(mac, kWindowStructureRgn, &structure);
+  Point zoom{0, 0};
+  for (SInt16 h = structure.right; h > structure.left && zoom.h == 0; --h) {
+    WindowPtr hit = nullptr;
+    const Point p{SInt16(structure.top + (before.top - structure.top) / 2), h};
+    const WindowPartCode part = FindWindow(p, &hit);
+    if (hit == mac && (part == inZoomOut || part == inZoomIn)) zoom = p;
+  }
+  ASSERT_NE(zoom.h, 0) << "no zoom box on the title bar";
+  Click(zoom);
+  ASSERT_TRUE(Settle());
+  Rect zoomed{};
+  GetWindowBounds(mac, kWindowContentRgn, &zoomed);
+  Rect button;
+  Window()->FindPaneByID(CFramesWindow::kSizeButtonID)->CalcPortFrameRect(button);
+  EXPECT_EQ(zoomed.bottom - zoomed.top, button.top + 3 * 40 + 56);
+  EXPECT_EQ(zoomed.top, before.top);
+  Click(zoom);
+  ASSERT_TRUE(Settle());
+  Rect back{};
+  GetWindowBounds(mac, kWindowContentRgn, &back);
+  EXPECT_TRUE(EqualRect(&back, &before));
+}
+
 }  // namespace
