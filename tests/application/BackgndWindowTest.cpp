@@ -119,6 +119,26 @@ TEST_F(BackgndWindowTest, ShowsTheDocumentsColourAndWhichEntryMatchesIt) {
   EXPECT_FALSE(Popup()->IsEnabled());
 }
 
+// A colour chosen in the window becomes the current document's background as one undoable step, and
+// Undo from the keyboard gives the old colour back to the document and the window.
+TEST_F(BackgndWindowTest, AChosenColourIsTheDocumentsBackgroundUntilUndone) {
+  CGIFDoc* doc = Open();
+  ASSERT_TRUE(Settle());  // the start's own events first: they activate its document
+  doc->GetWindowPtr()->Select();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(CKinoloopApp::GetCurrentDocPtr(), doc);
+  const std::string before = Str(*doc->GetBackgroundColor());
+  Choose(before == "0,0,0" ? CBackgndWindow::item_White : CBackgndWindow::item_Black);
+  const std::string chosen = Str(*doc->GetBackgroundColor());
+  EXPECT_NE(chosen, before);
+  EXPECT_EQ(Str(Frame(doc, 0).GetBackgroundColor()), chosen);
+  EXPECT_EQ(UndoText(doc), "Undo Background Colour");
+  Shortcut('z');
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Str(*doc->GetBackgroundColor()), before);
+  EXPECT_EQ(Str(Window()->GetCurrentColor()), before);
+}
+
 TEST_F(BackgndWindowTest, ASliderMoveShowsTheComponentAndOffersToSave) {
   Open();
   Choose(CBackgndWindow::item_White);

@@ -10,6 +10,7 @@
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvPalette.h"
 #include "application/windows/CPaletteWindow.h"
+#include "qvcode2/gif/GIFFrameTestSupport.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
 using namespace actiontest;
@@ -203,6 +204,49 @@ TEST_F(PaletteWindowTest, TheTransparencyButtonsFollowThePick) {
   CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, nullptr);
   Palette()->ListenToMessage(CPaletteWindow::msg_OnlyTransparent, nullptr);
   EXPECT_EQ(UndoText(doc), "Can't Undo");
+}
+
+// The transparency buttons under the real mouse: each posts its action on the current frame for the
+// picked entry, and Undo from the keyboard takes it back.
+TEST_F(PaletteWindowTest, TheTransparencyButtonsClickedPostUndoableActions) {
+  CGIFDoc* doc = Open(1);  // every pixel of the frame is entry 0
+  // The buttons act on the current document: the one whose window is in front.
+  // (after the events still waiting from the start, which activate the start's own document).
+  ASSERT_TRUE(Settle());
+  doc->GetWindowPtr()->Select();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(CKinoloopApp::GetCurrentDocPtr(), doc);
+  Grid()->SetValue(1);  // entry 0 picked
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Enabled(30));
+  const auto click = [&](PaneIDT id) {
+    Rect frame;
+    Palette()->FindPaneByID(id)->CalcPortFrameRect(frame);
+    ClickInWindow(Palette()->GetMacWindow(),
+                  Point{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)});
+    EXPECT_TRUE(Settle());
+  };
+  // The frame's mask and flag: every pixel is entry 0, so each button either hides all twelve or none.
+  const auto state = [&] {
+    const QvGIFFrame& frame = Frame(doc, 0);
+    return MaskBits(frame) + " flag " + std::to_string(frame.GetTransparencyFlag());
+  };
+  const std::string opaque = state();
+  click(30);  // Only
+  const std::string hidden = state();
+  EXPECT_NE(hidden, opaque);
+  EXPECT_EQ(hidden.find(" flag 1"), 12u) << hidden;
+  EXPECT_NE(UndoText(doc), "Can't Undo");
+  Shortcut('z');
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(state(), opaque);
+  click(31);  // Add
+  EXPECT_EQ(state(), hidden);
+  click(32);  // Remove
+  EXPECT_EQ(state().substr(0, 12), opaque.substr(0, 12));
+  Shortcut('z');
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(state(), hidden);
 }
 
 TEST_F(PaletteWindowTest, Screenshot) {
