@@ -5,13 +5,6 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 
-// Raises a File Manager result through the file object's table, with the result as platform code.
-#define QV_THROW_IF_FILE_ERR(osErr)                                                        \
-  do {                                                                                     \
-    const OSErr qvFileErr_ = (osErr);                                                      \
-    if (qvFileErr_ != noErr) QV_THROW_OS(QvFile::TranslateMacErr(qvFileErr_), qvFileErr_); \
-  } while (0)
-
 namespace {
 
 // The library code for writing to a file opened without write permission.

@@ -71,3 +71,11 @@ class QvFile : public QvFileLocator {
 // Closes the file if it is open, for the way out of a failed operation: a failure to close is
 // dropped, because the error already on its way is the one the caller needs.
 void QvCloseQuietly(QvFile& file);
+
+// Raises a File Manager result through the file object's table, with the result as platform code
+// (QV_THROW_OS, from qvcode2/base/QvErrorCode.h).
+#define QV_THROW_IF_FILE_ERR(osErr)                                                        \
+  do {                                                                                     \
+    const OSErr qvFileErr_ = (osErr);                                                      \
+    if (qvFileErr_ != noErr) QV_THROW_OS(QvFile::TranslateMacErr(qvFileErr_), qvFileErr_); \
+  } while (0)

@@ -5,23 +5,12 @@
 #include <string>
 
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 
 namespace {
-
-// The file object's mapping, so these read as its own errors do.
-#define QV_REPLACEMENT_THROW_IF_FILE_ERR(osErr)                                         \
-  do {                                                                      \
-    const OSErr fileErr = (osErr);                                            \
-    if (fileErr != noErr) QV_THROW_OS(QvFile::TranslateMacErr(fileErr), fileErr); \
-  } while (0)
-
-void SetPascal(Str255 out, const std::string& text) {
-  out[0] = static_cast<unsigned char>(text.size());
-  text.copy(reinterpret_cast<char*>(out + 1), text.size());
-}
 
 // Whether a regular file of that name exists; a folder or anything else answers false and is left
 // for creating to refuse.
@@ -29,7 +18,7 @@ bool FileExists(const FSSpec& spec) {
   FInfo info{};
   const OSErr err = FSpGetFInfo(&spec, &info);
   if (err == fnfErr) return false;
-  QV_REPLACEMENT_THROW_IF_FILE_ERR(err);
+  QV_THROW_IF_FILE_ERR(err);
   return true;
 }
 
@@ -38,7 +27,7 @@ bool FileExists(const FSSpec& spec) {
 QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace)
     : mTarget(target), mCreator(creator), mType(type) {
   if (!mayReplace || !FileExists(mTarget)) {
-    QV_REPLACEMENT_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
+    QV_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
     mCreatedTarget = true;
   }
   try {
@@ -46,14 +35,14 @@ QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type
     static u32 sSerial = 0;
     for (int attempt = 0;; ++attempt) {
       Str255 name;
-      SetPascal(name, ".kinoloop-" + std::to_string(::getpid() % 100000) + "-" + std::to_string(++sSerial));
+      StringToPString(".kinoloop-" + std::to_string(::getpid() % 100000) + "-" + std::to_string(++sSerial), name);
       OSErr err = FSMakeFSSpec(mTarget.vRefNum, mTarget.parID, name, &mTemporarySpec);
       if (err == fnfErr)
         err = FSpCreate(&mTemporarySpec, creator, type, 0);
       else if (err == noErr)
         err = dupFNErr;
       if (err == noErr) break;
-      if (err != dupFNErr || attempt >= 100) QV_REPLACEMENT_THROW_IF_FILE_ERR(err);
+      if (err != dupFNErr || attempt >= 100) QV_THROW_IF_FILE_ERR(err);
     }
     mHaveTemporary = true;
     mTemporary = QvMacSpecToFileLoc(mTemporarySpec, creator, type, -1).GetLocation();
@@ -71,7 +60,7 @@ QvFileReplacement::~QvFileReplacement() {
 }
 
 void QvFileReplacement::Commit() {
-  QV_REPLACEMENT_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
+  QV_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
   mCommitted = true;
   // The exchange gave the new file the old one's catalogue information; the result is ours. The data
   // is already in place, so a volume that keeps no types costs nothing but the type.
