@@ -269,15 +269,16 @@ std::array<CKinoloopApp::FloatingWindow, 4> CKinoloopApp::FloatingWindows() {
 void CKinoloopApp::PlaceFloatingWindows() {
   const Rect screen = ScreenBounds();
   // The layouts stack the frames, palette and background windows against the right edge of an
-  // 800-pixel-wide screen; on a screen of another width they keep to its right edge.
+  // 800-pixel-wide screen; on a screen of another width they keep to its right edge. The windows
+  // are still where their layouts put them: this runs once, at start-up.
   constexpr SInt16 kLayoutScreenRight = 800;
-  const SInt32 shift = screen.right - kLayoutScreenRight;
-  for (LWindow* window : {static_cast<LWindow*>(mFramesWindow), static_cast<LWindow*>(mPaletteWindow),
-                          static_cast<LWindow*>(mBackgndWindow)}) {
-    if (shift == 0 || window == nullptr) continue;
-    Rect bounds{};
-    window->GetGlobalBounds(bounds);
-    window->MoveWindowTo(SInt16(std::max<SInt32>(screen.left + 1, bounds.left + shift)), bounds.top);
+  if (const SInt32 shift = screen.right - kLayoutScreenRight; shift != 0) {
+    for (LWindow* window : {static_cast<LWindow*>(mFramesWindow), static_cast<LWindow*>(mPaletteWindow),
+                            static_cast<LWindow*>(mBackgndWindow)}) {
+      Rect bounds{};
+      window->GetGlobalBounds(bounds);
+      window->MoveWindowTo(SInt16(std::max<SInt32>(screen.left + 1, bounds.left + shift)), bounds.top);
+    }
   }
 
   i32 restore = 0;
