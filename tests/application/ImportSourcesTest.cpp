@@ -17,27 +17,15 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/quicktime/QvQuickTime.h"
+#include "support/MovieFolderTest.h"
 #include "support/TestMovies.h"
 
 using namespace importtest;
 
 namespace {
 
-class ImportSourcesTest : public ::testing::Test {
+class ImportSourcesTest : public movietest::MovieFolderTest {
  protected:
-  void SetUp() override {
-    host::StartHeadless(64, 48);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-import-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
-    QvQuickTime::EnterQuickTime();
-  }
-  void TearDown() override {
-    QvQuickTime::ExitQuickTime();
-    std::filesystem::remove_all(mFolder);
-    host::StopHost();
-  }
-
   // Each frame as "left,top:picture".
   std::vector<std::string> Layers(const std::string& document, QvPSDLayerBlendMode mode,
                                   const QvRGBColor& background = {255, 255, 255}) {
@@ -49,7 +37,6 @@ class ImportSourcesTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path mFolder;
 };
 
 // A 6 x 4 document: a red ground; a green layer whose right column is clear; a blue one reaching

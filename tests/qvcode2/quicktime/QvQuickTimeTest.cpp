@@ -11,38 +11,25 @@
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/quicktime/QvQuickTime.h"
+#include "support/MovieFolderTest.h"
 #include "support/TestMovies.h"
 
 namespace {
 
 using movietest::MovieSpec;
 
-class QvQuickTimeTest : public ::testing::Test {
+class QvQuickTimeTest : public movietest::MovieFolderTest {
  protected:
-  void SetUp() override {
-    host::StartHeadless(64, 48);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-qt-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
-    QvQuickTime::EnterQuickTime();
-  }
-  void TearDown() override {
-    QvQuickTime::ExitQuickTime();
-    std::filesystem::remove_all(mFolder);
-    host::StopHost();
-  }
-
   QvFileLocation Location(const std::string& name) const {
     FSSpec spec{};
-    FSSpecFromPath((mFolder + "/" + name).c_str(), &spec);
+    FSSpecFromPath((mFolder / name).c_str(), &spec);
     return QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("MooV"), 0).GetLocation();
   }
   QvFileLocation Make(const std::string& name, const MovieSpec& spec) {
-    EXPECT_EQ(movietest::WriteMovie(mFolder + "/" + name, spec), "");
+    EXPECT_EQ(movietest::WriteMovie((mFolder / name).string(), spec), "");
     return Location(name);
   }
 
-  std::string mFolder;
 };
 
 u32 RGBAt(QvRGBImage& image, u32 x, u32 y) {
@@ -137,8 +124,8 @@ TEST_F(QvQuickTimeTest, LongDurationsInSeconds) {
 }
 
 TEST_F(QvQuickTimeTest, FilesWithoutAMovieRaiseSeven) {
-  std::ofstream(mFolder + "/words.mov") << "no movie in here";
-  ASSERT_EQ(movietest::WriteAudioOnly(mFolder + "/sound.mkv"), "");
+  std::ofstream(mFolder / "words.mov") << "no movie in here";
+  ASSERT_EQ(movietest::WriteAudioOnly((mFolder / "sound.mkv").string()), "");
   for (const char* name : {"missing.mov", "words.mov", "sound.mkv"}) {
     QvQuickTime movie;
     try {
