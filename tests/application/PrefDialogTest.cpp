@@ -97,6 +97,8 @@ class PrefDialogTest : public AppHarness {
 TEST_F(PrefDialogTest, AFreshFileOpensWithTheDefaults) {
   CKinoloopApp app;
   ASSERT_TRUE(Start(app));
+  // The start's new document comes to the front first, as before any menu choice.
+  ASSERT_TRUE(Settle());
   CPrefDialog* dialog = Open(app);
   ASSERT_NE(dialog, nullptr);
   for (u32 checked : {311u, 312u, 313u, 314u, 610u, 420u, 424u, 450u, 624u}) {
