@@ -17,14 +17,14 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/quicktime/QvQuickTime.h"
-#include "support/MovieFolderTest.h"
+#include "support/QuickTimeFolderTest.h"
 #include "support/TestMovies.h"
 
 using namespace importtest;
 
 namespace {
 
-class ImportSourcesTest : public movietest::MovieFolderTest {
+class ImportSourcesTest : public movietest::QuickTimeFolderTest {
  protected:
   // Each frame as "left,top:picture".
   std::vector<std::string> Layers(const std::string& document, QvPSDLayerBlendMode mode,

@@ -1,6 +1,7 @@
 #pragma once
-// A test that writes movies: a fresh folder for them, a small headless desktop and the movie layer
-// entered, all of it undone when the test ends.
+// A test that writes movies: a fresh folder for them and a small headless desktop, both undone when
+// the test ends. Each layer's tests enter their own movie layer on top (QuickTimeFolderTest.h for the
+// library's).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "platform/host/HeadlessHost.h"
-#include "qvcode2/quicktime/QvQuickTime.h"
 
 namespace movietest {
 
@@ -20,10 +20,8 @@ class MovieFolderTest : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-movies-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     mFolder = pattern;
-    QvQuickTime::EnterQuickTime();
   }
   void TearDown() override {
-    QvQuickTime::ExitQuickTime();
     std::filesystem::remove_all(mFolder);
     host::StopHost();
   }

@@ -13,6 +13,7 @@
 #include "platform/movies/Movies.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/QDOffscreen.h"
+#include "support/MovieFolderTest.h"
 #include "support/TestMovies.h"
 
 namespace {
@@ -20,23 +21,19 @@ namespace {
 using movietest::MovieSpec;
 using movietest::PatternPixel;
 
-class MoviesTest : public ::testing::Test {
+class MoviesTest : public movietest::MovieFolderTest {
  protected:
   void SetUp() override {
-    host::StartHeadless(64, 48);
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinoloop-movies-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern;
+    MovieFolderTest::SetUp();
     ASSERT_EQ(EnterMovies(), noErr);
   }
   void TearDown() override {
     for (Movie m : mMovies) DisposeMovie(m);
     ExitMovies();
-    std::filesystem::remove_all(mFolder);
-    host::StopHost();
+    MovieFolderTest::TearDown();
   }
 
-  std::string Path(const std::string& name) const { return mFolder + "/" + name; }
+  std::string Path(const std::string& name) const { return (mFolder / name).string(); }
 
   std::string Make(const std::string& name, const MovieSpec& spec) {
     const std::string path = Path(name);
@@ -70,7 +67,6 @@ class MoviesTest : public ::testing::Test {
     return movie;
   }
 
-  std::string mFolder;
   std::vector<Movie> mMovies;
 };
 

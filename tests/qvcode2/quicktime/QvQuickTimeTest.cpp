@@ -11,14 +11,14 @@
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/quicktime/QvQuickTime.h"
-#include "support/MovieFolderTest.h"
+#include "support/QuickTimeFolderTest.h"
 #include "support/TestMovies.h"
 
 namespace {
 
 using movietest::MovieSpec;
 
-class QvQuickTimeTest : public movietest::MovieFolderTest {
+class QvQuickTimeTest : public movietest::QuickTimeFolderTest {
  protected:
   QvFileLocation Location(const std::string& name) const {
     FSSpec spec{};
