@@ -73,6 +73,20 @@ class CGIFDocTest : public RunningAppTest {
   }
   // As activating a document window does.
   void Show(CGIFDoc* doc) { CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc); }
+  // Opens the file with the indicator showing the read, expecting the document to refuse it (having
+  // reported why, it throws the quiet code).
+  void ExpectRefused(FSSpec* spec, QvProgressIndicator& indicator) {
+    QvProgressTask task(&indicator);
+    QvProgressTask* saved = QvProgress::GetProgressTask();
+    QvProgress::SetProgressTask(&task);
+    try {
+      Make(spec);
+      ADD_FAILURE() << "the document was made";
+    } catch (const QvErrorCode& error) {
+      EXPECT_EQ(error.GetErrorCode(), 0u);
+    }
+    QvProgress::SetProgressTask(saved);
+  }
 };
 
 TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
@@ -203,18 +217,9 @@ TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFr
     FSSpec spec;
     ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
     RecordingIndicator indicator;
-    QvProgressTask task(&indicator);
-    QvProgressTask* saved = QvProgress::GetProgressTask();
-    QvProgress::SetProgressTask(&task);
     ClearShownAlerts();
     const u32 before = CGIFDoc::GetDocCount();
-    try {
-      Make(&spec);
-      ADD_FAILURE() << "the document was made";
-    } catch (const QvErrorCode& error) {
-      EXPECT_EQ(error.GetErrorCode(), 0u);
-    }
-    QvProgress::SetProgressTask(saved);
+    ExpectRefused(&spec, indicator);
     EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
     ASSERT_EQ(ShownAlerts().size(), 1u);
     ASSERT_FALSE(ShownAlerts()[0].texts.empty());
@@ -287,17 +292,8 @@ TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
   FSSpec spec;
   ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
   CancellingIndicator indicator(2);
-  QvProgressTask task(&indicator);
-  QvProgressTask* saved = QvProgress::GetProgressTask();
-  QvProgress::SetProgressTask(&task);
   const u32 before = CGIFDoc::GetDocCount();
-  try {
-    Make(&spec);
-    ADD_FAILURE() << "the document was made";
-  } catch (const QvErrorCode& error) {
-    EXPECT_EQ(error.GetErrorCode(), 0u);
-  }
-  QvProgress::SetProgressTask(saved);
+  ExpectRefused(&spec, indicator);
   EXPECT_EQ(indicator.text, "Reading GIF file...");
   EXPECT_GT(indicator.total, 2u);
   EXPECT_EQ(indicator.updates, (std::vector<u32>{1, 2}));
