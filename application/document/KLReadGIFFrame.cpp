@@ -11,6 +11,7 @@
 
 QvGIFFrame* KLReadGIFFrame(QvGIFFile& file) {
   const QvReadBudget budget;
+  // Charging nothing answers the read's tag, with which the pixels read are given back below.
   const u64 tag = QvChargeReadBytes(0);
   std::unique_ptr<QvImage> image(file.ReadNextFrame());
   auto* indexed = dynamic_cast<QvIndexedImage*>(image.get());
