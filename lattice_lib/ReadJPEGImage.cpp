@@ -217,12 +217,37 @@ void Fail(DecodeState* s, u32 code) {
   s->failure = QvErrorCode(code, __FILE__, __LINE__);
 }
 
+u64 FileLength(i16 refNum) {
+  ParamBlockRec pb{};
+  pb.ioParam.ioRefNum = refNum;
+  if (PBGetEOFSync(&pb) != noErr) return 0;
+  return u64(u32(pb.ioParam.ioMisc));
+}
+
+// Whether the file is long enough to hold the image its header claims. libjpeg makes up what a cut
+// file lacks, so a few hundred bytes claiming 300 million pixels would otherwise be decoded whole.
+// With Huffman coding every block of a scan that starts at the DC coefficient costs at least one
+// bit (the shortest code), so the file needs at least a bit for each block of the first scan. An
+// arithmetic-coded file, or a first scan without DC, has no such floor; the read's budget bounds
+// those.
+bool FileCanHoldFirstScan(const DecodeState* s) {
+  const jpeg_decompress_struct& c = s->cinfo;
+  if (c.arith_code || c.Ss != 0) return true;
+  u64 blocks = 0;
+  for (int i = 0; i < c.comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+    const jpeg_component_info* component = c.cur_comp_info[i];
+    if (component) blocks += u64(component->width_in_blocks) * component->height_in_blocks;
+  }
+  return blocks <= FileLength(s->refNum) * 8;
+}
+
 // Makes the image the header calls for; a refusal is recorded, never thrown through libjpeg.
 void MakeImage(DecodeState* s, bool grey) {
   try {
     const u32 width = s->cinfo.image_width;
     const u32 height = s->cinfo.image_height;
     QvCheckImageSize(width, height, grey ? 8 : 24, kQvErrData);
+    if (!FileCanHoldFirstScan(s)) QV_THROW(kQvErrEndOfFile);
     if (grey)
       s->image = new QvGrayscaleImage(width, height, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
     else

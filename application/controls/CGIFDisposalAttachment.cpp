@@ -9,6 +9,7 @@
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ void CGIFDisposalAttachment::Start(QvAnimation* animation) {
   QV_THROW_IF_NULL(animation, 27);
   Stop();
   const u32 width = animation->GetGlobalWidth(), height = animation->GetGlobalHeight();
+  // The buffer is a second copy of the logical screen beside the canvas's offscreen: the two are
+  // counted together, 2 when they would pass what one read of the document may take.
+  const QvReadBudget budget;
+  QvChargeReadBytes(CQvFrameView::OffscreenBytes(width, height));
+  QvChargeReadBytes(u64(width) * height * 4);
   OSErr err = kMemFullErr;
   GWorldPtr buffer = nullptr;
   // A QuickDraw rectangle cannot address a larger screen: no buffer for it, as when memory runs out.

@@ -11,6 +11,7 @@
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 QvRGBColor CQvFrameView::sDefaultBackgroundColor = {255, 255, 255};
 CQvFrameView::QvOnionSkinningMode CQvFrameView::sDefaultOnionSkinningMode = 0;
@@ -76,6 +77,21 @@ CQvFrameView::~CQvFrameView() { delete mGWorld; }
 
 // ---- the document's operations
 
+namespace {
+
+// In 64 bits: a logical screen may be 65535 wide, more than an offscreen's 16-bit bounds hold.
+i64 OffscreenSide(u32 screenSide) {
+  return std::max<i64>(QvNextHighestMultiple(i64(screenSide), CQvFrameView::kLowestScaleDenom), 16);
+}
+
+}  // namespace
+
+u64 CQvFrameView::OffscreenBytes(u32 screenWidth, u32 screenHeight) {
+  const i64 width = OffscreenSide(screenWidth), height = OffscreenSide(screenHeight);
+  if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrMemory);
+  return u64(width) * u64(height) * 4;
+}
+
 void CQvFrameView::SetAnimation(QvAnimation* animation) {
   if (animation == nullptr) {
     mAnimation = nullptr;
@@ -83,20 +99,24 @@ void CQvFrameView::SetAnimation(QvAnimation* animation) {
     Refresh();
     return;
   }
-  // In 64 bits: a logical screen may be 65535 wide, more than an offscreen's 16-bit bounds hold.
-  const i64 width = std::max<i64>(QvNextHighestMultiple(animation->GetGlobalWidth(), kLowestScaleDenom), 16);
-  const i64 height = std::max<i64>(QvNextHighestMultiple(animation->GetGlobalHeight(), kLowestScaleDenom), 16);
-  if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrMemory);
+  const u64 bytes = OffscreenBytes(animation->GetGlobalWidth(), animation->GetGlobalHeight());
+  const i64 width = OffscreenSide(animation->GetGlobalWidth());
+  const i64 height = OffscreenSide(animation->GetGlobalHeight());
   const Rect bounds{0, 0, SInt16(height), SInt16(width)};
   Rect current{};
   if (mGWorld != nullptr) mGWorld->GetBounds(current);
   if (mGWorld == nullptr || !EqualRect(&current, &bounds)) {
+    // Counted before it is made: within a document's read it shares that read's memory with the
+    // frames, and on its own it is held to what one read may take.
+    const u64 tag = QvChargeReadBytes(bytes);
     LGWorld* made = nullptr;
     try {
       made = new (std::nothrow) LGWorld(bounds, 32);
     } catch (ExceptionCode code) {
+      QvReleaseReadBytes(tag, bytes);
       QV_THROW_OS(QvPPExceptionToErrorCode(ExceptionValue(code)), ExceptionValue(code));
     }
+    if (made == nullptr) QvReleaseReadBytes(tag, bytes);
     QV_THROW_IF_NULL(made, kQvErrMemory);
     delete mGWorld;
     mGWorld = made;

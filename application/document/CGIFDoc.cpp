@@ -24,6 +24,7 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 u32 CGIFDoc::sDocCount = 0;
 u32 CGIFDoc::sLastSerial = 0;
@@ -62,6 +63,10 @@ CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundCo
 }
 
 void CGIFDoc::Build(FSSpec* spec) {
+  // Everything the document makes to the sizes its file gives (the frames, the canvas's offscreen of
+  // the logical screen) is one read's memory: a few bytes claiming a huge screen or many huge frames
+  // are refused with 2 before they are made, not after taking the machine's memory and a minute.
+  const QvReadBudget budget;
   // Inside the handler, so that a failure here is reported like any other step's.
   mAnimation = new (std::nothrow) QvAnimation;
   QV_THROW_IF_NULL(mAnimation, 2);
@@ -170,11 +175,16 @@ void CGIFDoc::OpenFile(FSSpec& spec) {
   LView::OutOfFocus(nullptr);
   try {
     mAnimation->SetGlobalSize(mGIFFile.GetGlobalWidth(), mGIFFile.GetGlobalHeight());
+    // The canvas's offscreen is counted before the first frame is read, so that a screen too large
+    // for the read fails at once; the canvas counts it again when it makes it.
+    const u64 canvas = CQvFrameView::OffscreenBytes(mGIFFile.GetGlobalWidth(), mGIFFile.GetGlobalHeight());
+    const u64 tag = QvChargeReadBytes(canvas);
     KLReadGIFFrames(mGIFFile, "Reading GIF file...", [this](QvGIFFrame* frame) {
       std::unique_ptr<QvGIFFrame> owned(frame);
       mAnimation->Append(frame, 0);
       owned.release();
     });
+    QvReleaseReadBytes(tag, canvas);
     mAnimation->SetFormatInfoPtr(mGIFFile.GetGlobalInfo());
   } catch (const QvErrorCode& error) {
     CKinoloopApp::Activate();

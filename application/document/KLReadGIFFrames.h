@@ -9,5 +9,6 @@ class QvGIFFrame;
 
 // Each frame read (KLReadGIFFrame) is handed to `take`, which owns it from then on (also when it
 // raises). The progress run shows `text`; a cancel there raises the quiet code 0. The readers' codes
-// pass unchanged. The file stays open.
+// pass unchanged; the frames of the file together are one read's memory, 2 past it. The file stays
+// open.
 void KLReadGIFFrames(QvGIFFile& file, const char* text, const std::function<void(QvGIFFrame*)>& take);

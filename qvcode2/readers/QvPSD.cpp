@@ -170,12 +170,24 @@ void QvPSD::ReadLayerRecord(Layer& layer, u32 sectionEnd) {
   SeekTo(file, extraEnd);
 }
 
+void QvPSD::CheckChannelHolds(const Channel& channel, u32 columns, u32 rows) {
+  if (columns == 0 || rows == 0) return;
+  if (channel.compression == QvReadPSD::kPackBits) {
+    if (u64(rows) * (2 + QvReadPSD::MinPackedBytes(columns)) > channel.length) QV_THROW(kQvErrData);
+  } else if (channel.compression == QvReadPSD::kRaw) {
+    if (u64(columns) * rows > channel.length) QV_THROW(kQvErrData);
+  } else {
+    QV_THROW(kQvErrData);
+  }
+}
+
 void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixels, u32 rowBytes, u32 stride,
                         u32 offset) {
   if (columns == 0 || rows == 0) return;
+  CheckChannelHolds(channel, columns, rows);
+  QvCheckFileHolds(*mFile, channel.position, channel.length);
   QvWorkBuffer data = QvNewWorkBuffer(channel.length);
   SeekTo(*mFile, channel.position);
-  QvCheckFileHolds(*mFile, channel.position, channel.length);
   mFile->ReadData(data.get(), channel.length);
 
   QvWorkBuffer row = QvNewWorkBuffer(columns);
@@ -183,14 +195,8 @@ void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixel
   u64 left = channel.length;
   if (channel.compression == QvReadPSD::kPackBits) {
     // Each row's packed byte count comes first; the rows themselves run on from one to the next.
-    const u64 counts = u64(rows) * 2;
-    if (counts > left) QV_THROW(kQvErrData);
-    source += counts;
-    left -= counts;
-  } else if (channel.compression == QvReadPSD::kRaw) {
-    if (u64(columns) * rows > left) QV_THROW(kQvErrData);
-  } else {
-    QV_THROW(kQvErrData);
+    source += u64(rows) * 2;
+    left -= u64(rows) * 2;
   }
 
   for (u32 y = 0; y < rows; ++y) {
@@ -239,6 +245,21 @@ void QvPSD::ReadLayer(u16 index, QvPSDLayerReturn_struct& result) {
   const u32 maskHeight = layer.maskDataSize ? u32(i64(layer.maskBottom) - layer.maskTop) : height;
 
   const bool rgb = mMode == QvReadPSD::kRGB;
+  // Every channel that will be read must hold its rows before any of the layer's images is made.
+  if (rgb || mMode == QvReadPSD::kGrayscale) {
+    bool transparency = false, mask = false;
+    for (const Channel& channel : layer.channels) {
+      if (channel.id >= 0 && channel.id < (rgb ? 3 : 1)) {
+        CheckChannelHolds(channel, width, height);
+      } else if (channel.id == -1 && !transparency) {
+        transparency = true;
+        CheckChannelHolds(channel, width, height);
+      } else if (channel.id == -2 && !mask) {
+        mask = true;
+        CheckChannelHolds(channel, maskWidth, maskHeight);
+      }
+    }
+  }
   if (mMode == QvReadPSD::kGrayscale) {
     result.colorKind = QvPSDLayerReturn_struct::kGray;
     result.colorImage = NewGray(width, height);
@@ -298,20 +319,28 @@ QvImage* QvPSD::ReadMergedImage() {
   if (compression != QvReadPSD::kRaw && compression != QvReadPSD::kPackBits) QV_THROW(kQvErrData);
 
   QvCheckImageSize(mColumns, mRows, 8);
-  std::unique_ptr<QvIndexedImage> image(
-      new (std::nothrow) QvIndexedImage(mColumns, mRows, &table, QvDefaultRowBytesProc, nullptr, 1));
-  QV_THROW_IF_NULL(image, kQvErrMemory);
-  QvImageLock lock(*image);
-  const u32 imageRowBytes = image->GetRowBytes();
+  std::unique_ptr<QvIndexedImage> image;
+  std::unique_ptr<QvImageLock> lock;
+  u8* pixels = nullptr;
+  u32 imageRowBytes = 0;
   const u32 rowBytes = bitmap ? (mColumns + 7) / 8 : mColumns;
-  QvReadPSD::ReadCompositePlanes(*mFile, mDataPosition + 2, compression, mChannels ? mChannels : 1, mRows, rowBytes, 1,
-                                 [&](u16, u32 y, const u8* row) {
-                                   u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
-                                   if (!bitmap) {
-                                     std::memcpy(dst, row, mColumns);
-                                     return;
-                                   }
-                                   for (u32 x = 0; x < mColumns; ++x) dst[x] = (row[x / 8] >> (7 - x % 8)) & 1;
-                                 });
+  QvReadPSD::ReadCompositePlanes(
+      *mFile, mDataPosition + 2, compression, mChannels ? mChannels : 1, mRows, rowBytes, 1,
+      [&] {
+        image.reset(new (std::nothrow) QvIndexedImage(mColumns, mRows, &table, QvDefaultRowBytesProc, nullptr, 1));
+        QV_THROW_IF_NULL(image, kQvErrMemory);
+        lock = std::make_unique<QvImageLock>(*image);
+        pixels = lock->Pixels();
+        imageRowBytes = image->GetRowBytes();
+      },
+      [&](u16, u32 y, const u8* row) {
+        u8* dst = pixels + u64(y) * imageRowBytes;
+        if (!bitmap) {
+          std::memcpy(dst, row, mColumns);
+          return;
+        }
+        for (u32 x = 0; x < mColumns; ++x) dst[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+      });
+  lock.reset();
   return image.release();
 }

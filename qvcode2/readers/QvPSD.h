@@ -94,6 +94,11 @@ class QvPSD {
 
   void ReadLayerSection(u32 sectionEnd);
   void ReadLayerRecord(Layer& layer, u32 sectionEnd);
+  // Raises 28 unless the channel's data can give rows of columns bytes: raw rows whole, PackBits rows
+  // after their counts in at least the bytes PackBits needs for a row. ReadLayer checks every channel
+  // it will read before making the layer's images, so that a few stored bytes cannot claim a layer
+  // of a gigabyte.
+  static void CheckChannelHolds(const Channel& channel, u32 columns, u32 rows);
   // Fills one plane of rows x columns pixels (every stride-th byte from offset) from a channel.
   void ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixels, u32 rowBytes, u32 stride,
                    u32 offset);

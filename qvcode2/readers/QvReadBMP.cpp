@@ -166,22 +166,19 @@ QvImage* QvReadBMP::ReadSingleImageFile() {
           Qv4To8Bit(row.get(), dst, mWidth);
           break;
       }
+      if (mBitsPerPixel != 24) CheckIndexes(dst);
     }
     if (mBitsPerPixel == 24) QvBGRToRGB(lock.Pixels(), rowBytes, mWidth, mHeight);
-    else CheckIndexes(lock.Pixels(), rowBytes);
   }
   mWindow.Release();
   pass.Close();
   return image.release();
 }
 
-void QvReadBMP::CheckIndexes(const u8* pixels, u32 rowBytes) const {
+void QvReadBMP::CheckIndexes(const u8* row) const {
   if (mFileColors >= (u32(1) << mBitsPerPixel)) return;
-  for (u32 y = 0; y < mHeight; ++y) {
-    const u8* p = pixels + u64(y) * rowBytes;
-    for (u32 x = 0; x < mWidth; ++x)
-      if (p[x] >= mFileColors) QV_THROW(kQvErrData);
-  }
+  for (u32 x = 0; x < mWidth; ++x)
+    if (row[x] >= mFileColors) QV_THROW(kQvErrData);
 }
 
 // Read window --------------------------------------------------------------------------------------

@@ -36,8 +36,9 @@ class QvReadBMP : public QvReadImage {
   void EndOfRowCheck();
   void DecodeRow8Bit(u8* row, u32 length);
   void DecodeRow4Bit(u8* row, u32 length);
-  // 28 when a pixel names a palette entry the file does not have.
-  void CheckIndexes(const u8* pixels, u32 rowBytes) const;
+  // 28 when a pixel of the row names a palette entry the file does not have. Checked as each row is
+  // decoded, so that a damaged file claiming a huge image fails at its first bad row.
+  void CheckIndexes(const u8* row) const;
 
   u32 mWidth = 0;
   u32 mHeight = 0;

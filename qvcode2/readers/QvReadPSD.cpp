@@ -1,6 +1,8 @@
 #include "qvcode2/readers/QvReadPSD.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvBitmapImage.h"
@@ -99,29 +101,50 @@ u32 QvReadPSD::UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination,
   return in;
 }
 
+u64 QvReadPSD::MinPackedBytes(u64 count) { return (count + 127) / 128 * 2; }
+
 void QvReadPSD::ReadCompositePlanes(QvFile& file, u32 position, u16 compression, u16 channels, u32 rows,
-                                    u32 rowBytes, u16 planes, const std::function<void(u16, u32, const u8*)>& take) {
+                                    u32 rowBytes, u16 planes, const std::function<void()>& ready,
+                                    const std::function<void(u16, u32, const u8*)>& take) {
   // A PackBits row can take up to twice its unpacked size, plus one header byte per 128.
   const u64 packedBytes = u64(rowBytes) * 2 + 2;
   const bool packed = compression == kPackBits;
   if (channels < planes) QV_THROW(kQvErrData);
-  file.SetPosition(0, i32(position));
-  const QvWorkBuffer packedRow = QvNewWorkBuffer(packedBytes);
+  // What the header claims is held against what the file holds before anything is made for it: a
+  // few bytes may claim a picture of a gigabyte. Raw planes must lie in the file; every PackBits row
+  // must be stored in at least the bytes its length needs, and all of them in the file.
   QvWorkBuffer counts;
-  QvWorkBuffer unpacked;
+  u64 largestRow = rowBytes;
   if (packed) {
     const u64 countBytes = u64(channels) * rows * 2;
     QvCheckFileHolds(file, position, countBytes);
     counts = QvNewWorkBuffer(countBytes);
+    file.SetPosition(0, i32(position));
     file.Read(counts.get(), u32(countBytes));
-    unpacked = QvNewWorkBuffer(rowBytes);
+    const u64 least = MinPackedBytes(rowBytes);
+    u64 total = 0;
+    largestRow = 0;
+    for (u64 i = 0; i < u64(planes) * rows; ++i) {
+      const u32 stored = (u32(counts[2 * i]) << 8) | counts[2 * i + 1];
+      if (stored < least || stored > packedBytes) QV_THROW(kQvErrData);
+      total += stored;
+      largestRow = std::max<u64>(largestRow, stored);
+    }
+    QvCheckFileHolds(file, position + countBytes, total);
+  } else {
+    QvCheckFileHolds(file, position, u64(planes) * rows * rowBytes);
+    file.SetPosition(0, i32(position));
   }
+  ready();
+
+  const QvWorkBuffer packedRow = QvNewWorkBuffer(largestRow);
+  QvWorkBuffer unpacked;
+  if (packed) unpacked = QvNewWorkBuffer(rowBytes);
   for (u16 plane = 0; plane < planes; ++plane) {
     for (u32 y = 0; y < rows; ++y) {
       if (packed) {
         const u8* c = counts.get() + (u64(plane) * rows + y) * 2;
         const u32 stored = (u32(c[0]) << 8) | c[1];
-        if (stored > packedBytes) QV_THROW(kQvErrData);
         file.Read(packedRow.get(), stored);
         UnpackPSDBits(packedRow.get(), stored, unpacked.get(), rowBytes);
         take(plane, y, unpacked.get());
@@ -159,41 +182,49 @@ QvImage* QvReadPSD::ReadSingleImageFile() {
   const u32 rowBytes = kind == kBitmapKind ? (mColumns + 7) / 8 : mColumns;
 
   std::unique_ptr<QvRealImage> image;
-  switch (kind) {
-    case kBitmapKind: {
-      auto* bitmap = new QvBitmapImage(mColumns, mRows, QvDefaultRowBytesProc, nullptr, 1);
-      image.reset(bitmap);
-      bitmap->SetBitmapBlackValue(1);
-      break;
+  std::unique_ptr<QvImageLock> lock;
+  u8* pixels = nullptr;
+  u32 imageRowBytes = 0;
+  // The image is made once the file is known to hold what it claims.
+  auto make = [&] {
+    switch (kind) {
+      case kBitmapKind: {
+        auto* bitmap = new QvBitmapImage(mColumns, mRows, QvDefaultRowBytesProc, nullptr, 1);
+        image.reset(bitmap);
+        bitmap->SetBitmapBlackValue(1);
+        break;
+      }
+      case kRGBKind: image.reset(new QvRGBImage(mColumns, mRows, QvDefaultRowBytesProc, nullptr, 1)); break;
+      case kIndexedKind:
+        image.reset(new QvIndexedImage(mColumns, mRows, &mPalette, QvDefaultRowBytesProc, nullptr, 1));
+        break;
+      case kGrayKind:
+        image.reset(new QvGrayscaleImage(mColumns, mRows, 0, 0, QvDefaultRowBytesProc, nullptr, 1));
+        break;
     }
-    case kRGBKind: image.reset(new QvRGBImage(mColumns, mRows, QvDefaultRowBytesProc, nullptr, 1)); break;
-    case kIndexedKind:
-      image.reset(new QvIndexedImage(mColumns, mRows, &mPalette, QvDefaultRowBytesProc, nullptr, 1));
-      break;
-    case kGrayKind: image.reset(new QvGrayscaleImage(mColumns, mRows, 0, 0, QvDefaultRowBytesProc, nullptr, 1)); break;
-  }
+    lock = std::make_unique<QvImageLock>(*image);
+    pixels = lock->Pixels();
+    imageRowBytes = image->GetRowBytes();
+  };
 
   ReadPass pass(*this);
-  {
-    QvImageLock lock(*image);
-    const u32 imageRowBytes = image->GetRowBytes();
-    ReadCompositePlanes(*this, mDataPosition, mFormat.compression, mChannels, mRows, rowBytes, planes,
-                        [&](u16 plane, u32 y, const u8* row) {
-                          u8* dst = lock.Pixels() + u64(y) * imageRowBytes;
-                          if (kind != kRGBKind) {
-                            std::memcpy(dst, row, rowBytes);
-                          } else if (plane < 3) {
-                            InterleaveRow8Bit(plane, 3, row, dst, mColumns);
-                          } else {
-                            // The black plane darkens the three colour planes.
-                            for (u32 x = 0; x < mColumns; ++x) {
-                              u8* p = dst + u64(x) * 3;
-                              const u32 k = row[x];
-                              for (int i = 0; i < 3; ++i) p[i] = u8((p[i] * k) >> 8);
-                            }
+  ReadCompositePlanes(*this, mDataPosition, mFormat.compression, mChannels, mRows, rowBytes, planes, make,
+                      [&](u16 plane, u32 y, const u8* row) {
+                        u8* dst = pixels + u64(y) * imageRowBytes;
+                        if (kind != kRGBKind) {
+                          std::memcpy(dst, row, rowBytes);
+                        } else if (plane < 3) {
+                          InterleaveRow8Bit(plane, 3, row, dst, mColumns);
+                        } else {
+                          // The black plane darkens the three colour planes.
+                          for (u32 x = 0; x < mColumns; ++x) {
+                            u8* p = dst + u64(x) * 3;
+                            const u32 k = row[x];
+                            for (int i = 0; i < 3; ++i) p[i] = u8((p[i] * k) >> 8);
                           }
-                        });
-  }
+                        }
+                      });
+  lock.reset();
   pass.Close();
   return image.release();
 }

@@ -46,11 +46,16 @@ class QvReadPSD : public QvReadImage {
   // Decodes one PackBits row from sourceCount bytes until count bytes are written (a run passing
   // the end is cut there) and answers the source bytes used. 28 when the source ends first.
   static u32 UnpackPSDBits(const u8* source, u32 sourceCount, u8* destination, u32 count);
+  // The fewest bytes PackBits can store count bytes in: a header and a byte for every 128.
+  static u64 MinPackedBytes(u64 count);
   // Reads the first planes planes of a composite whose pixels start at position (just after its
   // compression field) in the open file, raw or PackBits, and hands each row of rowBytes bytes to
-  // take(plane, y, row). PackBits rows are checked against their stored counts (28).
+  // take(plane, y, row). Before any row is read, and before ready() is called to make what the rows
+  // go into, the claim is checked against the file: 18 when the file cannot hold the rows, 28 when a
+  // PackBits row's stored count is too small or too large for its row.
   static void ReadCompositePlanes(QvFile& file, u32 position, u16 compression, u16 channels, u32 rows, u32 rowBytes,
-                                  u16 planes, const std::function<void(u16, u32, const u8*)>& take);
+                                  u16 planes, const std::function<void()>& ready,
+                                  const std::function<void(u16, u32, const u8*)>& take);
 
   u32 GetColumns() const { return mColumns; }
   u32 GetRows() const { return mRows; }

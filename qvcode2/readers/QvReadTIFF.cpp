@@ -42,6 +42,29 @@ struct OptionsFreer {
   void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+// At most how many bytes of pixels one stored byte of a compression can give, or 0 where there is no
+// useful bound. These are the extremes the codecs allow, never typical ratios: PackBits repeats a byte
+// at most 128 times for 2 bytes; a deflate match of 258 bytes can take 2 bits; an LZW code takes at
+// least 9 bits and libtiff's table holds strings of at most 5119 bytes. Fax codings are bounded by
+// rows instead (see RowsBoundCompression); JPEG may be arithmetic-coded, and the newer codecs have
+// no small bound.
+u64 MaxPixelBytesPerStoredByte(u16 compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 5119 * 8 / 9 + 1;
+    default: return 0;
+  }
+}
+
+// Fax codings take at least one bit for every row, however wide.
+bool RowsBoundCompression(u16 compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+         compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
 }  // namespace
 
 // File layer ---------------------------------------------------------------------------------------
@@ -256,6 +279,7 @@ QvImage* QvReadTIFF::ReadSingleImageFile() {
 
 QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
   QvCheckImageSize(mWidth, mHeight, 8);
+  CheckFileCanHoldImage(tif);
   const u32 entries = u32(1) << mBitsPerSample;
   QvColorTable table(entries);
   for (u32 i = 0; i < entries; ++i)
@@ -310,6 +334,28 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
   return image.release();
 }
 
+void QvReadTIFF::CheckFileCanHoldImage(TIFF* tif) const {
+  const u64 ratio = MaxPixelBytesPerStoredByte(mCompression);
+  const bool byRows = RowsBoundCompression(mCompression);
+  if (ratio == 0 && !byRows) return;
+  const bool tiled = TIFFIsTiled(tif);
+  const u64 pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const u64 planes = mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1;
+  // The fewest bytes that could store what the strips or tiles decode to. Measured against the
+  // whole file, not the pieces' byte counts: a damaged file that lost some pieces still gives the
+  // rest of its picture, as long as it could hold the whole of it.
+  u64 needed = 0;
+  if (byRows) {
+    uint32_t tileLength = 0;
+    if (tiled) TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    needed = ((tiled ? u64(tileLength) * pieces : u64(mHeight) * planes) + 7) / 8;
+  } else {
+    const u64 pixelBytes = tiled ? u64(TIFFTileSize64(tif)) * pieces : u64(TIFFVStripSize64(tif, mHeight)) * planes;
+    needed = (pixelBytes + ratio - 1) / ratio;
+  }
+  if (needed > GetLength()) QV_THROW(kQvErrEndOfFile);
+}
+
 bool QvReadTIFF::AnyPieceDecodes() {
   // A handle of its own: some codecs cannot go back to a piece once they have decoded it.
   QvFile file(GetLocation());
@@ -340,6 +386,7 @@ QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
   // The result, the raster it is made from and the piece libtiff decodes into (one per plane when
   // the planes are stored apart) are all counted before any of them is made.
   QvCheckImageSize(mWidth, mHeight, 24);
+  CheckFileCanHoldImage(tif);
   const u64 pieceBytes = u64(TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
   QvChargeReadBytes(pieceBytes * (mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1));
   // libtiff's RGBA reader goes on past pieces it cannot decode, as it should for a damaged file; but

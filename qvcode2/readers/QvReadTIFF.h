@@ -67,6 +67,10 @@ class QvReadTIFF : public QvReadImage {
   void ReadCTab(TIFF* tif);
   QvImage* ReadPalette(TIFF* tif);
   QvImage* ReadRGBA(TIFF* tif);
+  // Raises 18 when the file is shorter than the fewest bytes the image's pixels could be stored in
+  // by its compression: a small file claiming a huge image is refused before anything is made for
+  // it. Compressions without a known bound pass; the read's budget bounds those.
+  void CheckFileCanHoldImage(TIFF* tif) const;
   // Whether at least one strip or tile of the image decodes.
   bool AnyPieceDecodes();
   // Grows buffer to at least needed bytes (through the readers' guard); a large enough one is kept.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,6 +73,20 @@ class CGIFDocTest : public RunningAppTest {
   }
   // As activating a document window does.
   void Show(CGIFDoc* doc) { CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc); }
+  // Opens the file with the indicator showing the read, expecting the document to refuse it (having
+  // reported why, it throws the quiet code).
+  void ExpectRefused(FSSpec* spec, QvProgressIndicator& indicator) {
+    QvProgressTask task(&indicator);
+    QvProgressTask* saved = QvProgress::GetProgressTask();
+    QvProgress::SetProgressTask(&task);
+    try {
+      Make(spec);
+      ADD_FAILURE() << "the document was made";
+    } catch (const QvErrorCode& error) {
+      EXPECT_EQ(error.GetErrorCode(), 0u);
+    }
+    QvProgress::SetProgressTask(saved);
+  }
 };
 
 TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
@@ -108,8 +124,9 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(BoundsOf(*third).left, b.left) << "a freed place is used again";
 }
 
-// A one-pixel GIF with the logical screen given.
-FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height) {
+// A GIF with the logical screen given and one frame at its top left, one pixel unless given: the
+// frame's data stops after its first pixel, the rest stays cleared.
+FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height, u16 frameWidth = 1, u16 frameHeight = 1) {
   const unsigned char gif[] = {'G',        'I',
                                'F',        '8',
                                '9',        'a',
@@ -122,8 +139,8 @@ FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height) {
                                255,        0x2c,
                                0,          0,
                                0,          0,
-                               1,          0,
-                               1,          0,
+                               u8(frameWidth), u8(frameWidth >> 8),
+                               u8(frameHeight), u8(frameHeight >> 8),
                                0x00,       0x02,
                                0x02,       0x44,
                                0x01,       0x00,
@@ -166,6 +183,68 @@ TEST_F(CGIFDocTest, ALogicalScreenTooLargeToDrawIsReportedOnceAndLeavesNothing) 
   EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   EXPECT_EQ(FindWindowByTitle(LStr255("huge.gif")), nullptr);
+}
+
+// Hears the progress of a read: which frames were reported.
+class RecordingIndicator : public QvProgressIndicator {
+ public:
+  void TaskStart(QvProgressTask*) override {}
+  void TaskReset(QvProgressTask*) override {}
+  void TaskDone(QvProgressTask*) override {}
+  bool TaskUpdate(QvProgressTask* task) override {
+    updates.push_back(task->GetAmountCompleted());
+    return false;
+  }
+  void TaskAbort(QvProgressTask*, QvErrorCode) override {}
+  std::vector<u32> updates;
+};
+
+TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFrameIsRead) {
+  // The canvas's offscreen takes 4 bytes for every pixel of the logical screen; past what one read
+  // may take the file is refused for memory at once, before its frames are read.
+  std::string muybridge;
+  {
+    std::ifstream in(std::string(KINO_TEST_DATA) + "/gif/muybridge.gif", std::ios::binary);
+    muybridge.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(muybridge.size(), 10u);
+  muybridge.replace(6, 4, std::string{0x00, 0x40, char(0xF0), 0x7F});  // 16384 x 32752: 2.1 GB of canvas
+  const fs::path patched = fs::path(HomeFolder()) / "muybridge-tall.gif";
+  std::ofstream(patched, std::ios::binary) << muybridge;
+  const fs::path found = std::string(KINO_TEST_DATA) + "/fuzz/gif_reader/finds-gif_reader-slow.gif";  // 14338 x 24889
+  for (const fs::path& path : {patched, found}) {
+    SCOPED_TRACE(path.string());
+    FSSpec spec;
+    ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+    RecordingIndicator indicator;
+    ClearShownAlerts();
+    const u32 before = CGIFDoc::GetDocCount();
+    ExpectRefused(&spec, indicator);
+    EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+    EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+    EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+    EXPECT_EQ(FindWindowByTitle(LStr255(path.filename().c_str())), nullptr);
+  }
+}
+
+TEST_F(CGIFDocTest, TheCanvasAndTheFramesShareTheDocumentsMemory) {
+  // A 14000 x 14000 screen (784 MB of canvas) and one frame filling it (196 MB of pixels, as much
+  // again for the frame made of them): each fits what a read may take, all of it together does not.
+  FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "full.gif", 14000, 14000, 14000, 14000);
+  const u32 before = CGIFDoc::GetDocCount();
+  EXPECT_THROW(Make(&spec), QvErrorCode);
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+  EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+  // A frame filling a smaller screen opens.
+  ClearShownAlerts();
+  FSSpec smaller = WriteScreenGIF(fs::path(HomeFolder()) / "smaller.gif", 6000, 6000, 6000, 6000);
+  CGIFDoc* doc = Make(&smaller);
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 1u);
 }
 
 TEST_F(CGIFDocTest, AWindowWithoutAPaneIsReportedOnceAndLeavesNothing) {
@@ -213,17 +292,8 @@ TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
   FSSpec spec;
   ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
   CancellingIndicator indicator(2);
-  QvProgressTask task(&indicator);
-  QvProgressTask* saved = QvProgress::GetProgressTask();
-  QvProgress::SetProgressTask(&task);
   const u32 before = CGIFDoc::GetDocCount();
-  try {
-    Make(&spec);
-    ADD_FAILURE() << "the document was made";
-  } catch (const QvErrorCode& error) {
-    EXPECT_EQ(error.GetErrorCode(), 0u);
-  }
-  QvProgress::SetProgressTask(saved);
+  ExpectRefused(&spec, indicator);
   EXPECT_EQ(indicator.text, "Reading GIF file...");
   EXPECT_GT(indicator.total, 2u);
   EXPECT_EQ(indicator.updates, (std::vector<u32>{1, 2}));

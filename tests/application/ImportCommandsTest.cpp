@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +303,50 @@ TEST_F(ImportCommandsTest, ACancelAnywhereLeavesTheDocumentAndNoUndoStep) {
     EXPECT_EQ(UndoText(doc), "Can't Undo");
     EXPECT_TRUE(ShownAlerts().empty());
     EXPECT_EQ(UDesktop::GetDeactivateCount(), 0);
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, SmallFilesClaimingHugeImagesAreReportedAndLeaveTheDocument) {
+  // The readers refuse what these few hundred bytes claim before making it: one alert with the
+  // reader's error, the document as it was and no undo step.
+  const std::string finds = std::string(KINO_TEST_DATA) + "/fuzz/";
+  for (const char* file : {"jpeg_reader/finds-jpeg_reader-oom.jpg", "tiff_reader/finds-tiff_reader-slow.tif",
+                           "psd_reader/finds-psd_reader-oom.psd", "psd_layers/finds-psd_layers-oom.psd"})
+    fs::copy_file(finds + file, mFolder / fs::path(file).filename());
+  const std::string endOfFile =
+      "The file operation could not be performed because of a an unexpected end of file error.";
+  const std::string dataError = "The operation could not be completed because of a data error.";
+  const auto files = [](CGIFDoc* doc) { doc->ImportMultiple(); };
+  const auto layers = [](CGIFDoc* doc) { doc->ImportPICS(); };
+  struct Case {
+    const char* typed;
+    std::vector<Step> after;
+    std::function<void(CGIFDoc*)> command;
+    std::string message;
+  } const cases[] = {
+      {"finds-j", {}, files, endOfFile},
+      {"finds-t", {}, files, endOfFile},
+      {"finds-psd_r", {}, files, dataError},
+      {"finds-psd_l", {[] { Return(); }}, layers, dataError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CGIFDoc* doc = MakeDoc(3);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    ClearShownAlerts();
+    std::vector<Step> steps = c.after;
+    steps.push_back([] { Return(); });  // the alert
+    Answer(Choose(c.typed, steps));
+    QvRunReportingErrors([&] { c.command(doc); });
+    EXPECT_EQ(State(doc), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    std::string texts;
+    for (const std::string& t : ShownAlerts()[0].texts) texts += t;
+    EXPECT_NE(texts.find(c.message), std::string::npos) << texts;
     Close(doc);
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PlaybackTestSupport.h"
@@ -329,18 +330,24 @@ TEST_F(PlaybackTest, ClosingAPlayingDocumentStopsItFirst) {
 }
 
 TEST_F(PlaybackTest, AScreenTooLargeForTheBufferIsReportedAndNothingPlays) {
-  CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10}));
-  // The canvas keeps its offscreen; the compositing buffer cannot address this screen.
-  doc->GetAnimPtr()->SetGlobalSize(40000, 10);
-  PressReturn();  // answers the alert
-  Send(doc, msg_KLPlayPause);
-  EXPECT_FALSE(doc->IsPlaying());
-  EXPECT_EQ(doc->GetPlayManager(), nullptr);
-  ASSERT_EQ(ShownAlerts().size(), 1u);
-  std::string texts;
-  for (const std::string& t : ShownAlerts()[0].texts) texts += t;
-  EXPECT_NE(texts.find("There is not enough memory available to play the document."), std::string::npos);
-  doc->GetAnimPtr()->SetGlobalSize(20, 10);
+  // The canvas keeps its offscreen. 40000 x 10: the compositing buffer cannot address the screen.
+  // 12000 x 12000: the buffer and the canvas's offscreen of that screen take 576 MB each, each
+  // within what one read of the document may take, not together; refused before either is made.
+  const std::pair<u32, u32> screens[] = {{40000, 10}, {12000, 12000}};
+  for (const auto& [width, height] : screens) {
+    CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10}));
+    doc->GetAnimPtr()->SetGlobalSize(width, height);
+    ClearShownAlerts();
+    PressReturn();  // answers the alert
+    Send(doc, msg_KLPlayPause);
+    EXPECT_FALSE(doc->IsPlaying()) << width;
+    EXPECT_EQ(doc->GetPlayManager(), nullptr) << width;
+    ASSERT_EQ(ShownAlerts().size(), 1u) << width;
+    std::string texts;
+    for (const std::string& t : ShownAlerts()[0].texts) texts += t;
+    EXPECT_NE(texts.find("There is not enough memory available to play the document."), std::string::npos);
+    doc->GetAnimPtr()->SetGlobalSize(20, 10);
+  }
 }
 
 // ---- compositing by disposal

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <vector>
 
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/image/QvGrayscaleImage.h"
@@ -79,6 +80,32 @@ std::unique_ptr<QvRGBImage> Gradient(u32 width, u32 height) {
       p[2] = 128;
     }
   return image;
+}
+
+// Writes a picture of one level straight through libjpeg: components of the colour space given,
+// arithmetic-coded when asked (else with optimised Huffman tables).
+void WriteWithLibjpeg(const std::string& path, u32 side, int components, J_COLOR_SPACE space, bool arithmetic) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(out);
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, out);
+  cinfo.image_width = side;
+  cinfo.image_height = side;
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  cinfo.arith_code = arithmetic ? TRUE : FALSE;
+  cinfo.optimize_coding = arithmetic ? FALSE : TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> row(size_t(side) * components, 128);
+  JSAMPROW rows[1] = {row.data()};
+  for (u32 y = 0; y < side; ++y) jpeg_write_scanlines(&cinfo, rows, 1);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::fclose(out);
 }
 
 class ReadJPEGImageTest : public ReaderTest {
@@ -205,27 +232,7 @@ TEST_F(ReadJPEGImageTest, CorpusFiles) {
 TEST_F(ReadJPEGImageTest, UnsupportedColourSpacesAreAnError) {
   // Two components: libjpeg has no colour space to convert them to.
   const std::string path = PathOf("two.jpg");
-  {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_TRUE(out);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = 8;
-    cinfo.image_height = 8;
-    cinfo.input_components = 2;
-    cinfo.in_color_space = JCS_UNKNOWN;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    JSAMPLE row[16] = {};
-    JSAMPROW rows[1] = {row};
-    for (int y = 0; y < 8; ++y) jpeg_write_scanlines(&cinfo, rows, 1);
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
-  }
+  WriteWithLibjpeg(path, 8, 2, JCS_UNKNOWN, false);
   const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(ReadJPEG(path).code, long(kQvErrVersion));
   EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -387,8 +394,45 @@ TEST_F(ReadJPEGImageTest, ImageAndDecoderShareOneBudget) {
   const size_t frame = bytes.find(B({0xFF, 0xC2}));
   ASSERT_NE(frame, std::string::npos);
   bytes.replace(frame + 5, 4, B({0x4E, 0x20, 0x4E, 0x20}));
+  // Long enough to hold a bit for each of its 6.25 million blocks, so that only the budget can
+  // refuse it.
+  bytes.append(800000, '\0');
   WriteFile("claims.jpg", bytes);
   EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrMemory));
+}
+
+TEST_F(ReadJPEGImageTest, AFileTooShortForThePictureItClaimsIsRefusedBeforeItIsMade) {
+  // 252 bytes whose progressive frame claims 15716 x 22274 colour pixels: refused as a file that
+  // ends early, not decoded from nothing for seconds into a gigabyte.
+  EXPECT_EQ(ReadJPEG(std::string(KINO_TEST_DATA) + "/fuzz/jpeg_reader/finds-jpeg_reader-oom.jpg").code,
+            long(kQvErrEndOfFile));
+  // A baseline file made to claim 8000 x 8000: 96 MB fit the budget, but 1.5 million blocks need
+  // more bits than the file has.
+  KINO_REQUIRE_CORPUS("jpeg/pillow");
+  std::string bytes = ReadWholeFile(corpus::Folder("jpeg/pillow") / "hopper.jpg");
+  const size_t sof = bytes.find(B({0xFF, 0xC0}));
+  ASSERT_NE(sof, std::string::npos);
+  bytes.replace(sof + 5, 4, B({0x1F, 0x40, 0x1F, 0x40}));
+  WriteFile("claims.jpg", bytes);
+  EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrEndOfFile));
+
+  // Pictures of one level, the smallest files of their size, still open: Huffman-coded (baseline
+  // and progressive, optimised tables) and arithmetic-coded, whose floor is far below a bit a block.
+  QvGrayscaleImage flat(2048, 2048, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
+  QvJPEGGlobalInfo settings;
+  DefaultJPEGSettings(settings);
+  for (u8 progressive : {0, 1}) {
+    settings.mProgressive = progressive;
+    const Outcome out = ReadJPEG(Write(flat, &settings));
+    ASSERT_TRUE(out.image) << int(progressive) << " raised " << out.code;
+    EXPECT_EQ(out.image->GetWidth(), 2048u);
+  }
+  const std::string arithmetic = PathOf("arithmetic.jpg");
+  WriteWithLibjpeg(arithmetic, 4096, 1, JCS_GRAYSCALE, true);
+  ASSERT_LT(std::filesystem::file_size(arithmetic), 4096u * 4096 / 64 / 8) << "below a bit a block";
+  const Outcome out = ReadJPEG(arithmetic);
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(out.image->GetHeight(), 4096u);
 }
 
 TEST_F(ReadJPEGImageTest, CompressionReportsProgressAndStopsOnCancel) {

@@ -302,6 +302,59 @@ TEST_F(QvPSDTest, LayerReadingErrors) {
   EXPECT_THROW(unopened.ReadFile(&closed), QvErrorCode);
 }
 
+TEST_F(QvPSDTest, ALayerItsChannelsCannotHoldIsRefusedBeforeItsImagesAreMade) {
+  // Every channel the layer reads is checked first: no image is made and none is left in the result.
+  auto layerOf = [](i32 side, std::vector<ChannelSpec> channels) {
+    LayerSpec layer;
+    layer.bottom = layer.right = side;
+    layer.channels = std::move(channels);
+    return MakeDoc({8, 3, "", Section({layer})});
+  };
+  const std::string counts2 = B({0, 2, 0, 2});  // two rows of two packed bytes each
+  struct Case {
+    const char* what;
+    std::string bytes;
+    long code;
+  } const cases[] = {
+      {"30000 x 30000 from a packed row", layerOf(30000, {{0, B({0, 2, 0x81, 7}), 1}}), kQvErrData},
+      {"30000 x 30000 from raw bytes", layerOf(30000, {{0, std::string(64, '\1')}}), kQvErrData},
+      // The colour channels hold their rows; the transparency read after them does not.
+      {"a short transparency channel", layerOf(2, {{0, counts2 + B({0x81, 1, 0x81, 1}), 1},
+                                                   {1, B({1, 1, 1, 1})},
+                                                   {2, B({1, 1, 1, 1})},
+                                                   {-1, B({1})}}),
+       kQvErrData},
+      {"packed rows below PackBits' floor", layerOf(200, {{0, std::string(400, '\0') + B({0x81, 7}), 1}}),
+       kQvErrData},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithDocument(c.bytes, [&](QvPSD& psd) {
+                Layer layer;
+                try {
+                  psd.ReadLayer(0, layer.r);
+                  ADD_FAILURE() << "read";
+                } catch (const QvErrorCode& e) {
+                  EXPECT_EQ(long(e.GetErrorCode()), c.code);
+                }
+                EXPECT_EQ(layer.r.colorImage, nullptr);
+                EXPECT_EQ(layer.r.transparencyImage, nullptr);
+              }),
+              0)
+        << c.what;
+  }
+  // Rows of 200 at PackBits' best, two runs each, are read.
+  std::string rows;
+  for (int y = 0; y < 200; ++y) rows += B({0, 4});
+  for (int y = 0; y < 200; ++y) rows += B({0x81, 5, 0xB9, 5});  // 128 + 72 fives
+  EXPECT_EQ(WithDocument(layerOf(200, {{0, rows, 1}}), [](QvPSD& psd) {
+              Layer layer;
+              psd.ReadLayer(0, layer.r);
+              ASSERT_NE(layer.r.colorImage, nullptr);
+              EXPECT_EQ(layer.r.colorImage->GetWidth(), 200u);
+            }),
+            0);
+}
+
 TEST_F(QvPSDTest, EmptyLayerGivesEmptyImages) {
   LayerSpec empty;
   empty.bottom = 0, empty.right = 0;

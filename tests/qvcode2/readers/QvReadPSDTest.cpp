@@ -247,6 +247,45 @@ TEST_F(QvReadPSDTest, DocumentsRefused) {
   EXPECT_EQ(CodeOf<QvReadPSD>("GIF89a and more"), long(kQvErrFormat));
 }
 
+TEST_F(QvReadPSDTest, AClaimTheFileCannotHoldIsRefusedBeforeTheImageIsMade) {
+  // 163 bytes claiming one CMYK row of 268 million columns in PackBits rows of a few bytes.
+  EXPECT_EQ(ReadWith<QvReadPSD>(std::string(KINO_TEST_DATA) + "/fuzz/psd_reader/finds-psd_reader-oom.psd").code,
+            long(kQvErrData));
+
+  // The composite's rows are held against the file before the caller is asked to make the image.
+  struct Case {
+    const char* what;
+    u16 compression;
+    u32 rows, rowBytes;
+    std::string data;  // from the position given, counts first when packed
+    long code;
+  } const cases[] = {
+      {"raw rows past the end", 0, 20000, 20000, std::string(6, '\1'), kQvErrEndOfFile},
+      {"packed rows past the end", 1, 2, 256, B({0, 4, 0, 4, 0x81, 7, 0x81, 7}), kQvErrEndOfFile},
+      {"a packed row stored in fewer bytes than PackBits can", 1, 1, 1000, B({0, 2, 0x81, 7}), kQvErrData},
+      // The fewest bytes PackBits can store rows of 256 in: two runs of 128 each.
+      {"packed rows at PackBits' best", 1, 2, 256, B({0, 4, 0, 4, 0x81, 7, 0x81, 7, 0x81, 9, 0x81, 9}), 0},
+  };
+  for (const Case& c : cases) {
+    WriteFile("planes", c.data);
+    QvFile file(LocationOfPath(PathOf("planes")));
+    file.Open(QvFile::kRead, 1, 0);
+    bool made = false;
+    u64 rowsRead = 0;
+    long code = 0;
+    try {
+      QvReadPSD::ReadCompositePlanes(file, 0, c.compression, 1, c.rows, c.rowBytes, 1, [&] { made = true; },
+                                     [&](u16, u32, const u8* row) { rowsRead += row[0] == row[c.rowBytes - 1]; });
+    } catch (const QvErrorCode& e) {
+      code = long(e.GetErrorCode());
+    }
+    file.Close();
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(made, c.code == 0) << c.what;
+    EXPECT_EQ(rowsRead, c.code == 0 ? c.rows : 0u) << c.what;
+  }
+}
+
 TEST_F(QvReadPSDTest, TruncatedFilesFail) {
   PSDSpec packed;
   packed.compression = 1;

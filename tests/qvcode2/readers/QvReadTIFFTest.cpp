@@ -121,6 +121,25 @@ std::string MakeTIFF(const TIFFSpec& s, const std::string& pixels) {
 
 std::vector<u8> RGBOf(const QvImage& image) { return Flatten(image).rgb; }
 
+// Writes a picture of one colour (every byte 0) with libtiff in the given compression: the smallest
+// file each codec makes of its size. 1-bit pictures are white (min-is-white), the rest grey.
+void WriteFlatTIFF(const std::string& path, u32 width, u32 height, u16 bits, u16 compression) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tif, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 9);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+  const std::vector<u8> row((u64(width) * bits + 7) / 8, 0);
+  for (u32 y = 0; y < height; ++y) ASSERT_EQ(TIFFWriteScanline(tif, const_cast<u8*>(row.data()), y, 0), 1) << y;
+  TIFFClose(tif);
+}
+
 class QvReadTIFFTest : public ReaderTest {
  protected:
   // Every read closes its file and a close flushes, so many small files go to memory where it can.
@@ -534,14 +553,45 @@ TEST_F(QvReadTIFFTest, UncompressedTiledImages) {
 }
 
 TEST_F(QvReadTIFFTest, ImageAndRasterShareOneBudget) {
-  // 12800 x 12500 RGB: the 480 MB image and the 640 MB raster it is made from each fit in a read's
-  // budget, but not together. Every strip is the same row of the small file.
+  // A white fax page of 16000 x 10000: the 480 MB RGB image and the 640 MB raster it is made from
+  // each fit in a read's budget, but not together. Group 4 stores such a page in a bit per row, so
+  // the small file does hold what it claims and only the budget can refuse it.
+  const std::string path = ScratchPath("page.tif");
+  WriteFlatTIFF(path, 16000, 10000, 1, COMPRESSION_CCITTFAX4);
+  EXPECT_EQ(ReadWith<QvReadTIFF>(path).code, long(kQvErrMemory));
+}
+
+TEST_F(QvReadTIFFTest, AFileTooShortForThePictureItClaimsIsRefusedBeforeItIsMade) {
+  // 4,993 bytes claiming 7188 x 32786 palette pixels in 16 x 16 uncompressed tiles, four of which
+  // are stored: refused as a file that ends early, not read as 235 MB of blank tiles.
+  EXPECT_EQ(ReadWith<QvReadTIFF>(std::string(KINO_TEST_DATA) + "/fuzz/tiff_reader/finds-tiff_reader-slow.tif").code,
+            long(kQvErrEndOfFile));
+  // Uncompressed strips: 3000 x 3000 grey needs 9 MB; a few bytes of rows do not hold them.
   TIFFSpec s;
-  s.photometric = QvReadTIFF::kRGB;
-  s.samples = 3;
-  s.width = 12800;
-  s.height = 12500;
+  s.photometric = QvReadTIFF::kBlackIsZero;
+  s.colormap.clear();
+  s.width = s.height = 3000;
   s.rowsPerStrip = 1;
   s.stripOffsets.assign(s.height, 8);
-  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, std::string(size_t(s.width) * 3, '\x40'))), long(kQvErrMemory));
+  EXPECT_EQ(CodeOf<QvReadTIFF>(MakeTIFF(s, std::string(3000, '\x40'))), long(kQvErrEndOfFile));
+
+  // The bound is the best each codec can do, so a flat picture, its smallest file, still opens.
+  struct Case {
+    const char* what;
+    u16 bits, compression;
+  } const cases[] = {
+      {"PackBits", 8, COMPRESSION_PACKBITS},
+      {"LZW", 8, COMPRESSION_LZW},
+      {"Deflate", 8, COMPRESSION_ADOBE_DEFLATE},
+      {"Group 4", 1, COMPRESSION_CCITTFAX4},
+      {"Group 3", 1, COMPRESSION_CCITTFAX3},
+  };
+  for (const Case& c : cases) {
+    const std::string path = ScratchPath("flat.tif");
+    WriteFlatTIFF(path, 3000, 3000, c.bits, c.compression);
+    const Outcome out = ReadWith<QvReadTIFF>(path);
+    ASSERT_TRUE(out.image) << c.what << " raised " << out.code;
+    EXPECT_EQ(out.image->GetWidth(), 3000u) << c.what;
+    EXPECT_EQ(out.image->GetHeight(), 3000u) << c.what;
+  }
 }
