@@ -67,7 +67,8 @@ TEST(DesktopStart, OpensTheWindowsAndPutsThemBackAtTheNextStart) {
   ASSERT_TRUE(display.Available()) << "Xvfb did not start";
   std::string home = (std::filesystem::temp_directory_path() / "kinoloop-desktop-XXXXXX").string();
   ASSERT_NE(mkdtemp(home.data()), nullptr);
-  std::ofstream(home + "/.kllogging").put('\n');
+  std::filesystem::create_directories(home + "/.config/kinoloop");
+  std::ofstream(home + "/.config/kinoloop/.kllogging").put('\n');
 
   auto start = [&](std::function<void()> act) {
     return InChild([&] {
@@ -95,7 +96,7 @@ TEST(DesktopStart, OpensTheWindowsAndPutsThemBackAtTheNextStart) {
             }),
             0);
 
-  std::ifstream in(home + "/kllogfile.txt");
+  std::ifstream in(home + "/.config/kinoloop/kllogfile.txt");
   std::stringstream log;
   log << in.rdbuf();
   const std::string text = log.str();
