@@ -95,13 +95,17 @@ void QvPrefFile::ReadWhole() {
     TakeOverEarlierFile();
     return;
   }
-  CloseOnExit guard(*this);
-  const u32 length = GetLength();
+  ReadRecordsFrom(*this);
+}
+
+void QvPrefFile::ReadRecordsFrom(QvFile& file) {
+  CloseOnExit guard(file);
+  const u32 length = file.GetLength();
   if (length > kMaxFileSize) QV_THROW(kQvErrData);
   if (length > 0) {
     std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[length]);
     QV_THROW_IF_NULL(buffer, kQvErrMemory);
-    ReadData(buffer.get(), length);
+    file.ReadData(buffer.get(), length);
     mBuffer = std::move(buffer);
     const u32 complete = CompleteRecordsSize(mBuffer.get(), length);
     if (complete != length) {
@@ -111,7 +115,7 @@ void QvPrefFile::ReadWhole() {
     mBufferSize = complete;
   }
   guard.Disarm();
-  Close();
+  file.Close();
 }
 
 void QvPrefFile::TakeOverEarlierFile() {
@@ -123,17 +127,12 @@ void QvPrefFile::TakeOverEarlierFile() {
   earlier.Set(spec, FourCC("vUda"), FourCC("pref"), -1);
   try {
     earlier.Open(kRead, 1, 0);
-    CloseOnExit guard(earlier);
-    const u32 length = earlier.GetLength();
-    if (length == 0 || length > kMaxFileSize) return;
-    std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[length]);
-    if (buffer == nullptr) return;
-    earlier.ReadData(buffer.get(), length);
-    mBufferSize = CompleteRecordsSize(buffer.get(), length);
-    mBuffer = std::move(buffer);
-    JqLog(kJqLogInfo, "preference file: the settings of %s taken over", (home + "/.config").c_str());
+    ReadRecordsFrom(earlier);
+    if (mBuffer) JqLog(kJqLogInfo, "preference file: the settings of %s taken over", (home + "/.config").c_str());
   } catch (const QvErrorCode&) {
     // Not readable: the settings start empty, as without it.
+    mBuffer.reset();
+    mBufferSize = 0;
   }
 }
 

@@ -54,6 +54,9 @@ class QvPrefFile : public QvFile {
 
  private:
   void ReadWhole();
+  // Reads the open file's complete records into the buffer and closes it; a file larger than
+  // kMaxFileSize raises 28 before anything is read.
+  void ReadRecordsFrom(QvFile& file);
   void TakeOverEarlierFile();
   void SetAside(const QvErrorCode& why);
 
