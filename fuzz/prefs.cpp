@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)ready;
-  fuzz::WriteFile(fuzz::ScratchFolder() / ".config" / "Kinoloop Preferences", data, size);
+  fuzz::WriteFile(fuzz::ScratchFolder() / ".config" / "kinoloop" / "Kinoloop Preferences", data, size);
   try {
     QvPrefFile prefs;
     u32 value = 0;

@@ -4,6 +4,7 @@
 #include "application/app/CKinoloopApp.h"
 
 #include <array>
+#include <string>
 #include <memory>
 
 #include "application/KlNavFilters.h"
@@ -16,6 +17,7 @@
 #include "application/controls/KLRegisterControlClasses.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/dialogs/KLProgressIndicator.h"
+#include "application/dialogs/QvAlertString.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/CDocWindow.h"
@@ -100,6 +102,21 @@ Rect ScreenBounds() {
   Rect screen{};
   GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
   return screen;
+}
+
+// One alert for a preference file that could not be used, naming it and where it went.
+void ReportUnusablePrefs(const QvPrefFile& prefs) {
+  FSSpec spec;
+  prefs.GetFSSpec(spec);
+  std::string path;
+  if (FSSpecToPath(&spec, &path) != noErr) path.assign(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
+  std::string message = "The preference file \u201C" + path + "\u201D could not be used, so the default settings are used";
+  if (prefs.SetAsideName().empty()) {
+    message += " and will not be saved.";
+  } else {
+    message += ". The file was kept as \u201C" + prefs.SetAsideName() + "\u201D.";
+  }
+  QvAlertString(message.c_str());
 }
 
 }  // namespace
@@ -207,6 +224,7 @@ void CKinoloopApp::Initialize() {
     JqDebug("QvPrefFile");
     JqDebug("Default prefs");
     OpenPrefs();
+    if (sPrefs->FoundUnusable()) ReportUnusablePrefs(*sPrefs);
 
     JqDebug("Testing GetFNum of geneva");
     SInt16 geneva = 0;

@@ -150,7 +150,17 @@ CGIFDoc* CKinoloopApp::MakeDocument(FSSpec* file) {
 
 LModelObject* CKinoloopApp::MakeNewDocument() { return MakeDocument(nullptr); }
 
-void CKinoloopApp::OpenDocument(FSSpec* file) { MakeDocument(file); }
+void CKinoloopApp::OpenDocument(FSSpec* file) {
+  // A file already open is shown, not read again: two documents of one file would overwrite each
+  // other's saves.
+  for (LDocument* open : LDocument::GetDocumentList()) {
+    if (auto* doc = dynamic_cast<CQvDoc*>(open); doc != nullptr && doc->UsesFileSpec(*file)) {
+      doc->BringToFront();
+      return;
+    }
+  }
+  MakeDocument(file);
+}
 
 void CKinoloopApp::DoReopenApp() {
   if (UDesktop::FetchTopRegular() == nullptr && !UDesktop::FrontWindowIsModal()) ObeyCommand(cmd_New, nullptr);

@@ -23,11 +23,11 @@ constexpr Size kGrowZoneReserve = 300000;
 // Every level but trace.
 constexpr int kDebugLogMask = ~kJqLogTrace;
 
-// The log stays off unless the user put the marker file in the home folder. Answers the log file,
-// null when logging is off or its file could not be opened.
+// The log stays off unless the user put the marker file in the Preferences folder, where the log
+// then goes too. Answers the log file, null when logging is off or its file could not be opened.
 std::FILE* StartDebugLog() {
   std::string folder;
-  if (GetHomeFolderPath(&folder) == noErr && !folder.empty())
+  if (GetPreferencesFolderPath(&folder) == noErr && !folder.empty())
     folder += '/';
   else
     folder.clear();

@@ -15,6 +15,7 @@
 #include "mccode2/McNavServices.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/UNavServicesDialogs.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacGestalt.h"
 #include "platform/toolbox/MacNavigation.h"
@@ -92,7 +93,7 @@ void WriteGIF(QvAnimation& animation, std::unique_ptr<QvGIFGlobalInfo> global, c
 
 // The put-file dialog of the export: the chosen file and whether the user agreed to replace it. False
 // when nothing was chosen; a dialog error is raised as the framework's code (-128 for a cancel).
-bool AskExportFile(ConstStr255Param proposedName, FSSpec& outSpec, bool& outReplacing) {
+bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSSpec& outSpec, bool& outReplacing) {
   McNavEventUPP eventProc(KlNavEventProc);
   NavReplyRecord reply{};
   OSErr err = noErr;
@@ -108,7 +109,8 @@ bool AskExportFile(ConstStr255Param proposedName, FSSpec& outSpec, bool& outRepl
       const char message[] = "Export Optimized GIF image to:";
       options.message[0] = sizeof message - 1;
       std::memcpy(options.message + 1, message, sizeof message - 1);
-      err = NavPutFile(nullptr, &reply, &options, eventProc, FourCC("****"), FourCC("????"), nullptr);
+      const UNavServicesDialogs::StStartFolder location(startFolder);
+      err = NavPutFile(location.Get(), &reply, &options, eventProc, FourCC("****"), FourCC("????"), nullptr);
       if (err == noErr && reply.validRecord) {
         err = AEGetNthPtr(&reply.selection, 1, typeFSS, nullptr, nullptr, &outSpec, sizeof outSpec, nullptr);
         chosen = err == noErr;
@@ -177,7 +179,9 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
 
 Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
   Boolean replacing = false;
-  if (!ChooseSaveFile(outSpec, replacing, recordIt)) return false;
+  // The chooser starts beside the document's file; a new document's where the last file was chosen.
+  FSSpec folder;
+  if (!ChooseSaveFile(outSpec, replacing, recordIt, GetFolderSpec(folder) ? &folder : nullptr)) return false;
   // The file being replaced is not deleted first: the new one takes its place once it is complete.
   mReplaceApproved = replacing != 0;
   DoAESave(outSpec, FourCC("****"));
@@ -189,7 +193,8 @@ void CGIFDoc::DoExport() {
   GetDescriptor(name);
   FSSpec spec{};
   bool replacing = false;
-  if (!AskExportFile(name, spec, replacing)) return;
+  FSSpec folder;
+  if (!AskExportFile(name, GetFolderSpec(folder) ? &folder : nullptr, spec, replacing)) return;
 
   // The optimiser works on a copy; the document stays as it is. Should the document as it stands be
   // the smaller file, the optimiser asks for it again rather than keeping a second copy throughout.

@@ -1,5 +1,6 @@
 #include "application/document/CQvDoc.h"
 
+#include <filesystem>
 #include <string>
 
 #include "platform/framework/LWindow.h"
@@ -8,6 +9,33 @@
 #include "platform/toolbox/MacTypes.h"
 
 CQvDoc::~CQvDoc() { delete mWindow; }
+
+bool CQvDoc::GetFolderSpec(FSSpec& outFolder) const {
+  if (!IsSpecified()) return false;
+  FSSpec file;
+  FileLocator().GetFSSpec(file);
+  const unsigned char noName[1] = {0};
+  return FSMakeFSSpec(file.vRefNum, file.parID, noName, &outFolder) == noErr;
+}
+
+Boolean CQvDoc::UsesFileSpec(const FSSpec& spec) const {
+  if (!IsSpecified()) return false;
+  FSSpec own;
+  FileLocator().GetFSSpec(own);
+  std::string ownPath, otherPath;
+  if (FSSpecToPath(&own, &ownPath) != noErr || FSSpecToPath(&spec, &otherPath) != noErr) return false;
+  // Each path with its links followed; a file that is gone compares by the path as written.
+  auto resolved = [](const std::string& path) {
+    std::error_code failed;
+    std::filesystem::path real = std::filesystem::canonical(path, failed);
+    return failed ? std::filesystem::path(path).lexically_normal() : real;
+  };
+  return resolved(ownPath) == resolved(otherPath);
+}
+
+void CQvDoc::BringToFront() {
+  if (mWindow != nullptr) mWindow->Select();
+}
 
 Boolean CQvDoc::AllowSubRemoval(LCommander* sub) {
   if (mWindow == nullptr || sub != static_cast<LCommander*>(mWindow)) return true;

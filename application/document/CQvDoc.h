@@ -18,6 +18,12 @@ class CQvDoc : public LDocument, private QvFileLocator {
 
   // Whether the document has a file (the framework's flag, not the locator's).
   using LDocument::IsSpecified;
+  // The folder of the document's file, as the folder's own FSSpec; false without a file.
+  bool GetFolderSpec(FSSpec& outFolder) const;
+  // Whether the document's file is that file: the same path once links are followed.
+  Boolean UsesFileSpec(const FSSpec& spec) const override;
+  // Shows the document's window in front of the other documents.
+  void BringToFront();
 
   // Removing the document window closes the document instead (through the close Apple event when
   // one is being handled); the window itself is never removed here.

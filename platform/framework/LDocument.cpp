@@ -107,13 +107,14 @@ void LDocument::DoSave() {}
 
 void LDocument::DoAESave(FSSpec&, OSType) {}
 
-Boolean LDocument::ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt) {
+Boolean LDocument::ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt,
+                                  const FSSpec* startFolder) {
   SaveFileChooser chooser = Chooser();
   if (!chooser) return false;
   Str255 name;
   GetDescriptor(name);
   outReplacing = false;
-  if (!chooser(name, typeWildCard, outSpec, outReplacing)) return false;
+  if (!chooser(name, typeWildCard, outSpec, outReplacing, startFolder)) return false;
   if (recordIt) SendAESaveAs(outSpec, typeWildCard, false);
   return true;
 }

@@ -79,16 +79,19 @@ class LDocument : public LCommander, public LModelObject {
   virtual SaveAnswer AskSaveChanges(SaveQuestionKind kind);
 
   // The put-file chooser the default AskSaveAs runs: false when cancelled; replacing tells that
-  // the user agreed to replace an existing file. The framework's put-file dialog serves until another
-  // is installed; with none (null) saving as is cancelled.
+  // the user agreed to replace an existing file; it starts in startFolder when one is given. The
+  // framework's put-file dialog serves until another is installed; with none (null) saving as is
+  // cancelled.
   using SaveFileChooser = Boolean (*)(ConstStr255Param proposedName, OSType fileType, FSSpec& outSpec,
-                                      Boolean& outReplacing);
+                                      Boolean& outReplacing, const FSSpec* startFolder);
   static void SetSaveFileChooser(SaveFileChooser chooser);
 
  protected:
-  // The first half of AskSaveAs: the chooser proposing the descriptor, and the save-as recorded
-  // when recordIt is set. False when cancelled; nothing is deleted or saved.
-  Boolean ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt);
+  // The first half of AskSaveAs: the chooser proposing the descriptor (starting in startFolder when
+  // given), and the save-as recorded when recordIt is set. False when cancelled; nothing is deleted
+  // or saved.
+  Boolean ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt,
+                         const FSSpec* startFolder = nullptr);
   // Saves as the save answer asks; false when the save was cancelled or did not succeed.
   Boolean SaveForClosing(Boolean recordIt);
 

@@ -3,11 +3,19 @@
 #include <cstring>
 
 #include "platform/framework/UDesktop.h"
+#include "platform/toolbox/AppleEvents.h"
 
 namespace UNavServicesDialogs {
 
+StStartFolder::StStartFolder(const FSSpec* folder) {
+  AEInitializeDesc(&mDesc);
+  mHave = folder != nullptr && AECreateDesc(typeFSS, folder, sizeof *folder, &mDesc) == noErr;
+}
+
+StStartFolder::~StStartFolder() { AEDisposeDesc(&mDesc); }
+
 Boolean AskSaveFile(ConstStr255Param defaultName, OSType fileType, FSSpec& outFileSpec, Boolean& outReplacing,
-                    NavDialogOptionFlags flags) {
+                    NavDialogOptionFlags flags, const FSSpec* startFolder) {
   outReplacing = false;
   NavDialogOptions options;
   if (NavGetDefaultDialogOptions(&options) != noErr) return false;
@@ -15,7 +23,8 @@ Boolean AskSaveFile(ConstStr255Param defaultName, OSType fileType, FSSpec& outFi
   if (defaultName) std::memcpy(options.savedFileName, defaultName, size_t(defaultName[0]) + 1);
   NavReplyRecord reply{};
   UDesktop::Deactivate();
-  const OSErr err = NavPutFile(nullptr, &reply, &options, nullptr, fileType, FourCC("????"), nullptr);
+  const StStartFolder location(startFolder);
+  const OSErr err = NavPutFile(location.Get(), &reply, &options, nullptr, fileType, FourCC("????"), nullptr);
   UDesktop::Activate();
   if (err != noErr || !reply.validRecord) {
     NavDisposeReply(&reply);
@@ -33,8 +42,8 @@ Boolean AskSaveFile(ConstStr255Param defaultName, OSType fileType, FSSpec& outFi
 }
 
 Boolean AskSaveFileForDocument(ConstStr255Param defaultName, OSType fileType, FSSpec& outFileSpec,
-                               Boolean& outReplacing) {
-  return AskSaveFile(defaultName, fileType, outFileSpec, outReplacing);
+                               Boolean& outReplacing, const FSSpec* startFolder) {
+  return AskSaveFile(defaultName, fileType, outFileSpec, outReplacing, kNavNoTypePopup, startFolder);
 }
 
 }  // namespace UNavServicesDialogs

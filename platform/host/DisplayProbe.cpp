@@ -2,12 +2,10 @@
 
 namespace host {
 
-bool DisplayAvailable() {
-  // Asking X directly: FLTK's own opening of the display ends the process when it fails.
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XCloseDisplay(display);
-  return true;
-}
+// The program's one connection to X, which FLTK is then given: with a connection opened only to
+// look and closed again, a server that resets when its last client leaves (Xvfb as tests and CI
+// run it) could be resetting just as FLTK's own open came. Asking X directly also keeps a missing
+// display from ending the process, as FLTK's open would. Null when there is no display.
+_XDisplay* OpenDisplay() { return XOpenDisplay(nullptr); }
 
 }  // namespace host

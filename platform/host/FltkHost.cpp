@@ -18,11 +18,13 @@
 #include "platform/host/HostInput.h"
 
 // FLTK's, declared in its X header, which cannot be included here (see above).
+struct _XDisplay;
+void fl_open_display(_XDisplay* display);
 void fl_close_display();
 
 namespace host {
 
-bool DisplayAvailable();
+_XDisplay* OpenDisplay();
 
 namespace {
 
@@ -463,7 +465,9 @@ void DesktopWindow::resize(int x, int y, int w, int h) {
 }  // namespace
 
 std::unique_ptr<Host> MakeWindowedHost(const char* title) {
-  if (!DisplayAvailable()) return nullptr;
+  _XDisplay* display = OpenDisplay();
+  if (!display) return nullptr;
+  fl_open_display(display);
   return std::make_unique<FltkHost>(title);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -447,6 +448,22 @@ OSErr HDelete(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName) {
   Lock lock(macfs::TableMutex());
   if (IsOpenHere(info.st_dev, info.st_ino)) return fBsyErr;
   if (::unlink(where.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  return noErr;
+}
+
+OSErr HRename(SInt16 vRefNum, SInt32 dirID, ConstStr255Param oldName, ConstStr255Param newName) {
+  Resolved from;
+  Resolved to;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, oldName, &from)) return err;
+  if (OSErr err = macfs::Resolve(vRefNum, dirID, newName, &to)) return err;
+  int renamed = ::renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && errno == EINVAL) {
+    // A file system that cannot rename without replacing: look first, as well as one can.
+    struct stat info;
+    if (::lstat(to.path.c_str(), &info) == 0) return dupFNErr;
+    renamed = ::rename(from.path.c_str(), to.path.c_str());
+  }
+  if (renamed != 0) return errno == EEXIST ? OSErr(dupFNErr) : OSErrFromErrno(errno, FileErrContext::kOther);
   return noErr;
 }
 

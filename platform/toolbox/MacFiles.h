@@ -146,6 +146,9 @@ OSErr PBGetCatInfoSync(CInfoPBPtr pb);
 OSErr HCreate(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, OSType creator, OSType fileType);
 // Deletes a file or an empty folder; fBsyErr while the file is open here or the folder not empty.
 OSErr HDelete(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName);
+// Gives the item (a file, a folder, or a link itself, never what it points to) a new name in its
+// folder. dupFNErr when the new name is taken: nothing is ever replaced.
+OSErr HRename(SInt16 vRefNum, SInt32 dirID, ConstStr255Param oldName, ConstStr255Param newName);
 // Creator and type from the file's finder information; a file without it gets '????' as creator and
 // a type derived from its content (see SetMovieFileProbe).
 OSErr HGetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FInfo* fndrInfo);

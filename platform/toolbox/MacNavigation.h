@@ -133,8 +133,8 @@ enum : OSErr {
 // No type pop-up, previews allowed, several files allowed; empty texts.
 OSErr NavGetDefaultDialogOptions(NavDialogOptions* dialogOptions);
 
-// defaultLocation: an 'fss ' of a folder to start in, or null for the folder last shown (the home
-// folder at first). noErr with a valid reply, userCanceledErr (-128) with an invalid one.
+// defaultLocation: an 'fss ' of a folder to start in, or null for the folder of the last file
+// chosen, and before any the current folder. noErr with a valid reply, userCanceledErr (-128) with an invalid one.
 // The preview procedure and the type list are accepted and not used.
 OSErr NavChooseFile(const AEDesc* defaultLocation, NavReplyRecord* reply, const NavDialogOptions* dialogOptions,
                     NavEventUPP eventProc, NavPreviewUPP previewProc, NavObjectFilterUPP filterProc,
@@ -147,6 +147,7 @@ OSErr NavPutFile(const AEDesc* defaultLocation, NavReplyRecord* reply, const Nav
                  NavEventUPP eventProc, OSType fileType, OSType fileCreator, void* callBackUD);
 OSErr NavDisposeReply(NavReplyRecord* reply);
 
-// The folder a chooser starts in when no default location is given (tests point it at a
-// temporary folder); an empty path goes back to the home folder.
+// The folder a chooser starts in when no default location is given and none was used yet (tests
+// point it at a temporary folder, in place of the current folder); an empty path goes back to the
+// current folder. Forgets the folder last used.
 void NavSetStartFolderForTesting(const std::string& path);

@@ -820,6 +820,10 @@ std::string StartFolder(const AEDesc* defaultLocation) {
   }
   if (!gLastFolder.empty() && IsFolder(gLastFolder)) return gLastFolder;
   if (!gStartFolderForTesting.empty()) return gStartFolderForTesting;
+  // The folder the program was started from, as a command line user expects.
+  std::error_code failed;
+  const fs::path current = fs::current_path(failed);
+  if (!failed && IsFolder(current.string())) return current.string();
   return HomeFolder();
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "jqal/JqLog.h"
+#include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacFolders.h"
 #include "qvcode2/base/QvErrorCode.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 constexpr u32 kRecordHeaderSize = 8;
 constexpr const char kPrefFileName[] = "Kinoloop Preferences";
+// Names tried for an unusable file before giving up: "… (unusable)", "… (unusable 2)", ….
+constexpr int kSetAsideAttempts = 100;
 
 u32 ReadBE(const u8* bytes) {
   return (u32(bytes[0]) << 24) | (u32(bytes[1]) << 16) | (u32(bytes[2]) << 8) | bytes[3];
@@ -68,19 +72,40 @@ QvPrefFile::~QvPrefFile() = default;
 void QvPrefFile::Read() {
   mBuffer.reset();
   mBufferSize = 0;
+  mFoundUnusable = false;
+  mMemoryOnly = false;
+  mSetAsideName.clear();
+  try {
+    ReadWhole();
+  } catch (const QvErrorCode& error) {
+    mBuffer.reset();
+    mBufferSize = 0;
+    SetAside(error);
+  }
+}
+
+void QvPrefFile::ReadWhole() {
   try {
     Open(kRead, 1, 0);
   } catch (const QvErrorCode& error) {
     if (error.GetErrorCode() != kQvErrFileNotFound) throw;
+    // Nothing there that opens. Creating answers a duplicate name when something is there after
+    // all: a folder, a link leading nowhere or to a device.
     Create();
+    TakeOverEarlierFile();
     return;
   }
-  CloseOnExit guard(*this);
-  const u32 length = GetLength();
+  ReadRecordsFrom(*this);
+}
+
+void QvPrefFile::ReadRecordsFrom(QvFile& file) {
+  CloseOnExit guard(file);
+  const u32 length = file.GetLength();
+  if (length > kMaxFileSize) QV_THROW(kQvErrData);
   if (length > 0) {
     std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[length]);
     QV_THROW_IF_NULL(buffer, kQvErrMemory);
-    ReadData(buffer.get(), length);
+    file.ReadData(buffer.get(), length);
     mBuffer = std::move(buffer);
     const u32 complete = CompleteRecordsSize(mBuffer.get(), length);
     if (complete != length) {
@@ -90,11 +115,61 @@ void QvPrefFile::Read() {
     mBufferSize = complete;
   }
   guard.Disarm();
-  Close();
+  file.Close();
+}
+
+void QvPrefFile::TakeOverEarlierFile() {
+  std::string home;
+  if (GetHomeFolderPath(&home) != noErr) return;
+  FSSpec spec;
+  if (FSSpecFromPath((home + "/.config/" + kPrefFileName).c_str(), &spec) != noErr) return;
+  QvFile earlier;
+  earlier.Set(spec, FourCC("vUda"), FourCC("pref"), -1);
+  try {
+    earlier.Open(kRead, 1, 0);
+    ReadRecordsFrom(earlier);
+    if (mBuffer) JqLog(kJqLogInfo, "preference file: the settings of %s taken over", (home + "/.config").c_str());
+  } catch (const QvErrorCode&) {
+    // Not readable: the settings start empty, as without it.
+    mBuffer.reset();
+    mBufferSize = 0;
+  }
+}
+
+void QvPrefFile::SetAside(const QvErrorCode& why) {
+  mFoundUnusable = true;
+  mMemoryOnly = true;
+  JqWarning("preference file unusable (error %u, %d); the defaults are used", unsigned(why.GetErrorCode()),
+            int(why.GetPlatformCode()));
+  FSSpec spec;
+  GetFSSpec(spec);
+  for (int attempt = 1; attempt <= kSetAsideAttempts; ++attempt) {
+    std::string name = std::string(kPrefFileName) + " (unusable";
+    if (attempt > 1) name += " " + std::to_string(attempt);
+    name += ")";
+    Str255 newName;
+    newName[0] = u8(name.size());
+    std::memcpy(newName + 1, name.data(), name.size());
+    const OSErr err = HRename(spec.vRefNum, spec.parID, spec.name, newName);
+    if (err == dupFNErr) continue;
+    if (err != noErr) {
+      JqWarning("preference file could not be set aside (%d); settings are not kept", int(err));
+      return;
+    }
+    mSetAsideName = name;
+    break;
+  }
+  if (mSetAsideName.empty()) return;
+  try {
+    Create();
+    mMemoryOnly = false;
+  } catch (const QvErrorCode& error) {
+    JqWarning("a new preference file could not be made (%u); settings are not kept", unsigned(error.GetErrorCode()));
+  }
 }
 
 void QvPrefFile::Write() {
-  if (mBuffer == nullptr) return;
+  if (mBuffer == nullptr || mMemoryOnly) return;
   try {
     Open(kWrite, 1, 0);
   } catch (const QvErrorCode& error) {

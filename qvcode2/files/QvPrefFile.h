@@ -2,15 +2,25 @@
 // The preference file, "Kinoloop Preferences" in the Preferences folder: records back to back, each
 // a key (four characters, big-endian), a value length (u32, big-endian) and the value's bytes as they
 // lie in memory. Read whole at construction, kept in memory, written whole by an explicit Write.
+// A file that cannot be used (not a readable file, or far larger than the settings ever grow) is
+// set aside under another name beside it, never deleted, and the settings start empty.
 
 #include <memory>
+#include <string>
 
+#include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
 
 class QvPrefFile : public QvFile {
  public:
+  // Every setting of the program together takes about 52 KB; a larger file is not one of ours, and
+  // nothing reads more than this of it.
+  static constexpr u32 kMaxFileSize = 1u << 20;
+
   // Finds the Preferences folder (creating it when missing) and reads the file; a missing file is
-  // created empty. A folder that cannot be found raises its mapped error.
+  // created empty (holding, once written, the settings of a file that earlier versions kept in
+  // <home>/.config, which stays as it is), an unusable one is set aside. A folder that cannot be found raises its mapped
+  // error.
   QvPrefFile();
   // Frees the records; never writes and never throws. Whoever wants the settings kept calls Write.
   ~QvPrefFile();
@@ -18,10 +28,17 @@ class QvPrefFile : public QvFile {
   QvPrefFile& operator=(const QvPrefFile&) = delete;
 
   // A file that ends inside a record keeps the records before it and logs a warning; the rest reads
-  // as absent.
+  // as absent. A file that cannot be opened or read, or is larger than kMaxFileSize, is renamed
+  // beside itself and an empty file made in its place; when it cannot be renamed, the settings are
+  // kept in memory only and Write leaves the file alone.
   void Read();
-  // Writes every record and cuts the file to them. Nothing to do without records.
+  // Writes every record and cuts the file to them. Nothing to do without records, or when an
+  // unusable file could not be set aside.
   void Write();
+  // Whether Read found the file unusable, and the name it has now (empty when it could not be
+  // renamed); the caller tells the user.
+  bool FoundUnusable() const { return mFoundUnusable; }
+  const std::string& SetAsideName() const { return mSetAsideName; }
   void UseDefaultPrefs() {}
   bool Empty() const { return mBuffer == nullptr || mBufferSize == 0; }
 
@@ -36,6 +53,16 @@ class QvPrefFile : public QvFile {
   void SetPref(u32 key, const void* data, u32 size);
 
  private:
+  void ReadWhole();
+  // Reads the open file's complete records into the buffer and closes it; a file larger than
+  // kMaxFileSize raises 28 before anything is read.
+  void ReadRecordsFrom(QvFile& file);
+  void TakeOverEarlierFile();
+  void SetAside(const QvErrorCode& why);
+
   std::unique_ptr<u8[]> mBuffer;
   u32 mBufferSize = 0;
+  bool mFoundUnusable = false;
+  bool mMemoryOnly = false;
+  std::string mSetAsideName;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LDocument.h"
+#include "platform/framework/LWindow.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/host/Host.h"
 #include "platform/toolbox/AppleEvents.h"
@@ -308,4 +310,120 @@ TEST_F(AppCommandsTest, AnotherLoopsEventPassLeavesInputToThatLoop) {
   }
   EXPECT_EQ(mApp->dispatched, (std::vector<EventKind>{updateEvt, activateEvt, osEvt}));
   EXPECT_TRUE(LDocument::GetDocumentList().empty());
+}
+
+// A file already open, whatever path leads to it, brings its window to the front instead of
+// making a second document of it: two documents of one file would overwrite each other's saves.
+TEST_F(AppCommandsTest, OpeningAFileAlreadyOpenBringsItsWindowToTheFront) {
+  const fs::path other = mFolder / "other";
+  fs::create_directory(other);
+  WriteFile(other / "a.gif", kTinyGIF, sizeof kTinyGIF);  // same name, another file
+  fs::create_symlink(mFolder / "a.gif", fs::path(HomeFolder()) / "link.gif");
+  auto open = [](const std::vector<fs::path>& paths) {
+    AppleEvent event = OpenEvent(paths);
+    AppleEvent reply{};
+    EXPECT_EQ(OpenHandler(&event, &reply, 0), noErr);
+    AEDisposeDesc(&event);
+  };
+  auto front = [] {
+    LWindow* window = UDesktop::FetchTopRegular();
+    Str255 title = {0};
+    if (window) window->GetDescriptor(title);
+    return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+  };
+  open({mFolder / "a.gif", mFolder / "b.gif"});
+  ASSERT_EQ(DocumentTitles(), (std::vector<std::string>{"a.gif", "b.gif"}));
+  ASSERT_EQ(front(), "b.gif");
+
+  const struct {
+    const char* how;
+    std::function<void()> open;
+    std::string front;
+  } cases[] = {
+      {"chosen again in the Open chooser",
+       [&] {
+         ASSERT_TRUE(RunScript({[&] {
+           Shortcut('o');
+           TypeKey("a");
+           PressReturn();
+         }}));
+       },
+       "a.gif"},
+      {"through a path with a folder step back", [&] { open({other / ".." / "b.gif"}); }, "b.gif"},
+      {"through a link", [&] { open({fs::path(HomeFolder()) / "link.gif"}); }, "a.gif"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.open();
+    Settle();
+    EXPECT_EQ(DocumentTitles(), (std::vector<std::string>{"a.gif", "b.gif"}));
+    EXPECT_EQ(front(), c.front);
+  }
+  // A file of the same name in another folder is another document.
+  open({other / "a.gif"});
+  EXPECT_EQ(LDocument::GetDocumentList().size(), 3u);
+  EXPECT_TRUE(ShownAlerts().empty());
+}
+
+// Open starts where the last file was chosen, before any in the current folder; Save As and Export
+// start beside the document's own file, a new document's where the last file was chosen.
+TEST_F(AppCommandsTest, ChoosersStartInTheFolderTheUserExpects) {
+  NavSetStartFolderForTesting("");
+  const fs::path current = fs::path(HomeFolder()) / "current", elsewhere = fs::path(HomeFolder()) / "elsewhere";
+  const fs::path saved = mFolder / "saved";
+  fs::create_directory(current);
+  fs::create_directory(elsewhere);
+  fs::create_directory(saved);
+  WriteFile(current / "here.gif", kTinyGIF, sizeof kTinyGIF);
+  WriteFile(saved / "kept.gif", kTinyGIF, sizeof kTinyGIF);
+  const fs::path before = fs::current_path();
+  fs::current_path(current);
+  auto chooseAll = [&] {
+    return RunScript({[&] {
+      Shortcut('o');
+      TypeKey("a", host::kModControl);
+      PressReturn();
+    }});
+  };
+
+  // First Open: the current folder.
+  ASSERT_TRUE(chooseAll());
+  EXPECT_EQ(DocumentTitles(), (std::vector<std::string>{"here.gif"}));
+  // Once a file was chosen there, Open goes back there whatever the current folder is now.
+  fs::current_path(elsewhere);
+  for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
+  ASSERT_TRUE(chooseAll());
+  EXPECT_EQ(DocumentTitles(), (std::vector<std::string>{"here.gif"}));
+  fs::current_path(before);
+
+  // Save As and Export of a document with a file: beside it, though another folder was used last.
+  AppleEvent event = OpenEvent({saved / "kept.gif"});
+  AppleEvent reply{};
+  ASSERT_EQ(OpenHandler(&event, &reply, 0), noErr);
+  AEDisposeDesc(&event);
+  auto* kept = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
+  ASSERT_NE(kept, nullptr);
+  auto putName = [&](const std::string& name) {
+    TypeKey("a", host::kModControl);
+    TypeText(name);
+    PressReturn();
+  };
+  putName("exported.gif");
+  ASSERT_TRUE(kept->ProcessCommand(8101, nullptr));
+  EXPECT_TRUE(fs::is_regular_file(saved / "exported.gif"));
+  putName("copy.gif");
+  ASSERT_TRUE(kept->ProcessCommand(cmd_SaveAs, nullptr));
+  EXPECT_TRUE(fs::is_regular_file(saved / "copy.gif"));
+
+  // A new document's Save As: the folder last used, which is now the one of the copy.
+  fs::current_path(elsewhere);
+  ASSERT_TRUE(mApp->ObeyCommand(cmd_New, nullptr));
+  auto* fresh = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
+  ASSERT_NE(fresh, nullptr);
+  putName("new.gif");
+  ASSERT_TRUE(fresh->ProcessCommand(cmd_SaveAs, nullptr));
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_regular_file(saved / "new.gif"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(ShownAlerts().empty());
 }

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ extern "C" int fdatasync(int fd) {
 
 namespace {
 
+// The names in a folder, hidden ones included.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
 std::string Contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -106,7 +114,7 @@ std::string gChosen;
 bool gReplacing = false;
 std::vector<std::string> gProposed;
 
-Boolean ScriptedChooser(ConstStr255Param proposed, OSType, FSSpec& spec, Boolean& replacing) {
+Boolean ScriptedChooser(ConstStr255Param proposed, OSType, FSSpec& spec, Boolean& replacing, const FSSpec*) {
   gProposed.emplace_back(reinterpret_cast<const char*>(proposed + 1), proposed[0]);
   if (gChosen.empty()) return false;
   const OSErr err = FSSpecFromPath(gChosen.c_str(), &spec);
@@ -359,14 +367,13 @@ TEST_F(CGIFDocSaveTest, ADocumentWithoutFramesIsWrittenAsAWholeGIF) {
   gChosen = (mFolder / "empty.gif").string();
   FSSpec spec;
   ASSERT_TRUE(doc->AskSaveAs(spec, false));
-  // Exported too (Return takes the proposed name in the folder shown).
-  const fs::path exports = fs::path(HomeFolder()) / "exports";
-  fs::create_directory(exports);
-  NavSetStartFolderForTesting(exports.string());
+  // Exported too, beside the file it was saved as.
+  TypeKey("a", host::kModControl);
+  TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
   ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
   delete doc;
-  for (const fs::path& path : {fs::path(gChosen), exports / "empty.gif"}) {
+  for (const fs::path& path : {fs::path(gChosen), mFolder / "exported.gif"}) {
     SCOPED_TRACE(path.string());
     const std::string bytes = Contents(path);
     ASSERT_GT(bytes.size(), 13u);
@@ -593,21 +600,22 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
   GlobalOf(*doc).mLoopCount = 3;
   doc->SetModified(true);
   const Snapshot before(*doc);
-  const fs::path exports = fs::path(HomeFolder()) / "exports";
-  fs::create_directory(exports);
-  NavSetStartFolderForTesting(exports.string());
+  const std::set<std::string> files = Names(mFolder);
 
   // Cancelled: nothing is written and nothing is said.
   Desktop().PostSpecialKey(host::kCharEscape);
   ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
-  EXPECT_TRUE(fs::is_empty(exports));
+  EXPECT_EQ(Names(mFolder), files);
   EXPECT_TRUE(ShownAlerts().empty());
 
-  // Return takes the proposed name, the document's, in the folder shown.
+  // The chooser starts beside the document's file.
+  const fs::path exported = mFolder / "exported.gif";
+  TypeKey("a", host::kModControl);
+  TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
   ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
   EXPECT_TRUE(ShownAlerts().empty());
-  const giftest::FileValues file = giftest::ReadGIF((exports / "muybridge.gif").string());
+  const giftest::FileValues file = giftest::ReadGIF(exported.string());
   ASSERT_EQ(file.code, 0u);
   EXPECT_EQ(file.width, doc->GetAnimPtr()->GetGlobalWidth());
   EXPECT_EQ(file.height, doc->GetAnimPtr()->GetGlobalHeight());
@@ -621,10 +629,10 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
       Play(file.width, file.height, LayersOf(file), Pack(g.mGlobalCT.GetTableColor(g.mBackgroundIndex)));
   ASSERT_EQ(shown.size(), expected.size());
   for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], expected[i]) << "after frame " << i;
-  FSSpec exported;
-  ASSERT_EQ(FSSpecFromPath((exports / "muybridge.gif").c_str(), &exported), noErr);
+  FSSpec exportedSpec;
+  ASSERT_EQ(FSSpecFromPath(exported.c_str(), &exportedSpec), noErr);
   FInfo info{};
-  ASSERT_EQ(FSpGetFInfo(&exported, &info), noErr);
+  ASSERT_EQ(FSpGetFInfo(&exportedSpec, &info), noErr);
   EXPECT_EQ(info.fdCreator, FourCC("vUda"));
   EXPECT_EQ(info.fdType, FourCC("GIFf"));
 
@@ -635,21 +643,21 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
   EXPECT_EQ(Contents(path), original);
   doc->DoSave();
   EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 3) << "Save still writes the document's own file";
-  EXPECT_LE(fs::file_size(exports / "muybridge.gif"), fs::file_size(path)) << "the export is optimised";
+  EXPECT_LE(fs::file_size(exported), fs::file_size(path)) << "the export is optimised";
 }
 
 TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {
   CGIFDoc* doc = Open(Fixture("muybridge.gif"));
-  const fs::path exports = fs::path(HomeFolder()) / "exports";
-  fs::create_directory(exports);
-  NavSetStartFolderForTesting(exports.string());
+  const std::set<std::string> files = Names(mFolder);
   AnswerQuestionsWith(LDocument::answer_Save);
   gWriteBudget = 500;
+  TypeKey("a", host::kModControl);
+  TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
   ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
   gWriteBudget = -1;
   EXPECT_EQ(AlertsWithID(300), 1u);
-  EXPECT_TRUE(fs::is_empty(exports)) << "neither the file nor a temporary one is left";
+  EXPECT_EQ(Names(mFolder), files) << "neither the file nor a temporary one is left";
   EXPECT_FALSE(doc->IsModified());
 }
 

@@ -38,16 +38,18 @@ int InChild(const std::function<int()>& body) {
 // Once the program has run a few passes: a look at the display, then `act`, then Quit.
 class QuitAfterAWhile : public LPeriodical {
  public:
-  explicit QuitAfterAWhile(std::function<void()> act) : mAct(std::move(act)) { StartRepeating(); }
+  explicit QuitAfterAWhile(std::function<void()> act, int passes = 20) : mAct(std::move(act)), mQuitAt(passes) {
+    StartRepeating();
+  }
   void SpendTime(const EventRecord&) override {
-    if (++mPasses != kPasses) return;
+    if (++mPasses != mQuitAt) return;
     mAct();
     LApplication::GetApplication()->ObeyCommand(cmd_Quit, nullptr);
   }
 
  private:
-  static constexpr int kPasses = 20;
   std::function<void()> mAct;
+  int mQuitAt;
   int mPasses = 0;
 };
 
@@ -65,7 +67,8 @@ TEST(DesktopStart, OpensTheWindowsAndPutsThemBackAtTheNextStart) {
   ASSERT_TRUE(display.Available()) << "Xvfb did not start";
   std::string home = (std::filesystem::temp_directory_path() / "kinoloop-desktop-XXXXXX").string();
   ASSERT_NE(mkdtemp(home.data()), nullptr);
-  std::ofstream(home + "/.kllogging").put('\n');
+  std::filesystem::create_directories(home + "/.config/kinoloop");
+  std::ofstream(home + "/.config/kinoloop/.kllogging").put('\n');
 
   auto start = [&](std::function<void()> act) {
     return InChild([&] {
@@ -93,13 +96,38 @@ TEST(DesktopStart, OpensTheWindowsAndPutsThemBackAtTheNextStart) {
             }),
             0);
 
-  std::ifstream in(home + "/kllogfile.txt");
+  std::ifstream in(home + "/.config/kinoloop/kllogfile.txt");
   std::stringstream log;
   log << in.rdbuf();
   const std::string text = log.str();
   EXPECT_NE(text.find("Log begins"), std::string::npos) << text;
   EXPECT_NE(text.find("Initialize returning"), std::string::npos) << text;
   EXPECT_NE(text.rfind("Exiting"), std::string::npos) << text;
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}
+
+// Plain Xvfb resets whenever its last client leaves; a start must not lose its display to that
+// reset, as it did when the program looked for the display with a connection of its own first.
+TEST(DesktopStart, ThirtyStartsInARowOnAServerThatResetsWhenIdle) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed: the program's start on a display is not tested here";
+  VirtualDisplay display(800, 600, VirtualDisplay::kResetWhenIdle);
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  std::string home = (std::filesystem::temp_directory_path() / "kinoloop-resets-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  constexpr int kStarts = 30;
+  int failed = 0;
+  for (int i = 0; i < kStarts; ++i) {
+    const int status = InChild([&] {
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      SetHomeFolderForTesting(home.c_str());
+      QuitAfterAWhile quit([] {}, 2);
+      const char* argv[] = {"kinoloop"};
+      return KinoloopMain(1, argv);
+    });
+    if (status != 0) ++failed;
+  }
+  EXPECT_EQ(failed, 0) << "of " << kStarts << " starts";
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
 }

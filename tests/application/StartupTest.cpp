@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +34,7 @@
 #include "platform/toolbox/MacDialogs.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -276,6 +280,78 @@ TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
   }
 }
 
+// Whatever is in the preference file's place, the program starts with its defaults and says once
+// which file it could not use and where that went; the first quit writes a new file.
+TEST_F(StartupTest, APreferenceFileItCannotUseIsSetAsideWithOneAlert) {
+  const std::string pref = PreferencesFolder() + "/Kinoloop Preferences";
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"a file over 4 GiB",
+       [](const std::string& path) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(::ftruncate(fd, off_t(5) << 30), 0);
+         ::close(fd);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PreferencesFolder());
+    std::filesystem::create_directories(PreferencesFolder());
+    c.make(pref);
+    ClearShownAlerts();
+    PressReturn();  // the alert's answer
+    RunOnce([&](CKinoloopApp&) {
+      ASSERT_EQ(ShownAlerts().size(), 1u);
+      const std::string& text = ShownAlerts()[0].texts.at(0);
+      EXPECT_NE(text.find(pref), std::string::npos) << text;
+      EXPECT_NE(text.find("Kinoloop Preferences (unusable)"), std::string::npos) << text;
+      i32 newDocument = 0;
+      CKinoloopApp::GetPref(FourCC("cndl"), &newDocument, sizeof newDocument);
+      EXPECT_EQ(newDocument, 1);  // the defaults
+      for (int i = 0; i < 4; ++i) EXPECT_NE(Window(i), nullptr) << i;
+    });
+    EXPECT_TRUE(std::filesystem::is_regular_file(pref));
+    EXPECT_GT(std::filesystem::file_size(pref), 0u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(pref + " (unusable)")));
+  }
+}
+
+// The settings and the debug log follow $HOME and $XDG_CONFIG_HOME when no test home is set.
+TEST_F(StartupTest, SettingsAndLogGoWhereTheEnvironmentSays) {
+  const std::string user = HomeFolder() + "/user", config = HomeFolder() + "/config";
+  std::filesystem::create_directory(user);
+  const struct {
+    const char* xdgConfigHome;
+    std::string folder;
+  } cases[] = {{nullptr, user + "/.config/kinoloop"}, {config.c_str(), config + "/kinoloop"}};
+  SetHomeFolderForTesting(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    ScopedEnvironment environment;
+    environment.Set("HOME", user.c_str());
+    environment.Set("XDG_CONFIG_HOME", c.xdgConfigHome);
+    std::filesystem::create_directories(c.folder);
+    std::ofstream(c.folder + "/.kllogging").put('\n');
+    Shortcut('q');
+    const char* argv[] = {"kinoloop"};
+    EXPECT_EQ(KinoloopMain(1, argv), 0);
+    EXPECT_GT(std::filesystem::file_size(c.folder + "/Kinoloop Preferences"), 0u);
+    std::ifstream log(c.folder + "/kllogfile.txt");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Exiting"), std::string::npos) << text.str();
+  }
+  // Nothing went to the folder the test's home would have given, nor to the old place in .config.
+  EXPECT_FALSE(std::filesystem::exists(HomeFolder() + "/.config"));
+  EXPECT_FALSE(std::filesystem::exists(user + "/.config/Kinoloop Preferences"));
+  SetHomeFolderForTesting(HomeFolder().c_str());
+}
+
 TEST_F(StartupTest, AShutDownThatCannotWriteThePreferencesSaysSo) {
   JqSetLogMask(kJqLogError);
   JqSetLogCallback(JqLogCaptureCallback, nullptr);
@@ -284,7 +360,7 @@ TEST_F(StartupTest, AShutDownThatCannotWriteThePreferencesSaysSo) {
     CKinoloopApp app;
     ASSERT_TRUE(Start(app));
     // The preferences folder turns into a file while the program runs.
-    const std::string folder = HomeFolder() + "/.config";
+    const std::string folder = PreferencesFolder();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
     PressReturn();  // the error alert's answer
@@ -323,7 +399,8 @@ TEST_F(StartupTest, FilesNamedAtLaunchOpenInTheirOrder) {
 // The entry point as the program runs it, on the test's desktop: files from the command line,
 // the debug log switched on by the marker file, Quit from the keyboard.
 TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
-  std::ofstream(HomeFolder() + "/.kllogging").put('\n');
+  std::filesystem::create_directories(PreferencesFolder());
+  std::ofstream(PreferencesFolder() + "/.kllogging").put('\n');
   std::ofstream(HomeFolder() + "/one.gif") << "GIF89a";
   RecordingApp::sOpened.clear();
   // An error out of one pass is dropped and logged; the loop goes on to the Quit behind it.
@@ -343,7 +420,7 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   EXPECT_EQ(KinoloopMain(2, argv, [] { return std::unique_ptr<CKinoloopApp>(new RecordingApp); }), 0);
   EXPECT_EQ(RecordingApp::sOpened, (std::vector<std::string>{"one.gif"}));
 
-  std::ifstream in(HomeFolder() + "/kllogfile.txt");
+  std::ifstream in(PreferencesFolder() + "/kllogfile.txt");
   std::stringstream log;
   log << in.rdbuf();
   const std::string text = log.str();
@@ -358,12 +435,12 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   EXPECT_NE(text.find("event dropped after error 28"), std::string::npos) << text;
 
   // Without the marker nothing is logged.
-  std::remove((HomeFolder() + "/.kllogging").c_str());
-  std::remove((HomeFolder() + "/kllogfile.txt").c_str());
+  std::remove((PreferencesFolder() + "/.kllogging").c_str());
+  std::remove((PreferencesFolder() + "/kllogfile.txt").c_str());
   Shortcut('q');
   const char* bare[] = {"kinoloop"};
   EXPECT_EQ(KinoloopMain(1, bare), 0);
-  EXPECT_FALSE(std::ifstream(HomeFolder() + "/kllogfile.txt").good());
+  EXPECT_FALSE(std::ifstream(PreferencesFolder() + "/kllogfile.txt").good());
 }
 
 // `kinoloop` started with a file it cannot open. Input queued before the start would be read by

@@ -157,6 +157,8 @@ class AppHarness : public ::testing::Test {
   // Replaces the desktop with one of another size, for a start on that screen.
   void StartDesktop(int32_t width, int32_t height) { mHost = &host::StartHeadless(width, height); }
   const std::string& HomeFolder() const { return mHome; }
+  // Where the program keeps its preference file and debug log under the test's home folder.
+  std::string PreferencesFolder() const { return mHome + "/.config/kinoloop"; }
 
  private:
   host::HeadlessHost* mHost = nullptr;

@@ -27,10 +27,12 @@ inline std::string FindProgram(const char* name) {
   return "";
 }
 
-// One Xvfb server for the life of the object.
+// One Xvfb server for the life of the object. By default it stays up between clients; with
+// kResetWhenIdle it resets whenever its last client leaves, as Xvfb does when started plainly.
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width, int height) {
+  enum Reset { kNoReset, kResetWhenIdle };
+  VirtualDisplay(int width, int height, Reset reset = kNoReset) {
     const std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty()) return;
     int fds[2];
@@ -38,7 +40,8 @@ class VirtualDisplay {
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen",  "0",
-                          screen.c_str(), "-nolisten",  "tcp",      "-noreset", nullptr};
+                          screen.c_str(), "-nolisten",  "tcp",      reset == kNoReset ? "-noreset" : nullptr,
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

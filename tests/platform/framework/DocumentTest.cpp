@@ -44,7 +44,7 @@ class ScriptedDoc : public LDocument {
 };
 
 bool gChooserCancels = false;
-Boolean Chooser(ConstStr255Param, OSType, FSSpec& spec, Boolean& replacing) {
+Boolean Chooser(ConstStr255Param, OSType, FSSpec& spec, Boolean& replacing, const FSSpec*) {
   spec = FSSpec{};
   replacing = false;
   return !gChooserCancels;

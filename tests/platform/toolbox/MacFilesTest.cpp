@@ -120,6 +120,23 @@ TEST_F(MacFiles, ErrorNumbersOfOpenCreateAndDelete) {
   EXPECT_EQ(HDelete(kRootVolume, mDirID, folder), noErr);
 }
 
+// Renaming moves the item itself, whatever it is, and never replaces another.
+TEST_F(MacFiles, RenamingNeverReplacesAndNeverFollowsALink) {
+  WriteFile("file", "data");
+  WriteFile("taken", "other");
+  std::filesystem::create_symlink(PathOf("nowhere"), PathOf("link"));
+  PName file("file"), taken("taken"), link("link"), moved("moved"), missing("missing"), bad("a/b");
+  EXPECT_EQ(HRename(kRootVolume, mDirID, file, taken), dupFNErr);
+  EXPECT_EQ(ReadFile("taken"), "other");
+  EXPECT_EQ(HRename(kRootVolume, mDirID, missing, moved), fnfErr);
+  EXPECT_EQ(HRename(kRootVolume, mDirID, file, bad), bdNamErr);
+  EXPECT_EQ(HRename(kRootVolume, mDirID, link, moved), noErr);
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf("moved")));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("nowhere")));
+  EXPECT_EQ(HRename(kRootVolume, mDirID, file, link), noErr);
+  EXPECT_EQ(ReadFile("link"), "data");
+}
+
 TEST_F(MacFiles, BadReferenceNumbersAnswerRfNumErr) {
   WriteFile("f", "abc");
   const SInt16 ref = OpenOrFail("f", fsRdPerm);

@@ -1,17 +1,22 @@
 #include "qvcode2/files/QvPrefFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "jqal/JqLog.h"
 #include "platform/toolbox/FileTestFolder.h"
 #include "platform/toolbox/MacFolders.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "support/NoPermissionOverride.h"
 
 namespace {
 
-constexpr const char* kPrefPath = ".config/Kinoloop Preferences";
+constexpr const char* kPrefPath = ".config/kinoloop/Kinoloop Preferences";
 
 // Two records: 'abcd' = 01 00 00 00 and 'wxyz' = 05 06.
 const std::string kTwoRecords("abcd\0\0\0\x04\x01\0\0\0wxyz\0\0\0\x02\x05\x06", 22);
@@ -30,7 +35,7 @@ class QvPrefFileTest : public FileTestFolder {
     FileTestFolder::TearDown();
   }
   void WritePrefs(const std::string& bytes) {
-    std::filesystem::create_directories(PathOf(".config"));
+    std::filesystem::create_directories(PathOf(".config/kinoloop"));
     WriteFile(kPrefPath, bytes);
   }
 
@@ -170,6 +175,144 @@ TEST_F(QvPrefFileTest, DestroyingDoesNotWrite) {
     prefs.SetPref(FourCC("newk"), zero, 4);
   }
   EXPECT_EQ(ReadFile(kPrefPath), kTwoRecords);
+}
+
+// A preference file the program cannot use never stops it: the thing in its place is renamed beside
+// it (never deleted, never followed), the settings start empty in a new file, and no more than a
+// small bound of it is ever read.
+TEST_F(QvPrefFileTest, AnUnusableFileIsSetAsideAndTheSettingsStartEmpty) {
+  const std::string pref = PathOf(kPrefPath);
+  const std::string aside = pref + " (unusable)";
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // puts the unusable thing at the file's name
+    std::function<void()> check;  // the thing as set aside
+  };
+  auto sparse = [&](off_t size) {
+    const int fd = ::open(pref.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+  };
+  auto sizeIs = [&](off_t size) {
+    struct stat info;
+    ASSERT_EQ(::lstat(aside.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, size);
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(pref); },
+       [&] { EXPECT_TRUE(std::filesystem::is_directory(aside)); }},
+      {"a link leading nowhere", [&] { std::filesystem::create_symlink(PathOf("nowhere"), pref); },
+       [&] {
+         EXPECT_TRUE(std::filesystem::is_symlink(aside));
+         EXPECT_EQ(std::filesystem::read_symlink(aside), PathOf("nowhere"));
+         EXPECT_FALSE(std::filesystem::exists(PathOf("nowhere")));
+       }},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", pref); },
+       [&] { EXPECT_EQ(std::filesystem::read_symlink(aside), "/dev/zero"); }},
+      {"a file over 4 GiB", [&] { sparse(off_t(4) << 30 | 5); }, [&] { sizeIs(off_t(4) << 30 | 5); }},
+      {"a 1.5 GB file", [&] { sparse(1500000000); }, [&] { sizeIs(1500000000); }},
+      {"a file just over the bound", [&] { sparse(QvPrefFile::kMaxFileSize + 1); },
+       [&] { sizeIs(QvPrefFile::kMaxFileSize + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(PathOf(".config"));
+    std::filesystem::create_directories(PathOf(".config/kinoloop"));
+    c.make();
+    std::unique_ptr<QvPrefFile> prefs;
+    ASSERT_NO_THROW(prefs = std::make_unique<QvPrefFile>());
+    EXPECT_TRUE(prefs->Empty());
+    EXPECT_TRUE(prefs->FoundUnusable());
+    EXPECT_EQ(prefs->SetAsideName(), "Kinoloop Preferences (unusable)");
+    c.check();
+    // The settings go to a new, ordinary file.
+    const u8 one[4] = {1, 0, 0, 0};
+    prefs->SetPref(FourCC("abcd"), one, 4);
+    prefs->Write();
+    EXPECT_EQ(ReadFile(kPrefPath), std::string("abcd\0\0\0\x04\x01\0\0\0", 12));
+  }
+
+  // A second unusable file never takes the place of the first one set aside.
+  std::filesystem::remove(pref);
+  std::filesystem::create_directory(pref);
+  QvPrefFile again;
+  EXPECT_EQ(again.SetAsideName(), "Kinoloop Preferences (unusable 2)");
+  EXPECT_TRUE(std::filesystem::is_directory(pref + " (unusable 2)"));
+  EXPECT_TRUE(std::filesystem::exists(aside));
+  EXPECT_TRUE(std::filesystem::is_regular_file(pref));
+}
+
+TEST_F(QvPrefFileTest, AnUnreadableFileIsSetAsideWithItsContents) {
+  WritePrefs(kTwoRecords);
+  const std::string pref = PathOf(kPrefPath);
+  ASSERT_EQ(::chmod(pref.c_str(), 0), 0);
+  {
+    NoPermissionOverride asAnyUser;
+    QvPrefFile prefs;
+    EXPECT_TRUE(prefs.Empty());
+    EXPECT_TRUE(prefs.FoundUnusable());
+    EXPECT_EQ(prefs.SetAsideName(), "Kinoloop Preferences (unusable)");
+  }
+  ::chmod((pref + " (unusable)").c_str(), 0600);
+  EXPECT_EQ(ReadFile(std::string(kPrefPath) + " (unusable)"), kTwoRecords);
+  EXPECT_EQ(ReadFile(kPrefPath), "");
+}
+
+// When the unusable file cannot even be renamed, the settings live in memory only: nothing is
+// written over it.
+TEST_F(QvPrefFileTest, AnUnusableFileThatCannotBeMovedIsLeftAlone) {
+  WritePrefs(kTwoRecords);
+  const std::string folder = PathOf(".config/kinoloop"), pref = PathOf(kPrefPath);
+  ASSERT_EQ(::chmod(pref.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  {
+    NoPermissionOverride asAnyUser;
+    QvPrefFile prefs;
+    EXPECT_TRUE(prefs.FoundUnusable());
+    EXPECT_EQ(prefs.SetAsideName(), "");
+    const u8 one[4] = {1, 0, 0, 0};
+    prefs.SetPref(FourCC("abcd"), one, 4);
+    EXPECT_NO_THROW(prefs.Write());
+  }
+  ::chmod(folder.c_str(), 0700);
+  ::chmod(pref.c_str(), 0600);
+  EXPECT_EQ(ReadFile(kPrefPath), kTwoRecords);
+  EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "Kinoloop Preferences");
+}
+
+// Earlier versions kept the file straight in <home>/.config: its settings carry over to the first
+// file made in the program's own folder, and it stays where it was.
+TEST_F(QvPrefFileTest, TheSettingsOfTheEarlierPlaceAreTakenOverOnce) {
+  std::filesystem::create_directories(PathOf(".config"));
+  WriteFile(".config/Kinoloop Preferences", kTwoRecords);
+  {
+    QvPrefFile prefs;
+    EXPECT_FALSE(prefs.Empty());
+    EXPECT_FALSE(prefs.FoundUnusable());
+    u32 value = 0;
+    EXPECT_TRUE(prefs.GetPref(FourCC("abcd"), &value, 4));
+    EXPECT_EQ(value, 1u);
+    prefs.Write();
+  }
+  EXPECT_EQ(ReadFile(kPrefPath), kTwoRecords);
+  EXPECT_EQ(ReadFile(".config/Kinoloop Preferences"), kTwoRecords);
+
+  // Once there is a file of its own, the earlier one is not looked at again.
+  WriteFile(".config/Kinoloop Preferences", std::string("zzzz\0\0\0\x01\x07", 9));
+  QvPrefFile again;
+  u32 size = 0;
+  EXPECT_FALSE(again.GetPrefSize(FourCC("zzzz"), &size));
+  EXPECT_TRUE(again.GetPrefSize(FourCC("abcd"), &size));
+
+  // An earlier place holding something unreadable gives empty settings, as having none does.
+  std::filesystem::remove(PathOf(kPrefPath));
+  std::filesystem::remove(PathOf(".config/Kinoloop Preferences"));
+  std::filesystem::create_directory(PathOf(".config/Kinoloop Preferences"));
+  QvPrefFile fresh;
+  EXPECT_TRUE(fresh.Empty());
+  EXPECT_FALSE(fresh.FoundUnusable());
 }
 
 TEST_F(QvPrefFileTest, MissingHomeFolderRaisesTheMappedError) {
