@@ -13,7 +13,9 @@
 #include "application/controls/CQvImageIcon.h"
 #include "application/controls/CQvImageIconGenerator.h"
 #include "platform/framework/LDocument.h"
+#include "platform/framework/LScroller.h"
 #include "platform/host/Host.h"
+#include "platform/toolbox/MacControls.h"
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/QDOffscreen.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
@@ -508,6 +510,21 @@ TEST_F(FramesWindowTest, ScrolledRowsDrawOnlyInsideTheList) {
     ASSERT_GT(scroll.v, 0) << c.name;
     EXPECT_TRUE(header() == before) << c.name << ": a row was drawn over the header";
   }
+  // The scroll bar's up arrow, clicked twice.
+  auto* scroller = dynamic_cast<LScroller*>(Window()->FindPaneByID(CFramesWindow::kScrollerID));
+  ASSERT_NE(scroller, nullptr);
+  Rect bar{};
+  GetControlBounds(scroller->GetVerticalBar(), &bar);
+  SPoint32 wheeled;
+  List()->GetScrollPosition(wheeled);
+  for (int i = 0; i < 2; ++i) {
+    ClickInWindow(Window()->GetMacWindow(), Point{SInt16(bar.top + 6), SInt16((bar.left + bar.right) / 2)});
+    ASSERT_TRUE(Settle());
+  }
+  SPoint32 after;
+  List()->GetScrollPosition(after);
+  EXPECT_LT(after.v, wheeled.v) << "the arrow scrolled the list";
+  EXPECT_TRUE(header() == before) << "the arrow: a row was drawn over the header";
   SaveScreen("frames_window_40_frames_scrolled");
 }
 
