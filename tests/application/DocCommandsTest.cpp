@@ -684,11 +684,7 @@ TEST_F(DocCommandsTest, AKeyThatFailsIsReported) {
 // The tools' clicks with the real mouse reach the table: the zoom tool zooms about the click, the
 // dropper's click makes its undo step, a move-tool click that does not move leaves none.
 TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
-  for (LWindow* floating :
-       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
-                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
-    floating->Hide();
-  }
+  HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(1);
   delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
   Front(doc);
@@ -723,11 +719,7 @@ TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
 // is handled: a click on the frame counts after the pointer left the screen, and a click beside the
 // screen makes no step, even with the pointer on the frame, so the step before stays the one undone.
 TEST_F(DocCommandsTest, TheDropperDecidesOnTheClicksPointNotWhereThePointerWentSince) {
-  for (LWindow* floating :
-       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
-                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
-    floating->Hide();
-  }
+  HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(1);
   delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
   Front(doc);

@@ -531,11 +531,7 @@ TEST_F(FramesWindowTest, ScrolledRowsDrawOnlyInsideTheList) {
 // Deleting frames lowers the slider's maximum below its value: the value follows, and the thumb
 // is drawn at the track's end, not past it.
 TEST_F(FramesWindowTest, TheSliderValueFollowsAMaximumLoweredBelowIt) {
-  for (LWindow* floating :
-       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
-                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
-    floating->Hide();
-  }
+  HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(5);
   doc->RecalcNumberFrames();
   auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
