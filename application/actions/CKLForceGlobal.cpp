@@ -13,7 +13,7 @@
 CKLForceGlobal::CKLForceGlobal(u8 reduce, u16 colours, short stringListID, short item, CGIFDoc* doc)
     : CKLPaletteModify(stringListID, item, doc), mReduce(reduce), mColors(colours) {
   if (reduce != 0 && (colours < 1 || colours > 256)) QV_THROW(kQvErrParam);
-  if (!IsPossible(doc)) QV_THROW(kQvErrInternal);
+  if (!IsPossible(doc)) QV_THROW(kQvErrNotSupported);
   SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
 }
 
@@ -28,7 +28,7 @@ void CKLForceGlobal::RedoSelf() {
   }
   QvAnimation& animation = *GetAnimPtr();
   // The global palette may have gone since the action was made.
-  if (!HasGlobalPalette(animation)) QV_THROW(kQvErrInternal);
+  if (!HasGlobalPalette(animation)) QV_THROW(kQvErrNotSupported);
   QvColorTable* global = &GlobalRecord(animation).mGlobalCT;
   SetSavedKind(kSavedImage);
   RunFirstPass(

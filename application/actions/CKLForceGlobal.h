@@ -11,7 +11,7 @@ class CKLForceGlobal : public CKLPaletteModify {
   static constexpr short kItem = 37;
 
   // With reduce set at most colours entries (1 to 256, else 21) are used per frame. An animation
-  // without a global palette to map onto raises 27: the command is not offered then.
+  // without a global palette to map onto raises 37: the command is not offered then.
   CKLForceGlobal(u8 reduce, u16 colours, short stringListID, short item, CGIFDoc* doc);
 
   // Whether the command can run on the document: it has a global palette.

@@ -16,12 +16,15 @@ CQvDropperAction::CQvDropperAction(const SMouseDownEvent& event, short stringLis
 
 void CQvDropperAction::Click(CGIFDoc* doc, const SMouseDownEvent& event) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
-  if (doc->GetAnimPtr()->GetCount() == 0) return;
-  long x = 0, y = 0;
-  if (!doc->GetFrameViewPtr()->LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y)) return;
+  if (doc->GetAnimPtr()->GetCount() == 0 || !ClickIsOnScreen(doc, event)) return;
   auto* action = new (std::nothrow) CQvDropperAction(event, kActionStringsID, kItem, 0, doc);
   QV_THROW_IF_NULL(action, kQvErrMemory);
   doc->PostAction(action);
+}
+
+bool CQvDropperAction::ClickIsOnScreen(CGIFDoc* doc, const SMouseDownEvent& event) {
+  long x = 0, y = 0;
+  return doc->GetFrameViewPtr()->LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y);
 }
 
 void CQvDropperAction::ChangeFrame(u32 index) {

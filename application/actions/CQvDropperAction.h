@@ -15,6 +15,8 @@ class CQvDropperAction : public CKLTransparencyAction {
   // The dropper's click on the document's canvas: posts the action when the click lies on the
   // logical screen. Nothing without frames.
   static void Click(CGIFDoc* doc, const SMouseDownEvent& event);
+  // Whether the click's own point lies on the document's logical screen.
+  static bool ClickIsOnScreen(CGIFDoc* doc, const SMouseDownEvent& event);
 
  protected:
   void ChangeFrame(u32 index) override;

@@ -57,7 +57,9 @@ SInt32 CFrameSlide::ValueFromThumbPos(SInt32 position) const {
 }
 
 void CFrameSlide::SetValue(SInt32 value) {
-  if (value == mValue) return;
+  // A new range may have left the value outside it (the control's SetMinValue and SetMaxValue set
+  // the value they have): it is clamped then, even though it did not change.
+  if (value == mValue && mValue >= mMinValue && mValue <= mMaxValue) return;
   LControl::SetValue(value);
   mThumbPos = ThumbPosFromValue(mValue);
   Refresh();

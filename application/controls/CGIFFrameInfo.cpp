@@ -115,7 +115,8 @@ void CGIFFrameInfo::ClickSelf(const SMouseDownEvent& event) {
     }
     DrawList();
   } else if (!animation->FrameIsSelected(i)) {
-    // A click on a selected frame keeps the selection, so that several frames can be dragged.
+    // A click on a selected frame keeps the selection, so that several frames can be dragged; the
+    // list makes that frame the only one when the click ends without a drag.
     animation->SelectFrame(i);
     DrawList();
   }
@@ -175,8 +176,9 @@ void CGIFFrameInfo::DrawFrameInfo(QvGIFFrameInfo* info, u8 selected) {
   Fill(Rect{SInt16(top + 2), SInt16(thumbRight + 2), SInt16(bottom - 2), SInt16(frame.left + kTextLeft)}, face);
 
   const Rect clip{top, SInt16(frame.left + 1), SInt16(bottom - 2), SInt16(right - 3)};
+  // Within the clip already set: a row scrolled partly out of the list must not reach past it.
   StClipRgnState savedClip;
-  ClipRect(&clip);
+  savedClip.ClipToIntersection(clip);
   const SInt16 textLeft = SInt16(frame.left + kTextLeft);
   struct TextLine {
     SInt16 baseline, bandTop, bandBottom;

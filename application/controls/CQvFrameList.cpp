@@ -187,9 +187,21 @@ void CQvFrameList::Click(SMouseDownEvent& event) {
   const u32 index = row->GetMyFrameIndex();
   QvAnimation* animation = mDocument->GetAnimPtr();
   if (index >= animation->GetCount() || !animation->FrameIsSelected(index)) return;
-  if (!WaitMouseMoved(event.macEvent.where)) return;
-  CKLDragTask task(event.macEvent, 1, mDocument);
-  task.DoDrag();
+  // The row itself took the click (not its button or thumbnail), with no key that extends the
+  // selection.
+  const bool plainRowClick =
+      LPane::GetLastPaneClicked() == row && (event.macEvent.modifiers & (cmdKey | shiftKey)) == 0;
+  if (WaitMouseMoved(event.macEvent.where)) {
+    CKLDragTask task(event.macEvent, 1, mDocument);
+    task.DoDrag();
+    return;
+  }
+  // A plain click on a selected row kept the selection in case it became a drag; released in place
+  // it selects that frame alone, as a click on any list does.
+  if (plainRowClick) {
+    animation->SelectFrame(index);
+    Draw(nullptr);
+  }
 }
 
 void CQvFrameList::DrawSelf() { DrawGrayBackground(); }

@@ -472,7 +472,9 @@ void CQvFrameView::DrawCornerThings() {
   QvUnsRect32 place;
   FrameAt(mCurrentFrame, place);
   const LocalExtent shown = LocalExtentOf(place);
-  const i64 left = shown.left, top = shown.top, right = shown.right, bottom = shown.bottom;
+  // The pen paints right of and below its points: the marks meet one pixel outside each corner, so
+  // none covers a pixel of the frame (a 1 x 1 frame at 1:1 would vanish under them).
+  const i64 left = shown.left - 1, top = shown.top - 1, right = shown.right, bottom = shown.bottom;
 
   // A frame far off the logical screen keeps its marks off the canvas rather than wrapping onto it.
   auto line = [](i64 h1, i64 v1, i64 h2, i64 v2, i64 h3, i64 v3) {

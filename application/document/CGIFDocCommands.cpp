@@ -17,7 +17,6 @@
 #include "application/actions/CKLAlignLeft.h"
 #include "application/actions/CKLAlignRight.h"
 #include "application/actions/CKLAlignTop.h"
-#include "application/actions/CKLCanvasInput.h"
 #include "application/actions/CKLCenterHoriz.h"
 #include "application/actions/CKLCenterVert.h"
 #include "application/actions/CKLCollapsePalettes.h"
@@ -406,6 +405,9 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CKLAdjustGlobal(kStrings, CKLAdjustGlobal::kItem, this));
       break;
     case kCmdForceGlobal: {
+      // Its status keeps the command off without a global palette; reached all the same, nothing is
+      // asked.
+      if (!CKLForceGlobal::IsPossible(this)) QV_THROW(kQvErrNotSupported);
       u8 reduce = 0;
       u16 colours = 256;
       if (!QvForceToGlobalDialog(reduce, colours)) break;
@@ -448,13 +450,10 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
     }
     case cmd_KLDropper: {
       if (ioParam == nullptr || animation.GetCount() == 0) break;
-      // Where the mouse is now: it may have left the screen since the click.
-      CQvFrameView* canvas = GetFrameViewPtr();
-      const Point mouse = CKLCanvasInput::Get().GetMouse(*canvas);
-      long x = 0, y = 0;
-      if (!canvas->LocalToLogScr(mouse.h, mouse.v, x, y)) break;
-      action = Made(new (std::nothrow) CQvDropperAction(*static_cast<const SMouseDownEvent*>(ioParam), kStrings,
-                                                        CQvDropperAction::kItem, 0, this));
+      // Decided on the click's own point, as the action reads it: the mouse may have moved on since.
+      const auto& click = *static_cast<const SMouseDownEvent*>(ioParam);
+      if (!CQvDropperAction::ClickIsOnScreen(this, click)) break;
+      action = Made(new (std::nothrow) CQvDropperAction(click, kStrings, CQvDropperAction::kItem, 0, this));
       break;
     }
     case cmd_KLMove:
@@ -567,8 +566,8 @@ void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
     case kCmdLogicalScreenSize: enableIf(!playing); break;
     case kCmdImportQuickTime: outEnabled = CKinoloopApp::QuickTimePresent() != 0; break;
     case kCmdUseLocalPalettes: enableIf(selection && AnySelectedUseGlobal()); break;
-    case kCmdAdjustGlobal:
-    case kCmdForceGlobal: enableIf(selection && AnySelectedUseLocal()); break;
+    case kCmdAdjustGlobal: enableIf(selection && AnySelectedUseLocal()); break;
+    case kCmdForceGlobal: enableIf(selection && AnySelectedUseLocal() && CKLForceGlobal::IsPossible(this)); break;
     case kCmdLoadGlobalPalette: enableIf(!GlobalIsUsed()); break;
     default: CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName); break;
   }

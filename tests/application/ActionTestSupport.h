@@ -154,6 +154,14 @@ class ActionTest : public RunningAppTest {
     return doc;
   }
   static void Show(CGIFDoc* doc) { CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc); }
+  // Nothing floats over a document window: its canvas and slider take the mouse and show on screen.
+  static void HideFloatingWindows() {
+    for (LWindow* floating :
+         std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
+                               CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
+      floating->Hide();
+    }
+  }
 
   // A frame filled with `label`, with a palette of 16 entries, at (left, top).
   static QvGIFFrame* MakeFrame(u8 label, u32 w, u32 h, u16 left, u16 top) {

@@ -186,7 +186,7 @@ class CQvFrameViewTest : public RunningAppTest {
   // How many canvas pixels differ from what the frames should show at the canvas's step and
   // scroll position: the composite's logical pixel under each image pixel (the top-left one of
   // its block when reduced), the grey pattern (black or the port's back colour) around the
-  // image, and black corner marks of the current frame.
+  // image, and black corner marks around the current frame.
   int PixelsDifferingFromComposite(const std::vector<FrameSpec>& frames, u32 current, int mode, bool marks = true) {
     const std::vector<RGB> screen = Composite(frames, current, mode);
     const host::Image image = CanvasImage();
@@ -207,7 +207,8 @@ class CQvFrameViewTest : public RunningAppTest {
       const FrameSpec& f = frames[current];
       const auto down = [&](i64 v) { return v / d * k; };
       const auto up = [&](i64 v) { return (v + d - 1) / d * k; };
-      const i64 l = down(f.left) + slackH, t = down(f.top) + slackV;
+      // The marks meet one pixel outside each corner of the frame.
+      const i64 l = down(f.left) + slackH - 1, t = down(f.top) + slackV - 1;
       const i64 r = up(f.left + f.width) + slackH, b = up(f.top + f.height) + slackV;
       segments = {{l - 6, t, l, t}, {l, t - 6, l, t}, {r, t, r + 6, t}, {r, t - 6, r, t},
                   {l - 6, b, l, b}, {l, b, l, b + 6}, {r, b, r + 6, b}, {r, b, r, b + 6}};
@@ -303,6 +304,18 @@ TEST_F(CQvFrameViewTest, ScrolledAtSixteenToOneTheEdgesShowTheRightPixels) {
       EXPECT_LE(scroll.h, image.width - frame.width);
       EXPECT_EQ(PixelsDifferingFromComposite(kFrames, current, 0), 0);
     }
+  }
+}
+
+// The marks stay off the frame's pixels: a one-pixel frame shows its colour at every step.
+TEST_F(CQvFrameViewTest, TheCornerMarksLeaveAOnePixelFrameVisible) {
+  const std::vector<FrameSpec> dot = {{5, 4, 1, 1, {{200, 30, 30}}, -1, kDocBackground, 0}};
+  MakeDocument(dot);
+  for (int step : {4, 5, 8, 2}) {
+    mCanvas->SetMagnification(u8(step), true);
+    mCanvas->ScrollImageTo(0, 0, false);
+    mCanvas->Draw(nullptr);
+    EXPECT_EQ(PixelsDifferingFromComposite(dot, 0, 0), 0) << "step " << step;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacWindows.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
 
 using namespace actiontest;
 
@@ -123,6 +124,14 @@ class DocCommandsTest : public ActionTest {
   }
 
   static u8 Mag(CGIFDoc* doc) { return doc->GetFrameViewPtr()->GetMagnification(); }
+  static QvGIFGlobalInfo& Global(CGIFDoc* doc) {
+    return *dynamic_cast<QvGIFGlobalInfo*>(doc->GetAnimPtr()->GetFormatInfoPtr());
+  }
+  // The documents made here have none: the frames' palettes are their own.
+  static void GiveGlobalPalette(CGIFDoc* doc) {
+    Global(doc).mGlobalCTFlag = 1;
+    Global(doc).mGlobalCT.SetTableSize(16);
+  }
   static std::string AlertCodes() {
     std::string codes;
     for (const ShownAlert& alert : ShownAlerts()) codes += (alert.texts.size() > 1 ? alert.texts[1] : "?") + ";";
@@ -227,6 +236,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation)
     SCOPED_TRACE(row.command);
     CGIFDoc* doc = MakeEditDoc();
     ASSERT_EQ(Mag(doc), 4);
+    if (row.command == 9023) GiveGlobalPalette(doc);
     // The point under the mouse lies on frame 1 (at 1, 2 on the screen).
     CQvFrameView& canvas = *doc->GetFrameViewPtr();
     std::vector<MouseSample> mouse = row.mouse;
@@ -345,7 +355,7 @@ TEST_F(DocCommandsTest, TheMenusInEachStateOfADocument) {
       {9020, "Use Local Palettes", "000011"},
       {9021, "Reduce Bit Depth…", "000011"},
       {9022, "Adjust Global Palette", "000011"},
-      {9023, "Force to Global Palette…", "000011"},
+      {9023, "Force to Global Palette…", "000000"},  // these documents have no global palette
       {9024, "Load Global Palette…", "011100"},
       {9025, "Collapse Palettes", "001111"},
       {8001, "Hide Tools", "111111"},
@@ -382,6 +392,24 @@ TEST_F(DocCommandsTest, TheMenusInEachStateOfADocument) {
     for (const auto& [command, text] : items) ADD_FAILURE() << "unexpected item " << command << " " << text;
     delete doc;
   }
+}
+
+// Frames on palettes of their own can be forced only onto a global palette that exists: without
+// one the command is off, and reached all the same it is refused as unsupported, asking nothing.
+TEST_F(DocCommandsTest, ForceToGlobalNeedsAGlobalPalette) {
+  CGIFDoc* doc = MakeEditDoc();
+  Front(doc);
+  GiveGlobalPalette(doc);
+  EXPECT_EQ(MenuItems()[9023], "on Force to Global Palette…");
+  Global(doc).mGlobalCTFlag = 0;
+  EXPECT_EQ(MenuItems()[9023], "off Force to Global Palette…");
+
+  ClearShownAlerts();
+  EXPECT_EQ(Obey(doc, 9023), std::vector<std::string>{""}) << "the alert (untitled) and no question";
+  EXPECT_EQ(AlertCodes(), "Error 37 Mac Error #0;");
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  EXPECT_EQ(Record(doc, 0).mLocalCTFlag, 1);
+  delete doc;
 }
 
 TEST_F(DocCommandsTest, PauseReadsUnpauseWhilePausedAndPasteFollowsTheClipboard) {
@@ -567,10 +595,9 @@ TEST_F(DocCommandsTest, ToolClicksThatChangeNothingLeaveNoUndoStep) {
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
   SMouseDownEvent click{};
   {
-    // The mouse has left the screen by the time the dropper's click is handled.
+    // The click lies beside the screen, though the mouse has come onto the frame since.
     CanvasInputScript input({LocalFor(canvas, 2, 3)});
-    input.GetMouse(canvas);
-    CanvasInputScript away({{-500, -500}});
+    click.whereLocal = Point{-500, -500};
     doc->ObeyCommand(12002, &click);
   }
   EXPECT_EQ(UndoText(doc), "Can't Undo");
@@ -657,11 +684,7 @@ TEST_F(DocCommandsTest, AKeyThatFailsIsReported) {
 // The tools' clicks with the real mouse reach the table: the zoom tool zooms about the click, the
 // dropper's click makes its undo step, a move-tool click that does not move leaves none.
 TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
-  for (LWindow* floating :
-       std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
-                             CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
-    floating->Hide();
-  }
+  HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(1);
   delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
   Front(doc);
@@ -689,6 +712,57 @@ TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
   EXPECT_EQ(Mag(doc), 5);
   CGIFDoc::SetTool(kKLToolArrow);
   EXPECT_EQ(AlertCodes(), "");
+  delete doc;
+}
+
+// The dropper decides on the point of its click, wherever the pointer has gone by the time the click
+// is handled: a click on the frame counts after the pointer left the screen, and a click beside the
+// screen makes no step, even with the pointer on the frame, so the step before stays the one undone.
+TEST_F(DocCommandsTest, TheDropperDecidesOnTheClicksPointNotWhereThePointerWentSince) {
+  HideFloatingWindows();
+  CGIFDoc* doc = MakeDoc(1);
+  delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
+  Front(doc);
+  CGIFDoc::SetTool(kKLToolDropper);
+  CQvFrameView& canvas = *doc->GetFrameViewPtr();
+  auto global = [&](long x, long y) {
+    short h = 0, v = 0;
+    canvas.LogScrToLocal(x, y, h, v);
+    Point p{v, h};
+    canvas.LocalToPortPoint(p);
+    canvas.PortToGlobalPoint(p);
+    return p;
+  };
+  // Pressed at one point, let go at another.
+  auto press = [&](Point down, Point up) {
+    Desktop().PostMouseDown(down.h, down.v);
+    Desktop().PostMouseMove(up.h, up.v);
+    Desktop().PostMouseUp(up.h, up.v);
+    ASSERT_TRUE(Settle());
+  };
+  const Point onFrame = global(30, 20);
+  // Beside the logical screen, still on the canvas.
+  const Point beside = global(-5, 20);
+  {
+    short h = 0, v = 0;
+    canvas.LogScrToLocal(-5, 20, h, v);
+    long x = 0, y = 0;
+    ASSERT_FALSE(canvas.LocalToLogScr(h, v, x, y));
+    Rect frame;
+    canvas.CalcLocalFrameRect(frame);
+    ASSERT_TRUE(h >= frame.left && h < frame.right) << "the canvas shows no margin beside the screen";
+  }
+  const Point away{SInt16(onFrame.v + 400), SInt16(onFrame.h + 500)};
+
+  press(onFrame, away);
+  EXPECT_EQ(UndoText(doc), "Undo Transparent Colour") << "the click on the frame was lost";
+  EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 1);
+
+  press(beside, onFrame);
+  Toggle(doc);
+  EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 0) << "undo took back an empty step, not the colour";
+  EXPECT_EQ(AlertCodes(), "");
+  CGIFDoc::SetTool(kKLToolArrow);
   delete doc;
 }
 

@@ -13,10 +13,13 @@
 #include "application/controls/CQvImageIcon.h"
 #include "application/controls/CQvImageIconGenerator.h"
 #include "platform/framework/LDocument.h"
+#include "platform/framework/LScroller.h"
 #include "platform/host/Host.h"
+#include "platform/toolbox/MacControls.h"
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/QDOffscreen.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "support/PaneTestSupport.h"
 
 using namespace actiontest;
 
@@ -172,7 +175,8 @@ TEST_F(FramesWindowTest, ClicksSelectWithShiftExtendingAndCtrlToggling) {
       {{6}, 1, host::kModControl, "1 6"},
       {{1, 2}, 2, host::kModControl, "1"},
       {{2}, 2, host::kModControl, ""},  // the only selected row leaves nothing selected
-      {{1, 4}, 4, 0, "1 4"},  // a selected row keeps the selection for a drag
+      {{1, 4}, 4, 0, "4"},              // a plain click that does not drag leaves only its row
+      {{0, 1, 2, 3, 4, 5, 6, 7}, 5, 0, "5"},
       {{1, 6}, 3, 0, "3"},
   };
   for (const auto& c : cases) {
@@ -471,6 +475,89 @@ TEST_F(FramesWindowTest, DraggingTheSliderThumbMovesTheCanvasThroughTheFrames) {
   EXPECT_GT(probe.sent, 4);
   EXPECT_EQ(probe.misplaced, 0);
   slide->RemoveListener(&probe);
+}
+
+// Rows are 40 pixels high at 39-pixel steps, so the row just above the list's top always shows
+// its last line; scrolled by the wheel, it must draw within the list and leave the header band alone.
+TEST_F(FramesWindowTest, ScrolledRowsDrawOnlyInsideTheList) {
+  MakeDoc(40);
+  ASSERT_TRUE(Settle());
+  Rect content{}, listFrame{};
+  GetWindowBounds(Window()->GetMacWindow(), kWindowContentRgn, &content);
+  List()->CalcPortFrameRect(listFrame);
+  // The window's content above the list, as the desktop shows it.
+  auto header = [&] {
+    desk::Present();
+    const host::Image screen = Desktop().Snapshot();
+    std::vector<u8> rows;
+    for (SInt16 v = 0; v < listFrame.top; ++v) {
+      const u8* row = screen.Row(content.top + v) + content.left * 4;
+      rows.insert(rows.end(), row, row + (content.right - content.left) * 4);
+    }
+    return rows;
+  };
+  const std::vector<u8> before = header();
+  const Point middle = PaneGlobalPoint(List());
+  const struct {
+    int notches;
+    const char* name;
+  } cases[] = {{1, "one notch down"}, {3, "three more"}, {100, "to the end"}, {-2, "back up"}};
+  for (const auto& c : cases) {
+    Desktop().PostWheel(middle.h, middle.v, 0, c.notches);
+    ASSERT_TRUE(Settle());
+    SPoint32 scroll;
+    List()->GetScrollPosition(scroll);
+    ASSERT_GT(scroll.v, 0) << c.name;
+    EXPECT_TRUE(header() == before) << c.name << ": a row was drawn over the header";
+  }
+  // The scroll bar's up arrow, clicked twice.
+  auto* scroller = dynamic_cast<LScroller*>(Window()->FindPaneByID(CFramesWindow::kScrollerID));
+  ASSERT_NE(scroller, nullptr);
+  Rect bar{};
+  GetControlBounds(scroller->GetVerticalBar(), &bar);
+  SPoint32 wheeled;
+  List()->GetScrollPosition(wheeled);
+  for (int i = 0; i < 2; ++i) {
+    ClickInWindow(Window()->GetMacWindow(), Point{SInt16(bar.top + 6), SInt16((bar.left + bar.right) / 2)});
+    ASSERT_TRUE(Settle());
+  }
+  SPoint32 after;
+  List()->GetScrollPosition(after);
+  EXPECT_LT(after.v, wheeled.v) << "the arrow scrolled the list";
+  EXPECT_TRUE(header() == before) << "the arrow: a row was drawn over the header";
+  SaveScreen("frames_window_40_frames_scrolled");
+}
+
+// Deleting frames lowers the slider's maximum below its value: the value follows, and the thumb
+// is drawn at the track's end, not past it.
+TEST_F(FramesWindowTest, TheSliderValueFollowsAMaximumLoweredBelowIt) {
+  HideFloatingWindows();
+  CGIFDoc* doc = MakeDoc(5);
+  doc->RecalcNumberFrames();
+  auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  ASSERT_NE(slide, nullptr);
+  u32 last = 4;
+  KLSetFrameRecord record{FourCC("CFrS"), &last};
+  doc->ListenToMessage(msg_KLSetFrame, &record);
+  ASSERT_EQ(slide->GetValue(), 4);
+  Select(doc, {3, 4});
+  doc->ObeyCommand(cmd_Clear, nullptr);
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+  EXPECT_EQ(slide->GetMaxValue(), 2);
+  EXPECT_EQ(slide->GetValue(), 2);
+  EXPECT_EQ(slide->GetThumbPos(), slide->ThumbPosFromValue(2));
+
+  ASSERT_TRUE(Settle());
+  desk::Present();
+  const host::Image image = PaneImageIn(Desktop().Snapshot(), slide);
+  // On the track's middle line: the thumb's face covers the line at the track's end.
+  Rect frame;
+  slide->CalcLocalFrameRect(frame);
+  const SInt16 end = SInt16(frame.right - frame.left - 5), middle = SInt16((frame.bottom - frame.top) / 2 - 1);
+  const u8* pixel = image.Row(middle) + end * 4;
+  EXPECT_EQ((u32(pixel[1]) << 16) | (u32(pixel[2]) << 8) | pixel[3], 0xCECECEu) << "no thumb at the track's end";
+  SaveScreen("frame_slider_after_clear");
+  delete doc;
 }
 
 // The frames window's zoom box, clicked: the window grows to show the header and every row, and a

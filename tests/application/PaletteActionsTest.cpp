@@ -273,7 +273,7 @@ TEST_F(PaletteActionsTest, ForceGlobalMapsSelectedLocalFramesOntoTheUnchangedGlo
   doc = MixedDoc();
   Global(doc).mGlobalCTFlag = 0;
   EXPECT_FALSE(CKLForceGlobal::IsPossible(doc));
-  EXPECT_EQ(ErrorOf([&] { delete new CKLForceGlobal(0, 256, 5000, 37, doc); }), 27u);
+  EXPECT_EQ(ErrorOf([&] { delete new CKLForceGlobal(0, 256, 5000, 37, doc); }), 37u);
   Global(doc).mGlobalCTFlag = 1;
   Global(doc).mGlobalCT.SetTableSize(0);
   EXPECT_FALSE(CKLForceGlobal::IsPossible(doc));
