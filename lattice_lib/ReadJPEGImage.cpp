@@ -536,7 +536,7 @@ void WriteJPEGImage(const QvFileLocation& location, QvRealImage* image, QvImgFmt
   u32 creator = 0, type = 0;
   i16 extra = 0;
   QvFileLocator(location).Get(target, creator, type, extra);
-  QvFileReplacement replacement(target, creator, type, true);
+  QvFileReplacement replacement(target, creator, type, QvFileReplacement::kReplaceFile);
   QvFile file(replacement.GetLocation());
   file.Open(QvFile::kWrite, 1, 0);
   try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLTerminationSignals.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LGrowZone.h"
 #include "platform/framework/UQDGlobals.h"
@@ -100,6 +101,7 @@ int KinoloopMain(int argc, const char* const* argv, KinoloopAppFactory makeApp) 
       for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
       app->SetLaunchFiles(std::move(files));
       JqDebug("Run");
+      const StTerminationSignals signals;
       app->Run();
     }
     LApplication::SetExceptionHook(nullptr);

@@ -1,5 +1,7 @@
 #include "application/app/QvHandleError.h"
 
+#include "application/app/KLTerminationSignals.h"
+#include "jqal/JqLog.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
@@ -21,6 +23,13 @@ void QvErrorDialog(const char* message, const QvErrorCode& error) {
 
 void QvHandleError(const QvErrorCode& error) {
   if (error.GetErrorCode() == kQvErrNone) return;
+  // The program is ending on a signal: an alert would hold up the quit for an answer that may never
+  // come. (The save the signal cut short fails here, and its old file is as it was.)
+  if (KLTerminationRequested()) {
+    JqLogError("not shown while ending: error %u (%d) at %s:%u", unsigned(error.GetErrorCode()),
+               int(error.GetPlatformCode()), error.GetFileName(), unsigned(error.GetLineNo()));
+    return;
+  }
   char message[kQvMaxErrorStringLength + 1];
   QvGetErrorString(error, message);
   QvErrorDialog(message, error);

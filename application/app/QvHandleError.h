@@ -14,7 +14,8 @@ inline constexpr i16 kQvErrorAlertID = 300;
 // deactivated while it is up.
 void QvErrorDialog(const char* message, const QvErrorCode& error);
 // Reports the error with the message of its code. Code 0 is a cancel or an error already reported,
-// so it shows nothing.
+// so it shows nothing; nor is anything shown once a signal has told the program to end (the error
+// goes to the log).
 void QvHandleError(const QvErrorCode& error);
 // Reports a framework exception code or an OS error, with no source place.
 void QvHandlePPError(i32 code);

@@ -24,6 +24,7 @@
 #include "platform/framework/LListener.h"
 #include "platform/toolbox/MacFiles.h"
 #include "qvcode2/base/QvGeometry.h"
+#include "qvcode2/files/QvFileReplacement.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
@@ -274,8 +275,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void AttachCanvasTools(CQvFrameView* canvas);
   // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
   bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
-  // WriteFile to target; an existing file there is replaced only when mayReplace is set.
-  void WriteFileTo(const FSSpec& target, bool mayReplace);
+  // WriteFile to target: the document's own file keeps what it is (kUpdateFile); a new file, or one
+  // the user agreed to replace, is the program's GIF file.
+  void WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode);
   // Document messages (CGIFDocMessages.cpp).
   void PlayOrPause();
   void StopPlayback();

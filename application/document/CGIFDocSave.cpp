@@ -129,14 +129,14 @@ bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSS
 void CGIFDoc::WriteFile() {
   FSSpec target;
   FileLocator().GetFSSpec(target);
-  WriteFileTo(target, true);
+  WriteFileTo(target, QvFileReplacement::kUpdateFile);
 }
 
-void CGIFDoc::WriteFileTo(const FSSpec& target, bool mayReplace) {
+void CGIFDoc::WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode) {
   QvAnimation* animation = GetAnimPtr();
   std::unique_ptr<QvGIFGlobalInfo> global = CopyGlobalInfo(*animation);
   ResolveBackgroundToIndex(*global);
-  QvFileReplacement replacement(target, kCreator, kFileType, mayReplace);
+  QvFileReplacement replacement(target, kCreator, kFileType, mode);
   WriteGIF(*animation, std::move(global), replacement.GetLocation(), "Writing GIF file...", false);
   replacement.Commit();
   SetModified(false);
@@ -164,7 +164,7 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
     SetSpecified(true);
     // Only a file the user agreed to replace is replaced; any other existing file is refused as
     // creating over it is.
-    WriteFileTo(spec, mayReplace);
+    WriteFileTo(spec, mayReplace ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
   } catch (const QvErrorCode& error) {
     restore();
     QvHandleError(error);
@@ -214,7 +214,8 @@ void CGIFDoc::DoExport() {
   std::unique_ptr<QvAnimation> copy = duplicate();
   QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
 
-  QvFileReplacement replacement(spec, kCreator, kFileType, replacing);
+  QvFileReplacement replacement(spec, kCreator, kFileType,
+                                replacing ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
   WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
   replacement.Commit();
 }

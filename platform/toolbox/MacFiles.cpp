@@ -14,6 +14,7 @@
 
 #include "platform/toolbox/MacDirectories.h"
 #include "platform/toolbox/MacErrno.h"
+#include "platform/toolbox/MacTemporaryFiles.h"
 #include "platform/toolbox/MacTextUtils.h"
 
 using macfs::Resolved;
@@ -448,6 +449,7 @@ OSErr HDelete(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName) {
   Lock lock(macfs::TableMutex());
   if (IsOpenHere(info.st_dev, info.st_ino)) return fBsyErr;
   if (::unlink(where.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  macfs::ForgetTemporary(where.path);
   return noErr;
 }
 
@@ -566,6 +568,70 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF) {
   return PBSetEOFSync(&pb);
 }
 
+namespace {
+
+// Copies all of `from` over the start of `to`, which is then cut to that length and flushed.
+OSErr CopyContents(int from, int to) {
+  char buffer[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+    if (got == 0) break;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::pwrite(to, buffer + done, size_t(got - done), at + done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return OSErrFromErrno(errno, FileErrContext::kWrite);
+      if (put == 0) return dskFulErr;
+      done += put;
+    }
+    at += got;
+  }
+  if (::ftruncate(to, at) != 0 || ::fdatasync(to) != 0) return OSErrFromErrno(errno, FileErrContext::kWrite);
+  return noErr;
+}
+
+// The exchange for a file that a rename would not keep as it is: one with other names (hard links),
+// or one whose owner this process cannot give a new file. Its contents are rewritten where they
+// are, and only a copy of the old contents set aside first makes that all or nothing: a failure
+// part-way puts the copy back. Should that fail too, the copy is left beside the file, never lost.
+OSErr ExchangeInPlace(const std::string& from, const std::string& to) {
+  const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
+  const int target = ::open(to.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (target < 0) {
+    const OSErr err = OSErrFromErrno(errno, FileErrContext::kOpen);
+    ::close(source);
+    return err;
+  }
+  std::string keptPath;
+  int kept = -1;
+  OSErr err = macfs::CreateTemporaryIn(macfs::ParentPath(to), ".old", &keptPath, &kept);
+  if (err == noErr) {
+    err = CopyContents(target, kept);
+    if (err == noErr) {
+      err = CopyContents(source, target);
+      if (err != noErr && CopyContents(kept, target) != noErr) {
+        // The file is damaged and the copy is all there is of it: it stays, off the list.
+        macfs::ForgetTemporary(keptPath);
+        keptPath.clear();
+      }
+    }
+    ::close(kept);
+    if (!keptPath.empty()) {
+      ::unlink(keptPath.c_str());
+      macfs::ForgetTemporary(keptPath);
+    }
+  }
+  ::close(target);
+  ::close(source);
+  if (err == noErr && ::unlink(from.c_str()) == 0) macfs::ForgetTemporary(from);
+  return err;
+}
+
+}  // namespace
+
 OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target) {
   Resolved from;
   Resolved to;
@@ -573,15 +639,26 @@ OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target) {
   if (OSErr err = macfs::Resolve(target->vRefNum, target->parID, target->name, &to)) return err;
   struct stat fromInfo;
   struct stat toInfo;
-  if (OSErr err = StatPath(from.path, &fromInfo)) return err;
-  if (OSErr err = StatPath(to.path, &toInfo)) return err;
+  // A link is not followed: the caller resolves it first (ResolveAliasFile), so that the file it
+  // names is the one exchanged and the link stays.
+  if (::lstat(from.path.c_str(), &fromInfo) != 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
+  if (::lstat(to.path.c_str(), &toInfo) != 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
   if (!S_ISREG(fromInfo.st_mode) || !S_ISREG(toInfo.st_mode)) return fnfErr;
   if (fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino) return paramErr;
   Lock lock(macfs::TableMutex());
   if (IsOpenHere(fromInfo.st_dev, fromInfo.st_ino) || IsOpenHere(toInfo.st_dev, toInfo.st_ino)) return fBsyErr;
 
-  // The name keeps its catalogue information, as an exchange of contents would: the replacement takes
-  // the old file's permissions and creator and type before it takes the name.
+  // The name keeps its catalogue information, as an exchange of contents would: owner, group,
+  // permissions, creator and type, and every other name of the file. A rename keeps them when the
+  // new file can be given the old one's owner and group; otherwise the contents move instead.
+  bool inPlace = toInfo.st_nlink > 1;
+  if (!inPlace && (fromInfo.st_uid != toInfo.st_uid || fromInfo.st_gid != toInfo.st_gid) &&
+      ::lchown(from.path.c_str(), toInfo.st_uid, toInfo.st_gid) != 0) {
+    if (errno != EPERM) return OSErrFromErrno(errno, FileErrContext::kOther);
+    inPlace = true;
+  }
+  if (inPlace) return ExchangeInPlace(from.path, to.path);
+  // After the owner: a change of owner clears the set-id bits.
   ::chmod(from.path.c_str(), toInfo.st_mode & 07777);
   OSType type = 0;
   OSType creator = 0;
@@ -591,6 +668,31 @@ OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target) {
     ::removexattr(from.path.c_str(), kFinfoAttribute);
   }
   if (::rename(from.path.c_str(), to.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
+  macfs::ForgetTemporary(from.path);
+  return noErr;
+}
+
+OSErr ResolveAliasFile(FSSpec* spec, Boolean /*resolveAliasChains*/, Boolean* targetIsFolder, Boolean* wasAliased) {
+  *targetIsFolder = false;
+  *wasAliased = false;
+  Resolved where;
+  if (OSErr err = macfs::Resolve(spec->vRefNum, spec->parID, spec->name, &where)) return err;
+  struct stat info;
+  if (::lstat(where.path.c_str(), &info) != 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
+  if (S_ISLNK(info.st_mode)) {
+    char* real = ::realpath(where.path.c_str(), nullptr);
+    if (real == nullptr) return fnfErr;
+    FSSpec resolved{};
+    const OSErr err = FSSpecFromPath(real, &resolved);
+    const bool folder = macfs::IsDirectory(real);
+    std::free(real);
+    if (err != noErr) return err;
+    *spec = resolved;
+    *wasAliased = true;
+    *targetIsFolder = folder;
+    return noErr;
+  }
+  *targetIsFolder = S_ISDIR(info.st_mode);
   return noErr;
 }
 

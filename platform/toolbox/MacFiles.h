@@ -169,10 +169,20 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer);
 OSErr FSClose(SInt16 refNum);
 OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
 
-// Replaces the file `target` by the file `source` in one atomic step: afterwards target's name holds
-// source's contents with target's creator, type and permissions, and source's name is gone. A reader
-// never sees a half-written target. Both files must exist and neither may be open here (fBsyErr).
+// Replaces the contents of the file `target` by those of the file `source`: afterwards target's name
+// holds source's contents and keeps everything else it had (creator, type, owner, group, permissions,
+// its other names), and source's name is gone. Normally one atomic rename, so a reader never sees a
+// half-written target. A file with other names (hard links), or whose owner and group the new file
+// cannot be given, is rewritten in place instead, its old contents copied aside first and put back
+// when the rewrite fails. Either way a failure leaves target as it was. Both must be regular files
+// (a link is not followed: fnfErr) and neither may be open here (fBsyErr).
 OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target);
+
+// A symbolic link stands for the file it names: spec becomes that file's FSSpec (all links
+// of a chain followed, whatever resolveAliasChains says) and *wasAliased true. *targetIsFolder tells
+// whether the item, after the links, is a folder. A missing item, or a link to one, answers fnfErr
+// and leaves spec as it was.
+OSErr ResolveAliasFile(FSSpec* spec, Boolean resolveAliasChains, Boolean* targetIsFolder, Boolean* wasAliased);
 
 // Answers whether the file at path holds a movie. The movie layer installs its probe at start-up,
 // so this layer never depends on it; without a probe no file is typed 'MooV'.

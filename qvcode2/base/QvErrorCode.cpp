@@ -50,6 +50,7 @@ const char* const sErrorStringTable[kQvErrorTableSize] = {
     nullptr,
     nullptr,
     nullptr,
+    "The file operation could not be completed because a folder by that name already exists.",
 };
 
 QvAssertNotifyProc sAssertNotifyProc = nullptr;

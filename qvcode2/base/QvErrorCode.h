@@ -35,10 +35,11 @@ enum : u32 {
   kQvErrUnhandled = 38,
   kQvErrLayerDepth = 40,
   kQvErrUnreachable = 41,
+  kQvErrIsFolder = 42,  // a file was to be written where a folder has its name
 };
 
 // Slots of the message table; codes at or past it read as code 1.
-inline constexpr u32 kQvErrorTableSize = 42;
+inline constexpr u32 kQvErrorTableSize = 43;
 // The longest message, without its NUL; a buffer given to QvGetErrorString needs one more byte.
 inline constexpr u32 kQvMaxErrorStringLength = 102;
 
@@ -96,7 +97,7 @@ class QvErrorCode {
     if ((pointer) == nullptr) QV_THROW(code);    \
   } while (0)
 
-// The message for a code: codes without a text (39-41) and codes of 42 and above read as code 1.
+// The message for a code: codes without a text (39-41) and codes past the table read as code 1.
 const char* QvErrorString(u32 code);
 // Copies the message into out, which holds at least kQvMaxErrorStringLength + 1 bytes.
 void QvGetErrorString(QvErrorCode error, char* out);

@@ -1,55 +1,37 @@
 #include "qvcode2/files/QvFileReplacement.h"
 
-#include <unistd.h>
-
-#include <string>
-
 #include "platform/toolbox/MacErrors.h"
-#include "platform/toolbox/MacTextUtils.h"
+#include "platform/toolbox/MacTemporaryFiles.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 
-namespace {
-
-// Whether a regular file of that name exists; a folder or anything else answers false and is left
-// for creating to refuse.
-bool FileExists(const FSSpec& spec) {
-  FInfo info{};
-  const OSErr err = FSpGetFInfo(&spec, &info);
-  if (err == fnfErr) return false;
-  QV_THROW_IF_FILE_ERR(err);
-  return true;
-}
-
-}  // namespace
-
-QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type, bool mayReplace)
-    : mTarget(target), mCreator(creator), mType(type) {
-  if (!mayReplace || !FileExists(mTarget)) {
+QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type, Mode mode)
+    : mTarget(target), mCreator(creator), mType(type), mMode(mode) {
+  Boolean isFolder = false;
+  Boolean wasAliased = false;
+  // A dangling link answers fnfErr and stays as it is: creating refuses to write through it.
+  const OSErr found = ResolveAliasFile(&mTarget, true, &isFolder, &wasAliased);
+  if (found != fnfErr) QV_THROW_IF_FILE_ERR(found);
+  if (found == noErr) {
+    if (isFolder) QV_THROW(kQvErrIsFolder);
+    if (mode == kNewFile) QV_THROW_IF_FILE_ERR(dupFNErr);
+    // Whoever may not write the file may not replace it either, even where the folder would let a
+    // rename do it.
+    SInt16 ref = 0;
+    QV_THROW_IF_FILE_ERR(FSpOpenDF(&mTarget, fsWrPerm, &ref));
+    FSClose(ref);
+  } else {
     QV_THROW_IF_FILE_ERR(FSpCreate(&mTarget, creator, type, 0));
     mCreatedTarget = true;
   }
-  try {
-    // Hidden (leading dot), short enough for a file name of the toolbox, and unique in the folder.
-    static u32 sSerial = 0;
-    for (int attempt = 0;; ++attempt) {
-      Str255 name;
-      StringToPString(".kinoloop-" + std::to_string(::getpid() % 100000) + "-" + std::to_string(++sSerial), name);
-      OSErr err = FSMakeFSSpec(mTarget.vRefNum, mTarget.parID, name, &mTemporarySpec);
-      if (err == fnfErr)
-        err = FSpCreate(&mTemporarySpec, creator, type, 0);
-      else if (err == noErr)
-        err = dupFNErr;
-      if (err == noErr) break;
-      if (err != dupFNErr || attempt >= 100) QV_THROW_IF_FILE_ERR(err);
-    }
-    mHaveTemporary = true;
-    mTemporary = QvMacSpecToFileLoc(mTemporarySpec, creator, type, -1).GetLocation();
-  } catch (const QvErrorCode&) {
+  const OSErr made = FSpCreateTemporary(&mTarget, creator, type, &mTemporarySpec);
+  if (made != noErr) {
     if (mCreatedTarget) FSpDelete(&mTarget);
-    throw;
+    QV_THROW_IF_FILE_ERR(made);
   }
+  mHaveTemporary = true;
+  mTemporary = QvMacSpecToFileLoc(mTemporarySpec, creator, type, -1).GetLocation();
 }
 
 QvFileReplacement::~QvFileReplacement() {
@@ -62,8 +44,9 @@ QvFileReplacement::~QvFileReplacement() {
 void QvFileReplacement::Commit() {
   QV_THROW_IF_FILE_ERR(FSpExchangeFiles(&mTemporarySpec, &mTarget));
   mCommitted = true;
-  // The exchange gave the new file the old one's catalogue information; the result is ours. The data
-  // is already in place, so a volume that keeps no types costs nothing but the type.
+  if (mMode == kUpdateFile) return;
+  // The exchange kept the old file's catalogue information; a new file has ours. The data is already
+  // in place, so a volume that keeps no types costs nothing but the type.
   FInfo info{};
   if (FSpGetFInfo(&mTarget, &info) == noErr) {
     info.fdCreator = mCreator;

@@ -3,31 +3,42 @@
 // fdatasync, which do the real thing unless a test arms them.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunningAppTest.h"
+#include "application/app/KinoloopMain.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LDocument.h"
+#include "platform/framework/LPeriodical.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UNavServicesDialogs.h"
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
+#include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacWindows.h"
+#include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/GIFPlayback.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -43,6 +54,12 @@ namespace {
 long gWriteBudget = -1;
 std::string gReadOnlyFolder;
 int gFlushFailure = 0;
+// Writes to the file of this inode fail once (ENOSPC) after this many more bytes; then they work.
+ino_t gFailingInode = 0;
+long gFailingInodeBudget = 0;
+// This signal is raised once this many more bytes have been written: a signal part-way through a save.
+int gSignal = 0;
+long gSignalAfter = 0;
 
 }  // namespace
 
@@ -55,7 +72,23 @@ extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset
     count = std::min<size_t>(count, size_t(gWriteBudget));
     gWriteBudget -= long(count);
   }
-  return ssize_t(::syscall(SYS_pwrite64, fd, buffer, count, offset));
+  struct stat info;
+  if (gFailingInode != 0 && ::fstat(fd, &info) == 0 && info.st_ino == gFailingInode) {
+    if (gFailingInodeBudget == 0) {
+      gFailingInode = 0;
+      errno = ENOSPC;
+      return -1;
+    }
+    count = std::min<size_t>(count, size_t(gFailingInodeBudget));
+    gFailingInodeBudget -= long(count);
+  }
+  const ssize_t written = ssize_t(::syscall(SYS_pwrite64, fd, buffer, count, offset));
+  if (gSignal != 0 && (gSignalAfter -= long(count)) <= 0) {
+    const int signal = gSignal;
+    gSignal = 0;
+    ::raise(signal);
+  }
+  return written;
 }
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -501,6 +534,258 @@ TEST_F(CGIFDocSaveTest, AFailedSaveLeavesTheOldFileAndTheDocumentModifiedAndSays
   }
 }
 
+// ---- what the file is
+
+TEST_F(CGIFDocSaveTest, SaveWritesTheFileALinkNamesAndKeepsTheLink) {
+  struct Case {
+    const char* what;
+    bool swappedWhileOpen;  // the document was opened from a plain file that then became a link
+  };
+  for (const Case c : {Case{"opened through the link", false}, Case{"swapped for a link while open", true}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    ClearShownAlerts();
+    fs::create_directory(mFolder / "real");
+    const fs::path real = mFolder / "real" / "real.gif";
+    const fs::path link = mFolder / "link.gif";
+    fs::copy_file(Fixture("tmp.gif"), real);
+    fs::rename(mFolder / "tmp.gif", link);
+    if (!c.swappedWhileOpen) {
+      fs::remove(link);
+      fs::create_symlink("real/real.gif", link);
+    }
+    CGIFDoc* doc = Open(link);
+    if (c.swappedWhileOpen) {
+      fs::remove(link);
+      fs::create_symlink("real/real.gif", link);
+    }
+    GlobalOf(*doc).mLoopCount = 6;
+    doc->SetModified(true);
+    doc->DoSave();
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "real/real.gif");
+    EXPECT_EQ(giftest::ReadGIF(real.string()).global->mLoopCount, 6);
+    EXPECT_TRUE(Leftovers({"link.gif", "real"}).empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder / "real"), fs::directory_iterator()), 1);
+    delete doc;
+  }
+}
+
+// As root any owner can be kept by a rename; a file with other names is rewritten in place of all of
+// them.
+TEST_F(CGIFDocSaveTest, SaveKeepsTheFilesOwnerGroupModeAndOtherNames) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  struct Case {
+    const char* what;
+    bool otherOwner;  // 65534, group 1
+    bool secondName;  // a hard link "second.gif"
+  };
+  for (const Case c : {Case{"another user's file", true, false}, Case{"a file with a second name", false, true},
+                       Case{"another user's file with a second name", true, true}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    ClearShownAlerts();
+    const fs::path path = Fixture("doc.gif");
+    const fs::path second = mFolder / "second.gif";
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 1), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    if (c.secondName) fs::create_hard_link(path, second);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    CGIFDoc* doc = Open(path);
+    GlobalOf(*doc).mLoopCount = 8;
+    doc->SetModified(true);
+    doc->DoSave();
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 8);
+    if (c.secondName) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(Contents(second), Contents(path));
+    }
+    EXPECT_TRUE(Leftovers({"doc.gif", "second.gif"}).empty());
+    delete doc;
+  }
+}
+
+TEST_F(CGIFDocSaveTest, AFailedRewriteOfAFileWithTwoNamesLeavesBothAsTheyWere) {
+  const fs::path path = Fixture("doc.gif");
+  const fs::path second = mFolder / "second.gif";
+  fs::create_hard_link(path, second);
+  const std::string bytes = Contents(path);
+  CGIFDoc* doc = Open(path);
+  GlobalOf(*doc).mLoopCount = 8;
+  doc->SetModified(true);
+  AnswerQuestionsWith(LDocument::answer_Save);
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  // The disk fills half-way through the rewrite of the file itself (the new contents were complete).
+  gFailingInode = info.st_ino;
+  gFailingInodeBudget = long(bytes.size() / 2);
+  doc->DoSave();
+  gFailingInode = 0;
+  EXPECT_EQ(AlertsWithID(300), 1u);
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(Contents(path), bytes);
+  EXPECT_EQ(Contents(second), bytes);
+  EXPECT_TRUE(Leftovers({"doc.gif", "second.gif"}).empty()) << "neither the new file nor the copy is left";
+
+  doc->DoSave();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(giftest::ReadGIF(second.string()).global->mLoopCount, 8);
+}
+
+TEST_F(CGIFDocSaveTest, OnlyANewFileGetsTheProgramsCreatorAndType) {
+  auto setInfo = [](const fs::path& path, OSType creator, OSType type) {
+    FSSpec spec;
+    ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+    FInfo info{};
+    info.fdCreator = creator;
+    info.fdType = type;
+    ASSERT_EQ(HSetFInfo(spec.vRefNum, spec.parID, spec.name, &info), noErr);
+  };
+  auto infoOf = [](const fs::path& path) {
+    FSSpec spec;
+    FInfo info{};
+    EXPECT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+    EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    return std::pair(info.fdCreator, info.fdType);
+  };
+  const fs::path path = Fixture("doc.gif");
+  const fs::path other = Fixture("other.gif");
+  setInfo(path, FourCC("ABCD"), FourCC("WXYZ"));
+  setInfo(other, FourCC("ABCD"), FourCC("WXYZ"));
+  CGIFDoc* doc = Open(path);
+  doc->SetModified(true);
+  doc->DoSave();
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(infoOf(path), std::pair(FourCC("ABCD"), FourCC("WXYZ"))) << "Save keeps what the file had";
+
+  gChosen = other.string();
+  gReplacing = true;
+  FSSpec spec;
+  ASSERT_TRUE(doc->AskSaveAs(spec, false));
+  EXPECT_EQ(infoOf(other), std::pair(FourCC("vUda"), FourCC("GIFf"))) << "Save As makes the program's file";
+  EXPECT_TRUE(ShownAlerts().empty());
+}
+
+TEST_F(CGIFDocSaveTest, AFolderWhereTheFileShouldBeIsRefusedWithAMessageThatSaysSo) {
+  struct Case {
+    const char* what;
+    bool saveAs;         // else a plain Save of the document's file
+    const char* target;  // what the save writes to
+    const char* setUp;   // "folder": a folder at target; "link": target is a link to a folder
+  };
+  const Case cases[] = {
+      {"the document's file became a folder", false, "doc.gif", "folder"},
+      {"the document's file became a link to a folder", false, "doc.gif", "link"},
+      {"save as onto a folder", true, "dir.gif", "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    ClearShownAlerts();
+    CGIFDoc* doc = Open(Fixture("doc.gif"));
+    doc->SetModified(true);
+    const fs::path target = mFolder / c.target;
+    fs::remove(target);
+    if (std::string(c.setUp) == "folder") {
+      fs::create_directory(target);
+    } else {
+      fs::create_directory(mFolder / "elsewhere");
+      fs::create_directory_symlink("elsewhere", target);
+    }
+    AnswerQuestionsWith(LDocument::answer_Save);
+    if (c.saveAs) {
+      gChosen = target.string();
+      gReplacing = true;
+      FSSpec spec;
+      EXPECT_TRUE(doc->AskSaveAs(spec, true));
+    } else {
+      doc->DoSave();
+    }
+    ASSERT_EQ(AlertsWithID(300), 1u);
+    ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+    EXPECT_EQ(ShownAlerts()[0].texts[0], QvErrorString(kQvErrIsFolder));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_TRUE(Leftovers({"doc.gif", "dir.gif", "elsewhere"}).empty());
+    delete doc;
+  }
+}
+
+// Runs body in a child process that has become user 65534; its exit status, or -1.
+int AsNormalUser(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(100);
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(CGIFDocSaveTest, ANormalUserCannotSaveOverAFileTheyMayNotWriteAndKeepsAnotherUsersOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  // A folder every user may write, as a shared folder is.
+  std::string shared = (fs::temp_directory_path() / "kinoloop-shared-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(shared.data()), nullptr);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"the user's own file, write-protected", 65534, 0444, false},
+      {"another user's file the user may write", 0, 0666, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = fs::path(shared) / "doc.gif";
+    fs::copy_file(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif", path, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::string bytes = Contents(path);
+    CGIFDoc* doc = Open(path);
+    GlobalOf(*doc).mLoopCount = 5;
+    doc->SetModified(true);
+    ClearShownAlerts();
+    AnswerQuestionsWith(LDocument::answer_Save);
+    const int result = AsNormalUser([&] {
+      doc->DoSave();
+      if (c.saves) return ShownAlerts().empty() && !doc->IsModified() ? 0 : 1;
+      if (ShownAlerts().size() != 1 || ShownAlerts()[0].texts.empty()) return 2;
+      if (ShownAlerts()[0].texts[0] != QvErrorString(kQvErrIOPermission)) return 3;
+      return doc->IsModified() ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0);
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, c.owner);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    if (c.saves) {
+      EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 5);
+    } else {
+      EXPECT_EQ(Contents(path), bytes);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1) << "nothing left beside it";
+    delete doc;
+  }
+  fs::remove_all(shared);
+}
+
 // ---- closing and quitting
 
 TEST_F(CGIFDocSaveTest, CloseAndQuitAskOnlyForChangesAndFollowTheAnswer) {
@@ -659,6 +944,115 @@ TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {
   EXPECT_EQ(AlertsWithID(300), 1u);
   EXPECT_EQ(Names(mFolder), files) << "neither the file nor a temporary one is left";
   EXPECT_FALSE(doc->IsModified());
+}
+
+// ---- the program told to end by a signal
+
+// In the program's own process: on the first pass that finds the document open, it is changed and
+// saved. With afterBytes 0 or more the signal comes part-way through that save, else once it is done.
+class SaveOnFirstPass : public LPeriodical {
+ public:
+  SaveOnFirstPass(int signal, long afterBytes) : mSignal(signal), mAfterBytes(afterBytes) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    if (mDone || LDocument::GetDocumentList().empty()) return;
+    mDone = true;
+    auto* doc = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().front());
+    if (doc == nullptr) _exit(90);
+    GlobalOf(*doc).mLoopCount = 9;
+    doc->SetModified(true);
+    if (mAfterBytes >= 0) {
+      gSignal = mSignal;
+      gSignalAfter = mAfterBytes;
+    }
+    doc->DoSave();
+    if (mAfterBytes < 0) ::raise(mSignal);
+  }
+
+ private:
+  int mSignal;
+  long mAfterBytes;
+  bool mDone = false;
+};
+
+// The program as its entry point runs it, in a child process on a headless desktop, with the file on
+// its command line. Answers the child's wait status, or -1 when it had not ended after two minutes
+// (it is killed then).
+int RunProgramSaving(const fs::path& home, const fs::path& file, int signal, long afterBytes) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    host::StartHeadless();
+    SetHomeFolderForTesting(home.c_str());
+    SaveOnFirstPass saver(signal, afterBytes);
+    const std::string path = file.string();
+    const char* argv[] = {"kinoloop", path.c_str()};
+    _exit(KinoloopMain(2, argv));
+  }
+  for (int waited = 0; waited < 1200; ++waited) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+class SaveSignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string home = (fs::temp_directory_path() / "kinoloop-signals-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(home.data()), nullptr);
+    mHome = home;
+    fs::create_directory(mHome / "gifs");
+    mFile = mHome / "gifs" / "doc.gif";
+    fs::copy_file(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif", mFile);
+    mOriginal = Contents(mFile);
+  }
+  void TearDown() override { fs::remove_all(mHome); }
+
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mFile.parent_path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path mHome;
+  fs::path mFile;
+  std::string mOriginal;
+};
+
+TEST_F(SaveSignalsTest, ATerminationSignalEndsTheProgramAsQuitWithoutSavingAndLeavesNoTemporaryFile) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // Part-way through the save: the save does not happen, and nothing of it is left.
+    const int status = RunProgramSaving(mHome, mFile, signal, 3000);
+    ASSERT_NE(status, -1) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(Contents(mFile), mOriginal);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"doc.gif"});
+  }
+  // The signal comes once the save is done: the program ends the same way, and the saved file stays.
+  const int status = RunProgramSaving(mHome, mFile, SIGTERM, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(giftest::ReadGIF(mFile.string()).global->mLoopCount, 9);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"doc.gif"});
+}
+
+TEST_F(SaveSignalsTest, ASaveRemovesWhatAKilledProgramLeftInItsFolder) {
+  // Nothing can run on SIGKILL: the temporary file stays...
+  const int killed = RunProgramSaving(mHome, mFile, SIGKILL, 3000);
+  ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << "wait status " << killed;
+  EXPECT_EQ(Contents(mFile), mOriginal);
+  const std::vector<std::string> left = FolderNames();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].rfind(".kinoloop-", 0), 0u) << left[0];
+  EXPECT_GT(fs::file_size(mFile.parent_path() / left[0]), 0u);
+  // ...until the next save in that folder.
+  const int status = RunProgramSaving(mHome, mFile, SIGTERM, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"doc.gif"});
+  EXPECT_EQ(giftest::ReadGIF(mFile.string()).global->mLoopCount, 9);
 }
 
 }  // namespace

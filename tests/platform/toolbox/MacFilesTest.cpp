@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -533,6 +535,118 @@ TEST_F(MacFiles, ExchangeReplacesTheTargetAndKeepsItsCatalogueInfo) {
 
   EXPECT_EQ(FSpExchangeFiles(&source, &target), fnfErr);
   EXPECT_EQ(FSpExchangeFiles(&target, &target), paramErr);
+}
+
+// The name keeps what the file was. As root a new file can be given any owner, so a rename keeps them;
+// a file with other names is rewritten where it is, so every name shows the new contents.
+TEST_F(MacFiles, ExchangeKeepsTheOwnerGroupAndEveryNameOfTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another user's owner needs root";
+  struct Case {
+    const char* what;
+    bool otherName;  // a hard link "other.gif" to the target
+  };
+  for (const Case c : {Case{"another user's file", false}, Case{"a file with a second name", true}}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(mPath);
+    std::filesystem::create_directory(mPath);
+    ASSERT_EQ(Create("doc.gif", FourCC("ABCD"), FourCC("WXYZ")), noErr);
+    WriteFile("doc.gif", "old contents");
+    ASSERT_EQ(::chown(PathOf("doc.gif").c_str(), 65534, 1), 0);
+    ASSERT_EQ(::chmod(PathOf("doc.gif").c_str(), 02640), 0);
+    if (c.otherName) {
+      ASSERT_EQ(::link(PathOf("doc.gif").c_str(), PathOf("other.gif").c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(PathOf("doc.gif").c_str(), &before), 0);
+    ASSERT_EQ(Create("doc.tmp", FourCC("????"), FourCC("????")), noErr);
+    WriteFile("doc.tmp", "new");
+
+    FSSpec source{};
+    FSSpec target{};
+    PName sourceName("doc.tmp");
+    PName targetName("doc.gif");
+    ASSERT_EQ(FSMakeFSSpec(kRootVolume, mDirID, sourceName, &source), noErr);
+    ASSERT_EQ(FSMakeFSSpec(kRootVolume, mDirID, targetName, &target), noErr);
+    ASSERT_EQ(FSpExchangeFiles(&source, &target), noErr);
+
+    EXPECT_EQ(ReadFile("doc.gif"), "new");
+    struct stat after;
+    ASSERT_EQ(::stat(PathOf("doc.gif").c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 1u);
+    EXPECT_EQ(after.st_mode & 07777, 02640u);
+    FInfo info{};
+    ASSERT_EQ(GetInfo("doc.gif", &info), noErr);
+    EXPECT_EQ(info.fdCreator, FourCC("ABCD"));
+    EXPECT_EQ(info.fdType, FourCC("WXYZ"));
+    if (c.otherName) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_nlink, 2u);
+      EXPECT_EQ(ReadFile("other.gif"), "new");
+    }
+    // Nothing is left beside them: neither the new file's name nor a copy of the old contents.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mPath)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        c.otherName ? std::vector<std::string>{"doc.gif", "other.gif"} : std::vector<std::string>{"doc.gif"};
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST_F(MacFiles, ALinkIsResolvedToTheFileItNamesAndNeverExchanged) {
+  std::filesystem::create_directory(PathOf("real"));
+  WriteFile("real/doc.gif", "contents");
+  std::filesystem::create_symlink("real/doc.gif", PathOf("link.gif"));
+  std::filesystem::create_symlink("link.gif", PathOf("chain.gif"));
+  std::filesystem::create_symlink("real", PathOf("folder link"));
+  std::filesystem::create_symlink("missing.gif", PathOf("dangling.gif"));
+  WriteFile("plain.gif", "x");
+  SInt32 realDir = 0;
+  ASSERT_EQ(DirIDFromPath(PathOf("real").c_str(), &realDir), noErr);
+
+  struct Case {
+    const char* name;
+    OSErr result;
+    bool aliased;
+    bool folder;
+    SInt32 dirID;  // the folder the result names (0: this folder)
+    const char* resolvedName;
+  };
+  const Case cases[] = {
+      {"link.gif", noErr, true, false, realDir, "doc.gif"},
+      {"chain.gif", noErr, true, false, realDir, "doc.gif"},
+      {"folder link", noErr, true, true, mDirID, "real"},
+      {"plain.gif", noErr, false, false, 0, "plain.gif"},
+      {"real", noErr, false, true, 0, "real"},
+      {"dangling.gif", fnfErr, false, false, 0, "dangling.gif"},
+      {"missing.gif", fnfErr, false, false, 0, "missing.gif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FSSpec spec{};
+    PName name(c.name);
+    FSMakeFSSpec(kRootVolume, mDirID, name, &spec);
+    Boolean folder = true;
+    Boolean aliased = true;
+    EXPECT_EQ(ResolveAliasFile(&spec, true, &folder, &aliased), c.result);
+    EXPECT_EQ(bool(aliased), c.aliased);
+    EXPECT_EQ(bool(folder), c.folder);
+    EXPECT_EQ(SInt32(spec.parID), c.dirID != 0 ? c.dirID : mDirID);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]), c.resolvedName);
+  }
+
+  // The exchange itself takes no link for the file: the caller resolves it first.
+  WriteFile("new.tmp", "new");
+  FSSpec source{};
+  FSSpec link{};
+  PName sourceName("new.tmp");
+  PName linkName("link.gif");
+  ASSERT_EQ(FSMakeFSSpec(kRootVolume, mDirID, sourceName, &source), noErr);
+  ASSERT_EQ(FSMakeFSSpec(kRootVolume, mDirID, linkName, &link), noErr);
+  EXPECT_EQ(FSpExchangeFiles(&source, &link), fnfErr);
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf("link.gif")));
+  EXPECT_EQ(ReadFile("real/doc.gif"), "contents");
 }
 
 TEST_F(MacFiles, LongNamesGetStandInsThatLeadBackToTheFile) {

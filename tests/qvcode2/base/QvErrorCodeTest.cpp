@@ -114,8 +114,10 @@ TEST(QvErrorCode, MessageTable) {
             "The file operation could not be performed because the file is of an unsupported version of the format.");
   EXPECT_EQ(Message(36), "The operation could not be completed because of drag error.");
   EXPECT_EQ(Message(38), "The operation could not be completed because of an internal error.");
+  EXPECT_EQ(Message(kQvErrIsFolder),
+            "The file operation could not be completed because a folder by that name already exists.");
   // Slots without a text, and codes past the table, read as code 1.
-  for (u32 code : {39u, 40u, 41u, 42u, 500u, 0xFFFFFFFFu}) EXPECT_EQ(Message(code), Message(1)) << code;
+  for (u32 code : {39u, 40u, 41u, 43u, 500u, 0xFFFFFFFFu}) EXPECT_EQ(Message(code), Message(1)) << code;
   // The longest text fits the documented buffer.
   for (u32 code = 0; code < kQvErrorTableSize; ++code) EXPECT_LE(Message(code).size(), kQvMaxErrorStringLength);
 }
