@@ -122,6 +122,16 @@ void CPaletteWindow::SetSelectedColor(u32 entry, QvRGBColor* colour) {
   mColour.ShowComponents(*colour);
 }
 
+void CPaletteWindow::ShowDroppedIndex(const QvAnimation* animation, u32 frame, u32 index) {
+  if (animation == nullptr || animation != mAnimation || frame != mFrameIndex) return;
+  UpdatePaletteTablePtr(0);
+  const QvColorTable* table = GetShownTable();
+  if (table == nullptr || index >= table->GetTableSize()) return;
+  // Always broadcasts: the editor follows.
+  mGrid->SetValue(SInt32(index + 1));
+  mGrid->Draw(nullptr);
+}
+
 void CPaletteWindow::ForgetPendingAction(CPaletteAction* action) {
   if (mPendingAction == action) mPendingAction = nullptr;
 }

@@ -48,6 +48,9 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
   // After a palette action ran: the colour goes into the shown table's entry (when it has one), the
   // entry is picked and the editor shows the colour.
   void SetSelectedColor(u32 entry, QvRGBColor* colour);
+  // The dropper took colour index `index` of frame `frame`: when the window shows that frame, the
+  // entry is picked and the editor shows its colour.
+  void ShowDroppedIndex(const QvAnimation* animation, u32 frame, u32 index);
 
   // The colour table of the shown frame, read from the animation now; null when none.
   QvColorTable* GetShownTable() const;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ActionTestSupport.h"
+#include "CanvasInputScript.h"
 #include "application/actions/CAlphaAction.h"
 #include "application/actions/CCropAction.h"
 #include "application/actions/CDefuzzAction.h"
@@ -14,6 +15,7 @@
 #include "application/actions/CKLFlipFrames.h"
 #include "application/actions/CKLFlipImage.h"
 #include "application/actions/CPaletteAction.h"
+#include "application/actions/CQvDropperAction.h"
 #include "application/actions/CResizeAction.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvPalette.h"
@@ -365,11 +367,44 @@ TEST_F(PaletteWindowTest, AnEditAfterAPausedPlaybackGoesToTheTableTheWindowShows
   }
 }
 
+// Each floating window shows the state it describes: the colour the dropper took, nothing of a
+// document no longer shown, and nothing at all before a document is.
+TEST_F(PaletteWindowTest, TheEditorShowsTheColourItDescribesOrNone) {
+  CGIFDoc* doc = OpenInFront(2);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "0 255 0");  // entry 1 of frame 1
+  {
+    QvImageLock lock(*Frame(doc, 0).GetImagePtr());
+    lock.Pixels()[1] = 5;
+  }
+  // The dropper on pixel (1, 0) of the first frame, which has index 5: (80, 175, 5).
+  const MouseSample local = LocalFor(*doc->GetFrameViewPtr(), 1, 0);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{SInt16(local.v), SInt16(local.h)};
+  CQvDropperAction::Click(doc, click);
+  EXPECT_EQ(Grid()->GetValue(), 6);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "80 175 5");
+  EXPECT_EQ(Text(83) + " " + Text(84) + " " + Text(85), "50 AF 05");
+  QvRGBColor shown{};
+  Slider(0)->GetColor(&shown);
+  EXPECT_EQ(Str(shown), "80,175,5");
+
+  // A new, empty document: nothing of the last one's colours stays.
+  Shortcut('n');
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(CKinoloopApp::GetCurrentDocPtr(), doc);
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  EXPECT_EQ(Text(80) + Text(81) + Text(82) + Text(83) + Text(84) + Text(85), "");
+  EXPECT_FALSE(Enabled(70));
+  EXPECT_FALSE(Enabled(73));
+  Palette()->Select();
+  ASSERT_TRUE(Settle());
+  SaveScreen("palette_window_new_document");
+}
+
 // The triangle grows the window down over the place of the background-colour window: grown, all of
 // it is on the screen and no window in front of it covers any of it.
 TEST_F(PaletteWindowTest, GrownByItsTriangleTheWindowIsWhollyInSight) {
-  Open(2);
-  ASSERT_TRUE(Settle());
+  OpenInFront(2);
   const auto structure = [](LWindow* w) {
     Rect r{};
     GetWindowBounds(w->GetMacWindow(), kWindowStructureRgn, &r);
