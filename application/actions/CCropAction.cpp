@@ -9,7 +9,8 @@
 
 CCropAction::CCropAction(u8 alreadyDone, CGIFDoc* doc, QvUnsRect32 rect)
     : CQvKLAction(kActionStringsID, kItem, alreadyDone, doc), mRect(rect) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  // The frame is replaced: the palette window must let go of the old frame's table.
+  SetUpdateFlags(1, 1, 1, 1, 0, 0, kThumbnailsSaved);
 }
 
 void CCropAction::RedoSelf() {

@@ -12,7 +12,8 @@
 
 CKLBrushAction::CKLBrushAction(short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(kActionStringsID, item, alreadyDone, doc) {
-  SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsSaved);
+  // Undo and redo swap whole frames: the palette window must let go of the old frame's table.
+  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
 }
 
 void CKLBrushAction::RedoSelf() {

@@ -8,7 +8,8 @@
 
 CKLFlipImage::CKLFlipImage(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc, QvKLFlipDirection direction)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mDirection(direction) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  // Frames are replaced: the palette window must let go of the old frame's table.
+  SetUpdateFlags(1, 1, 1, 1, 0, 0, kThumbnailsSaved);
 }
 
 void CKLFlipImage::AppendFlippedFrameToSaveList(u32 index) {

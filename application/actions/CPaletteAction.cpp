@@ -1,5 +1,6 @@
 #include "application/actions/CPaletteAction.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
@@ -33,10 +34,9 @@ bool WriteEntry(QvColorTable& table, u32 entry, const QvRGBColor& c) {
 
 }  // namespace
 
-CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 entry, const QvRGBColor& colour)
-    : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(0), mNewColor(colour) {
+CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBColor& colour)
+    : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(frame), mNewColor(colour) {
   SetUpdateFlags(0, 0, 0, 0, 0, 0, kThumbnailsNone);
-  mFrame = doc->GetCurrentFrame();
   QvIndexedImage* image = GetGIFFrame(mFrame)->GetImagePtr();
   QV_THROW_IF_NULL(image, kQvErrInternal);
   const QvColorTable* table = image->GetColorTablePtr();
@@ -75,35 +75,34 @@ void CPaletteAction::Release() noexcept {
 void CPaletteAction::Apply(const QvRGBColor& c) {
   QvAnimation* animation = GetAnimPtr();
   QvGIFFrame* edited = GetGIFFrame(mFrame);
-  std::vector<QvColorTable*> written;
-  auto write = [&](QvColorTable* table) {
-    if (table != nullptr && WriteEntry(*table, mEntry, c)) written.push_back(table);
+  // The frames whose image tables took the colour.
+  std::vector<u32> written;
+  auto writeImage = [&](QvGIFFrame& frame, u32 index) {
+    QvIndexedImage* image = frame.GetImagePtr();
+    if (image != nullptr && WriteEntry(*image->GetColorTablePtr(), mEntry, c)) written.push_back(index);
   };
 
   auto* global = dynamic_cast<QvGIFGlobalInfo*>(animation->GetFormatInfoPtr());
   if (HasLocalTable(*edited)) {
-    write(&FrameRecord(*edited)->mLocalCT);
-    if (QvIndexedImage* image = edited->GetImagePtr()) write(image->GetColorTablePtr());
+    WriteEntry(FrameRecord(*edited)->mLocalCT, mEntry, c);
+    writeImage(*edited, mFrame);
   } else if (global != nullptr && global->mGlobalCTFlag != 0) {
-    write(&global->mGlobalCT);
+    WriteEntry(global->mGlobalCT, mEntry, c);
     // Frames with a table of their own do not use the global one.
     for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
       auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(i));
       if (frame == nullptr || HasLocalTable(*frame)) continue;
-      if (QvIndexedImage* image = frame->GetImagePtr()) write(image->GetColorTablePtr());
+      writeImage(*frame, i);
     }
   }
 
-  // The palette window takes the colour only when it shows one of the tables just written; another
+  // The palette window takes the colour only when it shows one of the frames just written; another
   // frame's or document's table must not be changed through it.
   CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
-  QvColorTable* shown = palette->GetShownTable();
-  for (QvColorTable* table : written) {
-    if (table == shown) {
-      QvRGBColor colour = c;
-      palette->SetSelectedColor(mEntry, &colour);
-      break;
-    }
+  if (palette->GetCurrentAnimPtr() == animation &&
+      std::find(written.begin(), written.end(), palette->GetCurrentFrameIndex()) != written.end()) {
+    QvRGBColor colour = c;
+    palette->SetSelectedColor(mEntry, &colour);
   }
 
   CGIFDoc* doc = GetDocument();

@@ -15,9 +15,11 @@ class CPaletteAction : public CQvKLAction {
  public:
   static constexpr short kItem = 8;
 
-  // The old colour is the entry's colour in the current frame's table now. An entry outside that
-  // table raises 21; a document without frames 27.
-  CPaletteAction(CGIFDoc* doc, u32 entry, const QvRGBColor& colour);
+  // An edit of entry `entry` of frame `frame`'s table, the frame the palette window shows (which
+  // need not be the document's current frame, after a paused playback for one). The old colour is
+  // the entry's colour in that table now. An entry outside that table raises 21; a frame outside
+  // the document 27.
+  CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBColor& colour);
   ~CPaletteAction() override;
 
   // The new colour becomes `colour` and is written at once.

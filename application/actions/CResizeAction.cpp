@@ -12,7 +12,8 @@ CResizeAction::CResizeAction(u8 alreadyDone, CGIFDoc* doc, long width, long heig
     : CQvKLAction(kActionStringsID, kItem, alreadyDone, doc),
       mWidth(static_cast<i32>(width)),
       mHeight(static_cast<i32>(height)) {
-  SetUpdateFlags(1, 1, 0, 0, 0, 1, kThumbnailsAll);
+  // The frame is replaced: the palette window must let go of the old frame's table.
+  SetUpdateFlags(1, 1, 0, 1, 0, 1, kThumbnailsAll);
 }
 
 void CResizeAction::RedoSelf() {

@@ -11,6 +11,7 @@
 #include "application/dialogs/QvAlertString.h"
 #include "application/dialogs/QvPickGIFPalette.h"
 #include "application/dialogs/QvStringDialog.h"
+#include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LCommander.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LEditField.h"
@@ -286,6 +287,11 @@ bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, u16& colours, u8& dith
     SwitchTargetTo(&amountField);
   }
   session.ReloadHeld();
+  // The handler hears the controls by itself; the amount field has to be added, or an amount typed
+  // there would leave the slider's thumb at the old amount.
+  auto* amountBroadcaster = dynamic_cast<LBroadcaster*>(&amountField);
+  QV_THROW_IF_NULL(amountBroadcaster, kQvErrInternal);
+  amountBroadcaster->AddListener(&session.Handler());
 
   bool otherWasOn = IsOn(dialog, kOtherRadio);
   bool accepted = false;

@@ -57,12 +57,15 @@ void CBackgndWindow::FinishCreateSelf() {
   LWindow::FinishCreateSelf();
   mPanes.Find(*this);
   mPanes.Listen(this);
-  mPanes.SetColor(kBlack);
   mBckgndAction = nullptr;
   u8 image[KLSavedColors::kStoreSize] = {};
   CKinoloopApp::GetPref(KLSavedColors::kPrefKey, image, sizeof image);
   mSaved.Read(image, sizeof image);
   BuildPopupMenu();
+  // Until a document is shown: black in every pane and on the popup, and nothing to edit.
+  mColour = kBlack;
+  ShowColor(mColour);
+  Enable(false);
   Popup().AddListener(this);
 }
 

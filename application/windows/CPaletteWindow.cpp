@@ -68,9 +68,14 @@ void CPaletteWindow::FinishCreateSelf() {
     button->AddListener(this);
   }
   if (const SInt32 picked = PickedEntry(); picked != 0) {
-    mColour.SetColor(mGrid->GetColorTablePtr()->GetTableColor(u32(picked - 1)));
+    mColour.SetColor(GetShownTable()->GetTableColor(u32(picked - 1)));
     mColour.Enable(true, false);
     EnableButtons(true);
+  } else {
+    // Nothing is shown yet: no colour to edit or describe.
+    mColour.ClearComponents();
+    mColour.Enable(false, true);
+    EnableButtons(false);
   }
 }
 
@@ -91,14 +96,14 @@ void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
 }
 
 void CPaletteWindow::UpdatePaletteTablePtr(u8 redraw) {
-  QvColorTable* table = nullptr;
-  if (mAnimation != nullptr && mFrameIndex < mAnimation->GetCount()) {
-    if (QvIndexedImage* image = GIFFrame(mAnimation, mFrameIndex)->GetImagePtr()) table = image->GetColorTablePtr();
-  }
-  mGrid->SetColorTablePtr(table, redraw);
+  if (mGrid != nullptr) mGrid->SetColorTablePtr(GetShownTable(), redraw);
 }
 
-QvColorTable* CPaletteWindow::GetShownTable() const { return mGrid != nullptr ? mGrid->GetColorTablePtr() : nullptr; }
+QvColorTable* CPaletteWindow::GetShownTable() const {
+  if (mAnimation == nullptr || mFrameIndex >= mAnimation->GetCount()) return nullptr;
+  QvIndexedImage* image = GIFFrame(mAnimation, mFrameIndex)->GetImagePtr();
+  return image != nullptr ? image->GetColorTablePtr() : nullptr;
+}
 
 SInt32 CPaletteWindow::PickedEntry() const {
   const QvColorTable* table = GetShownTable();
@@ -115,6 +120,16 @@ void CPaletteWindow::SetSelectedColor(u32 entry, QvRGBColor* colour) {
   mGrid->Draw(nullptr);
   mColour.SetColor(*colour);
   mColour.ShowComponents(*colour);
+}
+
+void CPaletteWindow::ShowDroppedIndex(const QvAnimation* animation, u32 frame, u32 index) {
+  if (animation == nullptr || animation != mAnimation || frame != mFrameIndex) return;
+  UpdatePaletteTablePtr(0);
+  const QvColorTable* table = GetShownTable();
+  if (table == nullptr || index >= table->GetTableSize()) return;
+  // Always broadcasts: the editor follows.
+  mGrid->SetValue(SInt32(index + 1));
+  mGrid->Draw(nullptr);
 }
 
 void CPaletteWindow::ForgetPendingAction(CPaletteAction* action) {
@@ -136,15 +151,23 @@ void CPaletteWindow::ListenToMessage(MessageT message, void* ioParam) {
       auto* zoomState = FindPaneByID(pane_ZoomState);
       if (zoomState == nullptr) throw err_NilPointer;
       DoSetZoom(zoomState->GetValue() != 0);
+      // Grown, the window reaches down over where the background window usually stands.
+      if (zoomState->GetValue() != 0) KeepInSight();
       break;
     }
     case msg_EntryPicked: EntryPicked(); break;
     case msg_OnlyTransparent:
     case msg_AddTransparent:
-    case msg_RemoveTransparent: Transparency(message); break;
+    case msg_RemoveTransparent:
+      UpdatePaletteTablePtr(0);
+      Transparency(message);
+      break;
     case msg_RedChanged:
     case msg_GreenChanged:
-    case msg_BlueChanged: SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam)); break;
+    case msg_BlueChanged:
+      UpdatePaletteTablePtr(0);
+      SliderMoved(KLColorPanes::ChannelOf(message), static_cast<const QvRGBColor*>(ioParam));
+      break;
     default: break;
   }
 }
@@ -175,6 +198,9 @@ void CPaletteWindow::EntryPicked() {
     const QvRGBColor colour = GetShownTable()->GetTableColor(u32(picked - 1));
     mColour.SetColor(colour);
     mColour.ShowComponents(colour);
+  } else {
+    // The numbers of an entry no longer picked, or of another document, would describe nothing.
+    mColour.ClearComponents();
   }
   mColour.Enable(enable, true);
   EnableButtons(enable);
@@ -201,11 +227,12 @@ void CPaletteWindow::SliderMoved(int channel, const QvRGBColor* param) {
   if (picked == 0 || param == nullptr || channel < 0) return;
   const QvRGBColor colour = *param;
   CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
-  if (doc == nullptr) return;
+  // The edit goes to the table the window shows, of the frame its caption names.
+  if (doc == nullptr || doc->GetAnimPtr() != mAnimation) return;
   if (mPendingAction != nullptr) {
     mPendingAction->ChangeColor(colour);
   } else {
-    auto* action = new (std::nothrow) CPaletteAction(doc, u32(picked - 1), colour);
+    auto* action = new (std::nothrow) CPaletteAction(doc, mFrameIndex, u32(picked - 1), colour);
     QV_THROW_IF_NULL(action, kQvErrMemory);
     // Remembered before posting: the undoer runs it at once, and an action that is run once and
     // dropped clears the pointer again as it goes.
@@ -236,6 +263,12 @@ std::string CPaletteWindow::CaptionText() const {
          std::to_string(depth) + " bit";
 }
 
+void CPaletteWindow::Draw(RgnHandle region) {
+  // The frame may have been replaced since the grid was given its table.
+  UpdatePaletteTablePtr(0);
+  LWindow::Draw(region);
+}
+
 void CPaletteWindow::DrawSelf() {
   LWindow::DrawSelf();
   Rect frame;
@@ -253,6 +286,11 @@ void CPaletteWindow::DrawSelf() {
   } catch (const QvErrorCode&) {
     // A frame that cannot be read leaves the caption as it was; the window itself still draws.
   }
+}
+
+void CPaletteWindow::ClickInContent(const EventRecord& event) {
+  UpdatePaletteTablePtr(0);
+  LWindow::ClickInContent(event);
 }
 
 void CPaletteWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {

@@ -42,12 +42,17 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
   void SetCurrentAnimPtr(QvAnimation* animation, u32 index, u8 redraw);
   // An index past the last frame shows no table.
   void SetCurrentFrameIndex(u32 index, u8 redraw);
+  // Hands the grid the table of the shown frame as it is now. Actions replace frames and their
+  // images, so the grid's table is re-read before the window draws or takes a click.
   void UpdatePaletteTablePtr(u8 redraw);
   // After a palette action ran: the colour goes into the shown table's entry (when it has one), the
   // entry is picked and the editor shows the colour.
   void SetSelectedColor(u32 entry, QvRGBColor* colour);
+  // The dropper took colour index `index` of frame `frame`: when the window shows that frame, the
+  // entry is picked and the editor shows its colour.
+  void ShowDroppedIndex(const QvAnimation* animation, u32 frame, u32 index);
 
-  // The table the grid shows, null when none.
+  // The colour table of the shown frame, read from the animation now; null when none.
   QvColorTable* GetShownTable() const;
   QvAnimation* GetCurrentAnimPtr() const { return mAnimation; }
   u32 GetCurrentFrameIndex() const { return mFrameIndex; }
@@ -59,10 +64,12 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
   void ForgetPendingAction(CPaletteAction* action);
 
   void ListenToMessage(MessageT message, void* ioParam) override;
+  void Draw(RgnHandle region) override;
 
  protected:
   void FinishCreateSelf() override;
   void DrawSelf() override;
+  void ClickInContent(const EventRecord& event) override;
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
 
  private:

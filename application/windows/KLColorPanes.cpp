@@ -68,6 +68,17 @@ void KLColorPanes::ShowComponents(const QvRGBColor& colour) {
   for (int channel = 0; channel < 3; ++channel) ShowComponent(colour, channel);
 }
 
+void KLColorPanes::ClearComponents() {
+  static const unsigned char kEmpty[] = {0};
+  for (int channel = 0; channel < 3; ++channel) {
+    for (LPane* pane : {mNumbers[channel], mHex[channel]}) {
+      if (pane == nullptr) continue;
+      pane->SetDescriptor(kEmpty);
+      pane->Draw(nullptr);
+    }
+  }
+}
+
 void KLColorPanes::Enable(bool enable, bool withText) {
   auto set = [enable](LPane* pane) {
     if (pane == nullptr) return;

@@ -29,6 +29,8 @@ class KLColorPanes {
   // The channel's two text panes show its component, drawn at once.
   void ShowComponent(const QvRGBColor& colour, int channel);
   void ShowComponents(const QvRGBColor& colour);
+  // The six text panes show nothing, drawn at once: there is no colour to describe.
+  void ClearComponents();
   // Sliders and swatch; the text panes with `withText`.
   void Enable(bool enable, bool withText);
 

@@ -10,6 +10,7 @@
 #include "ActionTestSupport.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CStdPopupMenu.h"
+#include "application/controls/CSwatch.h"
 #include "application/dialogs/QvAlertString.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/KLSavedColors.h"
@@ -117,6 +118,35 @@ TEST_F(BackgndWindowTest, ShowsTheDocumentsColourAndWhichEntryMatchesIt) {
   Window()->ListenToMessage(msg_KLSetDocument, nullptr);
   EXPECT_FALSE(Slider(0)->IsEnabled());
   EXPECT_FALSE(Popup()->IsEnabled());
+}
+
+// Started without a document, the window has no colour to edit: it shows black in every pane and on
+// the popup alike, with nothing enabled.
+TEST_F(BackgndWindowTest, WithoutADocumentEveryPaneTellsTheSameColour) {
+  const i32 noDocument = 0;
+  CKinoloopApp::SetPref(FourCC("cndl"), &noDocument, sizeof noDocument);
+  Restart();
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(CKinoloopApp::GetCurrentDocPtr(), nullptr);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "0 0 0");
+  EXPECT_EQ(Text(83) + " " + Text(84) + " " + Text(85), "00 00 00");
+  EXPECT_EQ(Popup()->GetValue(), CBackgndWindow::item_Black);
+  QvRGBColor swatch{1, 1, 1};
+  dynamic_cast<CSwatch*>(Window()->FindPaneByID(73))->GetColor(&swatch);
+  EXPECT_EQ(Str(swatch), "0,0,0");
+  for (int channel = 0; channel < 3; ++channel) EXPECT_FALSE(Slider(channel)->IsEnabled());
+  EXPECT_FALSE(Popup()->IsEnabled());
+  Window()->Select();
+  ASSERT_TRUE(Settle());
+  SaveScreen("background_window_no_document");
+
+  // The first document shown brings its own colour and everything back.
+  CGIFDoc* doc = Open();
+  *doc->GetBackgroundColor() = {255, 255, 255};
+  Window()->ListenToMessage(msg_KLSetDocument, doc);
+  EXPECT_EQ(Popup()->GetValue(), CBackgndWindow::item_White);
+  EXPECT_TRUE(Slider(0)->IsEnabled());
+  EXPECT_TRUE(Popup()->IsEnabled());
 }
 
 // A colour chosen in the window becomes the current document's background as one undoable step, and

@@ -260,13 +260,13 @@ const UpdateCase kUpdateCases[] = {
      [](CGIFDoc* d) {
        return new CCropAction(0, d, QvUnsRect32{1, 1, 3, 3});
      },
-     "Crop", "doc:draw background:%B frames:refresh icon:1 frames:draw"},
+     "Crop", "doc:draw background:%B palette:frame1 palette:draw frames:refresh icon:1 frames:draw"},
     {"resize", [](CGIFDoc* d) { return new CResizeAction(0, d, 8, 6); }, "Resize",
-     "doc:draw frames:header frames:refresh frames:thumbnails"},
+     "doc:draw palette:frame1 palette:draw frames:header frames:refresh frames:thumbnails"},
     {"flip image", [](CGIFDoc* d) { return new CKLFlipImage(5000, 4, 0, d, kQvKLFlipVertical); }, "Flip",
-     "doc:draw background:%B frames:refresh icon:1 frames:draw"},
+     "doc:draw background:%B palette:frame1 palette:draw frames:refresh icon:1 frames:draw"},
     {"flip frames", [](CGIFDoc* d) { return new CKLFlipFrames(5000, 4, 0, d, kQvKLFlipHorizontal); }, "Flip",
-     "doc:draw background:%B frames:refresh icon:0 icon:3 frames:draw"},
+     "doc:draw background:%B palette:frame1 palette:draw frames:refresh icon:0 icon:3 frames:draw"},
 };
 
 TEST_F(CQvKLActionTest, EachActionRefreshesWhatItsFlagsAskInOrderAndNamesItselfInTheEditMenu) {

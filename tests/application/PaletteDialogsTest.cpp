@@ -263,6 +263,44 @@ TEST_F(PaletteDialogsTest, APickerThatCannotReadItsFileLeavesTheWindowsActive) {
 
 // ---- the palette options dialog
 
+// The amount typed into the field moves the slider's thumb to it, so the two never tell different
+// amounts; the slider moved puts its amount into the field.
+TEST_F(PaletteDialogsTest, TheAmountFieldAndItsSliderTellTheSameAmount) {
+  Options options;
+  options.dither = 1;
+  options.amount = 3;
+  DialogScript script;
+  for (int pass = 0; pass < 3; ++pass) script.Then([] {});
+  script.Then([&] {
+    auto* field = dynamic_cast<LEditField*>(PaneOf(kAmountField));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->IsTarget());
+    field->SelectAll();
+    TypeText("12");
+  });
+  // One key an event pass.
+  for (int pass = 0; pass < 3; ++pass) script.Then([] {});
+  script.Then([&] {
+    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), 12);
+    EXPECT_EQ(PaneOf(kAmountControl)->GetValue(), 12);
+    Desktop().PostSpecialKey(host::kCharBackspace);
+    Desktop().PostSpecialKey(host::kCharBackspace);
+    TypeText("0");
+  });
+  for (int pass = 0; pass < 4; ++pass) script.Then([] {});
+  script.Then([&] {
+    EXPECT_EQ(PaneOf(kAmountControl)->GetValue(), 0);
+    SaveScreen("palette_options_amount_typed");
+    PaneOf(kAmountControl)->SetValue(-4);
+  });
+  script.Then([&] {
+    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), -4);
+    PressReturn();
+  });
+  ASSERT_TRUE(options.Run());
+  EXPECT_EQ(options.amount, -4);
+}
+
 TEST_F(PaletteDialogsTest, TheChoicesOfTheOptionsDialogComeBackToTheCaller) {
   KLDefaultPalettesPref();
   Options options;

@@ -3,10 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "ActionTestSupport.h"
+#include "CanvasInputScript.h"
+#include "application/actions/CAlphaAction.h"
+#include "application/actions/CCropAction.h"
+#include "application/actions/CDefuzzAction.h"
+#include "application/actions/CKLDelayAction.h"
+#include "application/actions/CKLFlipFrames.h"
+#include "application/actions/CKLFlipImage.h"
 #include "application/actions/CPaletteAction.h"
+#include "application/actions/CQvDropperAction.h"
+#include "application/actions/CResizeAction.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvPalette.h"
 #include "application/windows/CPaletteWindow.h"
@@ -34,6 +44,16 @@ class PaletteWindowTest : public ActionTest {
   }
   static bool Enabled(PaneIDT id) { return Palette()->FindPaneByID(id)->IsEnabled(); }
 
+  // A document of `frames` frames in front, the current one, as the user would have it.
+  CGIFDoc* OpenInFront(u32 frames) {
+    // The start's own events first: they activate its document.
+    EXPECT_TRUE(Settle());
+    CGIFDoc* doc = Open(frames);
+    doc->GetWindowPtr()->Select();
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(CKinoloopApp::GetCurrentDocPtr(), doc);
+    return doc;
+  }
   // A document of `frames` frames shown in the palette window.
   CGIFDoc* Open(u32 frames) {
     CGIFDoc* doc = MakeDoc(frames);
@@ -49,6 +69,21 @@ class PaletteWindowTest : public ActionTest {
   }
   static std::string Str(const QvRGBColor& c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+  }
+  // Clicks the grid's cell of entry `entry` (from 1) with the mouse.
+  void ClickEntry(SInt32 entry) {
+    // The grid shows below the editor only in the grown window.
+    LPane* zoomState = Palette()->FindPaneByID(CPaletteWindow::pane_ZoomState);
+    if (zoomState->GetValue() == 0) zoomState->SetValue(1);
+    EXPECT_TRUE(Settle());
+    Rect frame;
+    Grid()->CalcPortFrameRect(frame);
+    const SInt32 pitchX = (frame.right - frame.left - 1) / Grid()->GetColumns();
+    const SInt32 pitchY = (frame.bottom - frame.top - 1) / Grid()->GetRows();
+    const SInt32 column = (entry - 1) % Grid()->GetColumns(), row = (entry - 1) / Grid()->GetColumns();
+    ClickInWindow(Palette()->GetMacWindow(), Point{SInt16(frame.top + row * pitchY + pitchY / 2 + 1),
+                                                   SInt16(frame.left + column * pitchX + pitchX / 2 + 1)});
+    EXPECT_TRUE(Settle());
   }
   // Frames without tables of their own, drawing with a global table of 16 entries.
   static QvGIFGlobalInfo& UseGlobalTable(CGIFDoc* doc, const std::vector<u32>& keepLocal = {}) {
@@ -247,6 +282,164 @@ TEST_F(PaletteWindowTest, TheTransparencyButtonsClickedPostUndoableActions) {
   Shortcut('z');
   ASSERT_TRUE(Settle());
   EXPECT_EQ(state(), hidden);
+}
+
+// Crop, resize, flip and the undo of a brush stroke put another frame object in the current frame's
+// place and keep the old one in their undo step, which the next action frees. The window must show
+// and pick from the frame as it is now, never from the table of a frame that was taken out.
+TEST_F(PaletteWindowTest, AFrameTakenOutByAnActionIsNeverReadAfterItsStepIsFreed) {
+  struct Case {
+    const char* name;
+    std::function<void(CGIFDoc*)> replace;
+  };
+  const Case cases[] = {
+      {"flip", [](CGIFDoc* d) { d->PostAction(new CKLFlipImage(5000, 4, 0, d, kQvKLFlipHorizontal)); }},
+      {"flip selected", [](CGIFDoc* d) { d->PostAction(new CKLFlipFrames(5000, 4, 0, d, kQvKLFlipVertical)); }},
+      {"crop 2 x 3", [](CGIFDoc* d) { d->PostAction(new CCropAction(0, d, QvUnsRect32{1, 0, 3, 3})); }},
+      {"resize", [](CGIFDoc* d) { d->PostAction(new CResizeAction(0, d, 8, 6)); }},
+      {"alpha stroke undone",
+       [](CGIFDoc* d) {
+         d->PostAction(new CAlphaAction(0, d));
+         Toggle(d);
+       }},
+      {"defuzz stroke undone and redone",
+       [](CGIFDoc* d) {
+         d->PostAction(new CDefuzzAction(0, d));
+         Toggle(d);
+         Toggle(d);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGIFDoc* doc = OpenInFront(3);
+    Frame(doc, 1).GetImagePtr()->GetColorTablePtr()->SetTableColor(2, 91, 92, 93);
+    Select(doc, {1});
+    SetCurrent(doc, 1);
+    GoToFrame(1);
+    Palette()->Draw(nullptr);
+
+    c.replace(doc);
+    // The next step frees the one that holds the old frame.
+    doc->PostAction(new CKLDelayAction(30, 5000, 5, 0, doc));
+    Palette()->Draw(nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Grid()->GetColorTablePtr(), Frame(doc, 1).GetImagePtr()->GetColorTablePtr());
+    EXPECT_EQ(Palette()->CaptionText(), "Frame #2 (Local) 4 bit");
+
+    ClickEntry(3);
+    EXPECT_EQ(Grid()->GetValue(), 3);
+    EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "91 92 93");
+    delete doc;
+  }
+}
+
+// Playback moves the canvas from frame to frame without telling the palette window; after a pause
+// the window still shows the frame it showed, and an edit made there goes to that frame's table.
+TEST_F(PaletteWindowTest, AnEditAfterAPausedPlaybackGoesToTheTableTheWindowShows) {
+  for (const u32 secondTableSize : {16u, 2u}) {
+    SCOPED_TRACE(secondTableSize);
+    mApp->SetSleepTime(1);
+    CGIFDoc* doc = OpenInFront(3);
+    Frame(doc, 1).GetImagePtr()->GetColorTablePtr()->SetTableSize(secondTableSize);
+    const QvRGBColor before = Entry(doc, 0, 2);
+
+    doc->ListenToMessage(msg_KLPlayPause, nullptr);
+    for (int pass = 0; pass < 10000 && doc->GetCurrentFrame() != 1; ++pass) Pass();
+    ASSERT_EQ(doc->GetCurrentFrame(), 1u);
+    doc->ListenToMessage(msg_KLPlayPause, nullptr);
+    ASSERT_TRUE(doc->IsPaused());
+    ASSERT_EQ(Palette()->CaptionText(), "Frame #1 (Local) 4 bit");
+
+    ClickEntry(3);
+    ASSERT_EQ(Grid()->GetValue(), 3);
+    EXPECT_NO_THROW(Slider(0)->SetValue(77));
+    EXPECT_EQ(Palette()->CaptionText(), "Frame #1 (Local) 4 bit");
+    EXPECT_EQ(Entry(doc, 0, 2).red, 77);
+    EXPECT_EQ(Record(doc, 0).mLocalCT.GetTableColor(2).red, 77);
+    EXPECT_EQ(Text(80), "77");
+    if (secondTableSize > 2) {
+      EXPECT_NE(Entry(doc, 1, 2).red, 77);
+    }
+    Toggle(doc);
+    EXPECT_EQ(Str(Entry(doc, 0, 2)), Str(before));
+    doc->ListenToMessage(msg_KLStop, nullptr);
+    delete doc;
+  }
+}
+
+// Each floating window shows the state it describes: the colour the dropper took, nothing of a
+// document no longer shown, and nothing at all before a document is.
+TEST_F(PaletteWindowTest, TheEditorShowsTheColourItDescribesOrNone) {
+  CGIFDoc* doc = OpenInFront(2);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "0 255 0");  // entry 1 of frame 1
+  {
+    QvImageLock lock(*Frame(doc, 0).GetImagePtr());
+    lock.Pixels()[1] = 5;
+  }
+  // The dropper on pixel (1, 0) of the first frame, which has index 5: (80, 175, 5).
+  const MouseSample local = LocalFor(*doc->GetFrameViewPtr(), 1, 0);
+  SMouseDownEvent click{};
+  click.whereLocal = Point{SInt16(local.v), SInt16(local.h)};
+  CQvDropperAction::Click(doc, click);
+  EXPECT_EQ(Grid()->GetValue(), 6);
+  EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "80 175 5");
+  EXPECT_EQ(Text(83) + " " + Text(84) + " " + Text(85), "50 AF 05");
+  QvRGBColor shown{};
+  Slider(0)->GetColor(&shown);
+  EXPECT_EQ(Str(shown), "80,175,5");
+
+  // A new, empty document: nothing of the last one's colours stays.
+  Shortcut('n');
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(CKinoloopApp::GetCurrentDocPtr(), doc);
+  EXPECT_EQ(Palette()->CaptionText(), "(No frame)");
+  EXPECT_EQ(Text(80) + Text(81) + Text(82) + Text(83) + Text(84) + Text(85), "");
+  EXPECT_FALSE(Enabled(70));
+  EXPECT_FALSE(Enabled(73));
+  Palette()->Select();
+  ASSERT_TRUE(Settle());
+  SaveScreen("palette_window_new_document");
+}
+
+// The triangle grows the window down over the place of the background-colour window: grown, all of
+// it is on the screen and no window in front of it covers any of it.
+TEST_F(PaletteWindowTest, GrownByItsTriangleTheWindowIsWhollyInSight) {
+  OpenInFront(2);
+  const auto structure = [](LWindow* w) {
+    Rect r{};
+    GetWindowBounds(w->GetMacWindow(), kWindowStructureRgn, &r);
+    return r;
+  };
+  LWindow* background = CKinoloopApp::GetBackgndWindow();
+  ASSERT_TRUE(IsWindowVisible(background->GetMacWindow()));
+  // The background window in front, as when the user last used it.
+  background->Select();
+  ASSERT_TRUE(Settle());
+
+  Rect triangle;
+  Palette()->FindPaneByID(CPaletteWindow::pane_ZoomState)->CalcPortFrameRect(triangle);
+  ClickInWindow(Palette()->GetMacWindow(), Point{SInt16((triangle.top + triangle.bottom) / 2),
+                                                 SInt16((triangle.left + triangle.right) / 2)});
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(Palette()->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), 1);
+  const Rect grown = structure(Palette());
+  EXPECT_GT(grown.bottom - grown.top, 300);
+
+  Rect screen{};
+  GetAvailableWindowPositioningBounds(nullptr, &screen);
+  EXPECT_TRUE(grown.top >= screen.top && grown.left >= screen.left && grown.bottom <= screen.bottom &&
+              grown.right <= screen.right);
+  for (WindowPtr w = GetWindowList(); w != nullptr && w != Palette()->GetMacWindow(); w = GetNextWindow(w)) {
+    if (!IsWindowVisible(w)) continue;
+    Rect r{}, common{};
+    GetWindowBounds(w, kWindowStructureRgn, &r);
+    EXPECT_FALSE(SectRect(&grown, &r, &common)) << "covered from " << r.left << "," << r.top;
+  }
+  // Moved aside or not, the background window is still wholly on the screen.
+  const Rect other = structure(background);
+  EXPECT_TRUE(other.top >= screen.top && other.left >= screen.left && other.bottom <= screen.bottom &&
+              other.right <= screen.right);
+  SaveScreen("palette_window_grown");
 }
 
 TEST_F(PaletteWindowTest, Screenshot) {
