@@ -105,7 +105,7 @@ bool AskExportFile(ConstStr255Param proposedName, FSSpec& outSpec, bool& outRepl
       options.dialogOptionFlags &= ~NavDialogOptionFlags(kNavAllowMultipleFiles);
       options.dialogOptionFlags |= kNavNoTypePopup;
       std::memcpy(options.savedFileName, proposedName, size_t(proposedName[0]) + 1);
-      const char message[] = "Export Optimized GIF image to:";
+      const char message[] = "Export Optimised GIF image to:";
       options.message[0] = sizeof message - 1;
       std::memcpy(options.message + 1, message, sizeof message - 1);
       err = NavPutFile(nullptr, &reply, &options, eventProc, FourCC("****"), FourCC("????"), nullptr);
@@ -210,6 +210,6 @@ void CGIFDoc::DoExport() {
   QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
 
   QvFileReplacement replacement(spec, kCreator, kFileType, replacing);
-  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
+  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimised GIF file...", true);
   replacement.Commit();
 }
