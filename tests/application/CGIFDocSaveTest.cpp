@@ -653,7 +653,7 @@ TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
   fs::create_directory(exports);
   NavSetStartFolderForTesting(exports.string());
   std::string message;
-  desk::SetPresentHook([&message] {
+  desk::SetPresentHook([this, &message] {
     DialogRef chooser = FrontWindow() != nullptr ? GetDialogFromWindow(FrontWindow()) : nullptr;
     if (chooser == nullptr || !message.empty()) return;
     DialogItemType type = 0;
@@ -663,6 +663,7 @@ TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
     Str255 text{0};
     if (item != nullptr) GetDialogItemText(item, text);
     message.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    SaveScreen("nav_export");
   });
   struct RunTexts : QvProgressIndicator {
     void TaskStart(QvProgressTask* task) override { texts.push_back(task->GetDescStr()); }

@@ -143,7 +143,11 @@ TEST_F(DocCommandsTest, TheInterlacingDialogOpensWithTheFirstSelectedFramesState
     Record(doc, 2).mInterlaceFlag = u8(1 - first);
     bool ticked = !first;
     DialogAnswers answers;
-    answers.Answer({[&] { ticked = DialogAnswers::On(3); }, [] { DialogAnswers::Return(); }});
+    answers.Answer({[&] {
+                      ticked = DialogAnswers::On(3);
+                      if (first == 0) DialogAnswers::Shoot("dialog_interlacing_not_interlaced");
+                    },
+                    [] { DialogAnswers::Return(); }});
     EXPECT_TRUE(doc->ObeyCommand(8089, nullptr));
     EXPECT_EQ(ticked, first != 0);
     // OK as it opened gives both selected frames that state.

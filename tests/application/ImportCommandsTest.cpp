@@ -256,7 +256,7 @@ TEST_F(ImportCommandsTest, AMovieScaledToNothingInsertsNoEmptyFrames) {
     QvQuickTime movie;
     movie.MovieFromFile(Location("two.mkv"));
     movie.SetVisualDimensions(QvQTScaleMovieSize({33, 17}, 1));
-    AnswerAlerts();
+    AnswerAlerts(global ? "" : "alert_movie_without_pixels");
     ClearShownAlerts();
     KLRunInsertion(*doc, new CKLImportQuickTime(movie.OrphanMovie(), kQvQTSpreadSamples, 2,
                                                 CQvKLAction::kActionStringsID, CKLImportQuickTime::kItem, doc));

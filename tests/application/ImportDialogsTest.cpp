@@ -193,7 +193,16 @@ TEST_F(ImportDialogsTest, AScaleThatGivesNoPixelsOrTooLargeAFrameIsRefused) {
     } else {
       Answer({[scale] { SetText(9, scale), Return(); }});
     }
+    // The two refusals as the user sees them.
+    const char* screen = &c == &cases[0] ? "alert_movie_scale_too_small" : &c == &cases[3] ? "alert_movie_scale_too_large" : "";
+    desk::SetPresentHook([screen = std::string(screen)]() mutable {
+      if (screen.empty() || ShownAlerts().empty()) return;
+      const std::string name = std::move(screen);
+      screen.clear();
+      Shoot(name);
+    });
     const MovieAnswers a = RunMovieDialog(100, c.size);
+    desk::SetPresentHook(nullptr);
     EXPECT_EQ(Alerts(), c.alert != nullptr ? std::vector<std::string>{c.alert} : std::vector<std::string>{}) << what;
     EXPECT_EQ(a.confirmed, c.alert == nullptr) << what;
     EXPECT_EQ(a.scale, c.alert == nullptr ? std::stoi(scale) : 100) << what;

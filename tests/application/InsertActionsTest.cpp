@@ -449,7 +449,7 @@ TEST_F(InsertActionsTest, AFixedPaletteThatNoLongerExistsRefusesTheInsertion) {
     CGIFDoc* doc = MakeDoc(2);
     doc->SetModified(false);
     const std::string before = State(doc);
-    AnswerAlerts();
+    AnswerAlerts(&c == &cases[0] ? "alert_saved_palette_missing" : "");
     ClearShownAlerts();
     EXPECT_FALSE(Insert(doc, new FedInsert({Gradient(8, 8)}, doc)));
     desk::SetPresentHook(nullptr);
