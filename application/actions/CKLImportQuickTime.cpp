@@ -88,7 +88,8 @@ void CKLImportQuickTime::HandleAdjustGlobalQuant(u8 dither, short amount) {
     explicit Remapping(bool& f) : flag(f) { flag = true; }
     ~Remapping() { flag = false; }
   } remapping(mRemapping);
-  CKLInsertAction::HandleAdjustGlobalQuant(dither, amount);
+  AdjustGlobalPalette(dither, amount, true, "Requantizing...",
+                      [&](QvColorTable* table) { HandleFixedLocalQuant(256, dither, amount, 1, table); });
 }
 
 bool CKLImportQuickTime::NeedChangeLogSize(u8& need, u32& width, u32& height) {

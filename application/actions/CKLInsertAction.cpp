@@ -109,6 +109,7 @@ void CKLInsertAction::InsertFrames() {
   RunReporting(
       [this] {
         if (GetFramesToInsert() && PrepareForInsert()) {
+          RefuseEmptyFrames();
           mInsertIndex = std::min(GetInsertIndex(), GetAnimPtr()->GetCount());
           InsertPreppedFrames(mInsertIndex, mInsertedCount);
           GetDocument()->JustifyBackgroundColor();
@@ -152,6 +153,16 @@ bool CKLInsertAction::BeginPrepare() {
     }
   }
   return true;
+}
+
+void CKLInsertAction::RefuseEmptyFrames() const {
+  // Some sources make their pictures only in the palette step (a movie scaled to nothing gives
+  // pictures without pixels), so the frames are looked at as they are about to go in. A frame
+  // without pixels would be written as an image no reader accepts.
+  for (const QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
+    const auto* image = static_cast<const QvImage*>(e->GetItem());
+    if (image->GetWidth() == 0 || image->GetHeight() == 0) QV_THROW(kQvErrData);
+  }
 }
 
 bool CKLInsertAction::FinishPrepare() {

@@ -61,8 +61,9 @@ class CKLInsertAction : public CQvKLAction {
 
   // --- The palette step.
   virtual bool NeedToModifyPalettes(u8& need);
-  // From the preferences, or from the colour-reduction options dialog; false when cancelled. *table
-  // receives a saved palette (the caller deletes it) or null.
+  // From the preferences, or from the colour-reduction options dialog; false when cancelled, and
+  // when the saved palette the preferences choose for palettes per frame is gone (an alert names
+  // it). *table receives a saved palette (the caller deletes it) or null.
   virtual bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
                                  QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
                                  QvColorTable** table);
@@ -140,6 +141,8 @@ class CKLInsertAction : public CQvKLAction {
     u32 index;
   };
 
+  // Raises 28 when any frame about to go in has no pixels.
+  void RefuseEmptyFrames() const;
   // Takes the frames inserted at index back into the front of the insert list, in their order.
   void TakeBackInsertedFrames(u32 index, u32 count);
   // The size and palette steps of a first run or a redo, swapped back.

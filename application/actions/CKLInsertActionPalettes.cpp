@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "application/actions/CKLInsertAction.h"
 #include "application/actions/CKLPaletteModify.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/dialogs/QvAlertString.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -32,6 +34,14 @@ i32 RawPref(const char (&key)[5], i32 fallback) {
 u16 ClampColours(i32 colours) { return u16(std::clamp<i32>(colours, 1, 256)); }
 
 bool IsUsable(const QvColorTable* table) { return table != nullptr && table->GetTableSize() > 0; }
+
+// 'bitd' 1 to 8 gives 2 to the power of it; 0 takes the count in 'clrs'. Anything the preferences
+// cannot mean (an unknown depth, a count outside 1..256) takes the whole palette.
+u16 ColoursFromPreferences(i32 depth, i32 count) {
+  if (depth >= 1 && depth <= 8) return u16(1u << depth);
+  if (depth == 0 && count >= 1 && count <= 256) return u16(count);
+  return 256;
+}
 
 }  // namespace
 
@@ -92,8 +102,7 @@ bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u
                                                     u8& requantiseIndexed, QvKLColorTableOrigin& origin,
                                                     QvColorTable** table) {
   const bool hasGlobal = CKLPaletteModify::HasGlobalPalette(*GetAnimPtr());
-  const i32 depth = RawPref("bitd", 8);
-  colours = depth >= 1 && depth <= 8 ? u16(1u << depth) : ClampColours(RawPref("clrs", 256));
+  colours = ColoursFromPreferences(RawPref("bitd", 8), RawPref("clrs", 256));
   dither = u8(RawPref("dthr", 1) & 0xFF);
   amount = short(i16(RawPref("dtra", 0) & 0xFFFF));
   PaletteChoiceFromPreferences(which, method);
@@ -108,9 +117,19 @@ bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u
   }
   u32 count = 0;
   std::unique_ptr<QvResDesc[]> list(KLGetPalettes(count));
-  // A position past the list names no palette: the fixed origin then has no table, and the
-  // reduction makes a palette from each image instead.
-  if (item >= 1 && item <= count) *table = KLGetPaletteByPName(list[item - 1].name);
+  const bool listed = item >= 1 && item <= count;
+  if (listed) *table = KLGetPaletteByPName(list[item - 1].name);
+  // Only palettes per frame use the saved palette. The user asked for that one: a palette made
+  // from each image instead would be a silent change of their choice.
+  if (which == kKLLocalColorTables && origin == kKLFixedColorTable && !IsUsable(*table)) {
+    delete *table;
+    *table = nullptr;
+    const std::string named = listed ? "“" + std::string(reinterpret_cast<const char*>(list[item - 1].name + 1),
+                                                         list[item - 1].name[0]) + "”"
+                                     : "number " + std::to_string(item);
+    QvAlertString(("The saved palette " + named + " chosen in the preferences no longer exists.").c_str());
+    return false;
+  }
   return true;
 }
 

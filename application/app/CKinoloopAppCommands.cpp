@@ -20,6 +20,7 @@
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/AppleEvents.h"
+#include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacTextUtils.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/text/QvString.h"
@@ -189,6 +190,8 @@ OSErr OpenHandler(const AppleEvent* event, AppleEvent*, SRefCon) {
       DescType type;
       Size size = 0;
       err = AEGetNthPtr(&files, index, typeFSS, &keyword, &type, &spec, sizeof spec, &size);
+      // An item shorter (or longer) than a file record names no file.
+      if (err == noErr && size != Size(sizeof spec)) err = errAECoercionFail;
       // A file that fails to open has reported itself; the others still open.
       if (err == noErr) CKinoloopApp::GetAppPtr()->OpenDocument(&spec);
     }

@@ -78,6 +78,10 @@ bool QvKLLogScrSizeDialog(CGIFDoc* doc, u32& width, u32& height, QvKLFrameAlign&
       [&] {
         u32 minWidth = 0, minHeight = 0;
         QvKLLSSMinSize(doc, current, minWidth, minHeight);
+        // An insertion proposes the size its new frames need: a smaller screen would leave them
+        // outside it.
+        minWidth = std::max(minWidth, proposedWidth);
+        minHeight = std::max(minHeight, proposedHeight);
         const std::optional<i64> w = dialog.Number(kWidthField);
         const std::optional<i64> h = dialog.Number(kHeightField);
         if (!w || !h || *w < i64(minWidth) || *h < i64(minHeight)) {

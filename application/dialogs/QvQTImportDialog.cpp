@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "application/controls/CQvFrameView.h"
 #include "application/dialogs/KLOptionDialog.h"
 #include "application/dialogs/QvAlertString.h"
 #include "platform/framework/LCaption.h"
@@ -31,6 +32,11 @@ enum : MessageT { msg_ScaleChanged = 16013, msg_StepChanged = 16015 };
 
 constexpr u32 kUncounted = 0xFFFFFFFF;
 constexpr ResIDT kUnavailableTraits = 137;
+// The largest logical screen the canvas draws: its offscreen's sides are rounded up to a multiple
+// of the lowest scale's denominator and must stay within 16-bit coordinates. A scaled movie any
+// larger could never be shown, so it is refused here rather than failing once its frames are made.
+constexpr u32 kLargestScaledSide =
+    u32(CQvFrameView::kMaxImageSide / CQvFrameView::kLowestScaleDenom * CQvFrameView::kLowestScaleDenom);
 
 void SetText(KLOptionDialog& dialog, PaneIDT id, const std::string& text) {
   dialog.Pane(id)->SetDescriptor(QvString(text.c_str()));
@@ -93,6 +99,17 @@ bool QvQTImportDialog(QvUnsPoint32 size, u32 visualFrames, u32 duration, u16& sc
           const QvQTSamplingType newSampling = dialog.IsOn(kSpreadRadio) ? kQvQTSpreadSamples : kQvQTEveryNthFrame;
           if (newScale == 0) {
             QvAlertString("The scale percentage cannot be zero.");
+            return false;
+          }
+          const QvUnsPoint32 scaled = QvQTScaleMovieSize(size, newScale);
+          if (scaled.h == 0 || scaled.v == 0) {
+            QvAlertString("At this scale the movie would be less than 1 pixel wide or high.");
+            return false;
+          }
+          if (scaled.h > kLargestScaledSide || scaled.v > kLargestScaledSide) {
+            QvAlertString(
+                ("At this scale the movie would be more than " + std::to_string(kLargestScaledSide) + " pixels wide or high.")
+                    .c_str());
             return false;
           }
           if (newSampling == kQvQTSpreadSamples && newSamples == 0) {

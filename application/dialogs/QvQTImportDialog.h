@@ -22,8 +22,10 @@ QvUnsPoint32 QvQTScaleMovieSize(QvUnsPoint32 size, u32 percent);
 // duration is in seconds, 16.16 fixed point; visualFrames is 0xFFFFFFFF when the movie's frames
 // cannot be counted, and then every-Nth-frame cannot be chosen and any number of samples is taken.
 // The fields and the step start at the given values; the dialog opens with spreading chosen. OK
-// refuses a zero scale, zero samples and more samples than the movie has frames, each with an alert,
-// and otherwise writes all four values and answers true; Cancel answers false and writes nothing.
+// refuses a zero scale, a scale that leaves the movie less than 1 pixel on a side or larger than the
+// canvas draws (32752 a side), zero samples and more samples than the movie has frames, each with an
+// alert, and otherwise writes all four values and answers true; Cancel answers false and writes
+// nothing.
 // A missing dialog or pane raises 27; framework errors become the matching QvErrorCode.
 bool QvQTImportDialog(QvUnsPoint32 size, u32 visualFrames, u32 duration, u16& scale, QvQTSamplingType& sampling,
                       u32& samples, u32& step);

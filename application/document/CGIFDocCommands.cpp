@@ -336,7 +336,10 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       break;
     }
     case kCmdInterlace: {
-      u8 interlace = 1;
+      // The dialog shows the state it describes: the first selected frame's.
+      const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
+      if (record == nullptr) break;
+      u8 interlace = record->mInterlaceFlag != 0 ? 1 : 0;
       if (!QvKLInterlacingDialog(interlace)) break;
       action = Made(new (std::nothrow) CKLInterlaceAction(interlace, kStrings, CKLInterlaceAction::kItem, 0, this));
       break;

@@ -106,7 +106,7 @@ bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSS
       options.dialogOptionFlags &= ~NavDialogOptionFlags(kNavAllowMultipleFiles);
       options.dialogOptionFlags |= kNavNoTypePopup;
       std::memcpy(options.savedFileName, proposedName, size_t(proposedName[0]) + 1);
-      const char message[] = "Export Optimized GIF image to:";
+      const char message[] = "Export Optimised GIF image to:";
       options.message[0] = sizeof message - 1;
       std::memcpy(options.message + 1, message, sizeof message - 1);
       const UNavServicesDialogs::StStartFolder location(startFolder);
@@ -216,6 +216,6 @@ void CGIFDoc::DoExport() {
 
   QvFileReplacement replacement(spec, kCreator, kFileType,
                                 replacing ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
-  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimized GIF file...", true);
+  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimised GIF file...", true);
   replacement.Commit();
 }

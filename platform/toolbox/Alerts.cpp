@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/toolbox/DialogItemList.h"
 #include "platform/toolbox/DialogsInternal.h"
+#include "platform/toolbox/MacControls.h"
+#include "platform/toolbox/MacTextEdit.h"
+#include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/MacResources.h"
 #include "platform/toolbox/MacSound.h"
 #include "platform/toolbox/ResourceFormat.h"
@@ -72,6 +76,51 @@ Dialog* MakeBuiltInAlert() {
                     bytes.size());
 }
 
+// The most lines a text box of an alert grows to, as in the built-in alert.
+constexpr SInt32 kMostAlertLines = 20;
+
+void MoveItemDown(Item& item, SInt16 by) {
+  OffsetRect(&item.rect, 0, by);
+  if (item.control) SetControlBounds(item.control, &item.rect);
+  if (item.te) {
+    OffsetRect(&(**item.te).destRect, 0, by);
+    OffsetRect(&(**item.te).viewRect, 0, by);
+  }
+}
+
+// ParamText fills an alert's texts only as it is shown, so a box laid out for one text can be too
+// short for another and would cut it off. Each static text box grows to the lines its text takes;
+// the items below it and the alert's bottom move down as much.
+void FitTextsToTheirBoxes(Dialog& d) {
+  look::PortState state(d.window);
+  TextFont(look::kControlFont);
+  TextSize(look::kControlFontSize);
+  TextFace(normal);
+  FontInfo info;
+  GetFontInfo(&info);
+  const SInt32 lineHeight = info.ascent + info.descent + info.leading;
+  SInt32 grown = 0;
+  for (size_t i = 0; i < d.items.size(); ++i) {
+    Item& item = d.items[i];
+    if (item.Kind() != kStaticTextDialogItem || !item.text) continue;
+    const std::string text = Substituted(std::string(*item.text, size_t(std::max<Size>(GetHandleSize(item.text), 0))));
+    const SInt32 lines =
+        std::clamp<SInt32>(SInt32(txt::LineStarts(text, item.rect.right - item.rect.left).size()), 1, kMostAlertLines);
+    const SInt32 missing = lines * lineHeight - (item.rect.bottom - item.rect.top);
+    if (missing <= 0) continue;
+    const SInt16 oldBottom = item.rect.bottom;
+    item.rect.bottom = SInt16(item.rect.bottom + missing);
+    for (size_t j = 0; j < d.items.size(); ++j) {
+      if (j != i && d.items[j].rect.top >= oldBottom) MoveItemDown(d.items[j], SInt16(missing));
+    }
+    grown += missing;
+  }
+  if (grown == 0) return;
+  Rect bounds;
+  GetWindowPortBounds(d.window, &bounds);
+  SizeWindow(d.window, SInt16(bounds.right - bounds.left), SInt16(bounds.bottom - bounds.top + grown), false);
+}
+
 Dialog* MakeAlert(SInt16 alertID, DialogItemIndex& defaultItem, DialogItemIndex& cancelItem) {
   Handle templ = GetResource(FourCC("ALRT"), alertID);
   if (!templ) return nullptr;
@@ -90,6 +139,7 @@ Dialog* MakeAlert(SInt16 alertID, DialogItemIndex& defaultItem, DialogItemIndex&
                          reinterpret_cast<WindowPtr>(-1), false, 0, reinterpret_cast<const UInt8*>(*items),
                          size_t(std::max<Size>(GetHandleSize(items), 0)));
   ReleaseResource(items);
+  if (d) FitTextsToTheirBoxes(*d);
   return d;
 }
 

@@ -6,12 +6,13 @@ QvErrorCode::NotifyProc QvErrorCode::sNotifyProc = nullptr;
 
 namespace {
 
-// The texts are shown to the user as they stand; their wording is kept as the program has always had it.
+// The texts are shown to the user as they stand; their wording is kept as the program has always had it,
+// but for slips that made a sentence read as nonsense (codes 0, 1, 3, 12 and 18).
 const char* const sErrorStringTable[kQvErrorTableSize] = {
-    "The operation could not be completed because of an unkown error.",
-    "The operation could not be completed because of an unkown error.",
+    "The operation could not be completed because of an unknown error.",
+    "The operation could not be completed because of an unknown error.",
     "The operation could not be completed because there was not enough memory.",
-    "The operation could not be completed because of an unkown error.",
+    "The operation could not be completed because of an unknown error.",
     "The operation could not be completed because a file was not specified.",
     "The file operation could not be completed because of an incorrect I/O permissions.",
     "The operation could not be completed because there is no such volume.",
@@ -20,13 +21,13 @@ const char* const sErrorStringTable[kQvErrorTableSize] = {
     "The file could not be opened because there are too many files open currently.",
     "The file could not be found.",
     "The file is already open.",
-    "The file could be opened because of a permissions error.",
+    "The file could not be opened because of a permissions error.",
     "The specified directory could not be found.",
     "The file operation could not be performed because the required permissions are not present.",
     "The file operation could not be performed because the file is not open.",
     "The file operation could not be performed because of a bad file reference number.",
     "The operation could not be performed because of an external file system error.",
-    "The file operation could not be performed because of a an unexpected end of file error.",
+    "The file operation could not be performed because of an unexpected end of file error.",
     "The file operation could not be performed because of a positioning error.",
     "The file operation could not be completed because the file is locked.",
     "The operation could not be performed because of a parameter error.",

@@ -482,6 +482,11 @@ GWorldPtr QvGWorldFromPicture(PicHandle picture) {
   HNoPurge(h);
   Rect frame;
   QDGetPictureBounds(picture, &frame);
+  // An inverted frame is a damaged picture, not a lack of memory.
+  if (frame.right < frame.left || frame.bottom < frame.top) {
+    HSetState(h, state);
+    QV_THROW(kQvErrData);
+  }
   OffsetRect(&frame, SInt16(-frame.left), SInt16(-frame.top));
   GWorldPtr world = nullptr;
   const OSErr err = NewGWorld(&world, 32, &frame, nullptr, nullptr, 0);

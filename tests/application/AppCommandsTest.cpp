@@ -191,6 +191,29 @@ TEST_F(AppCommandsTest, AnUnreadableFileIsReportedAndTheFilesAfterItStillOpen) {
   EXPECT_EQ(ShownAlerts().size(), 1u);
 }
 
+// An item shorter than a whole file record is no file: the files before it open, the event ends
+// there with an error that is reported once and returned to the sender.
+TEST_F(AppCommandsTest, AnOpenEventItemShorterThanAFileRecordEndsTheEventWithAnError) {
+  AnswerAlerts();
+  AppleEvent event = OpenEvent({mFolder / "a.gif"});
+  AEDescList list;
+  ASSERT_EQ(AEGetParamDesc(&event, keyDirectObject, typeAEList, &list), noErr);
+  FSSpec c{};
+  ASSERT_EQ(FSSpecFromPath((mFolder / "c.gif").c_str(), &c), noErr);
+  // The start of c.gif's record: volume, folder and part of the name.
+  ASSERT_EQ(AEPutPtr(&list, 2, typeFSS, &c, 10), noErr);
+  ASSERT_EQ(AEPutPtr(&list, 3, typeFSS, &c, sizeof c), noErr);
+  ASSERT_EQ(AEPutParamDesc(&event, keyDirectObject, &list), noErr);
+  AEDisposeDesc(&list);
+  AppleEvent reply{};
+  EXPECT_EQ(OpenHandler(&event, &reply, 0), errAECoercionFail);
+  AEDisposeDesc(&event);
+  EXPECT_EQ(DocumentTitles(), (std::vector<std::string>{"a.gif"}));
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  ASSERT_GE(ShownAlerts()[0].texts.size(), 2u);
+  EXPECT_EQ(ShownAlerts()[0].texts[1], "Error 1 Mac Error #-1700");
+}
+
 TEST_F(AppCommandsTest, AnOpenEventWithAnUnreadRequiredParameterOpensItsFilesThenReportsIt) {
   AnswerAlerts();
   AppleEvent event = OpenEvent({mFolder / "a.gif"});

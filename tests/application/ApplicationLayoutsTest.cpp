@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -557,6 +558,27 @@ TEST_F(ApplicationLayouts, PanesFitInsideTheirViewsAndDoNotOverlap) {
     check(*window, room);
     ForEachSubPane(*window, [&](LPane& pane) {
       if (auto* view = dynamic_cast<LView*>(&pane)) check(*view, PortFrame(*view));
+    });
+  }
+}
+
+// The menus spell "Colour" and "Optimised": so does every title and text of the layouts.
+TEST_F(ApplicationLayouts, TextsSpellColourAndOptimisedAsTheMenusDo) {
+  const auto check = [](const std::string& where, const Str255 text) {
+    std::string lower(reinterpret_cast<const char*>(text + 1), text[0]);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("color"), std::string::npos) << where << ": " << lower;
+    EXPECT_EQ(lower.find("optimiz"), std::string::npos) << where << ": " << lower;
+  };
+  for (const Layout& layout : Layouts()) {
+    std::unique_ptr<LWindow> window = BuildLayout(layout.id);
+    ASSERT_NE(window, nullptr) << layout.id;
+    Str255 text;
+    window->GetDescriptor(text);
+    check("PPob " + std::to_string(layout.id), text);
+    ForEachSubPane(*window, [&](LPane& pane) {
+      pane.GetDescriptor(text);
+      check("PPob " + std::to_string(layout.id) + " pane " + std::to_string(pane.GetPaneID()), text);
     });
   }
 }

@@ -26,6 +26,7 @@
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/QDPictures.h"
 #include "platform/toolbox/Quickdraw.h"
+#include "platform/toolbox/TextLayout.h"
 
 namespace {
 
@@ -417,6 +418,61 @@ TEST_F(ApplicationResources, SaveQuestionsShowTheQuestionAndTheNameAndAnswerSave
     for (const std::string& t : shown.texts) all += t + "\n";
     EXPECT_NE(all.find(question), std::string::npos) << all;
     EXPECT_NE(all.find("“Walk cycle.gif”"), std::string::npos) << all;
+  }
+}
+
+// The save questions' text box holds every line of its text, however long the document's name, and
+// the buttons stay below it inside the alert.
+TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons) {
+  const std::string question = IndString(200, 1);
+  const std::string names[] = {"Walk cycle.gif", "Walk cycle of the horse at full gallop, frames 1 to 24, copy.gi"};
+  for (const std::string& name : names) {
+    for (SInt16 alert : {SInt16(402), SInt16(401)}) {
+      SCOPED_TRACE("ALRT " + std::to_string(alert) + ", " + name);
+      ParamText(PString(question).bytes, PString(name).bytes, PString("").bytes, PString("").bytes);
+      ClearShownAlerts();
+      Rect text{}, window{};
+      std::vector<Rect> buttons;
+      SInt32 lines = 0, lineHeight = 0;
+      bool answered = false;
+      desk::SetPresentHook([&] {
+        if (answered || !FrontWindow() || ShownAlerts().empty()) return;
+        answered = true;
+        DialogRef dialog = GetDialogFromWindow(FrontWindow());
+        DialogItemType type;
+        Handle handle;
+        for (DialogItemIndex item = 1; item <= 3; ++item) {
+          Rect box;
+          GetDialogItem(dialog, item, &type, &handle, &box);
+          buttons.push_back(box);
+        }
+        GetDialogItem(dialog, 4, &type, &handle, &text);
+        GetPortBounds(GetDialogPort(dialog), &window);
+        // The text as shown, laid out in the dialog's font in the box's width.
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(reinterpret_cast<GrafPtr>(GetDialogPort(dialog)));
+        TextFont(applFont);
+        TextSize(12);
+        TextFace(normal);
+        FontInfo info;
+        GetFontInfo(&info);
+        lineHeight = info.ascent + info.descent + info.leading;
+        lines = SInt32(txt::LineStarts(ShownAlerts().back().texts.at(0), text.right - text.left).size());
+        SetPort(saved);
+        if (alert == 402 && name.size() > 20) SaveScreen("save_question_long_name");
+        mHost->PostSpecialKey(host::kCharEscape);
+      });
+      EXPECT_EQ(CautionAlert(alert, nullptr), 2);
+      desk::SetPresentHook(nullptr);
+      ASSERT_TRUE(answered);
+      EXPECT_GE(lines, 5) << "the question, the name and the warning, with a blank line between each";
+      EXPECT_LE(lines * lineHeight, text.bottom - text.top) << lines << " lines";
+      for (const Rect& button : buttons) {
+        EXPECT_GE(button.top, text.bottom) << "a button over the text";
+        EXPECT_LE(button.bottom, window.bottom) << "a button outside the alert";
+      }
+    }
   }
 }
 

@@ -42,6 +42,8 @@
 #include "qvcode2/gif/GIFPlayback.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/progress/QvProgressTask.h"
 #include "support/Corpus.h"
 
 namespace fs = std::filesystem;
@@ -248,7 +250,12 @@ class CGIFDocSaveTest : public RunningAppTest {
       } else if (answer == LDocument::answer_Cancel) {
         Desktop().PostSpecialKey(host::kCharEscape);
       } else {
-        ClickInWindow(FrontWindow(), Point{128, 118});  // "Don't Save"
+        // "Don't Save", wherever the length of the question put it.
+        DialogItemType type = 0;
+        Handle handle = nullptr;
+        Rect box{};
+        GetDialogItem(GetDialogFromWindow(FrontWindow()), 3, &type, &handle, &box);
+        ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
       }
     });
   }
@@ -929,6 +936,48 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
   doc->DoSave();
   EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 3) << "Save still writes the document's own file";
   EXPECT_LE(fs::file_size(exported), fs::file_size(path)) << "the export is optimised";
+}
+
+// The export speaks of "Optimised", as its menu item does: in the chooser's message and in the
+// progress of the write.
+TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
+  CGIFDoc* doc = Open(Fixture("muybridge.gif"));
+  const fs::path exports = fs::path(HomeFolder()) / "exports";
+  fs::create_directory(exports);
+  NavSetStartFolderForTesting(exports.string());
+  std::string message;
+  desk::SetPresentHook([this, &message] {
+    DialogRef chooser = FrontWindow() != nullptr ? GetDialogFromWindow(FrontWindow()) : nullptr;
+    if (chooser == nullptr || !message.empty()) return;
+    DialogItemType type = 0;
+    Handle item = nullptr;
+    Rect box{};
+    GetDialogItem(chooser, 3, &type, &item, &box);
+    Str255 text{0};
+    if (item != nullptr) GetDialogItemText(item, text);
+    message.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    SaveScreen("nav_export");
+  });
+  struct RunTexts : QvProgressIndicator {
+    void TaskStart(QvProgressTask* task) override { texts.push_back(task->GetDescStr()); }
+    void TaskReset(QvProgressTask*) override {}
+    void TaskDone(QvProgressTask*) override {}
+    bool TaskUpdate(QvProgressTask*) override { return false; }
+    void TaskAbort(QvProgressTask*, QvErrorCode) override {}
+    std::vector<std::string> texts;
+  } indicator;
+  QvProgressTask task(&indicator);
+  QvProgressTask* saved = QvProgress::GetProgressTask();
+  QvProgress::SetProgressTask(&task);
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  QvProgress::SetProgressTask(saved);
+  desk::SetPresentHook(nullptr);
+  EXPECT_EQ(message, "Export Optimised GIF image to:");
+  EXPECT_NE(std::find(indicator.texts.begin(), indicator.texts.end(), "Exporting Optimised GIF file..."),
+            indicator.texts.end());
+  EXPECT_TRUE(fs::exists(exports / "muybridge.gif"));
+  EXPECT_TRUE(ShownAlerts().empty());
 }
 
 TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {

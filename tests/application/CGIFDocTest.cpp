@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
@@ -300,6 +303,45 @@ TEST_F(CGIFDocTest, CancellingTheReadLeavesNoDocumentAndShowsNoAlert) {
   EXPECT_TRUE(ShownAlerts().empty());
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   EXPECT_EQ(FindWindowByTitle(LStr255("animated_loop.gif")), nullptr);
+}
+
+// A read of more frames than a progress run counts (65,535) fills the bar once: the total stops at
+// what a run counts and the steps are scaled to it, so the bar never runs back.
+TEST_F(CGIFDocTest, TheProgressOfAReadOfMoreFramesThanARunCountsFillsTheBarOnce) {
+  constexpr u32 kFrames = 70000;
+  // A 1 x 1 screen with a 2-entry global table, then kFrames 1 x 1 images of index 0.
+  std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff", 19);
+  const std::string frame("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00", 15);
+  for (u32 i = 0; i < kFrames; ++i) gif += frame;
+  gif += '\x3b';
+  const fs::path path = fs::path(HomeFolder()) / "many.gif";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(std::fwrite(gif.data(), 1, gif.size(), out), gif.size());
+  std::fclose(out);
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  QvGIFFile file(QvMacSpecToFileLoc(spec, FourCC("????"), FourCC("????"), -1).GetLocation());
+  file.Open(QvFile::kRead, 1, 0);
+  ASSERT_EQ(file.GetNumberOfFrames(), kFrames);
+
+  CancellingIndicator indicator(0xFFFFFFFF);
+  QvProgressTask task(&indicator);
+  QvProgressTask* saved = QvProgress::GetProgressTask();
+  QvProgress::SetProgressTask(&task);
+  u32 read = 0;
+  KLReadGIFFrames(file, "Reading GIF file...", [&read](QvGIFFrame* frame) {
+    delete frame;
+    ++read;
+  });
+  QvProgress::SetProgressTask(saved);
+  file.Close();
+  EXPECT_EQ(read, kFrames);
+  EXPECT_EQ(indicator.total, 65535u);
+  ASSERT_EQ(indicator.updates.size(), size_t(kFrames));
+  EXPECT_TRUE(std::is_sorted(indicator.updates.begin(), indicator.updates.end())) << "the bar never runs back";
+  EXPECT_EQ(indicator.updates.back(), 65535u);
+  EXPECT_LE(indicator.updates.front(), 1u);
 }
 
 TEST_F(CGIFDocTest, AFrameWhoseCopyWouldExceedAReadsMemoryIsReportedOnceAndLeavesNothing) {

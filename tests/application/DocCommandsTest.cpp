@@ -142,6 +142,31 @@ class DocCommandsTest : public ActionTest {
 constexpr int kOK = host::kCharReturn;
 constexpr int kCancel = host::kCharEscape;
 
+// The Interlacing dialog shows the state of the first selected frame, whatever the others hold.
+TEST_F(DocCommandsTest, TheInterlacingDialogOpensWithTheFirstSelectedFramesState) {
+  for (const u8 first : {u8(0), u8(1)}) {
+    SCOPED_TRACE(int(first));
+    CGIFDoc* doc = MakeEditDoc();
+    Record(doc, 0).mInterlaceFlag = first;
+    Record(doc, 1).mInterlaceFlag = u8(1 - first);
+    Record(doc, 2).mInterlaceFlag = u8(1 - first);
+    bool ticked = !first;
+    DialogAnswers answers;
+    answers.Answer({[&] {
+                      ticked = DialogAnswers::On(3);
+                      if (first == 0) DialogAnswers::Shoot("dialog_interlacing_not_interlaced");
+                    },
+                    [] { DialogAnswers::Return(); }});
+    EXPECT_TRUE(doc->ObeyCommand(8089, nullptr));
+    EXPECT_EQ(ticked, first != 0);
+    // OK as it opened gives both selected frames that state.
+    EXPECT_EQ(Record(doc, 0).mInterlaceFlag, first);
+    EXPECT_EQ(Record(doc, 1).mInterlaceFlag, first);
+    EXPECT_EQ(Record(doc, 2).mInterlaceFlag, u8(1 - first));
+    delete doc;
+  }
+}
+
 TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation) {
   NavSetStartFolderForTesting(HomeFolder());
   QvRGBColor red{200, 10, 20};
@@ -194,8 +219,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation)
       {8086, kOK, "Logical Screen Size", "Undo Logical Screen Size"},
       {8087, kOK, "Frame Delay", "Undo Delay"},
       {8088, kOK, "Disposal", "Undo Disposal"},
+      // The dialog opens with the first selected frame's state, which OK keeps.
       {8089, kOK, "Interlacing", "Undo Interlace", nullptr,
-       [](CGIFDoc* d) { EXPECT_EQ(Record(d, 0).mInterlaceFlag, 1); }},
+       [](CGIFDoc* d) { EXPECT_EQ(Record(d, 0).mInterlaceFlag, 0); }},
       {8092, 0, "", "Undo Remove Transparency"},
       {8094, kCancel, "*", "Can't Undo"},
       {8095, kCancel, "*", "Can't Undo"},
@@ -216,7 +242,7 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation)
        [](CGIFDoc* d) { EXPECT_EQ(Record(d, 1).mTop, 0); }},
       {9010, kOK, "Offset", "Undo Offset"},
       {9020, 0, "", "Undo Use Local Palettes"},
-      {9021, kOK, "Reduce Colors", "Undo Reduce Bit Depth"},
+      {9021, kOK, "Reduce Colours", "Undo Reduce Bit Depth"},
       {9022, 0, "", "Undo Adjust Global Palette"},
       {9023, kCancel, "Use Global Palette", "Can't Undo"},
       {9024, kCancel, "*", "Can't Undo"},

@@ -14,7 +14,9 @@
 #include "DocTestFrames.h"
 #include "ImportFilesSupport.h"
 #include "InsertTestSupport.h"
+#include "application/actions/CKLImportQuickTime.h"
 #include "application/actions/KLMovieSamples.h"
+#include "application/actions/KLRunInsertion.h"
 #include "application/app/QvHandleError.h"
 #include "lattice_lib/VFile.h"
 #include "platform/toolbox/MacNavigation.h"
@@ -242,6 +244,34 @@ TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
   }
 }
 
+// A movie box scaled to nothing gives pictures without pixels. They never become frames, whatever
+// let the scale through: the import is reported as bad data and leaves no frame and no undo step.
+TEST_F(ImportCommandsTest, AMovieScaledToNothingInsertsNoEmptyFrames) {
+  ASSERT_EQ(WriteMovie("two.mkv", 2), "");
+  for (bool global : {false, true}) {
+    SCOPED_TRACE(global ? "one global palette" : "a palette per frame");
+    SetPref("pal1", global ? 0 : 1);
+    CGIFDoc* doc = MakeDoc(2);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    QvQuickTime movie;
+    movie.MovieFromFile(Location("two.mkv"));
+    movie.SetVisualDimensions(QvQTScaleMovieSize({33, 17}, 1));
+    AnswerAlerts(global ? "" : "alert_movie_without_pixels");
+    ClearShownAlerts();
+    KLRunInsertion(*doc, new CKLImportQuickTime(movie.OrphanMovie(), kQvQTSpreadSamples, 2,
+                                                CQvKLAction::kActionStringsID, CKLImportQuickTime::kItem, doc));
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(State(doc), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_GE(ShownAlerts()[0].texts.size(), 2u);
+    EXPECT_EQ(ShownAlerts()[0].texts[1], "Error 28 Mac Error #0");
+    Close(doc);
+  }
+}
+
 TEST_F(ImportCommandsTest, AMovieOnOneAdjustedGlobalPaletteShowsItsPictures) {
   SetPref("pal1", 0);
   ASSERT_EQ(WriteMovie("ten.mkv", 10), "");
@@ -261,6 +291,26 @@ TEST_F(ImportCommandsTest, AMovieOnOneAdjustedGlobalPaletteShowsItsPictures) {
     EXPECT_GT(Psnr(*Shown(&Frame(doc, 2 + i)), *picture), 25.0) << i;
   }
   ExpectOneUndoStep(doc, before);
+  Close(doc);
+}
+
+// On one adjusted global palette the movie import remaps the document's frames under its own text,
+// and a cancel there leaves everything as it was.
+TEST_F(ImportCommandsTest, AMovieImportCancelledWhileRequantizingLeavesTheDocument) {
+  SetPref("pal1", 0);
+  ASSERT_EQ(WriteMovie("five.mkv", 5), "");
+  CGIFDoc* doc = MakeDoc(3);
+  doc->SetModified(false);
+  const std::string before = State(doc);
+  CancellingIndicator indicator("Requantizing...");
+  ProgressScope scope(&indicator);
+  ClearShownAlerts();
+  Answer(Choose("five", {[] { SetText(13, "3"), Return(); }}));
+  QvRunReportingErrors([&] { doc->ImportQuickTime(); });
+  EXPECT_EQ(State(doc), before);
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(UndoText(doc), "Can't Undo");
+  EXPECT_TRUE(ShownAlerts().empty());
   Close(doc);
 }
 

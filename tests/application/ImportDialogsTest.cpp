@@ -33,9 +33,9 @@ struct MovieAnswers {
   u32 step = 3;
 };
 
-MovieAnswers RunMovieDialog(u32 frames) {
+MovieAnswers RunMovieDialog(u32 frames, QvUnsPoint32 size = {320, 240}) {
   MovieAnswers a;
-  a.confirmed = QvQTImportDialog({320, 240}, frames, kTwelveAndAHalfSeconds, a.scale, a.sampling, a.samples, a.step);
+  a.confirmed = QvQTImportDialog(size, frames, kTwelveAndAHalfSeconds, a.scale, a.sampling, a.samples, a.step);
   return a;
 }
 
@@ -163,6 +163,50 @@ TEST_F(ImportDialogsTest, TheMovieDialogTakesOnlySamplingItCanDo) {
     EXPECT_EQ(a.samples, c.expected.samples) << c.what;
     EXPECT_EQ(a.step, c.expected.step) << c.what;
     ExpectClosed(c.what);
+  }
+}
+
+// A scale is taken only when every frame it gives has at least one pixel a side and fits the largest
+// logical screen the canvas draws (32752 a side).
+TEST_F(ImportDialogsTest, AScaleThatGivesNoPixelsOrTooLargeAFrameIsRefused) {
+  const char* const kTooSmall = "At this scale the movie would be less than 1 pixel wide or high.";
+  const char* const kTooLarge = "At this scale the movie would be more than 32752 pixels wide or high.";
+  struct Case {
+    QvUnsPoint32 size;
+    const char* scale;
+    const char* alert;  // null: accepted
+  };
+  const Case cases[] = {
+      {{33, 17}, "1", kTooSmall},    // 0 x 0
+      {{33, 17}, "5", kTooSmall},    // 1 x 0
+      {{33, 17}, "6", nullptr},      // 1 x 1
+      {{700, 40}, "9999", kTooLarge},  // 69993 x 3999
+      {{700, 40}, "4679", kTooLarge},  // 32753 x 1871
+      {{700, 40}, "4678", nullptr},    // 32746 x 1871
+      {{40, 700}, "4679", kTooLarge},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size.h) + " x " + std::to_string(c.size.v) + " at " + c.scale + " %";
+    const std::string scale = c.scale;
+    if (c.alert != nullptr) {
+      Answer({[scale] { SetText(9, scale), RefusedByAlert(); }, [] { Escape(); }});
+    } else {
+      Answer({[scale] { SetText(9, scale), Return(); }});
+    }
+    // The two refusals as the user sees them.
+    const char* screen = &c == &cases[0] ? "alert_movie_scale_too_small" : &c == &cases[3] ? "alert_movie_scale_too_large" : "";
+    desk::SetPresentHook([screen = std::string(screen)]() mutable {
+      if (screen.empty() || ShownAlerts().empty()) return;
+      const std::string name = std::move(screen);
+      screen.clear();
+      Shoot(name);
+    });
+    const MovieAnswers a = RunMovieDialog(100, c.size);
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(Alerts(), c.alert != nullptr ? std::vector<std::string>{c.alert} : std::vector<std::string>{}) << what;
+    EXPECT_EQ(a.confirmed, c.alert == nullptr) << what;
+    EXPECT_EQ(a.scale, c.alert == nullptr ? std::stoi(scale) : 100) << what;
+    ExpectClosed(what);
   }
 }
 

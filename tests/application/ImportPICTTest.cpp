@@ -79,4 +79,41 @@ TEST_F(ImportPICTTest, PicturesOfAnInsertionThatNeverRanOrFailedAreReleased) {
   Close(doc);
 }
 
+// A picture whose frame is inverted or empty holds no pixels to make a frame of: the paste is
+// reported as bad data (never as a lack of memory) and inserts nothing.
+TEST_F(ImportPICTTest, APictureWithoutPixelsIsReportedAsBadData) {
+  struct Case {
+    const char* name;
+    SInt16 right;  // the frame is 0, 0, 3 high, this right
+    SInt16 bottom;
+  } cases[] = {
+      {"right before left", -4, 3},
+      {"bottom above top", 3, -2},
+      {"no width", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGIFDoc* doc = MakeDoc(1);
+    const std::string before = State(doc);
+    PicHandle picture = Picture(3, 3);
+    ASSERT_NE(picture, nullptr);
+    // The frame: top, left, bottom, right, big-endian, after the 2-byte size.
+    auto* bytes = reinterpret_cast<u8*>(*reinterpret_cast<Handle>(picture));
+    for (auto [offset, value] : {std::pair<int, SInt16>{6, c.bottom}, {8, c.right}}) {
+      bytes[offset] = u8(u16(value) >> 8), bytes[offset + 1] = u8(u16(value) & 0xFF);
+    }
+    auto* pictures = new LArray(sizeof(PicHandle));
+    pictures->AddItem(&picture);
+    AnswerAlerts();
+    ClearShownAlerts();
+    EXPECT_FALSE(Insert(doc, new CKLImportPICT(1, 1, 0, pictures, 1, 5000, CKLImportPICT::kPasteItem, doc)));
+    desk::SetPresentHook(nullptr);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_GE(ShownAlerts()[0].texts.size(), 2u);
+    EXPECT_EQ(ShownAlerts()[0].texts[1], "Error 28 Mac Error #0");
+    EXPECT_EQ(State(doc), before);
+    Close(doc);
+  }
+}
+
 }  // namespace

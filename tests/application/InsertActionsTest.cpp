@@ -227,6 +227,47 @@ TEST_F(InsertActionsTest, TheLogicalScreenGrowsToHoldTheNewFramesAndUndoPutsItBa
   }
 }
 
+// The size dialog an insertion opens proposes a screen that holds the new frames and never takes a
+// smaller one: below the proposal it refuses as it does below the existing frames' minimum.
+TEST_F(InsertActionsTest, TheSizeDialogOfAnInsertionRefusesAScreenTooSmallForTheNewFrames) {
+  const std::string kBelow = "Width and/or height values are below minimum values";
+  struct Case {
+    const char* name;
+    const char* width;
+    const char* height;
+    bool refused;
+    u32 screenW, screenH;  // after the refusal, if any, the fields are set to 200 x 150
+  } cases[] = {
+      {"smaller both ways", "120", "120", true, 200, 150},
+      {"one pixel too narrow", "199", "150", true, 200, 150},
+      {"one pixel too short", "200", "149", true, 200, 150},
+      {"the proposal", "200", "150", false, 200, 150},
+      {"larger", "250", "160", false, 250, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPref("sldi", 1);
+    CGIFDoc* doc = MakeDoc(3);
+    std::string proposedW, proposedH;
+    const std::string w = c.width, h = c.height;
+    std::vector<DialogAnswers::Step> steps = {[&] { proposedW = Text(22), proposedH = Text(23); },
+                                              [w, h, refused = c.refused] {
+                                                SetText(22, w), SetText(23, h);
+                                                refused ? RefusedByAlert() : Return();
+                                              }};
+    if (c.refused) steps.push_back([] { SetText(22, "200"), SetText(23, "150"), Return(); });
+    Answer(steps);
+    ASSERT_TRUE(Insert(doc, new FedInsert({Gradient(200, 150)}, doc)));
+    EXPECT_EQ(proposedW, "200");
+    EXPECT_EQ(proposedH, "150");
+    EXPECT_EQ(Alerts(), c.refused ? std::vector<std::string>{kBelow} : std::vector<std::string>{});
+    EXPECT_EQ(doc->GetAnimPtr()->GetGlobalWidth(), c.screenW);
+    EXPECT_EQ(doc->GetAnimPtr()->GetGlobalHeight(), c.screenH);
+    SetPref("sldi", 0);
+    Close(doc);
+  }
+}
+
 TEST_F(InsertActionsTest, GlobalAdjustmentRequantisesFramesOnTheGlobalPaletteAndUndoGivesThemBack) {
   SetPref("pal1", 0);
   CGIFDoc* doc = MakeDoc(4);
@@ -288,31 +329,45 @@ TEST_F(InsertActionsTest, OutOfRangeSettingsAndOneBitImagesStillGiveProperFrames
     bool global;
     double minPsnr;  // 0: not compared
   } cases[] = {
+      // A count outside 1..256 and a depth the preferences do not know mean 256 colours: the 64
+      // colours of the image all stay.
       {"colour count 0",
        [](CGIFDoc*) {
          SetPref("bitd", 0);
          SetPref("clrs", 0);
        },
-       [] { return Gradient(8, 8); }, 1, false, 0},
+       [] { return Gradient(8, 8); }, 256, false, 40},
+      {"a negative colour count",
+       [](CGIFDoc*) {
+         SetPref("bitd", 0);
+         SetPref("clrs", -5);
+       },
+       [] { return Gradient(8, 8); }, 256, false, 40},
       {"colour count beyond 256",
        [](CGIFDoc*) {
          SetPref("bitd", 0);
          SetPref("clrs", 5000);
        },
        [] { return Gradient(30, 30); }, 256, false, 30},
-      {"a saved palette past the list",
+      {"an unknown depth",
        [](CGIFDoc*) {
+         SetPref("bitd", 9);
+         SetPref("clrs", 0);
+       },
+       [] { return Gradient(8, 8); }, 256, false, 40},
+      {"a depth of 5 and a count of 0",
+       [](CGIFDoc*) {
+         SetPref("bitd", 5);
+         SetPref("clrs", 0);
+       },
+       [] { return Gradient(8, 8); }, 32, false, 0},
+      {"a saved palette past the list does not matter for a global palette",
+       [](CGIFDoc*) {
+         SetPref("pal1", 0);
          SetPref("pal2", 1);
          SetPref("pal3", 99);
        },
-       [] { return Gradient(8, 8); }, 256, false, 30},
-      {"no saved palettes at all",
-       [](CGIFDoc*) {
-         SetPref("pal2", 1);
-         SetPref("pal3", 1);
-         for (const char* name : {"Grayscale", "Mac System", "Netscape"}) KLDeletePalette(name);
-       },
-       [] { return Gradient(8, 8); }, 256, false, 30},
+       [] { return Gradient(16, 16); }, 256, true, 30},
       {"a 1-bit image", [](CGIFDoc*) {},
        [] {
          auto* bitmap = new QvBitmapImage(9, 5, QvDefaultRowBytesProc, nullptr, 1);
@@ -368,6 +423,46 @@ TEST_F(InsertActionsTest, OutOfRangeSettingsAndOneBitImagesStillGiveProperFrames
     }
     Close(doc);
   }
+}
+
+// A fixed palette the preferences name that is no longer saved: the insertion is refused with an
+// alert that names what is missing, and the document stays as it was without an undo step.
+TEST_F(InsertActionsTest, AFixedPaletteThatNoLongerExistsRefusesTheInsertion) {
+  struct Case {
+    const char* name;
+    i32 position;
+    std::vector<const char*> deleted;
+    std::string alert;
+  } cases[] = {
+      {"past the list", 99, {}, "The saved palette number 99 chosen in the preferences no longer exists."},
+      {"the third, after one was deleted", 3, {"Mac System"},
+       "The saved palette number 3 chosen in the preferences no longer exists."},
+      {"no saved palettes at all", 1, {"Grayscale", "Mac System", "Netscape"},
+       "The saved palette number 1 chosen in the preferences no longer exists."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KLDefaultPalettesPref();
+    for (const char* name : c.deleted) KLDeletePalette(name);
+    SetPref("pal2", 1);
+    SetPref("pal3", c.position);
+    CGIFDoc* doc = MakeDoc(2);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    AnswerAlerts(&c == &cases[0] ? "alert_saved_palette_missing" : "");
+    ClearShownAlerts();
+    EXPECT_FALSE(Insert(doc, new FedInsert({Gradient(8, 8)}, doc)));
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(State(doc), before);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(UndoText(doc), "Can't Undo");
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts()[0].alertID, kQvAlertStringID);
+    EXPECT_EQ(ShownAlerts()[0].texts, std::vector<std::string>{c.alert});
+    EXPECT_EQ(UDesktop::GetDeactivateCount(), 0);
+    Close(doc);
+  }
+  KLDefaultPalettesPref();
 }
 
 TEST_F(InsertActionsTest, AnUnreadableOrUnknownFileIsReportedByNameAndNothingIsInserted) {

@@ -206,11 +206,14 @@ class InsertTest : public ActionTest, public DialogAnswers {
     Answer({[] { Escape(); }});
   }
 
-  // Answers every alert with Return as soon as it is drawn.
-  void AnswerAlerts() {
-    desk::SetPresentHook([seen = ShownAlerts().size()]() mutable {
+  // Answers every alert with Return as soon as it is drawn; with a name, the first is saved as that
+  // screen first.
+  void AnswerAlerts(const std::string& screen = "") {
+    desk::SetPresentHook([seen = ShownAlerts().size(), shot = screen]() mutable {
       if (ShownAlerts().size() == seen) return;
       seen = ShownAlerts().size();
+      if (!shot.empty()) DialogAnswers::Shoot(shot);
+      shot.clear();
       DialogAnswers::Host().PostSpecialKey(host::kCharReturn);
     });
   }

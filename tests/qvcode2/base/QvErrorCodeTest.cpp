@@ -105,10 +105,12 @@ TEST(QvErrorCode, NotifiesOnlyNonZeroErrorsAtConstruction) {
 }
 
 TEST(QvErrorCode, MessageTable) {
-  EXPECT_EQ(Message(0), "The operation could not be completed because of an unkown error.");
+  EXPECT_EQ(Message(0), "The operation could not be completed because of an unknown error.");
+  EXPECT_EQ(Message(1), Message(0));
+  EXPECT_EQ(Message(3), Message(0));
   EXPECT_EQ(Message(2), "The operation could not be completed because there was not enough memory.");
-  EXPECT_EQ(Message(12), "The file could be opened because of a permissions error.");
-  EXPECT_EQ(Message(18), "The file operation could not be performed because of a an unexpected end of file error.");
+  EXPECT_EQ(Message(12), "The file could not be opened because of a permissions error.");
+  EXPECT_EQ(Message(18), "The file operation could not be performed because of an unexpected end of file error.");
   EXPECT_EQ(Message(25), "The file could not be performed because of a duplicate file name.");
   EXPECT_EQ(Message(33),
             "The file operation could not be performed because the file is of an unsupported version of the format.");
