@@ -942,9 +942,6 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
 // progress of the write.
 TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
   CGIFDoc* doc = Open(Fixture("muybridge.gif"));
-  const fs::path exports = fs::path(HomeFolder()) / "exports";
-  fs::create_directory(exports);
-  NavSetStartFolderForTesting(exports.string());
   std::string message;
   desk::SetPresentHook([this, &message] {
     DialogRef chooser = FrontWindow() != nullptr ? GetDialogFromWindow(FrontWindow()) : nullptr;
@@ -969,6 +966,9 @@ TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
   QvProgressTask task(&indicator);
   QvProgressTask* saved = QvProgress::GetProgressTask();
   QvProgress::SetProgressTask(&task);
+  // The chooser starts beside the document's file.
+  TypeKey("a", host::kModControl);
+  TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
   ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
   QvProgress::SetProgressTask(saved);
@@ -976,7 +976,7 @@ TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
   EXPECT_EQ(message, "Export Optimised GIF image to:");
   EXPECT_NE(std::find(indicator.texts.begin(), indicator.texts.end(), "Exporting Optimised GIF file..."),
             indicator.texts.end());
-  EXPECT_TRUE(fs::exists(exports / "muybridge.gif"));
+  EXPECT_TRUE(fs::exists(mFolder / "exported.gif"));
   EXPECT_TRUE(ShownAlerts().empty());
 }
 

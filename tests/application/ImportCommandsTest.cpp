@@ -365,7 +365,7 @@ TEST_F(ImportCommandsTest, SmallFilesClaimingHugeImagesAreReportedAndLeaveTheDoc
                            "psd_reader/finds-psd_reader-oom.psd", "psd_layers/finds-psd_layers-oom.psd"})
     fs::copy_file(finds + file, mFolder / fs::path(file).filename());
   const std::string endOfFile =
-      "The file operation could not be performed because of a an unexpected end of file error.";
+      "The file operation could not be performed because of an unexpected end of file error.";
   const std::string dataError = "The operation could not be completed because of a data error.";
   const auto files = [](CGIFDoc* doc) { doc->ImportMultiple(); };
   const auto layers = [](CGIFDoc* doc) { doc->ImportPICS(); };
