@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KinoloopIcon.h"
+#include "platform/toolbox/DesktopIcons.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LGrowZone.h"
 #include "platform/framework/UQDGlobals.h"
@@ -77,6 +79,7 @@ int KinoloopMain(int argc, const char* const* argv, KinoloopAppFactory makeApp) 
   InitializeHeap(3);
   JqDebug("InitializeToolbox");
   UQDGlobals::InitializeToolbox();
+  SetDesktopIcons(KinoloopIconPngs());
   int status = 0;
   const SInt16 resources = OpenApplicationResFile();
   if (resources < 0) {
