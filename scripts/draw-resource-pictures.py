@@ -272,6 +272,29 @@ def draw_about():
              "credit-%d.png" % (1200 + i))
 
 
+# The program's icon on the desktop (taskbars, window switchers): the mark on a light rounded tile,
+# at the sizes desktops ask for; transparent outside the tile.
+APP_ICON_SIZES = (16, 32, 48, 64, 128)
+
+
+def app_icon(size):
+    s = size * SCALE
+    big = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+    ImageDraw.Draw(big).rounded_rectangle([s * 0.02, s * 0.02, s * 0.98, s * 0.98], radius=s * 0.2,
+                                          fill=(246, 246, 246, 255), outline=(150, 150, 150, 255),
+                                          width=max(SCALE, int(s * 0.03)))
+    inset = int(s * 0.1)
+    mark = Image.new("RGBA", (s - 2 * inset, s - 2 * inset), (0, 0, 0, 0))
+    loop_mark(ImageDraw.Draw(mark), mark.width)
+    big.alpha_composite(mark, (inset, inset))
+    return big.resize((size, size), Image.LANCZOS)
+
+
+def draw_app_icon():
+    for size in APP_ICON_SIZES:
+        save(app_icon(size), ICONS, "kinoloop-%d.png" % size)
+
+
 # The small icon list: 16-pixel-wide icons stacked; the first is the popup arrow.
 def draw_small_icons():
     image = Image.new("L", (16, 16), 255)
@@ -289,3 +312,4 @@ if __name__ == "__main__":
     draw_row_radio()
     draw_about()
     draw_small_icons()
+    draw_app_icon()

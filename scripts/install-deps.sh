@@ -12,12 +12,16 @@ packages=(
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   # host window, text, regions and blits
   libfltk1.3-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
+  # the installed fonts that draw what DejaVu has no glyph for (names in any script)
+  libfontconfig-dev
   # movie files
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # resource compiler
   libyaml-cpp-dev
   # tests
   libgtest-dev libgmock-dev
+  # a small font with Chinese and Japanese glyphs, for the tests of names in those scripts
+  fonts-wqy-microhei
   # the tests of the real window: a virtual display, and real X input for the end-to-end run
   xvfb xauth xdotool
 )

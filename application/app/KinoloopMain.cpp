@@ -10,6 +10,8 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLTerminationSignals.h"
+#include "application/app/KinoloopIcon.h"
+#include "platform/toolbox/DesktopIcons.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LGrowZone.h"
 #include "platform/framework/UQDGlobals.h"
@@ -78,6 +80,7 @@ int KinoloopMain(int argc, const char* const* argv, KinoloopAppFactory makeApp) 
   InitializeHeap(3);
   JqDebug("InitializeToolbox");
   UQDGlobals::InitializeToolbox();
+  SetDesktopIcons(KinoloopIconPngs());
   int status = 0;
   const SInt16 resources = OpenApplicationResFile();
   if (resources < 0) {

@@ -29,6 +29,8 @@ Boolean CStdPopupMenu::TrackHotSpot(SInt16 hotSpot, Point localPt, SInt16) {
   SetControlVisibility(c, false, false);
   if (part != kControlNoPart && GetControl32BitValue(c) != before) SetValue(GetControl32BitValue(c));
   Draw(nullptr);
+  // Every choice is told, also of the item already shown; letting go with no item chosen is none.
+  if (part == kControlNoPart) return false;
   BroadcastValueMessage();
-  return part != kControlNoPart;
+  return true;
 }

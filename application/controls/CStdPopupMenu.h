@@ -14,7 +14,8 @@ class CStdPopupMenu : public LStdPopupMenu {
 
   // Clamps into the range and shows the item; broadcasts nothing.
   void SetValue(SInt32 value) override;
-  // Pops the menu; a new choice becomes the value (quietly), then the value message is broadcast
-  // whatever was chosen. True when the click ended in the control.
+  // Pops the menu; a new choice becomes the value (quietly), then the value message is broadcast,
+  // also when the item already shown was chosen. A menu left with no item chosen changes and
+  // broadcasts nothing. True when an item was chosen.
   Boolean TrackHotSpot(SInt16 hotSpot, Point localPt, SInt16 modifiers) override;
 };

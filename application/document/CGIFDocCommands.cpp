@@ -121,6 +121,8 @@ enum : CommandT {
 
 constexpr short kStrings = CQvKLAction::kActionStringsID;
 constexpr i8 kDeleteKey = 8;
+// The keyboard's forward Delete key clears the selection as Backspace (the Delete key above) does.
+constexpr i8 kForwardDeleteKey = 127;
 constexpr float kRotatePreset = 45.0f;
 
 // An action just made: null (no memory) raises 2.
@@ -600,7 +602,7 @@ bool CGIFDoc::AnySelectedUseLocal() { return AnySelectedWithLocalFlag(*GetAnimPt
 Boolean CGIFDoc::HandleKeyPress(const EventRecord& event) {
   if ((event.modifiers & cmdKey) != 0) return false;
   const auto key = i8(event.message & charCodeMask);
-  if (key == kDeleteKey) {
+  if (key == kDeleteKey || key == kForwardDeleteKey) {
     if (GetAnimPtr()->AnyFramesSelected()) ObeyCommand(cmd_Clear, nullptr);
   } else if (key >= CQvNudgeAction::kKeyLeft && key <= CQvNudgeAction::kKeyDown) {
     RunReportingErrors(*this, [this, key] { CQvNudgeAction::HandleArrowKey(this, key); });

@@ -1,5 +1,6 @@
 // The desktop as one real window. FLTK is used here and nowhere else.
 #include <FL/Fl.H>
+#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Window.H>
@@ -65,6 +66,7 @@ class FltkHost : public Host {
     const int h = std::max(1, std::min(kDefaultDesktopHeight, sh));
     AllocateFrame(w, h);
     mWindow = std::make_unique<DesktopWindow>(*this, w, h, title);
+    mWindow->xclass(kWindowClass);
     mWindow->size_range(64, 64, sw, sh);
     mWindow->resizable(mWindow.get());
     mWindow->callback(&FltkHost::WindowCallback, this);
@@ -154,6 +156,20 @@ class FltkHost : public Host {
   }
 
   void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
+
+  void SetIcons(const std::vector<std::vector<uint8_t>>& pngs) override {
+    std::vector<std::unique_ptr<Fl_RGB_Image>> icons;
+    std::vector<const Fl_RGB_Image*> usable;
+    for (const std::vector<uint8_t>& png : pngs) {
+      if (png.empty() || png.size() > size_t(INT32_MAX)) continue;
+      auto icon = std::make_unique<Fl_PNG_Image>(nullptr, png.data(), int(png.size()));
+      if (icon->fail() || icon->w() <= 0 || icon->h() <= 0) continue;
+      usable.push_back(icon.get());
+      icons.push_back(std::move(icon));
+    }
+    // The window keeps copies of its own.
+    mWindow->icons(usable.data(), int(usable.size()));
+  }
 
   void SetClipboardText(const std::string& text) override {
     Fl::copy(text.data(), int(std::min<size_t>(text.size(), size_t(INT32_MAX))), 1);

@@ -23,6 +23,8 @@ class HeadlessHost : public Host {
   void SetCursor(const CursorImage* cursor) override;
   void SetCursorVisible(bool visible) override { mCursorVisible = visible; }
   void Beep() override { ++mBeepCount; }
+  void SetIcons(const std::vector<std::vector<uint8_t>>& pngs) override { mIcons = pngs; }
+  const std::vector<std::vector<uint8_t>>& Icons() const { return mIcons; }
   void SetClipboardText(const std::string& text) override;
   bool GetClipboardText(std::string& text) override;
   void SetClipboardImage(const Image& image) override;
@@ -72,6 +74,7 @@ class HeadlessHost : public Host {
   std::string mClipboardText;
   bool mHasClipboardImage = false;
   Image mClipboardImage;
+  std::vector<std::vector<uint8_t>> mIcons;
 };
 
 }  // namespace host

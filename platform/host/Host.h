@@ -14,6 +14,10 @@
 
 namespace host {
 
+// The desktop window's X class: its name "kinoloop" and class "Kinoloop" are what taskbars, window
+// switchers and the desktop's launcher entry know the program by.
+inline constexpr const char* kWindowClass = "kinoloop";
+
 inline constexpr int32_t kDefaultDesktopWidth = 1280;
 inline constexpr int32_t kDefaultDesktopHeight = 800;
 
@@ -134,6 +138,10 @@ class Host {
 
   // The machine's bell (headless: counted).
   virtual void Beep() = 0;
+
+  // The program's icon, at several sizes, each the bytes of a PNG file; the desktop shows the size
+  // it needs. A file that cannot be read is left out.
+  virtual void SetIcons(const std::vector<std::vector<uint8_t>>& pngs) = 0;
 
   // The machine's clipboard. Getters answer false when it holds nothing of the kind.
   virtual void SetClipboardText(const std::string& text) = 0;

@@ -2,15 +2,21 @@
 // command keys.
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/HeadlessGiveUp.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "platform/toolbox/ToolboxLook.h"
 
 using namespace mnu;
 
 namespace {
+
+// A pop-up's press released within this many pixels of where it was made is a click.
+constexpr SInt16 kClickSlop = 3;
 
 SInt32 Choice(const MenuInfo& menu, SInt16 item) { return SInt32((UInt32(UInt16(menu.id)) << 16) | UInt16(item)); }
 
@@ -89,40 +95,57 @@ bool InBar(Point p) {
   return p.v >= screen.top && p.v < screen.top + look::kMenuBarHeight;
 }
 
-// A click left the menu open: it follows the mouse until the next click decides.
-SInt32 TrackSticky(BarTracker& tracker) {
+// While a menu stays open after a click: follows the mouse with the button up until a press comes
+// (true, the press taken from the queue). Escape, or the application going to the background (the
+// event stays queued for the application), closes the menu (false). On the headless desktop a
+// script that ran out closes it too, as nobody is left to click.
+bool NextClickInOpenMenu(const std::function<void(Point)>& follow, EventRecord& press) {
+  HeadlessGiveUp giveUp;
   for (;;) {
     desk::Present();
-    if (!evq::PumpOne(1.0 / 60.0)) continue;
-    if (!host::CurrentHost().ButtonDown()) tracker.Follow(evq::GlobalMouse());
-    EventRecord e;
-    if (evq::TakeQueued(keyDownMask, e) && (e.message & charCodeMask) == 27) return 0;
+    if (!host::CurrentHost().ButtonDown()) follow(evq::GlobalMouse());
+    EventRecord e{};
+    if (evq::TakeQueued(keyDownMask, e) && (e.message & charCodeMask) == 27) return false;
     if (evq::TakeQueued(osMask, e)) {
-      // The application went to the background: the menu closes and the event stays for it.
       PostEvent(osEvt, e.message);
-      return 0;
+      return false;
     }
-    if (!evq::TakeQueued(mDownMask, e)) continue;
+    if (evq::TakeQueued(mDownMask, press)) return true;
+    if (!evq::PumpOne(1.0 / 60.0)) {
+      e.what = nullEvent;
+      if (giveUp.GaveUp(e)) return false;
+    }
+  }
+}
+
+// A press that only closes an open menu is used up with its release.
+void SwallowClick() {
+  while (StillDown()) {
+  }
+  EventRecord up;
+  evq::TakeRelease(up);
+}
+
+// A click left the menu open: it follows the mouse until the next click decides.
+SInt32 TrackSticky(BarTracker& tracker) {
+  const auto follow = [&tracker](Point p) { tracker.Follow(p); };
+  EventRecord e;
+  while (NextClickInOpenMenu(follow, e)) {
     const SInt16 title = TitleAt(e.where);
     if (title >= 0 && title == tracker.Index()) {
-      EventRecord up;
-      while (StillDown()) {
-      }
-      evq::TakeRelease(up);
+      SwallowClick();
       return 0;
     }
     if (title < 0 && !tracker.InMenu(e.where)) {
       // A click elsewhere only closes the menu.
-      EventRecord up;
-      while (StillDown()) {
-      }
-      evq::TakeRelease(up);
+      SwallowClick();
       return 0;
     }
     const Point release = TrackHeld(tracker);
     if (const SInt32 chosen = tracker.Chosen()) return chosen;
     if (!InBar(release) && !tracker.InMenu(release)) return 0;
   }
+  return 0;
 }
 
 }  // namespace
@@ -180,12 +203,39 @@ SInt32 PopUpMenuSelect(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popUpIte
     const SInt16 item = ItemAt(o, p);
     o.hot = Selectable(*o.menu, item) ? item : 0;
   };
-  follow(evq::GlobalMouse());
-  while (StillDown()) follow(evq::GlobalMouse());
-  follow(evq::GlobalMouse());
-  EventRecord up;
-  evq::TakeRelease(up);
-  const SInt16 chosen = opened.empty() ? 0 : opened.front().hot;
+  const auto inMenu = [&opened](Point p) { return PtInRect(p, &opened.front().bounds); };
+  // Press, drag and release chooses the item under the release. A press released where it was
+  // made is a click: the menu stays open and the next click decides.
+  const Point press = evq::GlobalMouse();
+  bool moved = false;
+  const auto held = [&] {
+    follow(evq::GlobalMouse());
+    while (StillDown()) {
+      const Point p = evq::GlobalMouse();
+      moved = moved || std::abs(p.h - press.h) > kClickSlop || std::abs(p.v - press.v) > kClickSlop;
+      follow(p);
+    }
+    const Point release = evq::GlobalMouse();
+    follow(release);
+    EventRecord up;
+    evq::TakeRelease(up);
+    return release;
+  };
+  held();
+  SInt16 chosen = opened.front().hot;
+  if (!moved) {
+    chosen = 0;
+    EventRecord e;
+    while (NextClickInOpenMenu(follow, e)) {
+      if (!inMenu(e.where)) {
+        SwallowClick();
+        break;
+      }
+      const Point release = held();
+      chosen = opened.front().hot;
+      if (chosen || !inMenu(release)) break;
+    }
+  }
   opened.clear();
   desk::Present();
   return chosen ? Choice(*info, chosen) : 0;

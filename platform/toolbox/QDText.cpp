@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -76,14 +77,24 @@ class Fonts {
       mLibrary = nullptr;
       return nullptr;
     }
-    FT_Face f = Load(FileFor(font, face));
-    if (!f) f = Load("DejaVuSans.ttf");
-    if (!f) return nullptr;
-    if (mSizes[f] != size) {
-      if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(size)) != 0) return nullptr;
-      mSizes[f] = size;
-    }
-    return f;
+    FT_Face f = Load(std::string(kFontFolder) + FileFor(font, face), 0);
+    if (!f) f = Load(std::string(kFontFolder) + "DejaVuSans.ttf", 0);
+    return Sized(f, size);
+  }
+
+  // The face that draws `cp` in place of `primary` (the port's face, at `size`): the primary face
+  // when it has the character, else an installed font that has it, found through fontconfig; the
+  // primary face again when no font has it, so that its missing-glyph box shows.
+  FT_Face ForChar(FT_Face primary, Style face, SInt32 size, UInt32 cp) {
+    if (cp < 0x20 || FT_Get_Char_Index(primary, cp) != 0) return primary;
+    const bool boldFace = (face & bold) || (primary->style_flags & FT_STYLE_FLAG_BOLD);
+    const auto key = std::make_pair(cp, boldFace);
+    auto it = mFallbacks.find(key);
+    if (it == mFallbacks.end()) it = mFallbacks.emplace(key, FindFallback(cp, boldFace)).first;
+    FT_Face fallback = it->second.first.empty() ? nullptr : Load(it->second.first, it->second.second);
+    if (!fallback || FT_Get_Char_Index(fallback, cp) == 0) return primary;
+    FT_Face sized = Sized(fallback, size);
+    return sized ? sized : primary;
   }
 
   SInt32 Advance(FT_Face f, SInt32 size, UInt32 cp) {
@@ -121,19 +132,76 @@ class Fonts {
     }
   }
 
-  FT_Face Load(const std::string& file) {
-    auto it = mFaces.find(file);
+  // A font file holds one face or, as a collection, several by index.
+  FT_Face Load(const std::string& path, FT_Long index) {
+    const auto key = std::make_pair(path, index);
+    auto it = mFaces.find(key);
     if (it != mFaces.end()) return it->second;
     FT_Face f = nullptr;
-    if (FT_New_Face(mLibrary, (std::string(kFontFolder) + file).c_str(), 0, &f) != 0) f = nullptr;
-    mFaces.emplace(file, f);
+    if (FT_New_Face(mLibrary, path.c_str(), index, &f) != 0) f = nullptr;
+    mFaces.emplace(key, f);
     return f;
   }
 
+  FT_Face Sized(FT_Face f, SInt32 size) {
+    if (!f) return nullptr;
+    if (mSizes[f] != size) {
+      if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(size)) != 0) return nullptr;
+      mSizes[f] = size;
+    }
+    return f;
+  }
+
+  // The file and face index of the installed font fontconfig ranks first among those that have the
+  // character (sans serif, bold when asked); an empty file name when none has it.
+  std::pair<std::string, FT_Long> FindFallback(UInt32 cp, bool boldFace) {
+    if (!mFontconfigReady) {
+      mFontconfigReady = true;
+      mFontconfig = FcInit() == FcTrue;
+    }
+    if (!mFontconfig) return {};
+    std::pair<std::string, FT_Long> found;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* wanted = FcCharSetCreate();
+    if (pattern && wanted && FcCharSetAddChar(wanted, cp)) {
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+      FcPatternAddInteger(pattern, FC_WEIGHT, boldFace ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+      FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+      FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      // Ranked by closeness; the charset only weighs in, so each candidate is checked for the
+      // character itself.
+      if (FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+        for (int i = 0; i < fonts->nfont && found.first.empty(); ++i) {
+          FcCharSet* has = nullptr;
+          FcChar8* file = nullptr;
+          int index = 0;
+          if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch ||
+              !FcCharSetHasChar(has, cp) ||
+              FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file) {
+            continue;
+          }
+          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+          found = {reinterpret_cast<const char*>(file), FT_Long(index)};
+        }
+        FcFontSetDestroy(fonts);
+      }
+    }
+    if (wanted) FcCharSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
+  }
+
   FT_Library mLibrary = nullptr;
-  std::map<std::string, FT_Face> mFaces;
+  std::map<std::pair<std::string, FT_Long>, FT_Face> mFaces;
   std::map<FT_Face, SInt32> mSizes;
   std::map<std::tuple<FT_Face, SInt32, UInt32>, SInt32> mAdvances;
+  // Per character and boldness: the file of the font drawing it when the port's font lacks it.
+  std::map<std::pair<UInt32, bool>, std::pair<std::string, FT_Long>> mFallbacks;
+  bool mFontconfigReady = false;
+  bool mFontconfig = false;
 };
 
 Fonts& TheFonts() {
@@ -150,8 +218,9 @@ FT_Face PortFace(const GrafPort* port) { return TheFonts().Face(port->txFont, po
 SInt32 WidthOf(const GrafPort* port, const std::vector<UInt32>& text) {
   FT_Face f = PortFace(port);
   if (!f) return 0;
+  const SInt32 size = SizeOf(port);
   SInt32 width = 0;
-  for (UInt32 cp : text) width += TheFonts().Advance(f, SizeOf(port), cp);
+  for (UInt32 cp : text) width += TheFonts().Advance(TheFonts().ForChar(f, port->txFace, size, cp), size, cp);
   return width;
 }
 
@@ -201,10 +270,11 @@ void Draw(const UInt8* bytes, SInt32 count) {
 
   SInt32 x = startX;
   for (UInt32 cp : text) {
-    const SInt32 advance = TheFonts().Advance(f, size, cp);
-    if (FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0 && f->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      const FT_Bitmap& bm = f->glyph->bitmap;
-      const SInt32 gx = x + f->glyph->bitmap_left, gy = baseline - f->glyph->bitmap_top;
+    FT_Face g = TheFonts().ForChar(f, port->txFace, size, cp);
+    const SInt32 advance = TheFonts().Advance(g, size, cp);
+    if (FT_Load_Char(g, cp, FT_LOAD_RENDER) == 0 && g->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const FT_Bitmap& bm = g->glyph->bitmap;
+      const SInt32 gx = x + g->glyph->bitmap_left, gy = baseline - g->glyph->bitmap_top;
       Region glyph;
       RegionFromRect(&glyph.pixels, gx, gy, gx + SInt32(bm.width), gy + SInt32(bm.rows));
       pixman_region32_intersect(&glyph.pixels, &glyph.pixels, &drawable.pixels);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "application/dialogs/QvAlertString.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/KLSavedColors.h"
+#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacMenus.h"
+#include "platform/toolbox/MenusInternal.h"
+#include "support/PaneTestSupport.h"
 
 using namespace actiontest;
 
@@ -167,6 +171,83 @@ TEST_F(BackgndWindowTest, AChosenColourIsTheDocumentsBackgroundUntilUndone) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Str(*doc->GetBackgroundColor()), before);
   EXPECT_EQ(Str(Window()->GetCurrentColor()), before);
+}
+
+// Letting go of the colour popup away from its menu chooses nothing: no name dialog for an unsaved
+// colour, no undo step for white; choosing the item already shown still acts.
+TEST_F(BackgndWindowTest, APopupLetGoOutsideItsMenuChoosesNothing) {
+  CGIFDoc* doc = Open();
+  ASSERT_TRUE(Settle());
+  doc->GetWindowPtr()->Select();
+  Window()->Show();
+  ASSERT_TRUE(Settle());
+  const Point popup = PaneGlobalPoint(Popup());
+  const auto pressAndLetGoAt = [&](SInt16 h, SInt16 v) {
+    Desktop().PostMouseDown(popup.h, popup.v);
+    Desktop().PostMouseMove(h, v);
+    Desktop().PostMouseUp(h, v);
+  };
+
+  Show({9, 9, 9});
+  ASSERT_EQ(Popup()->GetValue(), CBackgndWindow::item_Save);
+  // Had the name dialog come up, it would have saved what is typed next.
+  ASSERT_TRUE(RunScript({[&] { pressAndLetGoAt(2, popup.v), TypeText("Oops"), PressReturn(); }}));
+  EXPECT_EQ(Window()->GetSavedColors().UsedCount(), 0u);
+
+  Choose(CBackgndWindow::item_White);
+  Shortcut('z');
+  ASSERT_TRUE(Settle());
+  doc->SetModified(false);
+  const std::string undoWhite = UndoText(doc);
+  Show({255, 255, 255});
+  ASSERT_EQ(Popup()->GetValue(), CBackgndWindow::item_White);
+  ASSERT_TRUE(RunScript({[&] { pressAndLetGoAt(2, popup.v); }}));
+  EXPECT_EQ(UndoText(doc), undoWhite);
+  EXPECT_FALSE(doc->IsModified());
+
+  // The item shown, chosen again by pressing on it and letting go a little further along it.
+  ASSERT_TRUE(RunScript({[&] { pressAndLetGoAt(SInt16(popup.h + 10), popup.v); }}));
+  EXPECT_EQ(UndoText(doc), "Undo Background Colour");
+  EXPECT_TRUE(doc->IsModified());
+}
+
+// A click opens the colour popup and leaves it open; a click on an item chooses it, Escape closes it
+// choosing nothing.
+TEST_F(BackgndWindowTest, AClickOpensTheColourPopupAndTheNextClickChooses) {
+  CGIFDoc* doc = Open();
+  ASSERT_TRUE(Settle());
+  doc->GetWindowPtr()->Select();
+  Window()->Show();
+  ASSERT_TRUE(Settle());
+  Show({255, 255, 255});
+  const Point popup = PaneGlobalPoint(Popup());
+  // Clicks the popup; once its menu shows, `then` gets the open menu.
+  const auto clickPopupThen = [&](std::function<void(const mnu::OpenMenu&)> then) {
+    bool shown = false;
+    desk::SetPresentHook([&] {
+      if (shown || mnu::OpenMenus().empty()) return;
+      shown = true;
+      then(mnu::OpenMenus().front());
+    });
+    Click(popup);
+    const bool settled = Settle();
+    desk::SetPresentHook(nullptr);
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(shown) << "the menu never showed";
+  };
+  const std::string undoBefore = UndoText(doc);
+  clickPopupThen([&](const mnu::OpenMenu&) { PressEscape(); });
+  EXPECT_EQ(Str(Window()->GetCurrentColor()), "255,255,255");
+  EXPECT_EQ(UndoText(doc), undoBefore);
+
+  clickPopupThen([&](const mnu::OpenMenu& open) {
+    SaveScreen("background_popup_open");
+    const Rect black = mnu::ItemRect(open, CBackgndWindow::item_Black);
+    Click(Point{SInt16((black.top + black.bottom) / 2), SInt16(black.left + 20)});
+  });
+  EXPECT_EQ(Str(Window()->GetCurrentColor()), "0,0,0");
+  EXPECT_EQ(Str(*doc->GetBackgroundColor()), "0,0,0");
+  EXPECT_EQ(UndoText(doc), "Undo Background Colour");
 }
 
 TEST_F(BackgndWindowTest, ASliderMoveShowsTheComponentAndOffersToSave) {

@@ -466,7 +466,7 @@ TEST_F(DocCommandsTest, TransitionNeedsTwoNeighbouringSelectedFrames) {
   delete doc;
 }
 
-// Delete and the arrow keys as the user types them, with the document's window in front.
+// Delete (Backspace or forward Delete) and the arrow keys as the user types them, with the document's window in front.
 TEST_F(DocCommandsTest, DeleteClearsTheSelectionAndArrowRunsAreOneUndoStep) {
   CGIFDoc* doc = MakeEditDoc();
   Front(doc);
@@ -497,11 +497,16 @@ TEST_F(DocCommandsTest, DeleteClearsTheSelectionAndArrowRunsAreOneUndoStep) {
   EXPECT_EQ(Record(doc, 1).mTop, 0);
   EXPECT_EQ(UndoText(doc), "Undo Nudge Frame");
 
-  Select(doc, {0, 2});
-  Desktop().PostSpecialKey(host::kCharBackspace);
-  ASSERT_TRUE(Settle());
-  EXPECT_EQ(Order(doc), "1");
-  EXPECT_EQ(UndoText(doc), "Undo Delete Frames");
+  // Backspace and the forward Delete key both clear the selected frames.
+  for (const uint8_t key : {host::kCharBackspace, host::kCharDelete}) {
+    Select(doc, {0, 2});
+    Desktop().PostSpecialKey(key);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Order(doc), "1") << int(key);
+    EXPECT_EQ(UndoText(doc), "Undo Delete Frames") << int(key);
+    Toggle(doc);
+    EXPECT_EQ(Order(doc), "0 1 2") << int(key);
+  }
   EXPECT_EQ(AlertCodes(), "");
   delete doc;
 }

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,9 @@
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacResources.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacWindows.h"
+#include "platform/toolbox/MenusInternal.h"
 #include "qvcode2/gif/GIFPlayback.h"
 #include "support/VirtualDisplay.h"
 
@@ -367,6 +372,141 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
   if (done) key("ctrl+q");
   EXPECT_EQ(WaitFor(program, std::chrono::seconds(done ? 120 : 1)), 0) << "the program did not quit by itself";
   if (done) CheckSessionFiles(s);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+}
+
+}  // namespace
+
+namespace {
+
+// In the program's process: how often a menu has come open, which window is in front and how many
+// documents are open, written whenever it changes. Menus and alerts run loops of their own, so this
+// is noted at every present, which every loop does.
+class OpenMenuCounter {
+ public:
+  explicit OpenMenuCounter(fs::path file) : mFile(std::move(file)) {
+    desk::SetPresentHook([this] { Note(); });
+  }
+  ~OpenMenuCounter() { desk::SetPresentHook(nullptr); }
+
+ private:
+  void Note() {
+    const bool open = !mnu::OpenMenus().empty();
+    if (open && !mWasOpen) ++mOpened;
+    mWasOpen = open;
+    Str255 title{};
+    if (WindowPtr front = FrontWindow()) GetWTitle(front, title);
+    int modified = 0;
+    for (LDocument* doc : LDocument::GetDocumentList()) modified += doc->IsModified() ? 1 : 0;
+    const std::string state = "menus=" + std::to_string(mOpened) + " docs=" +
+                              std::to_string(LDocument::GetDocumentList().size()) +
+                              " modified=" + std::to_string(modified) + " front=" +
+                              std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "\n";
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+  fs::path mFile;
+  std::string mLast;
+  int mOpened = 0;
+  bool mWasOpen = false;
+};
+
+// The number after `key=` in the state, -1 when absent.
+int StateNumber(const std::string& state, const std::string& key) {
+  const size_t at = state.find(key + "=");
+  return at == std::string::npos ? -1 : std::atoi(state.c_str() + at + key.size() + 1);
+}
+
+// Waits until `holds` answers true for the program's state.
+bool WaitForStateThat(const fs::path& file, const std::function<bool(const std::string&)>& holds,
+                      std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (holds(ReadState(file))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A click on a menu's title right after Escape closed a menu opens that menu every time; the
+// window is found by the program's X class.
+TEST(EndToEndXTest, EveryClickRightAfterEscapeClosedAMenuCounts) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Point frameTitle{}, delayItem{};
+  MenuPoints(frameTitle, delayItem);
+
+  VirtualDisplay display(1280, 800);
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  std::string home = (fs::temp_directory_path() / "kinoloop-clicks-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  constexpr int kRounds = 6;
+  const Session s(home);
+  MakeSessionFiles(s);
+  const fs::path stateFile = fs::path(home) / "state";
+
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    SetHomeFolderForTesting(home.c_str());
+    OpenMenuCounter counter(stateFile);
+    const std::string file = s.gif.string();
+    const char* argv[] = {"kinoloop", file.c_str()};
+    _exit(KinoloopMain(2, argv));
+  }
+
+  const std::string& d = display.Name();
+  // xdotool's commands in one run, so that they follow each other as closely as a quick hand's.
+  auto x = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunTool(d, std::move(args)) == 0;
+  };
+  const auto at = [](Point p) { return std::vector<std::string>{"mousemove", std::to_string(p.h), std::to_string(p.v)}; };
+  const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::string> clickTitle = then(at(frameTitle), {"click", "1"});
+  const auto opened = [&](int count) {
+    return WaitForStateThat(stateFile, [count](const std::string& st) { return StateNumber(st, "menus") >= count; });
+  };
+  const bool found = x({"search", "--sync", "--onlyvisible", "--classname", "^kinoloop$", "windowfocus", "--sync"});
+  ASSERT_TRUE(found) << "no window of class kinoloop showed";
+  EXPECT_TRUE(x({"search", "--onlyvisible", "--class", "^Kinoloop$"})) << "the window's class is not Kinoloop";
+  ASSERT_TRUE(WaitForState(stateFile, "docs=1 "));
+
+  int menus = 0;
+  std::vector<std::string> lost;
+  // Each round's click must open the menu; a click that did nothing is noted with its moment.
+  const auto expectOpened = [&](const std::string& moment, int round) {
+    if (opened(menus + 1)) {
+      menus = StateNumber(ReadState(stateFile), "menus");
+      return true;
+    }
+    lost.push_back(moment + " #" + std::to_string(round) + " (" + ReadState(stateFile) + ")");
+    std::cerr << "lost: " << lost.back() << std::endl;
+    return false;
+  };
+  ASSERT_TRUE(x(clickTitle));
+  ASSERT_TRUE(expectOpened("first click", 0));
+  // Escape closes the open menu; the click right after it opens the menu again.
+  for (int i = 0; i < kRounds; ++i) {
+    x(then({"key", "Escape"}, clickTitle));
+    expectOpened("after Escape on a menu", i);
+  }
+  EXPECT_TRUE(lost.empty()) << [&] {
+    std::string all;
+    for (const std::string& l : lost) all += l + "\n";
+    return all;
+  }();
+
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
   std::error_code ignored;
   fs::remove_all(home, ignored);
 }

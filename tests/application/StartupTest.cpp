@@ -397,7 +397,7 @@ TEST_F(StartupTest, FilesNamedAtLaunchOpenInTheirOrder) {
 }
 
 // The entry point as the program runs it, on the test's desktop: files from the command line,
-// the debug log switched on by the marker file, Quit from the keyboard.
+// the program's icon, the debug log switched on by the marker file, Quit from the keyboard.
 TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   std::filesystem::create_directories(PreferencesFolder());
   std::ofstream(PreferencesFolder() + "/.kllogging").put('\n');
@@ -419,6 +419,14 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   const char* argv[] = {"kinoloop", file.c_str()};
   EXPECT_EQ(KinoloopMain(2, argv, [] { return std::unique_ptr<CKinoloopApp>(new RecordingApp); }), 0);
   EXPECT_EQ(RecordingApp::sOpened, (std::vector<std::string>{"one.gif"}));
+  // The desktop got the program's icon, a PNG at each size it is drawn at (width from the header).
+  std::vector<uint32_t> iconWidths;
+  for (const std::vector<uint8_t>& png : Desktop().Icons()) {
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    iconWidths.push_back(uint32_t(png[16]) << 24 | uint32_t(png[17]) << 16 | uint32_t(png[18]) << 8 | png[19]);
+  }
+  EXPECT_EQ(iconWidths, (std::vector<uint32_t>{16, 32, 48, 64, 128}));
 
   std::ifstream in(PreferencesFolder() + "/kllogfile.txt");
   std::stringstream log;

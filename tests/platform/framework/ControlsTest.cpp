@@ -266,7 +266,7 @@ TEST_F(ControlsTest, EditFieldsFilterTheKeysTheyAreTyped) {
     EXPECT_EQ(FromPStr(text), c.text) << c.keys;
     EXPECT_EQ(mHost->BeepCount() - beeps, c.beeps) << c.keys;
   }
-  // Backspace and the arrows pass any filter; a digit before the minus is refused.
+  // Backspace, Delete and the arrows pass any filter; a digit before the minus is refused.
   auto* negative = Pane<LEditField>(17);
   ClickPane(negative);
   negative->SetDescriptor(reinterpret_cast<const unsigned char*>("\x03-45"));
@@ -278,6 +278,10 @@ TEST_F(ControlsTest, EditFieldsFilterTheKeysTheyAreTyped) {
   negative->GetDescriptor(text);
   EXPECT_EQ(FromPStr(text), "-4");
   EXPECT_EQ(negative->GetValue(), -4);
+  mHost->PostSpecialKey(host::kCharDelete);  // forward, from the start
+  Pump();
+  negative->GetDescriptor(text);
+  EXPECT_EQ(FromPStr(text), "4");
 
   // A text longer than the field takes is cut at a whole character.
   auto* digits = Pane<LEditField>(16);

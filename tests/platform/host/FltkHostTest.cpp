@@ -6,14 +6,25 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
+#include "platform/host/HostPng.h"
 #include "support/Screenshot.h"
 #include "support/VirtualDisplay.h"
+
+// X's headers last: they define macros named like the host's event kinds.
+#include <FL/x.H>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -24,6 +35,51 @@ void SendKey(int keysym, const char* text, int state) {
   Fl::e_length = int(std::strlen(text));
   Fl::e_state = state;
   Fl::handle(FL_KEYDOWN, Fl::first_window());
+}
+
+// A PNG file's bytes: a w × h picture.
+std::vector<uint8_t> PngBytes(int32_t w, int32_t h) {
+  host::Image image;
+  EXPECT_TRUE(image.Allocate(w, h));
+  for (size_t i = 0; i < image.pixels.size(); i += 4) image.pixels[i + 1] = 200;
+  const std::string path = (std::filesystem::temp_directory_path() / "kinoloop-icon-test.png").string();
+  EXPECT_TRUE(host::WritePng(path, image));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  return bytes;
+}
+
+// How the window presents the program to the desktop, read back from the X server as a taskbar
+// or window switcher reads it: its class, and the size of each of its icons.
+void ExpectKnownAsKinoloopWithIcons(const std::vector<std::pair<unsigned long, unsigned long>>& sizes) {
+  const Window window = fl_xid(Fl::first_window());
+  ASSERT_NE(window, Window(0));
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(fl_display, window, &hint), 0);
+  EXPECT_STREQ(hint.res_name, "kinoloop");
+  EXPECT_STREQ(hint.res_class, "Kinoloop");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  // _NET_WM_ICON: for each icon its width, its height, then its pixels, each value in a long.
+  const Atom iconAtom = XInternAtom(fl_display, "_NET_WM_ICON", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(fl_display, window, iconAtom, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr) << "the window has no icon";
+  std::vector<std::pair<unsigned long, unsigned long>> found;
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long at = 0; at + 2 <= count;) {
+    found.emplace_back(values[at], values[at + 1]);
+    at += 2 + values[at] * values[at + 1];
+  }
+  XFree(data);
+  EXPECT_EQ(found, sizes);
 }
 
 }  // namespace
@@ -43,9 +99,12 @@ TEST(FltkHost, PresentsAFrameAndReadsItBack) {
   EXPECT_LE(fb.height, 700);
   EXPECT_GT(fb.width, 100);
 
+  // A file that is no PNG is left out; the others become the window's icons.
+  h->SetIcons({PngBytes(24, 20), {1, 2, 3}, PngBytes(16, 16)});
   // Let the window map and settle.
   host::Event e;
   for (int i = 0; i < 20; ++i) h->NextEvent(e, 0.02);
+  ExpectKnownAsKinoloopWithIcons({{24, 20}, {16, 16}});
   fb = h->Screen();
   for (int y = 0; y < fb.height; ++y) {
     for (int x = 0; x < fb.width; ++x) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ToolboxTestSupport.h"
 #include "platform/toolbox/MacResources.h"
@@ -505,22 +506,69 @@ TEST_F(MenusTest, PopUpMenuPlacesTheItemAtThePointAndTracks) {
     SInt32 expected;
   };
   const Case cases[] = {
-      {"released at once", Pt(left + 20, top + 9), Choice(303, 2)},
-      {"disabled item", Pt(left + 20, top + 9 + 18), 0},
-      {"outside", Pt(10, 400), 0},
+      {"dragged to a disabled item", Pt(left + 20, top + 9 + 18), 0},
+      {"dragged outside", Pt(10, 400), 0},
+      {"dragged away and back", Pt(left + 20, top + 9), Choice(303, 2)},
   };
   for (const Case& c : cases) {
-    PostDrag({Pt(left + 20, top + 9), c.release});
+    PostDrag({Pt(left + 20, top + 9), Pt(left + 20, top + 9 + 36), c.release});
     ASSERT_EQ(Next(mDownMask).what, mouseDown);
     EXPECT_EQ(PopUpMenuSelect(m, top, left, 2), c.expected) << c.what;
   }
   // Near the bottom of the screen the menu moves up to fit.
   PostDrag({Pt(20, 475)});
+  mHost->PostSpecialKey(host::kCharEscape);
   ASSERT_EQ(Next(mDownMask).what, mouseDown);
   PopUpMenuSelect(m, 475, 600, 1);
   EXPECT_LE(seen.bounds.bottom, 480);
   EXPECT_LE(seen.bounds.right, 640);
   EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
+}
+
+// A click (press and release in place) opens a pop-up and leaves it open, as the bar's menus do:
+// the next click decides.
+TEST_F(MenusTest, AClickLeavesAPopUpMenuOpenUntilTheNextClick) {
+  Str255 t;
+  PStr(t, "Rates");
+  MenuHandle m = Own(NewMenu(303, t));
+  PStr(t, "1 fps;2 fps;(5 fps;10 fps");
+  AppendMenu(m, t);
+  InsertMenu(m, hierMenu);
+  const SInt16 top = 200, left = 300;
+  const auto item = [&](SInt16 n) { return Pt(left + 20, SInt16(top + 9 + 18 * (n - 2))); };
+  host::Image open;
+  desk::SetPresentHook([&] {
+    if (!mnu::OpenMenus().empty() && open.width == 0) open = mHost->Snapshot();
+  });
+
+  struct Case {
+    const char* what;
+    std::function<void()> then;
+    SInt32 expected;
+  };
+  const Case cases[] = {
+      {"a click on an item", [&] { PostDrag({item(4)}); }, Choice(303, 4)},
+      {"a click on the item shown", [&] { PostDrag({Pt(left + 60, top + 9)}); }, Choice(303, 2)},
+      {"a click on a disabled item, then on another", [&] { PostDrag({item(3)}), PostDrag({item(1)}); }, Choice(303, 1)},
+      {"a drag inside the menu", [&] { PostDrag({item(1), item(4)}); }, Choice(303, 4)},
+      {"a click elsewhere", [&] { PostDrag({Pt(10, 400)}); }, 0},
+      {"Escape", [&] { mHost->PostSpecialKey(host::kCharEscape); }, 0},
+      {"no further input", [] {}, 0},
+  };
+  for (const Case& c : cases) {
+    PostDrag({item(2)});
+    c.then();
+    ASSERT_EQ(Next(mDownMask).what, mouseDown);
+    EXPECT_EQ(PopUpMenuSelect(m, top, left, 2), c.expected) << c.what;
+    EXPECT_TRUE(mnu::OpenMenus().empty()) << c.what;
+    // The menu's clicks are its own.
+    EventRecord e;
+    EXPECT_FALSE(EventAvail(mDownMask | mUpMask, &e)) << c.what;
+    Drain();
+  }
+  desk::SetPresentHook(nullptr);
+  ASSERT_GT(open.width, 0);
+  SaveScreenshot("popup_open_after_click", open);
 }
 
 TEST_F(MenusTest, DesktopWithMenuBarWindowsAndAnOpenMenu) {

@@ -82,6 +82,39 @@ TEST_F(QDText, Utf8TextAndCutSequences) {
   EXPECT_EQ(a.Bytes(), b.Bytes());
 }
 
+// Names in any script: a character the port's font lacks is drawn by an installed font that has
+// it (the tests' machine has a CJK font); only a character no font has shows the missing-glyph box.
+TEST_F(QDText, CharactersTheFontLacksComeFromAnInstalledFontThatHasThem) {
+  const auto drawn = [](SInt16 font, const std::string& text) {
+    TestWorld w(32, 48, 24);
+    TextFont(font);
+    TextSize(16);
+    MoveTo(2, 18);
+    DrawString(P(text));
+    return w.Bytes();
+  };
+  for (SInt16 font : {SInt16(applFont), SInt16(systemFont)}) {
+    const auto sun = drawn(font, "日"), book = drawn(font, "本"), kana = drawn(font, "あ");
+    // Two characters assigned to no script: the same box each.
+    const auto none = drawn(font, "\xCD\xB8"), other = drawn(font, "\xCD\xB9");
+    EXPECT_EQ(none, other) << font;
+    EXPECT_NE(sun, none) << font;
+    EXPECT_NE(sun, book) << font;
+    EXPECT_NE(kana, none) << font;
+  }
+  TestWorld w(32, 200, 24);
+  TextFont(applFont);
+  TextSize(12);
+  EXPECT_GT(Width("日"), Width("i"));
+  EXPECT_EQ(Width("a日本"), Width("a") + Width("日") + Width("本"));
+  MoveTo(2, 17);
+  DrawString(P("Ünïcode 日本語の名前.gif"));
+  Point pen;
+  GetPen(&pen);
+  EXPECT_EQ(pen.h, 2 + Width("Ünïcode 日本語の名前.gif"));
+  w.Save("text-fallback");
+}
+
 TEST_F(QDText, FontInfoAndFontNames) {
   TestWorld w(32, 10, 10);
   TextFont(applFont);

@@ -1,0 +1,21 @@
+# cmake -DOUTPUT=<file.cpp> -DPNGS="<a.png|b.png|...>" -P EmbedIcons.cmake
+# Writes the definition of KinoloopIconPngs() (application/app/KinoloopIcon.h): the bytes of each
+# PNG, in the order given.
+set(body "// Generated from the program's icon files; do not edit.\n#include \"application/app/KinoloopIcon.h\"\n\nnamespace {\n")
+string(REPLACE "|" ";" PNGS "${PNGS}")
+set(index 0)
+foreach(png IN LISTS PNGS)
+  file(READ "${png}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const std::uint8_t kIcon${index}[] = {${bytes}};\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::vector<std::vector<std::uint8_t>> KinoloopIconPngs() {\n  return {")
+math(EXPR last "${index} - 1")
+foreach(i RANGE ${last})
+  string(APPEND body "{std::begin(kIcon${i}), std::end(kIcon${i})}, ")
+endforeach()
+string(APPEND body "};\n}\n")
+file(WRITE "${OUTPUT}.new" "${body}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
