@@ -1,5 +1,6 @@
 #include "qvcode2/files/QvPrefFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -68,6 +69,7 @@ QvPrefFile::~QvPrefFile() = default;
 void QvPrefFile::Read() {
   mBuffer.reset();
   mBufferSize = 0;
+  mOnDiskKnown = false;
   try {
     Open(kRead, 1, 0);
   } catch (const QvErrorCode& error) {
@@ -88,13 +90,35 @@ void QvPrefFile::Read() {
                 unsigned(length));
     }
     mBufferSize = complete;
+    // A damaged tail is not what the records are: the next write must cut it.
+    if (complete == length) {
+      mOnDisk.assign(mBuffer.get(), mBuffer.get() + complete);
+      mOnDiskKnown = true;
+    }
   }
   guard.Disarm();
   Close();
 }
 
+bool QvPrefFile::FileHoldsRecords() {
+  if (!mOnDiskKnown || mOnDisk.size() != mBufferSize ||
+      !std::equal(mOnDisk.begin(), mOnDisk.end(), mBuffer.get())) {
+    return false;
+  }
+  try {
+    Open(kRead, 1, 0);
+  } catch (const QvErrorCode&) {
+    return false;  // removed while the program ran, or unreadable: written afresh
+  }
+  CloseOnExit guard(*this);
+  const bool sameLength = GetLength() == mBufferSize;
+  guard.Disarm();
+  Close();
+  return sameLength;
+}
+
 void QvPrefFile::Write() {
-  if (mBuffer == nullptr) return;
+  if (mBuffer == nullptr || FileHoldsRecords()) return;
   try {
     Open(kWrite, 1, 0);
   } catch (const QvErrorCode& error) {
@@ -109,6 +133,8 @@ void QvPrefFile::Write() {
   SetLength(mBufferSize);
   guard.Disarm();
   Close();
+  mOnDisk.assign(mBuffer.get(), mBuffer.get() + mBufferSize);
+  mOnDiskKnown = true;
 }
 
 u8* QvPrefFile::FindPrefKey(u32 key) const {

@@ -4,6 +4,7 @@
 // lie in memory. Read whole at construction, kept in memory, written whole by an explicit Write.
 
 #include <memory>
+#include <vector>
 
 #include "qvcode2/files/QvFile.h"
 
@@ -20,7 +21,9 @@ class QvPrefFile : public QvFile {
   // A file that ends inside a record keeps the records before it and logs a warning; the rest reads
   // as absent.
   void Read();
-  // Writes every record and cuts the file to them. Nothing to do without records.
+  // Writes every record and cuts the file to them. Nothing to do without records, nor when the file
+  // already holds exactly these records (as read or last written, and still that long on disk):
+  // quitting without a changed setting touches no disk.
   void Write();
   void UseDefaultPrefs() {}
   bool Empty() const { return mBuffer == nullptr || mBufferSize == 0; }
@@ -36,6 +39,13 @@ class QvPrefFile : public QvFile {
   void SetPref(u32 key, const void* data, u32 size);
 
  private:
+  // Whether the file holds the records as they stand: the same bytes as when last read or written
+  // and a length that still matches.
+  bool FileHoldsRecords();
+
   std::unique_ptr<u8[]> mBuffer;
   u32 mBufferSize = 0;
+  // The records as the file held them when last read or written; empty when unknown.
+  std::vector<u8> mOnDisk;
+  bool mOnDiskKnown = false;
 };
