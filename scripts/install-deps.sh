@@ -10,8 +10,8 @@ packages=(
   cmake g++ make pkg-config
   # image codecs
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
-  # host window, text, regions and blits
-  libfltk1.3-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
+  # host window (and the X shared-memory extension it presents through), text, regions and blits
+  libfltk1.3-dev libxext-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
   # the installed fonts that draw what DejaVu has no glyph for (names in any script)
   libfontconfig-dev
   # movie files

@@ -58,6 +58,13 @@ std::size_t CQvImageIconGenerator::NextIndex() {
   return i;
 }
 
+UInt32 CQvImageIconGenerator::TicksUntilDue() const {
+  for (std::size_t i = mFirstCandidate; i < mEntries.size(); ++i) {
+    if (mEntries[i].needsRendering != 0 && mEntries[i].failed == 0) return 0;
+  }
+  return kNoDeadline;
+}
+
 CQvImageIcon* CQvImageIconGenerator::FirstNeedRegen() {
   const std::size_t i = NextIndex();
   return i < mEntries.size() ? mEntries[i].icon : nullptr;

@@ -32,6 +32,9 @@ class CQvImageIconGenerator : public LPeriodical {
   // Renders one thumbnail and draws it. A thumbnail that fails is skipped until it is flagged
   // again, so it neither holds up the ones after it nor keeps the generator busy.
   void SpendTime(const EventRecord& event) override;
+  // While thumbnails wait, the next pass is due at once: the event loop does not sleep between
+  // them (input still comes first on every pass).
+  UInt32 TicksUntilDue() const override;
 
   u32 GetCount() const { return u32(mEntries.size()); }
   // Whether entry i waits for rendering (failed ones included).

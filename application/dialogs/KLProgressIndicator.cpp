@@ -10,6 +10,7 @@
 #include "platform/framework/StDialogHandler.h"
 #include "platform/framework/StSuspendPeriodicals.h"
 #include "platform/framework/UDesktop.h"
+#include "platform/toolbox/DesktopPacing.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "qvcode2/text/QvString.h"
@@ -19,6 +20,9 @@ namespace {
 // Far more passes than any real queue holds; a queue that never empties (a window whose update is
 // never served) must not hang the operation reporting progress.
 constexpr int kMaxPassesPerUpdate = 1000;
+
+// How often at most the dialog is brought to the screen while a run reports.
+constexpr double kRedrawsPerSecond = 30;
 
 // The periodicals of the dialog's own panes (an indeterminate bar's stripes), which keep running.
 void CollectPeriodicals(LPane* pane, std::vector<const LPeriodical*>& out) {
@@ -51,6 +55,8 @@ void KLProgressIndicator::TaskStart(QvProgressTask* task) {
   if (!dialog) QV_THROW(kQvErrInternal);
   // A long run may pump the dialog for minutes without any input: that is no cancel.
   mDialogHandler->SetGivesUp(false);
+  // Each report handles what is waiting and returns to the work at once.
+  mDialogHandler->SetSleepsWhenIdle(false);
   UDesktop::Deactivate();
   dialog->Show();
   UDesktop::SelectDeskWindow(dialog);
@@ -80,6 +86,10 @@ bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
   std::vector<const LPeriodical*> allowed{&idler};
   CollectPeriodicals(dialog, allowed);
   const StSuspendPeriodicals onlyTheDialog(std::move(allowed));
+
+  // The dialog shows the run at the screen's pace, whatever the caller's grain: a read reporting
+  // each of hundreds of frames is not held up by presenting each of them.
+  const StPacedPresents screenPace(kRedrawsPerSecond);
 
   // Every waiting event is handled; a click on Cancel is remembered but does not end the loop.
   bool cancelled = false;

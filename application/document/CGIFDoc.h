@@ -149,6 +149,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Ticks to wait after showing `shown` before `next`: its delay, or longer when the next frame's
   // estimated compressed size would not yet have arrived at the simulated rate.
   u32 WaitTicksForFrame(QvGIFFrame* shown, QvGIFFrame* next);
+  // The same wait in fifths of a tick (1/300 s), which holds every delay exactly.
+  u64 WaitFifthsForFrame(QvGIFFrame* shown, QvGIFFrame* next);
   // Items outside 1 … 10 change nothing; a custom rate equal to a preset's selects that preset.
   void SetSimTransferRate(QvSimTransferRate item, u32 customRate);
   u32 GetTransferRate() const { return mSimTransferRate; }

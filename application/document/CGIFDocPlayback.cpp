@@ -30,20 +30,24 @@ u32 Wrapped(u32 index, u32 count) { return index + 1 >= count ? 0 : index + 1; }
 
 }  // namespace
 
-u32 CGIFDoc::WaitTicksForFrame(QvGIFFrame* shown, QvGIFFrame* next) {
+u32 CGIFDoc::WaitTicksForFrame(QvGIFFrame* shown, QvGIFFrame* next) { return u32(WaitFifthsForFrame(shown, next) / 5); }
+
+u64 CGIFDoc::WaitFifthsForFrame(QvGIFFrame* shown, QvGIFFrame* next) {
   QV_THROW_IF_NULL(shown, 27);
   const auto* record = dynamic_cast<const QvGIFFrameInfo*>(shown->GetFormatInfo());
   QV_THROW_IF_NULL(record, 27);
-  const u64 ticks = u64(record->mDelay) * 60 / 100;
-  if (mSimTransferRate == kTransferUnlimitedBPS || next == nullptr) return u32(ticks);
+  // A hundredth of a second is exactly three fifths of a tick.
+  const u64 delay = u64(record->mDelay) * 3;
+  // Deadlines compare as signed tick differences: no wait may reach half the tick range.
+  constexpr u64 kLongest = u64(INT32_MAX) * 5;
+  if (mSimTransferRate == kTransferUnlimitedBPS || next == nullptr) return delay;
 
   // In 64 bits: a large frame at a slow rate overflows 32-bit arithmetic and would play too fast.
   double bits = double(u64(next->GetWidth()) * next->GetHeight() * 8);
   const float entropy = next->GetPreviewEntropy();
   if (entropy > 0) bits = std::floor(bits * double(entropy));
-  const u64 transfer = u64(bits) * 60 / mSimTransferRate;
-  // Deadlines compare as signed tick differences: no wait may reach half the tick range.
-  return u32(std::min<u64>(std::max(transfer, ticks), INT32_MAX));
+  const u64 transfer = u64(bits) * 300 / mSimTransferRate;
+  return std::min(std::max(transfer, delay), kLongest);
 }
 
 void CGIFDoc::ScheduleStepAfter(u32 shown) {
@@ -54,8 +58,11 @@ void CGIFDoc::ScheduleStepAfter(u32 shown) {
   auto* following = dynamic_cast<QvGIFFrame*>(animation->GetFrame(Wrapped(shown, count)));
   // Never due at the tick of the step itself: each step leaves an update behind, and a step due
   // at once would run again on that update's pass, so frames of delay 0 would spin the event loop
-  // without ever letting it wait. They step once per waiting pass instead.
-  mDeadline = mLastTick + std::max<u32>(WaitTicksForFrame(frame, following), 1);
+  // without ever letting it wait. They step once a tick instead.
+  const u64 due = mLastTickLag + WaitFifthsForFrame(frame, following);
+  const u64 ticks = std::max<u64>(due / 5, 1);
+  mDeadline = mLastTick + u32(ticks);
+  mDeadlineLag = due >= 5 ? u8(due - ticks * 5) : 0;
 }
 
 void CGIFDoc::SetPlayButtonGraphics(bool playing) {

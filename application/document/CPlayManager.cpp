@@ -24,3 +24,5 @@ void CPlayManager::Pause() { mPlayable->Pause(); }
 void CPlayManager::SpendTime(const EventRecord&) {
   if (!mPlayable->IsPaused()) mPlayable->Update();
 }
+
+UInt32 CPlayManager::TicksUntilDue() const { return mPlayable->TicksUntilStep(); }

@@ -18,6 +18,8 @@ class CPlayManager : public LPeriodical {
   void StopPlaying();
   void Pause();
   void SpendTime(const EventRecord& event) override;
+  // The loops sleep until the next frame is due.
+  UInt32 TicksUntilDue() const override;
 
  private:
   CPlayable* mPlayable;

@@ -4,6 +4,7 @@
 
 void CPlayable::StartPlaying() {
   mLastTick = TickCount();
+  mLastTickLag = 0;
   StartPlayingSelf();
   mPlaying = 1;
 }
@@ -22,6 +23,18 @@ void CPlayable::Pause() {
 void CPlayable::Update() {
   const u32 now = TickCount();
   if (static_cast<i32>(mDeadline - now) > 0) return;
-  mLastTick = now;
+  if (now - mDeadline < kResyncTicks) {
+    mLastTick = mDeadline;
+    mLastTickLag = mDeadlineLag;
+  } else {
+    mLastTick = now;
+    mLastTickLag = 0;
+  }
   UpdateSelf();
+}
+
+u32 CPlayable::TicksUntilStep() const {
+  if (!mPlaying || mPaused) return 0xFFFFFFFF;
+  const i32 left = static_cast<i32>(mDeadline - TickCount());
+  return left > 0 ? u32(left) : 0;
 }

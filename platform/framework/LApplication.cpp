@@ -102,7 +102,8 @@ void LApplication::Run() {
 void LApplication::ProcessNextEvent() {
   try {
     EventRecord event{};
-    WaitNextEvent(everyEvent, &event, mSleepTime, nullptr);
+    // No longer than a playing animation's next frame or another periodical's next task.
+    WaitNextEvent(everyEvent, &event, LPeriodical::SleepWithin(mSleepTime), nullptr);
     if (IsOnDuty()) AdjustCursor(event);
     SetUpdateCommandStatus(false);
     if (ExecuteAttachments(msg_Event, &event)) {

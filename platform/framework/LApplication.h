@@ -6,8 +6,8 @@
 // launch event is handled on the first passes. Initialize may set the quitting state (a failed start), and the loop then
 // ends before any event is handled.
 //
-// One pass (ProcessNextEvent), in this order: WaitNextEvent for every event with the sleep time;
-// when the application is on duty (in front, not suspended), AdjustCursor; clear the
+// One pass (ProcessNextEvent), in this order: WaitNextEvent for every event with the sleep time
+// (or less, when a periodical is due sooner: LPeriodical::TicksUntilDue); when the application is on duty (in front, not suspended), AdjustCursor; clear the
 // update-command-status flag; hand the event to the application's attachments (msg_Event); when
 // they let it through, DispatchEvent (a null event instead gives the idlers time); give the
 // repeaters time; when on duty and the flag was set during the pass, UpdateMenus. Every exception

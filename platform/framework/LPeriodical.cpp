@@ -39,5 +39,15 @@ void LPeriodical::StartRepeating() { TheLists().repeaters.Add(this); }
 void LPeriodical::StopRepeating() { TheLists().repeaters.Remove(this); }
 Boolean LPeriodical::IsRepeating() const { return TheLists().repeaters.Contains(this); }
 
+UInt32 LPeriodical::TicksUntilNextDue() {
+  UInt32 least = kNoDeadline;
+  for (const MemberList<LPeriodical>* list : {&TheLists().idlers, &TheLists().repeaters}) {
+    for (const auto& m : list->Members()) {
+      if (StSuspendPeriodicals::Allows(m.item)) least = std::min(least, m.item->TicksUntilDue());
+    }
+  }
+  return least;
+}
+
 void LPeriodical::DevoteTimeToIdlers(const EventRecord& event) { Walk(TheLists().idlers, event); }
 void LPeriodical::DevoteTimeToRepeaters(const EventRecord& event) { Walk(TheLists().repeaters, event); }

@@ -9,6 +9,8 @@
 //
 // StSuspendPeriodicals holds back all but the periodicals it names for as long as it lives.
 
+#include <algorithm>
+
 #include "platform/toolbox/MacEvents.h"
 
 class LPeriodical {
@@ -20,6 +22,16 @@ class LPeriodical {
   virtual ~LPeriodical();
 
   virtual void SpendTime(const EventRecord& event) = 0;
+
+  // Ticks from now until the periodical next has something to do, so that an event loop with no
+  // input sleeps until then rather than waking to find nothing to do. 0 asks for the very next
+  // pass; kNoDeadline asks for nothing beyond the loop's own sleep time.
+  static constexpr UInt32 kNoDeadline = 0xFFFFFFFF;
+  virtual UInt32 TicksUntilDue() const { return kNoDeadline; }
+  // The least of TicksUntilDue over the idlers and repeaters that may run now.
+  static UInt32 TicksUntilNextDue();
+  // The sleep for a loop that sleeps `loopSleep` ticks when no periodical asks for sooner.
+  static UInt32 SleepWithin(UInt32 loopSleep) { return std::min(loopSleep, TicksUntilNextDue()); }
 
   virtual void StartIdling();
   virtual void StopIdling();

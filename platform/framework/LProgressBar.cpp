@@ -40,3 +40,9 @@ void LProgressBar::SpendTime(const EventRecord&) {
   IdleControls(GetControlOwner(c));
   Draw(nullptr);
 }
+
+UInt32 LProgressBar::TicksUntilDue() const {
+  if (!mIndeterminate) return kNoDeadline;
+  const UInt32 now = TickCount();
+  return now / 2 != mLastStep ? 0 : 2 - now % 2;
+}

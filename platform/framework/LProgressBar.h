@@ -17,6 +17,8 @@ class LProgressBar : public LStdControl, public LPeriodical {
 
   // Moves the stripes of an indeterminate bar on.
   void SpendTime(const EventRecord& event) override;
+  // The stripes' next step.
+  UInt32 TicksUntilDue() const override;
 
   // A progress bar is not clicked.
   SInt16 FindHotSpot(Point) const override { return 0; }

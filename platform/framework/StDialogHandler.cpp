@@ -11,6 +11,9 @@
 
 namespace {
 
+// The longest a dialog waiting for the user sleeps without an event: its caret still blinks.
+constexpr UInt32 kIdleSleepTicks = 5;
+
 // Everything the dialog holds that broadcasts.
 void ListenToControls(LView* view, LListener* listener) {
   for (LPane* sub : view->GetSubPanes()) {
@@ -83,8 +86,9 @@ MessageT StDialogHandler::DoDialog() {
   mMessage = msg_Nothing;
   EventRecord event;
   // Apple events stay queued for the main loop: none of them may run under the dialog.
-  const Boolean gotEvent =
-      WaitNextEvent(EventMask(everyEvent & ~highLevelEventMask), &event, HeadlessGiveUp::IdleSleep(), nullptr);
+  const UInt32 sleep = mSleepsWhenIdle ? HeadlessGiveUp::ModalSleep(LPeriodical::SleepWithin(kIdleSleepTicks))
+                                       : HeadlessGiveUp::IdleSleep();
+  const Boolean gotEvent = WaitNextEvent(EventMask(everyEvent & ~highLevelEventMask), &event, sleep, nullptr);
   if (!gotEvent) {
     LPeriodical::DevoteTimeToIdlers(event);
   } else {

@@ -2,8 +2,10 @@
 // Runs a dialog built from a view resource modally, one event at a time.
 //
 // The handler is the dialog's supercommander and listens to every control of the dialog; DoDialog
-// handles one event without waiting and answers the last message heard during it (msg_Nothing for
-// none). Clicks and keys go to the dialog; of the Command-keys only the Edit commands reach the
+// handles one event and answers the last message heard during it (msg_Nothing for none). With no
+// event waiting it sleeps until the next one comes, a periodical is due or a few ticks have
+// passed, so a dialog left open costs no processor time; a dialog pumped by a long operation (a
+// progress dialog) turns the sleep off and DoDialog answers at once. Clicks and keys go to the dialog; of the Command-keys only the Edit commands reach the
 // dialog's target, the others beep, as do clicks outside the dialog and in the menu bar, so no
 // command of the program runs while the dialog is up. Update, activate and suspend/resume events
 // of every window are handled, so the windows behind redraw; idlers run on passes without an
@@ -35,6 +37,8 @@ class StDialogHandler : public LCommander, public LListener {
   virtual MessageT DoDialog();
   // Whether DoDialog gives up after a virtual minute without input (the default).
   void SetGivesUp(bool givesUp) { mGivesUp = givesUp; }
+  // Whether DoDialog sleeps while no event is waiting (the default).
+  void SetSleepsWhenIdle(bool sleeps) { mSleepsWhenIdle = sleeps; }
 
   void ListenToMessage(MessageT message, void* ioParam) override;
   Boolean AllowSubRemoval(LCommander* sub) override;
@@ -48,4 +52,5 @@ class StDialogHandler : public LCommander, public LListener {
   MessageT mMessage = msg_Nothing;
   HeadlessGiveUp mGiveUp;
   bool mGivesUp = true;
+  bool mSleepsWhenIdle = true;
 };

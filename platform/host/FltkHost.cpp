@@ -17,6 +17,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
+#include "platform/host/SharedFrame.h"
 
 // FLTK's, declared in its X header, which cannot be included here (see above).
 struct _XDisplay;
@@ -80,6 +81,7 @@ class FltkHost : public Host {
     Fl::check();
     mWindow.reset();
     mCursorImage.reset();
+    mShared.Release();
     // The connection goes with the desktop, so nothing touches the display after it is gone.
     fl_close_display();
   }
@@ -90,6 +92,21 @@ class FltkHost : public Host {
 
   void Present() override {
     mWindow->redraw();
+    Fl::flush();
+  }
+
+  void PresentRects(const std::vector<HostRect>& rects) override {
+    if (rects.empty() || !mWindow->shown()) return;
+    if (mShared.Put(fl_xid(mWindow.get()), mFrame.data(), mWidth, mHeight, rects)) return;
+    // Drawn at once, outside draw(): an expose still goes through draw() and sends everything.
+    mWindow->make_current();
+    for (const HostRect& given : rects) {
+      const int left = std::max(given.left, 0), top = std::max(given.top, 0);
+      const int right = std::min(given.right, mWidth), bottom = std::min(given.bottom, mHeight);
+      if (left >= right || top >= bottom) continue;
+      const uint8_t* first = mFrame.data() + (size_t(top) * size_t(mWidth) + size_t(left)) * 4 + 1;
+      fl_draw_image(first, left, top, right - left, bottom - top, 4, mWidth * 4);
+    }
     Fl::flush();
   }
 
@@ -128,6 +145,12 @@ class FltkHost : public Host {
   }
 
   void SetCursor(const CursorImage* cursor) override {
+    // The toolbox sets the cursor on every pass of the event loop: only a change reaches X.
+    if (cursor == nullptr ? mCursorImage == nullptr
+                          : mCursorImage != nullptr && std::memcmp(cursor, &mCursorShape, sizeof mCursorShape) == 0) {
+      return;
+    }
+    if (cursor) mCursorShape = *cursor;
     if (!cursor) {
       mCursorImage.reset();
       ApplyCursor();
@@ -151,6 +174,7 @@ class FltkHost : public Host {
   }
 
   void SetCursorVisible(bool visible) override {
+    if (visible == mCursorVisible) return;
     mCursorVisible = visible;
     ApplyCursor();
   }
@@ -452,6 +476,7 @@ class FltkHost : public Host {
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   std::unique_ptr<DesktopWindow> mWindow;
+  SharedFrame mShared;
   std::deque<Event> mQueue;
   int mLastKeyDown = 0;
   bool mDropPending = false;
@@ -461,6 +486,7 @@ class FltkHost : public Host {
   Image mPastedImage;
   uint8_t mCursorPixels[16 * 16 * 4] = {};
   std::unique_ptr<Fl_RGB_Image> mCursorImage;
+  CursorImage mCursorShape{};
   int mHotH = 0;
   int mHotV = 0;
   bool mCursorVisible = true;

@@ -28,6 +28,30 @@ HeadlessHost::HeadlessHost(int32_t width, int32_t height) {
 void HeadlessHost::Present() {
   ++mPresentCount;
   mPresented = mScreen;
+  mLastRects = {HostRect{0, 0, mScreen.width, mScreen.height}};
+  mPresentedPixels += uint64_t(mScreen.width) * uint64_t(mScreen.height);
+}
+
+void HeadlessHost::PresentRects(const std::vector<HostRect>& rects) {
+  ++mPresentCount;
+  mLastRects.clear();
+  // Until something was presented, or after the screen changed size, the display holds nothing
+  // of the framebuffer to keep.
+  if (mPresented.width != mScreen.width || mPresented.height != mScreen.height) {
+    mPresented.Allocate(mScreen.width, mScreen.height);
+    FillWhite(mPresented);
+  }
+  for (const HostRect& given : rects) {
+    const HostRect r{std::max(given.left, 0), std::max(given.top, 0), std::min(given.right, mScreen.width),
+                     std::min(given.bottom, mScreen.height)};
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      std::memcpy(mPresented.Row(y) + size_t(r.left) * 4, mScreen.Row(y) + size_t(r.left) * 4,
+                  size_t(r.right - r.left) * 4);
+    }
+    mLastRects.push_back(r);
+    mPresentedPixels += uint64_t(r.right - r.left) * uint64_t(r.bottom - r.top);
+  }
 }
 
 bool HeadlessHost::ReadPresented(Image& image) {

@@ -15,6 +15,7 @@ class HeadlessHost : public Host {
   bool IsHeadless() const override { return true; }
   Framebuffer Screen() override;
   void Present() override;
+  void PresentRects(const std::vector<HostRect>& rects) override;
   bool ReadPresented(Image& image) override;
   // With nothing queued, the virtual clock moves on by the wait, so loops that wait for a deadline
   // end without a test having to feed them time.
@@ -50,6 +51,9 @@ class HeadlessHost : public Host {
   void Resize(int32_t width, int32_t height);
 
   uint64_t PresentCount() const { return mPresentCount; }
+  // What the presents so far sent: the rectangles of the last one, and the pixels of all of them.
+  const std::vector<HostRect>& LastPresentedRects() const { return mLastRects; }
+  uint64_t PresentedPixels() const { return mPresentedPixels; }
   uint64_t BeepCount() const { return mBeepCount; }
   bool HasCustomCursor() const { return mHasCursor; }
   const CursorImage& LastCursor() const { return mCursor; }
@@ -66,6 +70,8 @@ class HeadlessHost : public Host {
   std::deque<Event> mQueue;
   uint64_t mClock = 0;
   uint64_t mPresentCount = 0;
+  std::vector<HostRect> mLastRects;
+  uint64_t mPresentedPixels = 0;
   uint64_t mBeepCount = 0;
   bool mHasCursor = false;
   CursorImage mCursor{};

@@ -21,6 +21,15 @@ inline constexpr const char* kWindowClass = "kinoloop";
 inline constexpr int32_t kDefaultDesktopWidth = 1280;
 inline constexpr int32_t kDefaultDesktopHeight = 800;
 
+// A rectangle of the framebuffer, right and bottom exclusive.
+struct HostRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+  bool operator==(const HostRect&) const = default;
+};
+
 struct Framebuffer {
   uint8_t* base = nullptr;
   int32_t width = 0;
@@ -116,6 +125,10 @@ class Host {
   virtual Framebuffer Screen() = 0;
   // Shows the framebuffer's current contents.
   virtual void Present() = 0;
+  // Shows the framebuffer's contents inside the rectangles only; what the display shows elsewhere
+  // stays as it was. The desktop sends what changed since its last pass, so an unchanged desktop
+  // costs the display nothing.
+  virtual void PresentRects(const std::vector<HostRect>& rects) = 0;
   // What the user sees now, read back from the display (headless: the frame last presented).
   virtual bool ReadPresented(Image& image) = 0;
 

@@ -1,10 +1,11 @@
 #include "platform/movies/MovieSource.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 #include <libswscale/swscale.h>
 }
 
@@ -43,7 +45,46 @@ constexpr SInt64 kMaxSide = 0x7FFF;
 // Alignment of the scaler's rows and room left after its last row.
 constexpr size_t kScalerSlack = 64;
 
-std::once_flag sSilenced;
+// FFmpeg is opened on first use rather than linked: its libraries bring a hundred more with them,
+// and loading those would cost every launch a good part of a second although most sessions never
+// open a movie. Each function the layer calls is reached through a pointer of the function's own
+// name here, which hides the library's declaration within this namespace.
+#define KINO_FFMPEG_FUNCTIONS(X)                                                                                 \
+  X(av_dict_free) X(av_dict_set) X(av_frame_alloc) X(av_frame_free) X(av_frame_move_ref) X(av_frame_unref)        \
+  X(av_free) X(av_freep) X(av_log_set_level) X(av_malloc) X(av_packet_alloc) X(av_packet_free)                    \
+  X(av_packet_unref) X(av_read_frame) X(av_rescale) X(av_rescale_q) X(av_rescale_q_rnd) X(av_seek_frame)          \
+  X(avcodec_alloc_context3) X(avcodec_find_decoder) X(avcodec_flush_buffers) X(avcodec_free_context)              \
+  X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_send_packet)               \
+  X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_open_input)           \
+  X(avformat_seek_file) X(avio_alloc_context) X(avio_context_free) X(sws_freeContext) X(sws_getCachedContext)     \
+  X(sws_scale)
+
+#define KINO_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
+KINO_FFMPEG_FUNCTIONS(KINO_FFMPEG_POINTER)
+#undef KINO_FFMPEG_POINTER
+
+// Opens the libraries of the major versions the layer was built against, once; false when they
+// cannot be opened (no movie then opens, as on a machine without them).
+bool LoadLibraries() {
+  static const bool loaded = [] {
+    const char* const libraries[] = {"libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+                                     "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+                                     "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                                     "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)};
+    for (const char* library : libraries) {
+      if (!dlopen(library, RTLD_NOW | RTLD_GLOBAL)) return false;
+    }
+#define KINO_FFMPEG_FIND(name)                                                \
+  name = reinterpret_cast<decltype(name)>(dlsym(RTLD_DEFAULT, #name));        \
+  if (!name) return false;
+    KINO_FFMPEG_FUNCTIONS(KINO_FFMPEG_FIND)
+#undef KINO_FFMPEG_FIND
+    // FFmpeg says nothing on the program's standard error.
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  return loaded;
+}
 
 struct FileReader {
   int fd = -1;
@@ -92,9 +133,6 @@ bool IsUsableVideo(const AVStream* stream) {
 
 }  // namespace
 
-void SilenceLibraries() {
-  std::call_once(sSilenced, [] { av_log_set_level(AV_LOG_QUIET); });
-}
 
 struct MovieSource::Impl {
   FileReader reader;
@@ -134,7 +172,6 @@ struct MovieSource::Impl {
   }
 
   OSErr OpenContainer(int fd, bool takeFd) {
-    SilenceLibraries();
     reader.fd = fd;
     ownsFd = takeFd;
     struct stat info;
@@ -260,6 +297,11 @@ MovieSource::MovieSource(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 MovieSource::~MovieSource() = default;
 
 std::unique_ptr<MovieSource> MovieSource::Open(int fd, OSErr* err) {
+  if (!LoadLibraries()) {
+    ::close(fd);
+    *err = invalidMovie;
+    return nullptr;
+  }
   auto impl = std::make_unique<Impl>();
   if ((*err = impl->OpenContainer(fd, true)) != noErr) return nullptr;
   impl->stream = impl->FindVideoStream();
@@ -437,6 +479,7 @@ OSErr MovieSource::DrawFrame(size_t index, UInt8* pixels, SInt32 rowBytes, SInt3
 }
 
 bool FileHoldsVideo(int fd) {
+  if (!LoadLibraries()) return false;
   MovieSource::Impl probe;
   if (probe.OpenContainer(fd, false) != noErr) return false;
   return probe.FindVideoStream() >= 0;

@@ -61,7 +61,4 @@ class MovieSource {
 // Whether the file open on fd holds a decodable video stream (the descriptor is not closed).
 bool FileHoldsVideo(int fd);
 
-// FFmpeg says nothing on the program's standard error.
-void SilenceLibraries();
-
 }  // namespace movies

@@ -118,7 +118,6 @@ PicHandle PictureOf(const std::vector<UInt8>& pixels, SInt32 width, SInt32 heigh
 }  // namespace
 
 OSErr EnterMovies() {
-  movies::SilenceLibraries();
   SetMovieFileProbe(ProbeMovieFile);
   return SetError(noErr);
 }

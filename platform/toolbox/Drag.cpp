@@ -122,6 +122,12 @@ void DrawLayer() {
   }
 }
 
+// A drag shown moves with the mouse: it counts as changed on every pass.
+UInt64 LayerSignature() {
+  static UInt64 moving = 0;
+  return TheState().shown ? ++moving : 0;
+}
+
 // A window going away takes its handlers and any highlight in it along.
 void ForgetWindow(WindowPtr window) {
   State& s = TheState();
@@ -139,7 +145,7 @@ void ForgetWindow(WindowPtr window) {
 void Show(Drag* d) {
   State& s = TheState();
   if (!s.layerInstalled) {
-    desk::SetDragLayer(&DrawLayer);
+    desk::SetDragLayer({&DrawLayer, &LayerSignature});
     wm::AddWindowDisposeHook(&ForgetWindow);
     s.layerInstalled = true;
   }

@@ -35,18 +35,40 @@ UInt32 TicksOf(UInt64 nanoseconds);
 namespace desk {
 
 // Composites the desktop (background, windows back to front, menu bar, open menus, tracking
-// outlines) into the host's framebuffer and presents it.
+// outlines) into the host's framebuffer and presents what changed since the last present. When
+// nothing was drawn and no window, menu or outline changed, it does nothing at all.
 void Present();
+// Makes the next Present composite even when nothing seems to have changed.
+void Invalidate();
 // Called after each composite, before presenting; tests use it to look at transient states such as
 // an open menu.
 void SetPresentHook(std::function<void()> hook);
 
+// A layer drawn over the windows: its drawing, and a value that differs whenever the drawing
+// would (a layer that cannot tell answers a new value each time).
+struct Layer {
+  void (*draw)() = nullptr;
+  UInt64 (*signature)() = nullptr;
+};
+
 // The Menu Manager draws the menu bar and any open menu over the windows through this; it installs
 // it when first used.
-void SetMenuLayer(void (*drawMenus)());
+void SetMenuLayer(Layer menus);
 
 // The Drag Manager draws a drag's outline and drop highlight over everything through this.
-void SetDragLayer(void (*drawDrag)());
+void SetDragLayer(Layer drag);
+
+// Adds a value to a running signature (FNV-1a over its bytes).
+inline UInt64 Mix(UInt64 hash, const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  return hash;
+}
+template <typename T>
+UInt64 Mix(UInt64 hash, const T& value) {
+  return Mix(hash, &value, sizeof value);
+}
+inline constexpr UInt64 kSignatureStart = 0xcbf29ce484222325ull;
 
 // Window Manager's share of the event stream.
 bool NextActivateEvent(EventRecord& event, bool remove);

@@ -25,3 +25,5 @@ bool HeadlessGiveUp::GaveUp(const EventRecord& event) {
 }
 
 UInt32 HeadlessGiveUp::IdleSleep() { return Headless() ? 1 : 0; }
+
+UInt32 HeadlessGiveUp::ModalSleep(UInt32 sleep) { return Headless() ? 1 : sleep; }

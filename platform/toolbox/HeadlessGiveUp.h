@@ -22,6 +22,9 @@ class HeadlessGiveUp {
   // The sleep for WaitNextEvent in a loop that must not wait on a real desktop: none there, one
   // tick on the headless desktop, so that the virtual clock moves while the loop finds nothing.
   static UInt32 IdleSleep();
+  // The sleep for a loop that waits for the user: `sleep` on a real desktop, one tick on the
+  // headless one as for IdleSleep, so that tests see the same virtual time whatever it waits.
+  static UInt32 ModalSleep(UInt32 sleep);
 
  private:
   UInt32 mLastInput;

@@ -174,7 +174,22 @@ Bar& TheBar() {
 
 std::vector<OpenMenu>& OpenMenus() { return TheState().open; }
 
-void EnsureLayer() { desk::SetMenuLayer(&DrawLayer); }
+// What the bar shows; an open menu is being tracked and counts as changed on every pass.
+static UInt64 LayerSignature() {
+  static UInt64 tracking = 0;
+  const State& s = TheState();
+  if (!s.open.empty()) return ++tracking;
+  UInt64 hash = desk::Mix(desk::kSignatureStart, s.bar.hilited);
+  for (const MenuInfo* menu : s.bar.menus) {
+    hash = desk::Mix(hash, menu);
+    hash = desk::Mix(hash, menu->enabled);
+    hash = desk::Mix(hash, menu->title.data(), menu->title.size());
+    hash = desk::Mix(hash, menu->title.size());
+  }
+  return hash;
+}
+
+void EnsureLayer() { desk::SetMenuLayer({&DrawLayer, &LayerSignature}); }
 
 Rect TitleRect(SInt16 index) {
   State& s = TheState();

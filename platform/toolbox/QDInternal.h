@@ -23,8 +23,13 @@ struct Surface {
 };
 
 // Any BitMap the toolbox made is a PixMap; anything else is read as the one-bit bitmap it claims
-// to be.
+// to be. Taking a surface counts as drawing (see DrawingGeneration).
 Surface SurfaceOf(const BitMap* bits);
+// Moves on whenever pixels may have been written: each surface taken, each base address handed
+// out. The desktop composites again only when it moved (or the windows or menus changed), so an
+// idle pass costs nothing; counting reads too only makes it composite more often than needed.
+UInt64 DrawingGeneration();
+void NoteDrawing();
 bool IsPixMap(const BitMap* bits);
 void RegisterPixMap(const PixMap* pm);
 void UnregisterPixMap(const PixMap* pm);

@@ -226,7 +226,11 @@ Boolean LockPixels(PixMapHandle pm) { return pm != nullptr; }
 
 void UnlockPixels(PixMapHandle) {}
 
-Ptr GetPixBaseAddr(PixMapHandle pm) { return (pm && *pm) ? (**pm).baseAddr : nullptr; }
+Ptr GetPixBaseAddr(PixMapHandle pm) {
+  // Whoever takes the address may write through it.
+  qdi::NoteDrawing();
+  return (pm && *pm) ? (**pm).baseAddr : nullptr;
+}
 
 SInt32 GetPixRowBytes(PixMapHandle pm) { return (pm && *pm) ? (**pm).rowBytes : 0; }
 

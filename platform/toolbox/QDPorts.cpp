@@ -108,9 +108,17 @@ void RegisterPixMap(const PixMap* pm) { PixMaps().insert(pm); }
 void UnregisterPixMap(const PixMap* pm) { PixMaps().erase(pm); }
 bool IsPixMap(const BitMap* bits) { return bits && PixMaps().count(bits) != 0; }
 
+namespace {
+UInt64 gDrawingGeneration = 0;
+}
+
+UInt64 DrawingGeneration() { return gDrawingGeneration; }
+void NoteDrawing() { ++gDrawingGeneration; }
+
 Surface SurfaceOf(const BitMap* bits) {
   Surface s;
   if (!bits) return s;
+  NoteDrawing();
   if (IsPixMap(bits)) {
     // The screen's pixels may have been replaced since the caller took this map.
     if ((gScreen.devicePixMap && bits == *gScreen.devicePixMap) ||

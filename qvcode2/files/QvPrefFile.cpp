@@ -1,5 +1,6 @@
 #include "qvcode2/files/QvPrefFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -75,11 +76,13 @@ void QvPrefFile::Read() {
   mFoundUnusable = false;
   mMemoryOnly = false;
   mSetAsideName.clear();
+  mOnDiskKnown = false;
   try {
     ReadWhole();
   } catch (const QvErrorCode& error) {
     mBuffer.reset();
     mBufferSize = 0;
+    mOnDiskKnown = false;
     SetAside(error);
   }
 }
@@ -113,6 +116,11 @@ void QvPrefFile::ReadRecordsFrom(QvFile& file) {
                 unsigned(length));
     }
     mBufferSize = complete;
+    // A damaged tail is not what the records are: the next write must cut it.
+    if (complete == length) {
+      mOnDisk.assign(mBuffer.get(), mBuffer.get() + complete);
+      mOnDiskKnown = true;
+    }
   }
   guard.Disarm();
   file.Close();
@@ -128,6 +136,7 @@ void QvPrefFile::TakeOverEarlierFile() {
   try {
     earlier.Open(kRead, 1, 0);
     ReadRecordsFrom(earlier);
+    mOnDiskKnown = false;  // read from the earlier place: the file itself does not hold them yet
     if (mBuffer) JqLog(kJqLogInfo, "preference file: the settings of %s taken over", (home + "/.config").c_str());
   } catch (const QvErrorCode&) {
     // Not readable: the settings start empty, as without it.
@@ -168,8 +177,25 @@ void QvPrefFile::SetAside(const QvErrorCode& why) {
   }
 }
 
+bool QvPrefFile::FileHoldsRecords() {
+  if (!mOnDiskKnown || mOnDisk.size() != mBufferSize ||
+      !std::equal(mOnDisk.begin(), mOnDisk.end(), mBuffer.get())) {
+    return false;
+  }
+  try {
+    Open(kRead, 1, 0);
+  } catch (const QvErrorCode&) {
+    return false;  // removed while the program ran, or unreadable: written afresh
+  }
+  CloseOnExit guard(*this);
+  const bool sameLength = GetLength() == mBufferSize;
+  guard.Disarm();
+  Close();
+  return sameLength;
+}
+
 void QvPrefFile::Write() {
-  if (mBuffer == nullptr || mMemoryOnly) return;
+  if (mBuffer == nullptr || mMemoryOnly || FileHoldsRecords()) return;
   try {
     Open(kWrite, 1, 0);
   } catch (const QvErrorCode& error) {
@@ -184,6 +210,8 @@ void QvPrefFile::Write() {
   SetLength(mBufferSize);
   guard.Disarm();
   Close();
+  mOnDisk.assign(mBuffer.get(), mBuffer.get() + mBufferSize);
+  mOnDiskKnown = true;
 }
 
 u8* QvPrefFile::FindPrefKey(u32 key) const {

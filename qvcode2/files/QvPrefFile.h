@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFile.h"
@@ -32,8 +33,9 @@ class QvPrefFile : public QvFile {
   // beside itself and an empty file made in its place; when it cannot be renamed, the settings are
   // kept in memory only and Write leaves the file alone.
   void Read();
-  // Writes every record and cuts the file to them. Nothing to do without records, or when an
-  // unusable file could not be set aside.
+  // Writes every record and cuts the file to them. Nothing to do without records, when an unusable
+  // file could not be set aside, or when the file already holds exactly these records (as read or
+  // last written, and still that long on disk): quitting without a changed setting touches no disk.
   void Write();
   // Whether Read found the file unusable, and the name it has now (empty when it could not be
   // renamed); the caller tells the user.
@@ -59,10 +61,16 @@ class QvPrefFile : public QvFile {
   void ReadRecordsFrom(QvFile& file);
   void TakeOverEarlierFile();
   void SetAside(const QvErrorCode& why);
+  // Whether the file holds the records as they stand: the same bytes as when last read or written
+  // and a length that still matches.
+  bool FileHoldsRecords();
 
   std::unique_ptr<u8[]> mBuffer;
   u32 mBufferSize = 0;
   bool mFoundUnusable = false;
   bool mMemoryOnly = false;
   std::string mSetAsideName;
+  // The records as the file held them when last read or written; empty when unknown.
+  std::vector<u8> mOnDisk;
+  bool mOnDiskKnown = false;
 };

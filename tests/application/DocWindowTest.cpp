@@ -177,6 +177,25 @@ TEST_F(DocWindowTest, AFileNamedAtLaunchOpensInItsWindowTitledWithItsNameAtTheFi
 }
 
 // The canvas at 4:1.
+TEST_F(DocWindowTest, AnOpenDocumentWithNothingHappeningSendsTheDisplayNothing) {
+  CGIFDoc* doc = Launch("walk.gif");
+  ASSERT_NE(doc, nullptr);
+  // Once the frames window's pictures are made, passes come and go without a change on screen.
+  Pass(200);
+  const UInt64 presents = Desktop().PresentCount();
+  const UInt32 start = TickCount();
+  Pass(100);
+  EXPECT_GE(TickCount() - start, 100u) << "the loop slept between the passes";
+  EXPECT_EQ(Desktop().PresentCount(), presents);
+  // Redrawn to the same pixels: still nothing to send. A real change shows.
+  doc->GetWindowPtr()->Refresh();
+  Pass(2);
+  EXPECT_EQ(Desktop().PresentCount(), presents);
+  doc->GetWindowPtr()->Hide();
+  Pass(2);
+  EXPECT_GT(Desktop().PresentCount(), presents);
+}
+
 TEST_F(DocWindowTest, TheWindowAt4To1) {
   CGIFDoc* doc = Launch("some.gif");
   ASSERT_NE(doc, nullptr);

@@ -131,6 +131,20 @@ TEST_F(ProgressDialogTest, CancelByButtonOrKeyAnswersTheNextUpdateAndLeavesTheDi
   EXPECT_FALSE(QvProgress::Update(1));
 }
 
+TEST_F(ProgressDialogTest, AReportingRunPresentsAtTheScreensPaceNotAtEachUpdate) {
+  QvProgress progress;
+  QvProgress::Start(600, "Reading GIF file...");
+  const UInt64 before = mHost->PresentCount();
+  const UInt32 start = TickCount();
+  for (u16 step = 1; step <= 600; ++step) ASSERT_FALSE(QvProgress::Update(step)) << step;
+  const double seconds = double(TickCount() - start) / 60;
+  const UInt64 presents = mHost->PresentCount() - before;
+  EXPECT_GE(presents, 2u) << "the dialog still shows the run";
+  EXPECT_LE(double(presents), seconds * 30 + 2) << "over " << seconds << " s";
+  EXPECT_EQ(Bar()->GetValue(), 600);
+  QvProgress::Finish();
+}
+
 TEST_F(ProgressDialogTest, ALongRunWithoutInputIsNeverTakenForACancel) {
   // Each update costs at least a virtual tick; well past the minute after which a dialog that
   // waits for the user would give up.

@@ -144,8 +144,9 @@ TEST_F(PlaybackTest, EachFrameShowsForItsDelayAndTheAnimationWraps) {
   Send(doc, msg_KLStop);
 }
 
-TEST_F(PlaybackTest, ADelayOfZeroStepsOncePerWaitingPassNeverSpinning) {
-  // Each step leaves an update event; the pass that handles it must not step again at once.
+TEST_F(PlaybackTest, ADelayOfZeroStepsOnceATickNeverSpinning) {
+  // Each step leaves an update event; the pass that handles it must not step again at once. The
+  // loop sleeps until the next step is due (a tick on), not its whole sleep time.
   mApp->SetSleepTime(5);
   CGIFDoc* doc = MakeDoc(20, 10, Simple({0, 0, 0}));
   Send(doc, msg_KLPlayPause);
@@ -158,9 +159,48 @@ TEST_F(PlaybackTest, ADelayOfZeroStepsOncePerWaitingPassNeverSpinning) {
     }
     ASSERT_NE(doc->GetCurrentFrame(), u32(step % 3)) << trace;
     const u32 now = TickCount();
-    EXPECT_EQ(now - before, 5u) << "one step per pass that waited the sleep time";
+    EXPECT_EQ(now - before, 1u) << "one step a tick";
     before = now;
   }
+  Send(doc, msg_KLStop);
+}
+
+TEST_F(PlaybackTest, FramesAreDueAtTheSumOfTheDelaysToTheHundredth) {
+  // 7 hundredths are 4.2 ticks: frame k is due 4.2 k ticks after the start, whatever the loop's
+  // own sleep time, so fifty steps take 210 ticks, not the 200 of whole ticks or the 250 of
+  // the sleep time.
+  mApp->SetSleepTime(5);
+  CGIFDoc* doc = MakeDoc(20, 10, Simple({7, 7, 7}));
+  const u32 start = TickCount();
+  Send(doc, msg_KLPlayPause);
+  for (u32 k = 1; k <= 50; ++k) {
+    ASSERT_TRUE(PassUntilFrameChanges(doc));
+    ASSERT_EQ(TickCount() - start, k * 42 / 10) << "step " << k;
+  }
+  Send(doc, msg_KLStop);
+}
+
+TEST_F(PlaybackTest, ALateStepDoesNotPushTheLaterFramesBack) {
+  CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10, 10, 10}));  // 6 ticks each
+  const u32 start = TickCount();
+  Send(doc, msg_KLPlayPause);
+  ASSERT_TRUE(PassUntilFrameChanges(doc));
+  ASSERT_EQ(TickCount() - start, 6u);
+  // Drawing the step after ran three ticks late: due at 12, shown at 15.
+  Desktop().AdvanceTicks(9);
+  Pass();
+  ASSERT_EQ(doc->GetCurrentFrame(), 2u);
+  ASSERT_TRUE(PassUntilFrameChanges(doc));
+  EXPECT_EQ(TickCount() - start, 18u) << "the next frame keeps its time";
+
+  // A pass more than a second late (a long modal wait) does not rush through the backlog: the
+  // steps are timed afresh from the late one.
+  Desktop().AdvanceTicks(120);
+  const u32 late = TickCount();
+  Pass();
+  ASSERT_EQ(doc->GetCurrentFrame(), 0u);
+  ASSERT_TRUE(PassUntilFrameChanges(doc));
+  EXPECT_EQ(TickCount() - late, 6u);
   Send(doc, msg_KLStop);
 }
 

@@ -131,6 +131,24 @@ TEST(FltkHost, PresentsAFrameAndReadsItBack) {
   EXPECT_EQ(out[2], 5);
   EXPECT_EQ(out[3], 255);
 
+  // Presenting rectangles changes those on the display and nothing else (through shared memory
+  // where the server offers it, as Xvfb does).
+  for (int y = 0; y < fb.height; ++y)
+    for (int x = 0; x < fb.width; ++x) fb.base[size_t(y) * fb.rowBytes + size_t(x) * 4 + 1] = 240;
+  const std::vector<host::HostRect> rects{{5, 7, 70, 30}, {100, 200, 101, 260}};
+  h->PresentRects(rects);
+  host::Image partly;
+  ASSERT_TRUE(h->ReadPresented(partly));
+  int wrong = 0;
+  for (int y = 0; y < partly.height; ++y)
+    for (int x = 0; x < partly.width; ++x) {
+      bool inside = false;
+      for (const host::HostRect& r : rects) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      const uint8_t* p = partly.Row(y) + size_t(x) * 4;
+      wrong += p[1] != (inside ? 240 : shown.Row(y)[size_t(x) * 4 + 1]) || p[2] != shown.Row(y)[size_t(x) * 4 + 2];
+    }
+  EXPECT_EQ(wrong, 0) << "pixels that differ from what the rectangles should leave";
+
   // The machine's clipboard, both ways, text and images.
   h->SetClipboardText("Kinoloop ✓");
   std::string text;
@@ -203,3 +221,4 @@ TEST(FltkHost, WithoutADisplayTheProgramSaysSoAndStops) {
   EXPECT_EQ(host::StartWindowed("Kinoloop"), nullptr);
   EXPECT_EXIT(host::StartWindowedOrExit("Kinoloop"), ::testing::ExitedWithCode(1), "Kinoloop: no display");
 }
+

@@ -5,7 +5,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "jqal/JqLog.h"
@@ -164,6 +166,31 @@ TEST_F(QvPrefFileTest, WritingDropsAStaleTail) {
   std::filesystem::remove(PathOf(kPrefPath));
   prefs.Write();
   EXPECT_EQ(ReadFile(kPrefPath), std::string("abcd\0\0\0\x04\x02\0\0\0", 12));
+}
+
+TEST_F(QvPrefFileTest, WritingUnchangedRecordsLeavesTheFileAlone) {
+  WritePrefs(kTwoRecords);
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(PathOf(kPrefPath), old);
+  QvPrefFile prefs;
+  const u8 same[4] = {1, 0, 0, 0};
+  prefs.SetPref(FourCC("abcd"), same, 4);  // set, but to what it was
+  prefs.Write();
+  EXPECT_EQ(std::filesystem::last_write_time(PathOf(kPrefPath)), old) << "nothing changed: no write";
+
+  const u8 changed[4] = {9, 0, 0, 0};
+  prefs.SetPref(FourCC("abcd"), changed, 4);
+  prefs.Write();
+  EXPECT_EQ(ReadFile(kPrefPath), std::string("abcd\0\0\0\x04\x09\0\0\0wxyz\0\0\0\x02\x05\x06", 22));
+  // Written once; the same records again need no second write.
+  std::filesystem::last_write_time(PathOf(kPrefPath), old);
+  prefs.Write();
+  EXPECT_EQ(std::filesystem::last_write_time(PathOf(kPrefPath)), old);
+
+  // Changed behind the program's back to another length: the records are written again.
+  WritePrefs(kTwoRecords.substr(0, 12));
+  prefs.Write();
+  EXPECT_EQ(ReadFile(kPrefPath).size(), kTwoRecords.size());
 }
 
 TEST_F(QvPrefFileTest, DestroyingDoesNotWrite) {
