@@ -31,11 +31,12 @@ bool CKLImportFrames::NeedToModifyPalettes(u8& need) {
   return true;
 }
 
-void CKLImportFrames::HandleAdjustGlobalQuant(u8 dither, short amount) {
-  AdjustGlobalPalette(dither, amount, false, "Requantizing...", [this](QvColorTable* table) { GlobalToFixed(table); });
+void CKLImportFrames::HandleAdjustGlobalQuant(const KLPaletteOptions& options) {
+  AdjustGlobalPalette(options.dither, options.amount, false, "Requantizing...",
+                      [this](QvColorTable* table) { GlobalToFixed(table); });
 }
 
-void CKLImportFrames::HandleForceGlobalQuant(u16, u8, short) {
+void CKLImportFrames::HandleForceGlobalQuant(const KLPaletteOptions&) {
   QvAnimation& animation = *GetAnimPtr();
   if (!CKLPaletteModify::HasGlobalPalette(animation)) QV_THROW(kQvErrInternal);
   GlobalToFixed(&CKLPaletteModify::GlobalRecord(animation).mGlobalCT);

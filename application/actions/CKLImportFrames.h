@@ -30,10 +30,10 @@ class CKLImportFrames : public CKLInsertAction {
   // another one.
   bool NeedToModifyPalettes(u8& need) override;
   // Local palettes: each frame keeps the colours it has.
-  void HandleCustomLocalQuant(u16, u8, short, u8) override {}
-  void HandleFixedLocalQuant(u16, u8, short, u8, QvColorTable*) override {}
-  void HandleAdjustGlobalQuant(u8 dither, short amount) override;
-  void HandleForceGlobalQuant(u16 colours, u8 dither, short amount) override;
+  void HandleCustomLocalQuant(const KLPaletteOptions&) override {}
+  void HandleFixedLocalQuant(const KLPaletteOptions&) override {}
+  void HandleAdjustGlobalQuant(const KLPaletteOptions& options) override;
+  void HandleForceGlobalQuant(const KLPaletteOptions& options) override;
   // With the global palette each frame keeps its record as it is.
   void JustifyFormatInfo() override;
 

@@ -93,11 +93,8 @@ bool CKLImportPICT::GetFramesToInsert() {
   return true;
 }
 
-bool CKLImportPICT::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                      QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                      QvColorTable** table) {
-  return PaletteOptionsFromPreferences(mAllowColourDialog != 0, colours, dither, amount, which, method,
-                                       requantiseIndexed, origin, table);
+bool CKLImportPICT::GetPaletteOptions(KLPaletteOptions& options) {
+  return PaletteOptionsFromPreferences(mAllowColourDialog != 0, options);
 }
 
 bool CKLImportPICT::GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) {

@@ -23,8 +23,7 @@ class CKLImportPICT : public CKLInsertAction {
   bool GetFramesToInsert() override;
   // Without the colour dialog allowed the options come from the preferences alone, whatever 'sqdi'
   // says.
-  bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which, QvKLGlobalMethod& method,
-                         u8& requantiseIndexed, QvKLColorTableOrigin& origin, QvColorTable** table) override;
+  bool GetPaletteOptions(KLPaletteOptions& options) override;
   bool GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) override;
   u32 GetInsertIndex() override { return mInsertAt; }
 

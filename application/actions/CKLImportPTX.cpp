@@ -66,10 +66,8 @@ bool CKLImportPTX::GetFramesToInsert() {
   return true;
 }
 
-bool CKLImportPTX::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                     QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                     QvColorTable** table) {
-  return CKLInsertAction::GetPaletteOptions(colours, dither, amount, which, method, requantiseIndexed, origin, table);
+bool CKLImportPTX::GetPaletteOptions(KLPaletteOptions& options) {
+  return CKLInsertAction::GetPaletteOptions(options);
 }
 
 bool CKLImportPTX::GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) {

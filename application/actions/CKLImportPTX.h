@@ -20,8 +20,7 @@ class CKLImportPTX : public CKLInsertAction {
   // A file that cannot be read, or that no reader recognises, ends the import with a report that
   // names the file; the images read before it go with the action.
   bool GetFramesToInsert() override;
-  bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which, QvKLGlobalMethod& method,
-                         u8& requantiseIndexed, QvKLColorTableOrigin& origin, QvColorTable** table) override;
+  bool GetPaletteOptions(KLPaletteOptions& options) override;
   bool GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) override;
 
  private:

@@ -51,15 +51,18 @@ void CKLImportQuickTime::AppendSamples(const char* text, const std::function<QvI
   }
 }
 
-void CKLImportQuickTime::HandleCustomLocalQuant(u16 colours, u8 dither, short amount, u8) {
+void CKLImportQuickTime::HandleCustomLocalQuant(const KLPaletteOptions& options) {
   AppendSamples("Quantizing...", [&](QvRGBImage* picture) -> QvImage* {
-    return QvQuant::CustomQuant(picture, Colours(colours), dither, amount);
+    return QvQuant::CustomQuant(picture, Colours(options.colours), options.dither, options.amount);
   });
 }
 
-void CKLImportQuickTime::HandleFixedLocalQuant(u16 colours, u8 dither, short amount, u8, QvColorTable* table) {
+void CKLImportQuickTime::HandleFixedLocalQuant(const KLPaletteOptions& options) {
+  QvColorTable* table = options.table;
   QV_THROW_IF_NULL(table, kQvErrInternal);
-  const i16 count = i16(std::min<u32>(u32(Colours(colours)), table->GetTableSize()));
+  const u8 dither = options.dither;
+  const short amount = options.amount;
+  const i16 count = i16(std::min<u32>(u32(Colours(options.colours)), table->GetTableSize()));
   if (!mRemapping) {
     AppendSamples("Quantizing...", [&](QvRGBImage* picture) -> QvImage* {
       return QvQuant::FixedQuant(picture, table, count, dither, amount);
@@ -80,7 +83,7 @@ void CKLImportQuickTime::HandleFixedLocalQuant(u16 colours, u8 dither, short amo
   }
 }
 
-void CKLImportQuickTime::HandleAdjustGlobalQuant(u8 dither, short amount) {
+void CKLImportQuickTime::HandleAdjustGlobalQuant(const KLPaletteOptions& options) {
   AppendSamples("Creating palette...",
                 [](QvRGBImage* picture) -> QvImage* { return QvQuant::CustomQuant(picture, 256, 0, 0); });
   struct Remapping {
@@ -88,8 +91,8 @@ void CKLImportQuickTime::HandleAdjustGlobalQuant(u8 dither, short amount) {
     explicit Remapping(bool& f) : flag(f) { flag = true; }
     ~Remapping() { flag = false; }
   } remapping(mRemapping);
-  AdjustGlobalPalette(dither, amount, true, "Requantizing...",
-                      [&](QvColorTable* table) { HandleFixedLocalQuant(256, dither, amount, 1, table); });
+  AdjustGlobalPalette(options.dither, options.amount, true, "Requantizing...",
+                      [&](QvColorTable* table) { HandleFixedLocalQuant(OntoTable(options, table, 256)); });
 }
 
 bool CKLImportQuickTime::NeedChangeLogSize(u8& need, u32& width, u32& height) {

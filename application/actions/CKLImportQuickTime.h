@@ -26,9 +26,9 @@ class CKLImportQuickTime : public CKLInsertAction {
   // The pictures come in the palette step: nothing is read here.
   bool GetFramesToInsert() override { return true; }
   bool PrepareForInsert() override;
-  void HandleCustomLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed) override;
-  void HandleFixedLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed, QvColorTable* table) override;
-  void HandleAdjustGlobalQuant(u8 dither, short amount) override;
+  void HandleCustomLocalQuant(const KLPaletteOptions& options) override;
+  void HandleFixedLocalQuant(const KLPaletteOptions& options) override;
+  void HandleAdjustGlobalQuant(const KLPaletteOptions& options) override;
   // The movie's box, after any scaling.
   bool NeedChangeLogSize(u8& need, u32& width, u32& height) override;
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "application/actions/CQvKLAction.h"
-#include "application/dialogs/QvKLQuantOpDialog.h"
+#include "application/document/KLPaletteOptions.h"
 #include "application/document/QvKLFrameAlign.h"
 #include "qvcode2/base/QvList.h"
 #include "qvcode2/base/QvTypes.h"
@@ -63,19 +63,19 @@ class CKLInsertAction : public CQvKLAction {
   virtual bool NeedToModifyPalettes(u8& need);
   // From the preferences, or from the colour-reduction options dialog; false when cancelled, and
   // when the saved palette the preferences choose for palettes per frame is gone (an alert names
-  // it). *table receives a saved palette (the caller deletes it) or null.
-  virtual bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                 QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                 QvColorTable** table);
-  virtual void ModifyPalettes(u16 colours, u8 dither, short amount, QvKLWhichColorTable which, QvKLGlobalMethod method,
-                              u8 requantiseIndexed, QvKLColorTableOrigin origin, QvColorTable* table);
-  virtual void HandleLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed, QvKLColorTableOrigin origin,
-                                QvColorTable* table);
-  virtual void HandleCustomLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed);
-  virtual void HandleFixedLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed, QvColorTable* table);
-  virtual void HandleGlobalQuant(u16 colours, u8 dither, short amount, QvKLGlobalMethod method);
-  virtual void HandleAdjustGlobalQuant(u8 dither, short amount);
-  virtual void HandleForceGlobalQuant(u16 colours, u8 dither, short amount);
+  // it). options.table receives a saved palette (the caller deletes it) or null.
+  virtual bool GetPaletteOptions(KLPaletteOptions& options);
+  // Each handler reads the options its reduction needs and leaves the others alone.
+  virtual void ModifyPalettes(const KLPaletteOptions& options);
+  virtual void HandleLocalQuant(const KLPaletteOptions& options);
+  virtual void HandleCustomLocalQuant(const KLPaletteOptions& options);
+  virtual void HandleFixedLocalQuant(const KLPaletteOptions& options);
+  // The options with which HandleFixedLocalQuant maps every new image, those that already have a
+  // palette too, onto a whole table (the global palette) with at most colours of its entries.
+  static KLPaletteOptions OntoTable(const KLPaletteOptions& options, QvColorTable* table, u16 colours);
+  virtual void HandleGlobalQuant(const KLPaletteOptions& options);
+  virtual void HandleAdjustGlobalQuant(const KLPaletteOptions& options);
+  virtual void HandleForceGlobalQuant(const KLPaletteOptions& options);
 
   // --- The logical screen.
   // width and height become the largest right and bottom edges of the new images (an image without
@@ -104,12 +104,11 @@ class CKLInsertAction : public CQvKLAction {
 
   // The base's options, with the colour-reduction dialog only when mayAsk is true and 'sqdi' asks
   // for it; otherwise from the preferences alone.
-  bool PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                     QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                     QvColorTable** table);
-  // The choice 'pal1' and 'pal4' make: a global palette unless local ones are asked for, forced onto
-  // the document's global palette when that is asked for and there is one, adjusted otherwise.
-  void PaletteChoiceFromPreferences(QvKLWhichColorTable& which, QvKLGlobalMethod& method);
+  bool PaletteOptionsFromPreferences(bool mayAsk, KLPaletteOptions& options);
+  // The which and method that 'pal1' and 'pal4' choose: a global palette unless local ones are asked
+  // for, forced onto the document's global palette when that is asked for and there is one,
+  // adjusted otherwise.
+  void PaletteChoiceFromPreferences(KLPaletteOptions& options);
   // The base's logical-size options, with the size dialog only when mayAsk is true and 'sldi' asks
   // for it.
   bool LogSizeOptionsFromPreferences(bool mayAsk, u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth,

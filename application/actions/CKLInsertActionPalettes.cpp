@@ -12,6 +12,7 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLSavedPalettes.h"
 #include "application/dialogs/QvAlertString.h"
+#include "application/dialogs/QvKLQuantOpDialog.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -59,24 +60,19 @@ bool CKLInsertAction::HandlePalettes() {
   u8 need = 0;
   if (!NeedToModifyPalettes(need)) return false;
   if (need == 0) return true;
-  u16 colours = 256;
-  u8 dither = 1;
-  short amount = 0;
-  QvKLWhichColorTable which = mWhichColorTable;
-  QvKLGlobalMethod method = kKLAdjustGlobal;
-  u8 requantiseIndexed = 1;
-  QvKLColorTableOrigin origin = kKLCustomColorTable;
-  QvColorTable* table = nullptr;
-  const bool accepted = GetPaletteOptions(colours, dither, amount, which, method, requantiseIndexed, origin, &table);
-  std::unique_ptr<QvColorTable> fixed(table);
+  KLPaletteOptions options;
+  options.which = mWhichColorTable;
+  const bool accepted = GetPaletteOptions(options);
+  std::unique_ptr<QvColorTable> fixed(options.table);
   if (!accepted) return false;
-  mWhichColorTable = which;
+  mWhichColorTable = options.which;
   // Forcing needs a palette to force onto; without one the frames get a new common palette.
-  if (which == kKLGlobalColorTable && method == kKLForceGlobal && !CKLPaletteModify::HasGlobalPalette(*GetAnimPtr())) {
-    method = kKLAdjustGlobal;
+  if (options.which == kKLGlobalColorTable && options.method == kKLForceGlobal &&
+      !CKLPaletteModify::HasGlobalPalette(*GetAnimPtr())) {
+    options.method = kKLAdjustGlobal;
   }
-  if (which == kKLGlobalColorTable && method == kKLAdjustGlobal) SaveGlobalFrames();
-  ModifyPalettes(colours, dither, amount, which, method, requantiseIndexed, origin, fixed.get());
+  if (options.which == kKLGlobalColorTable && options.method == kKLAdjustGlobal) SaveGlobalFrames();
+  ModifyPalettes(options);
   return true;
 }
 
@@ -85,45 +81,39 @@ bool CKLInsertAction::NeedToModifyPalettes(u8& need) {
   return true;
 }
 
-bool CKLInsertAction::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                        QvKLGlobalMethod& method, u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                        QvColorTable** table) {
-  return PaletteOptionsFromPreferences(true, colours, dither, amount, which, method, requantiseIndexed, origin, table);
+bool CKLInsertAction::GetPaletteOptions(KLPaletteOptions& options) {
+  return PaletteOptionsFromPreferences(true, options);
 }
 
-void CKLInsertAction::PaletteChoiceFromPreferences(QvKLWhichColorTable& which, QvKLGlobalMethod& method) {
-  which = RawPref("pal1", 0) == 0 ? kKLGlobalColorTable : kKLLocalColorTables;
-  method =
+void CKLInsertAction::PaletteChoiceFromPreferences(KLPaletteOptions& options) {
+  options.which = RawPref("pal1", 0) == 0 ? kKLGlobalColorTable : kKLLocalColorTables;
+  options.method =
       RawPref("pal4", 0) != 0 && CKLPaletteModify::HasGlobalPalette(*GetAnimPtr()) ? kKLForceGlobal : kKLAdjustGlobal;
 }
 
-bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u8& dither, short& amount,
-                                                    QvKLWhichColorTable& which, QvKLGlobalMethod& method,
-                                                    u8& requantiseIndexed, QvKLColorTableOrigin& origin,
-                                                    QvColorTable** table) {
+bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, KLPaletteOptions& options) {
   const bool hasGlobal = CKLPaletteModify::HasGlobalPalette(*GetAnimPtr());
-  colours = ColoursFromPreferences(RawPref("bitd", 8), RawPref("clrs", 256));
-  dither = u8(RawPref("dthr", 1) & 0xFF);
-  amount = short(i16(RawPref("dtra", 0) & 0xFFFF));
-  PaletteChoiceFromPreferences(which, method);
-  requantiseIndexed = 1;
-  origin = RawPref("pal2", 0) == 0 ? kKLCustomColorTable : kKLFixedColorTable;
-  *table = nullptr;
+  options.colours = ColoursFromPreferences(RawPref("bitd", 8), RawPref("clrs", 256));
+  options.dither = u8(RawPref("dthr", 1) & 0xFF);
+  options.amount = short(i16(RawPref("dtra", 0) & 0xFFFF));
+  PaletteChoiceFromPreferences(options);
+  options.requantiseIndexed = 1;
+  options.origin = RawPref("pal2", 0) == 0 ? kKLCustomColorTable : kKLFixedColorTable;
+  options.table = nullptr;
   const u16 item = u16(RawPref("pal3", 3) & 0xFFFF);
 
   if (mayAsk && RawPref("sqdi", 1) != 0) {
-    return QvKLQuantOpDialog(hasGlobal ? kKLForceEnabled : kKLForceDisabled, colours, dither, amount, which, method,
-                             requantiseIndexed, origin, table, item);
+    return QvKLQuantOpDialog(hasGlobal ? kKLForceEnabled : kKLForceDisabled, options, item);
   }
   u32 count = 0;
   std::unique_ptr<QvResDesc[]> list(KLGetPalettes(count));
   const bool listed = item >= 1 && item <= count;
-  if (listed) *table = KLGetPaletteByPName(list[item - 1].name);
+  if (listed) options.table = KLGetPaletteByPName(list[item - 1].name);
   // Only palettes per frame use the saved palette. The user asked for that one: a palette made
   // from each image instead would be a silent change of their choice.
-  if (which == kKLLocalColorTables && origin == kKLFixedColorTable && !IsUsable(*table)) {
-    delete *table;
-    *table = nullptr;
+  if (options.which == kKLLocalColorTables && options.origin == kKLFixedColorTable && !IsUsable(options.table)) {
+    delete options.table;
+    options.table = nullptr;
     const std::string named = listed ? "“" + std::string(reinterpret_cast<const char*>(list[item - 1].name + 1),
                                                          list[item - 1].name[0]) + "”"
                                      : "number " + std::to_string(item);
@@ -133,29 +123,30 @@ bool CKLInsertAction::PaletteOptionsFromPreferences(bool mayAsk, u16& colours, u
   return true;
 }
 
-void CKLInsertAction::ModifyPalettes(u16 colours, u8 dither, short amount, QvKLWhichColorTable which,
-                                     QvKLGlobalMethod method, u8 requantiseIndexed, QvKLColorTableOrigin origin,
-                                     QvColorTable* table) {
-  colours = ClampColours(colours);
-  if (which == kKLGlobalColorTable) {
-    HandleGlobalQuant(colours, dither, amount, method);
+void CKLInsertAction::ModifyPalettes(const KLPaletteOptions& options) {
+  KLPaletteOptions clamped = options;
+  clamped.colours = ClampColours(options.colours);
+  if (clamped.which == kKLGlobalColorTable) {
+    HandleGlobalQuant(clamped);
   } else {
-    HandleLocalQuant(colours, dither, amount, requantiseIndexed, origin, table);
+    HandleLocalQuant(clamped);
   }
 }
 
-void CKLInsertAction::HandleLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed,
-                                       QvKLColorTableOrigin origin, QvColorTable* table) {
+void CKLInsertAction::HandleLocalQuant(const KLPaletteOptions& options) {
   // A saved palette that is missing or empty leaves nothing to remap onto.
-  if (origin == kKLFixedColorTable && IsUsable(table)) {
-    HandleFixedLocalQuant(colours, dither, amount, requantiseIndexed, table);
+  if (options.origin == kKLFixedColorTable && IsUsable(options.table)) {
+    HandleFixedLocalQuant(options);
   } else {
-    HandleCustomLocalQuant(colours, dither, amount, requantiseIndexed);
+    HandleCustomLocalQuant(options);
   }
 }
 
-void CKLInsertAction::HandleCustomLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed) {
-  colours = ClampColours(colours);
+void CKLInsertAction::HandleCustomLocalQuant(const KLPaletteOptions& options) {
+  const u16 colours = ClampColours(options.colours);
+  const u8 dither = options.dither;
+  const short amount = options.amount;
+  const u8 requantiseIndexed = options.requantiseIndexed;
   QvProgress::Start(ProgressTotal(InsertList().GetCount()), "Quantizing...");
   u32 step = 0;
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
@@ -179,11 +170,14 @@ void CKLInsertAction::HandleCustomLocalQuant(u16 colours, u8 dither, short amoun
   }
 }
 
-void CKLInsertAction::HandleFixedLocalQuant(u16 colours, u8 dither, short amount, u8 requantiseIndexed,
-                                            QvColorTable* table) {
+void CKLInsertAction::HandleFixedLocalQuant(const KLPaletteOptions& options) {
+  QvColorTable* table = options.table;
   if (!IsUsable(table)) QV_THROW(kQvErrInternal);
+  const u8 dither = options.dither;
+  const short amount = options.amount;
+  const u8 requantiseIndexed = options.requantiseIndexed;
   // The table's own entry count bounds the colours, whatever a record says it holds.
-  const u16 count = u16(std::min<u32>(ClampColours(colours), table->GetTableSize()));
+  const u16 count = u16(std::min<u32>(ClampColours(options.colours), table->GetTableSize()));
   QvProgress::Start(ProgressTotal(InsertList().GetCount()), "Quantizing...");
   u32 step = 0;
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
@@ -200,17 +194,26 @@ void CKLInsertAction::HandleFixedLocalQuant(u16 colours, u8 dither, short amount
   }
 }
 
-void CKLInsertAction::HandleGlobalQuant(u16 colours, u8 dither, short amount, QvKLGlobalMethod method) {
-  if (method == kKLForceGlobal) {
-    HandleForceGlobalQuant(colours, dither, amount);
+KLPaletteOptions CKLInsertAction::OntoTable(const KLPaletteOptions& options, QvColorTable* table, u16 colours) {
+  KLPaletteOptions onto = options;
+  onto.colours = colours;
+  onto.requantiseIndexed = 1;
+  onto.table = table;
+  return onto;
+}
+
+void CKLInsertAction::HandleGlobalQuant(const KLPaletteOptions& options) {
+  if (options.method == kKLForceGlobal) {
+    HandleForceGlobalQuant(options);
   } else {
-    HandleAdjustGlobalQuant(dither, amount);
+    HandleAdjustGlobalQuant(options);
   }
 }
 
-void CKLInsertAction::HandleAdjustGlobalQuant(u8 dither, short amount) {
-  AdjustGlobalPalette(dither, amount, true, "Requantizing ...",
-                      [&](QvColorTable* table) { HandleFixedLocalQuant(256, dither, amount, 1, table); });
+void CKLInsertAction::HandleAdjustGlobalQuant(const KLPaletteOptions& options) {
+  AdjustGlobalPalette(options.dither, options.amount, true, "Requantizing ...", [&](QvColorTable* table) {
+    HandleFixedLocalQuant(OntoTable(options, table, 256));
+  });
 }
 
 void CKLInsertAction::AdjustGlobalPalette(u8 dither, short amount, bool everyNewItem, const char* requantizing,
@@ -251,12 +254,12 @@ void CKLInsertAction::AdjustGlobalPalette(u8 dither, short amount, bool everyNew
   global.mGlobalCTFlag = 1;
 }
 
-void CKLInsertAction::HandleForceGlobalQuant(u16 colours, u8 dither, short amount) {
+void CKLInsertAction::HandleForceGlobalQuant(const KLPaletteOptions& options) {
   QvAnimation& animation = *GetAnimPtr();
   if (!CKLPaletteModify::HasGlobalPalette(animation)) QV_THROW(kQvErrInternal);
   // HandleFixedLocalQuant bounds the count by the table's real entries; the recorded size may be
   // stale or 0.
-  HandleFixedLocalQuant(colours, dither, amount, 1, &CKLPaletteModify::GlobalRecord(animation).mGlobalCT);
+  HandleFixedLocalQuant(OntoTable(options, &CKLPaletteModify::GlobalRecord(animation).mGlobalCT, options.colours));
 }
 
 // ---- saving the frames an adjustment changes

@@ -36,18 +36,17 @@ bool CKLPasteFrames::GetFramesToInsert() {
   return true;
 }
 
-bool CKLPasteFrames::GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which,
-                                       QvKLGlobalMethod& method, u8&, QvKLColorTableOrigin& origin,
-                                       QvColorTable** table) {
+bool CKLPasteFrames::GetPaletteOptions(KLPaletteOptions& options) {
   QvAnimation* animation = GetAnimPtr();
-  colours = 256;
-  dither = 1;
-  amount = -2;
-  origin = kKLCustomColorTable;
-  *table = nullptr;
-  PaletteChoiceFromPreferences(which, method);
+  // requantiseIndexed stays as it came: no handler of a paste reads it.
+  options.colours = 256;
+  options.dither = 1;
+  options.amount = -2;
+  options.origin = kKLCustomColorTable;
+  options.table = nullptr;
+  PaletteChoiceFromPreferences(options);
   if (mAllowColourDialog != 0 && CKinoloopApp::GetPrefLong(FourCC("sqdi"), INT32_MIN, INT32_MAX, 1) != 0) {
-    return ResolveGlobalDialog(which, method, animation);
+    return ResolveGlobalDialog(options.which, options.method, animation);
   }
   return true;
 }

@@ -26,8 +26,7 @@ class CKLPasteFrames : public CKLImportFrames {
   bool GetFramesToInsert() override;
   // A global palette unless 'pal1' asks for local ones; force when 'pal4' asks and the document has a
   // global palette. With the colour dialog allowed and 'sqdi' set, dialog 11 decides.
-  bool GetPaletteOptions(u16& colours, u8& dither, short& amount, QvKLWhichColorTable& which, QvKLGlobalMethod& method,
-                         u8& requantiseIndexed, QvKLColorTableOrigin& origin, QvColorTable** table) override;
+  bool GetPaletteOptions(KLPaletteOptions& options) override;
   bool GetLogSizeOptions(u32& width, u32& height, QvKLFrameAlign& align, u32& newWidth, u32& newHeight) override;
   u32 GetInsertIndex() override { return mInsertAt; }
 

@@ -253,27 +253,25 @@ short QvInsertMenuItemAlpha(LStdPopupMenu* popup, const unsigned char* name) {
   return before;
 }
 
-bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, u16& colours, u8& dither, short& amount,
-                       QvKLWhichColorTable& which, QvKLGlobalMethod& method, u8& requantiseIndexed,
-                       QvKLColorTableOrigin& origin, QvColorTable** fixedTable, u16 initialItem) {
+bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, KLPaletteOptions& options, u16 initialItem) {
   QuantOpSession session(LCommander::GetTopCommander());
   LWindow* dialog = session.Dialog();
   session.FillPopup(initialItem);
 
   if (enableForce == kKLForceDisabled) {
-    method = kKLAdjustGlobal;
+    options.method = kKLAdjustGlobal;
     Find(dialog, kForceRadio).Disable();
   }
-  const bool global = which != kKLLocalColorTables;
+  const bool global = options.which != kKLLocalColorTables;
   Find(dialog, kGlobalRadio).SetValue(global ? 1 : 0);
   Find(dialog, kLocalRadio).SetValue(global ? 0 : 1);
-  Find(dialog, kAdjustRadio).SetValue(method == kKLAdjustGlobal ? 1 : 0);
-  Find(dialog, kForceRadio).SetValue(method == kKLForceGlobal ? 1 : 0);
-  Find(dialog, kCustomRadio).SetValue(origin == kKLCustomColorTable ? 1 : 0);
-  Find(dialog, kFixedRadio).SetValue(origin == kKLFixedColorTable ? 1 : 0);
-  QvKLQuantOpSetupDepth(dialog, colours);
-  QvKLQuantOpSetupDither(dialog, dither, amount);
-  Find(dialog, kRequantiseBox).SetValue(requantiseIndexed != 0 ? 1 : 0);
+  Find(dialog, kAdjustRadio).SetValue(options.method == kKLAdjustGlobal ? 1 : 0);
+  Find(dialog, kForceRadio).SetValue(options.method == kKLForceGlobal ? 1 : 0);
+  Find(dialog, kCustomRadio).SetValue(options.origin == kKLCustomColorTable ? 1 : 0);
+  Find(dialog, kFixedRadio).SetValue(options.origin == kKLFixedColorTable ? 1 : 0);
+  QvKLQuantOpSetupDepth(dialog, options.colours);
+  QvKLQuantOpSetupDither(dialog, options.dither, options.amount);
+  Find(dialog, kRequantiseBox).SetValue(options.requantiseIndexed != 0 ? 1 : 0);
   QvKLQuantOpHandleWhichPal(dialog);
   dialog->Show();
   dialog->Select();
@@ -312,7 +310,7 @@ bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, u16& colours, u8& dith
         QvAlertString("You must have a fixed palette to quantize to for these options.");
         continue;
       }
-      colours = count;
+      options.colours = count;
       accepted = true;
       break;
     }
@@ -344,14 +342,14 @@ bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, u16& colours, u8& dith
   }
 
   if (accepted) {
-    dither = IsOn(dialog, kDitherBox) ? 1 : 0;
-    amount = short(Find(dialog, kAmountControl).GetValue());
-    which = IsOn(dialog, kGlobalRadio) ? kKLGlobalColorTable : kKLLocalColorTables;
-    method = IsOn(dialog, kAdjustRadio) ? kKLAdjustGlobal : kKLForceGlobal;
-    requantiseIndexed = IsOn(dialog, kRequantiseBox) ? 1 : 0;
-    origin = IsOn(dialog, kCustomRadio) ? kKLCustomColorTable : kKLFixedColorTable;
-    if (which == kKLLocalColorTables && origin == kKLFixedColorTable && fixedTable != nullptr) {
-      *fixedTable = session.ReleaseHeld();
+    options.dither = IsOn(dialog, kDitherBox) ? 1 : 0;
+    options.amount = short(Find(dialog, kAmountControl).GetValue());
+    options.which = IsOn(dialog, kGlobalRadio) ? kKLGlobalColorTable : kKLLocalColorTables;
+    options.method = IsOn(dialog, kAdjustRadio) ? kKLAdjustGlobal : kKLForceGlobal;
+    options.requantiseIndexed = IsOn(dialog, kRequantiseBox) ? 1 : 0;
+    options.origin = IsOn(dialog, kCustomRadio) ? kKLCustomColorTable : kKLFixedColorTable;
+    if (options.which == kKLLocalColorTables && options.origin == kKLFixedColorTable) {
+      options.table = session.ReleaseHeld();
     }
   }
   SwitchTargetTo(remembered);

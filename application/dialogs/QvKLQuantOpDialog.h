@@ -6,6 +6,7 @@
 // loads a new one from a LUTT or GIF file under a name, and deletes one. Those changes to the store
 // stay whether the dialog ends with OK or Cancel.
 
+#include "application/document/KLPaletteOptions.h"
 #include "platform/framework/FrameworkTypes.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvTypes.h"
@@ -16,9 +17,6 @@ class QvColorTable;
 
 // Whether the force method may be chosen: the animation has no global palette with kKLForceDisabled.
 enum QvKLEnableForceGlobal : u8 { kKLForceEnabled = 0, kKLForceDisabled = 1 };
-enum QvKLWhichColorTable : u8 { kKLLocalColorTables = 0, kKLGlobalColorTable = 1 };
-enum QvKLGlobalMethod : u8 { kKLAdjustGlobal = 0, kKLForceGlobal = 1 };
-enum QvKLColorTableOrigin : u8 { kKLFixedColorTable = 0, kKLCustomColorTable = 1 };
 
 // The dialog's panes and messages.
 namespace quantop {
@@ -51,14 +49,12 @@ inline constexpr MessageT kLoadMessage = 12032;
 inline constexpr MessageT kDeleteMessage = 12034;
 }  // namespace quantop
 
-// Runs the dialog. The in/out arguments preset the controls and receive the choices on OK; true on
-// OK, false on Cancel. initialItem is the saved palette first shown (1-based, in the sorted list).
-// On OK with local palettes from a saved palette, *fixedTable receives a copy of that palette, which
-// the caller then owns; otherwise *fixedTable is not written. A missing dialog or pane raises 27;
-// the errors of loading a palette close the dialog and go to the caller.
-bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, u16& colours, u8& dither, short& amount,
-                       QvKLWhichColorTable& which, QvKLGlobalMethod& method, u8& requantiseIndexed,
-                       QvKLColorTableOrigin& origin, QvColorTable** fixedTable, u16 initialItem);
+// Runs the dialog. The options preset the controls and receive the choices on OK; true on OK, false
+// on Cancel. initialItem is the saved palette first shown (1-based, in the sorted list). On OK with
+// local palettes from a saved palette, options.table receives a copy of that palette, which the
+// caller then owns; otherwise options.table is not written. A missing dialog or pane raises 27; the
+// errors of loading a palette close the dialog and go to the caller.
+bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, KLPaletteOptions& options, u16 initialItem);
 
 // Turns on the radio of 256, 128, 64, 32 or 16 colours; any other count turns on "other" with the
 // count in its field.

@@ -14,6 +14,7 @@
 #include "application/actions/CKLImportPTX.h"
 #include "application/actions/KLRunInsertion.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/dialogs/QvKLQuantOpDialog.h"
 #include "lattice_lib/VFile.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/MacErrors.h"

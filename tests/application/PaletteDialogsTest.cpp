@@ -144,21 +144,16 @@ class PaletteDialogsTest : public RunningAppTest {
   }
 
   // The options the dialog starts from and hands back.
-  struct Options {
-    QvKLEnableForceGlobal enableForce = kKLForceEnabled;
-    u16 colours = 256;
-    u8 dither = 0;
-    short amount = 3;
-    QvKLWhichColorTable which = kKLGlobalColorTable;
-    QvKLGlobalMethod method = kKLAdjustGlobal;
-    u8 requantise = 0;
-    QvKLColorTableOrigin origin = kKLCustomColorTable;
-    QvColorTable* fixed = nullptr;
-    u16 initialItem = 1;
-    bool Run() {
-      return QvKLQuantOpDialog(enableForce, colours, dither, amount, which, method, requantise, origin, &fixed,
-                               initialItem);
+  struct Options : KLPaletteOptions {
+    Options() {
+      dither = 0;
+      amount = 3;
+      which = kKLGlobalColorTable;
+      requantiseIndexed = 0;
     }
+    QvKLEnableForceGlobal enableForce = kKLForceEnabled;
+    u16 initialItem = 1;
+    bool Run() { return QvKLQuantOpDialog(enableForce, *this, initialItem); }
   };
 
   // Options for a palette per frame from a saved palette, with `name` holding `bytes` the only file
@@ -339,10 +334,10 @@ TEST_F(PaletteDialogsTest, TheChoicesOfTheOptionsDialogComeBackToTheCaller) {
   EXPECT_EQ(options.colours, 100);
   EXPECT_EQ(options.dither, 1);
   EXPECT_EQ(options.amount, 7);
-  EXPECT_EQ(options.requantise, 1);
-  ASSERT_NE(options.fixed, nullptr);
-  EXPECT_EQ(options.fixed->GetTableSize(), 216u);
-  delete options.fixed;
+  EXPECT_EQ(options.requantiseIndexed, 1);
+  ASSERT_NE(options.table, nullptr);
+  EXPECT_EQ(options.table->GetTableSize(), 216u);
+  delete options.table;
   EXPECT_TRUE(ShownAlerts().empty());
 }
 
@@ -364,7 +359,7 @@ TEST_F(PaletteDialogsTest, WithoutAGlobalPaletteForceCannotBeChosenAndAdjustTake
   EXPECT_EQ(options.method, kKLAdjustGlobal);
   EXPECT_EQ(options.which, kKLGlobalColorTable);
   EXPECT_EQ(options.colours, 256);
-  EXPECT_EQ(options.fixed, nullptr);
+  EXPECT_EQ(options.table, nullptr);
 }
 
 TEST_F(PaletteDialogsTest, OKIsRefusedForABadColourCountOrAMissingFixedPalette) {
@@ -430,7 +425,7 @@ TEST_F(PaletteDialogsTest, DeletingSavedPalettesFollowsThePopupAndSurvivesCancel
   script.Then([&] { PressEscape(); });
   EXPECT_FALSE(options.Run());
   EXPECT_TRUE(StoredNames().empty());
-  EXPECT_EQ(options.fixed, nullptr);
+  EXPECT_EQ(options.table, nullptr);
 }
 
 TEST_F(PaletteDialogsTest, APaletteLoadedFromAFileIsSavedUnderItsNameAndBecomesCurrent) {
@@ -491,9 +486,9 @@ TEST_F(PaletteDialogsTest, AGIFPaletteIsPickedNamedAndSaved) {
                 PressReturn();
               });
   ASSERT_TRUE(options.Run());
-  ASSERT_NE(options.fixed, nullptr);
-  EXPECT_EQ(Bytes(*options.fixed), Bytes(local));
-  delete options.fixed;
+  ASSERT_NE(options.table, nullptr);
+  EXPECT_EQ(Bytes(*options.table), Bytes(local));
+  delete options.table;
 }
 
 TEST_F(PaletteDialogsTest, AFullStoreSavesNothingAndSaysSo) {
