@@ -20,14 +20,6 @@
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
-namespace {
-
-// Pane ids of the frame list inside the frames window.
-constexpr PaneIDT kFrameScrollerID = 5;
-constexpr PaneIDT kFrameListID = 2;
-
-}  // namespace
-
 CQvKLAction::CQvKLAction(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : LAction(stringListID, item, alreadyDone != 0), mFirstRun(alreadyDone != 1 ? 1 : 0), mDocument(doc) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
@@ -131,8 +123,7 @@ void CQvKLAction::HandleUpdate() {
   if (mUpdate.thumbnails == Thumbnails::kAll) {
     frames->ListenToMessage(msg_KLRegenThumbnails, animation);
   } else if (mUpdate.thumbnails == Thumbnails::kSaved) {
-    LPane* scroller = frames->FindPaneByID(kFrameScrollerID);
-    auto* list = scroller != nullptr ? dynamic_cast<CQvFrameList*>(scroller->FindPaneByID(kFrameListID)) : nullptr;
+    CQvFrameList* list = frames->GetFrameList();
     QV_THROW_IF_NULL(list, kQvErrInternal);
     for (u32 i = 0, n = GetSaveCount(); i < n; ++i) list->RegenIcon(GetListItemDocIndex(i));
   }
