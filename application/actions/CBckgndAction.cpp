@@ -11,7 +11,7 @@
 CBckgndAction::CBckgndAction(CGIFDoc* doc) : CQvKLAction(kActionStringsID, kItem, 0, doc) {
   // The first run saves the colour before the window changes it, so it must not send the window that
   // colour; undo and redo do, so that the window shows the colour they bring back.
-  SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
 }
 
 CBckgndAction::~CBckgndAction() { Release(); }
@@ -47,12 +47,12 @@ void CBckgndAction::RedoSelf() {
   } else {
     RestoreBackgroundColor();
   }
-  SetUpdateFlag(kUpdateBackground, IsVirgin() ? 0 : 1);
+  GetUpdateFlags().background = !IsVirgin();
 }
 
 void CBckgndAction::UndoSelf() {
   RestoreBackgroundColor();
-  SetUpdateFlag(kUpdateBackground, 1);
+  GetUpdateFlags().background = true;
   Release();
 }
 

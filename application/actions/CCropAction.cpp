@@ -10,7 +10,8 @@
 CCropAction::CCropAction(u8 alreadyDone, CGIFDoc* doc, QvUnsRect32 rect)
     : CQvKLAction(kActionStringsID, kItem, alreadyDone, doc), mRect(rect) {
   // The frame is replaced: the palette window must let go of the old frame's table.
-  SetUpdateFlags(1, 1, 1, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .background = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CCropAction::RedoSelf() {

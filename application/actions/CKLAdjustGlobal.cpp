@@ -15,7 +15,8 @@
 
 CKLAdjustGlobal::CKLAdjustGlobal(short stringListID, short item, CGIFDoc* doc)
     : CKLPaletteModify(stringListID, item, doc) {
-  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLAdjustGlobal::RedoSelf() {

@@ -13,7 +13,8 @@
 CKLBrushAction::CKLBrushAction(short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(kActionStringsID, item, alreadyDone, doc) {
   // Undo and redo swap whole frames: the palette window must let go of the old frame's table.
-  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLBrushAction::RedoSelf() {

@@ -12,7 +12,7 @@
 
 CKLCollapsePalettes::CKLCollapsePalettes(short stringListID, short item, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, 0, doc) {
-  SetUpdateFlags(0, 1, 0, 1, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .palette = true});
 }
 
 void CKLCollapsePalettes::CollapseLocalPalettes() {

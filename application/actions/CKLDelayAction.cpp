@@ -4,7 +4,7 @@
 
 CKLDelayAction::CKLDelayAction(u16 delay, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mDelay(delay) {
-  SetUpdateFlags(0, 1, 1, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .background = true});
 }
 
 void CKLDelayAction::RedoSelf() {

@@ -5,7 +5,7 @@
 CKLDisposalAction::CKLDisposalAction(QvGIFDisposal disposal, u8 userInput, short stringListID, short item,
                                      u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mDisposal(disposal), mUserInput(userInput) {
-  SetUpdateFlags(0, 1, 1, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .background = true});
 }
 
 void CKLDisposalAction::RedoSelf() {

@@ -4,7 +4,8 @@
 
 CKLDragCopy::CKLDragCopy(u32 insertionIndex, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mInsertionIndex(insertionIndex) {
-  SetUpdateFlags(1, 1, 0, 1, 1, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .palette = true, .frameCount = true, .thumbnails = Thumbnails::kAll});
 }
 
 void CKLDragCopy::RedoSelf() {

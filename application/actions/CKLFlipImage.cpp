@@ -9,7 +9,8 @@
 CKLFlipImage::CKLFlipImage(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc, QvKLFlipDirection direction)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mDirection(direction) {
   // Frames are replaced: the palette window must let go of the old frame's table.
-  SetUpdateFlags(1, 1, 1, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .background = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLFlipImage::AppendFlippedFrameToSaveList(u32 index) {

@@ -14,7 +14,8 @@ CKLForceGlobal::CKLForceGlobal(u8 reduce, u16 colours, short stringListID, short
     : CKLPaletteModify(stringListID, item, doc), mReduce(reduce), mColors(colours) {
   if (reduce != 0 && (colours < 1 || colours > 256)) QV_THROW(kQvErrParam);
   if (!IsPossible(doc)) QV_THROW(kQvErrNotSupported);
-  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 bool CKLForceGlobal::IsPossible(CGIFDoc* doc) {

@@ -9,7 +9,8 @@
 
 CKLFramePosAction::CKLFramePosAction(short stringListID, short item, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, 0, doc) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .background = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLFramePosAction::RedoSelf() {

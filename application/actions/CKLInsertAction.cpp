@@ -53,7 +53,8 @@ void Nothing() {}
 }  // namespace
 
 CKLInsertAction::CKLInsertAction(short strId, short strIndex, CGIFDoc* doc) : CQvKLAction(strId, strIndex, 1, doc) {
-  SetUpdateFlags(1, 1, 0, 1, 1, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .palette = true, .frameCount = true, .thumbnails = Thumbnails::kAll});
 }
 
 CKLInsertAction::~CKLInsertAction() {
@@ -309,7 +310,7 @@ bool CKLInsertAction::HandleLogSize() {
   QvKLFrameAlign align = QvKLFrameAlign(0);
   u32 newWidth = 0, newHeight = 0;
   if (!GetLogSizeOptions(width, height, align, newWidth, newHeight)) return false;
-  SetUpdateFlag(kUpdateGlobalSize, 1);
+  GetUpdateFlags().globalSize = true;
   SaveGlobalSize();
   SaveAllFrameInfo();
   mLogSizeChanged = 1;

@@ -4,7 +4,7 @@
 
 CKLInterlaceAction::CKLInterlaceAction(u8 interlace, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mInterlace(interlace) {
-  SetUpdateFlags(0, 1, 1, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .background = true});
 }
 
 void CKLInterlaceAction::RedoSelf() {

@@ -13,7 +13,7 @@
 
 CKLLoadGlobalPalette::CKLLoadGlobalPalette(short stringListID, short item, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, 0, doc) {
-  SetUpdateFlags(0, 0, 0, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{});
 }
 
 bool CKLLoadGlobalPalette::SelectPalette() {

@@ -5,7 +5,8 @@
 CKLLogSizeAction::CKLLogSizeAction(QvKLFrameAlign align, u32 width, u32 height, short stringListID, short item,
                                    u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mAlignment(align), mWidth(width), mHeight(height) {
-  SetUpdateFlags(1, 1, 0, 0, 0, 1, kThumbnailsAll);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .globalSize = true, .thumbnails = Thumbnails::kAll});
 }
 
 void CKLLogSizeAction::RedoSelf() {

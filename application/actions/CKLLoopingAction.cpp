@@ -7,7 +7,7 @@
 CKLLoopingAction::CKLLoopingAction(QvLoopSetting setting, u16 count, short stringListID, short item, u8 alreadyDone,
                                    CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mSetting(setting), mCount(count) {
-  SetUpdateFlags(0, 1, 1, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .background = true});
 }
 
 void CKLLoopingAction::RedoSelf() {

@@ -51,7 +51,7 @@ class FrameJournal {
 CKLMoveFrames::CKLMoveFrames(u32 insertionIndex, short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mInsertionIndex(insertionIndex) {
   // The count stays, so the rows stay; the thumbnails change places.
-  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .palette = true, .thumbnails = Thumbnails::kAll});
 }
 
 void CKLMoveFrames::RedoSelf() {

@@ -13,7 +13,8 @@
 CKLReduceBitDepth::CKLReduceBitDepth(u16 colours, short stringListID, short item, CGIFDoc* doc)
     : CKLPaletteModify(stringListID, item, doc), mColors(colours) {
   if (colours < 1 || colours > 256) QV_THROW(kQvErrParam);
-  SetUpdateFlags(1, 1, 0, 1, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .palette = true, .thumbnails = Thumbnails::kSaved});
 }
 
 namespace {

@@ -3,7 +3,8 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 
 CKLRemoveTrans::CKLRemoveTrans(short stringListID, short item, CGIFDoc* doc) : CQvKLAction(stringListID, item, 0, doc) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .background = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLRemoveTrans::RedoSelf() {

@@ -11,7 +11,8 @@
 
 CKLTransparencyAction::CKLTransparencyAction(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .background = true, .thumbnails = Thumbnails::kSaved});
 }
 
 void CKLTransparencyAction::RedoSelf() {

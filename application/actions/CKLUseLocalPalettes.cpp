@@ -8,7 +8,7 @@
 
 CKLUseLocalPalettes::CKLUseLocalPalettes(short stringListID, short item, CGIFDoc* doc)
     : CKLPaletteModify(stringListID, item, doc) {
-  SetUpdateFlags(0, 1, 0, 1, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{.framesWindow = true, .palette = true});
 }
 
 void CKLUseLocalPalettes::RedoSelf() {

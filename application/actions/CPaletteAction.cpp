@@ -36,7 +36,7 @@ bool WriteEntry(QvColorTable& table, u32 entry, const QvRGBColor& c) {
 
 CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBColor& colour)
     : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(frame), mNewColor(colour) {
-  SetUpdateFlags(0, 0, 0, 0, 0, 0, kThumbnailsNone);
+  SetUpdateFlags(UpdateFlags{});
   QvIndexedImage* image = GetGIFFrame(mFrame)->GetImagePtr();
   QV_THROW_IF_NULL(image, kQvErrInternal);
   const QvColorTable* table = image->GetColorTablePtr();

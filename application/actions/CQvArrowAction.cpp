@@ -35,7 +35,8 @@ bool InsidePort(const LPane& pane, Point local) {
 CQvArrowAction::CQvArrowAction(const SMouseDownEvent& event, short stringListID, short item, u8 alreadyDone,
                                CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc), mEvent(event) {
-  SetUpdateFlags(1, 1, 1, 0, 0, 0, kThumbnailsSaved);
+  SetUpdateFlags(
+      UpdateFlags{.docWindow = true, .framesWindow = true, .background = true, .thumbnails = Thumbnails::kSaved});
   SetSavedKind(kSavedFrameInfo);
 }
 

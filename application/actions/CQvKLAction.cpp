@@ -20,29 +20,14 @@
 #include "qvcode2/image/QvImgFmtGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
 
-namespace {
-
-// Pane ids of the frame list inside the frames window.
-constexpr PaneIDT kFrameScrollerID = 5;
-constexpr PaneIDT kFrameListID = 2;
-
-}  // namespace
-
 CQvKLAction::CQvKLAction(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : LAction(stringListID, item, alreadyDone != 0), mFirstRun(alreadyDone != 1 ? 1 : 0), mDocument(doc) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
-  for (u8& flag : mUpdate) flag = 1;
 }
 
 CQvKLAction::~CQvKLAction() {
   FreeSaveList();
   FreeGlobalInfo();
-}
-
-void CQvKLAction::SetUpdateFlags(u8 docWindow, u8 framesWindow, u8 background, u8 palette, u8 frameCount, u8 globalSize,
-                                 u8 thumbnails) {
-  const u8 flags[kUpdateFlagCount] = {docWindow, framesWindow, background, palette, frameCount, globalSize, thumbnails};
-  for (int i = 0; i < kUpdateFlagCount; ++i) mUpdate[i] = flags[i];
 }
 
 // ---- running
@@ -110,40 +95,39 @@ void CQvKLAction::HandleUpdate() {
   CGIFDoc* shown = frames->GetCurrentDocPtr();
   QvAnimation* animation = GetAnimPtr();
 
-  if (mUpdate[kUpdateFrameCount]) mDocument->RecalcNumberFrames();
-  if (mUpdate[kUpdateGlobalSize]) mDocument->GlobalSizeChanged();
-  if (mUpdate[kUpdateDocWindow]) mDocument->GetWindowPtr()->Draw(nullptr);
+  if (mUpdate.frameCount) mDocument->RecalcNumberFrames();
+  if (mUpdate.globalSize) mDocument->GlobalSizeChanged();
+  if (mUpdate.docWindow) mDocument->GetWindowPtr()->Draw(nullptr);
   // The floating windows show one document; another's changes are not theirs to show.
   if (mDocument != shown) return;
 
-  if (mUpdate[kUpdateBackground]) {
+  if (mUpdate.background) {
     CKinoloopApp::GetBackgndWindow()->ListenToMessage(msg_KLBackgroundColor,
                                                       CKinoloopApp::GetCurrentDocPtr()->GetBackgroundColor());
   }
-  if (mUpdate[kUpdatePalette]) {
+  if (mUpdate.palette) {
     CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
     u32 current = mDocument->GetCurrentFrame();
     KLSetFrameRecord record{kSenderTag, &current};
     palette->ListenToMessage(msg_KLSetFrame, &record);
     palette->Draw(nullptr);
   }
-  if (mUpdate[kUpdateGlobalSize]) frames->InvalGlobalInfo();
-  if (mUpdate[kUpdateFrameCount]) frames->ListenToMessage(msg_KLSetDocument, mDocument);
-  if (mUpdate[kUpdateFramesWindow]) frames->Refresh();
-  if (mUpdate[kUpdateGlobalSize] || mUpdate[kUpdateFrameCount]) {
+  if (mUpdate.globalSize) frames->InvalGlobalInfo();
+  if (mUpdate.frameCount) frames->ListenToMessage(msg_KLSetDocument, mDocument);
+  if (mUpdate.framesWindow) frames->Refresh();
+  if (mUpdate.globalSize || mUpdate.frameCount) {
     // The rows are new or the screen changed: every thumbnail is drawn again, and that redraws.
     frames->ListenToMessage(msg_KLRegenThumbnails, animation);
     return;
   }
-  if (mUpdate[kUpdateThumbnails] == kThumbnailsAll) {
+  if (mUpdate.thumbnails == Thumbnails::kAll) {
     frames->ListenToMessage(msg_KLRegenThumbnails, animation);
-  } else if (mUpdate[kUpdateThumbnails] == kThumbnailsSaved) {
-    LPane* scroller = frames->FindPaneByID(kFrameScrollerID);
-    auto* list = scroller != nullptr ? dynamic_cast<CQvFrameList*>(scroller->FindPaneByID(kFrameListID)) : nullptr;
+  } else if (mUpdate.thumbnails == Thumbnails::kSaved) {
+    CQvFrameList* list = frames->GetFrameList();
     QV_THROW_IF_NULL(list, kQvErrInternal);
     for (u32 i = 0, n = GetSaveCount(); i < n; ++i) list->RegenIcon(GetListItemDocIndex(i));
   }
-  if (mUpdate[kUpdateFramesWindow]) frames->Draw(nullptr);
+  if (mUpdate.framesWindow) frames->Draw(nullptr);
 }
 
 // ---- the save list

@@ -8,7 +8,7 @@
 // record keeps the kind of its own object, so a list holding frame records and masks side by side
 // is freed correctly.
 //
-// After every run, undo and redo the document is marked modified and seven update flags, fixed per
+// After every run, undo and redo the document is marked modified and the update flags, fixed per
 // class, say what the document window and the floating windows must refresh (HandleUpdate).
 //
 // Failures are QvErrorCode: 27 for a missing document, animation, frame, record or saved object, 2
@@ -45,20 +45,23 @@ class CQvKLAction : public LAction {
   // What a save record holds.
   enum SavedKind : u8 { kSavedNone = 0, kSavedFrame = 1, kSavedImage = 2, kSavedMask = 3, kSavedFrameInfo = 4 };
 
-  // The update flags.
-  enum UpdateFlag : u8 {
-    kUpdateDocWindow = 0,     // redraw the document window
-    kUpdateFramesWindow = 1,  // refresh the frames window, redraw it at the end
-    kUpdateBackground = 2,    // send the background colour to its window
-    kUpdatePalette = 3,       // send the current frame to the palette window and redraw it
-    kUpdateFrameCount = 4,    // the number of frames changed
-    kUpdateGlobalSize = 5,    // the logical screen size changed
-    kUpdateThumbnails = 6,    // kThumbnailsNone, kThumbnailsAll or kThumbnailsSaved
-    kUpdateFlagCount = 7
+  // Which thumbnails of the frames window are rendered again.
+  enum class Thumbnails : u8 {
+    kNone,
+    kAll,
+    kSaved,  // those of the frames named in the save list
   };
-  static constexpr u8 kThumbnailsNone = 0;
-  static constexpr u8 kThumbnailsAll = 1;
-  static constexpr u8 kThumbnailsSaved = 2;  // those of the frames named in the save list
+
+  // What the document window and the floating windows refresh after each run, undo and redo.
+  struct UpdateFlags {
+    bool docWindow = false;     // redraw the document window
+    bool framesWindow = false;  // refresh the frames window, redraw it at the end
+    bool background = false;    // send the background colour to its window
+    bool palette = false;       // send the current frame to the palette window and redraw it
+    bool frameCount = false;    // the number of frames changed: the frame rows are rebuilt
+    bool globalSize = false;    // the logical screen size changed: the header band is redrawn
+    Thumbnails thumbnails = Thumbnails::kNone;
+  };
 
   // done = (alreadyDone != 0); the first run is still to come unless alreadyDone is 1. A null
   // document raises 27.
@@ -72,8 +75,8 @@ class CQvKLAction : public LAction {
   CGIFDoc* GetDocument() const { return mDocument; }
   // The document's animation; 27 when missing.
   virtual QvAnimation* GetAnimPtr();
-  u8 GetUpdateFlag(UpdateFlag flag) const { return mUpdate[flag]; }
-  void SetUpdateFlag(UpdateFlag flag, u8 value) { mUpdate[flag] = value; }
+  const UpdateFlags& GetUpdateFlags() const { return mUpdate; }
+  UpdateFlags& GetUpdateFlags() { return mUpdate; }
 
   // Applies the update flags to the document window and the floating windows.
   void HandleUpdate();
@@ -133,8 +136,7 @@ class CQvKLAction : public LAction {
   SavedKind GetSavedKind() const { return mSavedKind; }
 
  protected:
-  void SetUpdateFlags(u8 docWindow, u8 framesWindow, u8 background, u8 palette, u8 frameCount, u8 globalSize,
-                      u8 thumbnails);
+  void SetUpdateFlags(const UpdateFlags& flags) { mUpdate = flags; }
   void SetSavedKind(SavedKind kind) { mSavedKind = kind; }
   void SetListItemDocIndex(u32 position, u32 index);
   // Calls visit with the index of every selected frame, in rising order.
@@ -172,7 +174,14 @@ class CQvKLAction : public LAction {
   void DiscardFirstRun();
 
   u8 mFirstRun;
-  u8 mUpdate[kUpdateFlagCount];
+  // Until a class sets its own, everything is refreshed.
+  UpdateFlags mUpdate{.docWindow = true,
+                      .framesWindow = true,
+                      .background = true,
+                      .palette = true,
+                      .frameCount = true,
+                      .globalSize = true,
+                      .thumbnails = Thumbnails::kAll};
   QvImgFmtGlobalInfo* mSavedGlobalInfo = nullptr;
   QvRGBColor mSavedBackground{};
   u32 mSavedWidth = 0;

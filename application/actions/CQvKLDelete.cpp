@@ -2,7 +2,8 @@
 
 CQvKLDelete::CQvKLDelete(short stringListID, short item, u8 alreadyDone, CGIFDoc* doc)
     : CQvKLAction(stringListID, item, alreadyDone, doc) {
-  SetUpdateFlags(1, 1, 0, 1, 1, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .palette = true, .frameCount = true, .thumbnails = Thumbnails::kAll});
 }
 
 void CQvKLDelete::RedoSelf() {

@@ -17,7 +17,7 @@ u32 PackPosition(const QvGIFFrameInfo& record) { return u32(record.mLeft) | (u32
 
 CQvNudgeAction::CQvNudgeAction(short stringListID, short item, CGIFDoc* doc, i8)
     : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()) {
-  SetUpdateFlags(1, 1, 0, 0, 0, 0, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
   SetSavedKind(kSavedFrameInfo);
   mSavedPosition = PackPosition(GetGIFRecord(*GetGIFFrame(mFrame)));
 }

@@ -13,7 +13,8 @@ CResizeAction::CResizeAction(u8 alreadyDone, CGIFDoc* doc, long width, long heig
       mWidth(static_cast<i32>(width)),
       mHeight(static_cast<i32>(height)) {
   // The frame is replaced: the palette window must let go of the old frame's table.
-  SetUpdateFlags(1, 1, 0, 1, 0, 1, kThumbnailsAll);
+  SetUpdateFlags(UpdateFlags{
+      .docWindow = true, .framesWindow = true, .palette = true, .globalSize = true, .thumbnails = Thumbnails::kAll});
 }
 
 void CResizeAction::RedoSelf() {

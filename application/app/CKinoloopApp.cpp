@@ -78,8 +78,6 @@ constexpr ResIDT kToolsWindowID = 2;
 constexpr ResIDT kFramesWindowID = 3;
 constexpr ResIDT kPaletteWindowID = 4;
 constexpr ResIDT kBackgndWindowID = 6;
-constexpr PaneIDT kFrameScrollerID = 5;
-constexpr PaneIDT kFrameListID = 2;
 
 // The application's own classes, registered at construction and taken back at destruction so
 // that nothing registered outlives the object that registered it.
@@ -241,8 +239,7 @@ void CKinoloopApp::Initialize() {
     mBackgndWindow->BuildPopupMenu();
 
     JqDebug("frames window active scroller");
-    LPane* scroller = mFramesWindow->FindPaneByID(kFrameScrollerID);
-    auto* frameList = scroller ? dynamic_cast<CQvFrameList*>(scroller->FindPaneByID(kFrameListID)) : nullptr;
+    CQvFrameList* frameList = mFramesWindow->GetFrameList();
     if (frameList == nullptr) throw err_NilPointer;
     mFramesWindow->AddListener(frameList);
 

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr PaneIDT kFrameListID = 2;
 constexpr OSType kGIFFileType = FourCC("GIFf");
 constexpr OSType kAnyType = FourCC("????");
 
@@ -216,8 +215,7 @@ Rect ImageRectToGlobal(LView& view, SInt32 left, SInt32 top, SInt32 right, SInt3
 
 void CKLDragTask::GetSelectedDragRegion() {
   CFramesWindow* window = CKinoloopApp::GetFramesWindow();
-  LPane* scroller = window != nullptr ? window->FindPaneByID(CFramesWindow::kScrollerID) : nullptr;
-  auto* list = scroller != nullptr ? dynamic_cast<CQvFrameList*>(scroller->FindPaneByID(kFrameListID)) : nullptr;
+  CQvFrameList* list = window != nullptr ? window->GetFrameList() : nullptr;
   if (list == nullptr) throw err_NilPointer;
   list->FocusDraw();
   QvAnimation* animation = mDocument->GetAnimPtr();

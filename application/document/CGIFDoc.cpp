@@ -250,13 +250,11 @@ CGIFDoc::~CGIFDoc() {
     // The marquee is removed (and forgotten) while its canvas still exists.
     sCropAttach.InvalidateCropRect();
     // The canvas outlives these members (the base part deletes the window), so they leave it first.
-    if (mWindow != nullptr) {
-      if (auto* view = dynamic_cast<LView*>(mWindow->FindPaneByID(kCanvasViewID))) {
-        if (auto* canvas = dynamic_cast<CQvFrameView*>(view->FindPaneByID(kCanvasID))) {
-          canvas->RemoveAttachment(&mFrameCursor);
-          canvas->RemoveAttachment(&mDisposalAttachment);
-          canvas->SetAnimation(nullptr);
-        }
+    if (auto* window = dynamic_cast<CDocWindow*>(mWindow)) {
+      if (CQvFrameView* canvas = window->GetCanvas()) {
+        canvas->RemoveAttachment(&mFrameCursor);
+        canvas->RemoveAttachment(&mDisposalAttachment);
+        canvas->SetAnimation(nullptr);
       }
     }
 
@@ -306,7 +304,11 @@ LPane* CGIFDoc::FindCanvasViewPane(PaneIDT id) const {
   return view->FindPaneByID(id);
 }
 
-CQvFrameView* CGIFDoc::GetFrameViewPtr() { return Require<CQvFrameView>(FindCanvasViewPane(kCanvasID)); }
+CQvFrameView* CGIFDoc::GetFrameViewPtr() {
+  auto* window = dynamic_cast<CDocWindow*>(mWindow);
+  if (window == nullptr) throw err_NilPointer;
+  return Require<CQvFrameView>(window->GetCanvas());
+}
 
 void CGIFDoc::SetDefaultGlobalInfo(const QvGIFGlobalInfo& info) {
   auto copy = std::make_unique<QvGIFGlobalInfo>(info);

@@ -42,10 +42,7 @@ void CGIFDoc::RecalcNumberFrames() {
 }
 
 void CGIFDoc::GlobalSizeChanged() {
-  LPane* view = FindWindowPane(kCanvasViewID);
-  if (view == nullptr) throw err_NilPointer;
-  auto* canvas = dynamic_cast<CQvFrameView*>(view->FindPaneByID(kCanvasID));
-  QV_THROW_IF_NULL(canvas, 27);
+  CQvFrameView* canvas = GetFrameViewPtr();
   // A screen grown past what the canvas can address at its zoom lowers the zoom the title shows.
   const u8 step = canvas->GetMagnification();
   canvas->SetAnimation(mAnimation);

@@ -68,9 +68,13 @@ void CDocWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
   SendAESetZoom();
 }
 
-void CDocWindow::FitStandardSizeToCanvas() {
+CQvFrameView* CDocWindow::GetCanvas() {
   auto* scroller = dynamic_cast<LView*>(FindPaneByID(kScrollerID));
-  auto* canvas = scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
+  return scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
+}
+
+void CDocWindow::FitStandardSizeToCanvas() {
+  CQvFrameView* canvas = GetCanvas();
   if (canvas == nullptr) return;
   long imageWidth = 0, imageHeight = 0;
   canvas->ImageSizeForMag(canvas->GetMagnification(), imageWidth, imageHeight);

@@ -8,6 +8,7 @@
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
 
+class CQvFrameView;
 class LDocument;
 
 // Sent with the window itself when it is activated.
@@ -24,6 +25,9 @@ class CDocWindow : public LWindow, public LBroadcaster {
   // Not owned.
   void SetDocPtr(LDocument* document) { mDocument = document; }
   LDocument* GetDocPtr() const { return mDocument; }
+
+  // The canvas inside the scroller; null when the window has none.
+  CQvFrameView* GetCanvas();
 
   // The title. A listed window's Window menu item follows it.
   void GetDescriptor(Str255 outDescriptor) const override;

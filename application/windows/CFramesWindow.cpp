@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/controls/CQvFrameList.h"
 #include "application/controls/KLFrameDrawing.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LCommander.h"
@@ -61,8 +62,15 @@ LPane* CFramesWindow::RequiredPane(PaneIDT id) {
   return pane;
 }
 
+LPane* CFramesWindow::FindFrameListPane() {
+  LPane* scroller = FindPaneByID(kScrollerID);
+  return scroller != nullptr ? scroller->FindPaneByID(kFrameListID) : nullptr;
+}
+
+CQvFrameList* CFramesWindow::GetFrameList() { return dynamic_cast<CQvFrameList*>(FindFrameListPane()); }
+
 LPane* CFramesWindow::FrameList() {
-  LPane* list = RequiredPane(kScrollerID)->FindPaneByID(kFrameListID);
+  LPane* list = FindFrameListPane();
   if (list == nullptr) throw err_NilPointer;
   return list;
 }

@@ -13,6 +13,7 @@
 #include "qvcode2/base/QvTypes.h"
 
 class CGIFDoc;
+class CQvFrameList;
 class QvAnimation;
 class QvGIFGlobalInfo;
 
@@ -43,6 +44,8 @@ class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadca
 
   // The document shown, null when none.
   CGIFDoc* GetCurrentDocPtr() const { return mDocument; }
+  // The frame list inside the scroller; null when the window has none.
+  CQvFrameList* GetFrameList();
 
   // Redraws the header band (frame count, logical size, looping) at once; after any of them
   // changed. Raises 'nilP' when the frame list (pane 2 in pane 5) is missing.
@@ -69,6 +72,8 @@ class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadca
 
  private:
   LPane* RequiredPane(PaneIDT id);
+  // The frame list pane, or null; FrameList raises 'nilP' instead.
+  LPane* FindFrameListPane();
   LPane* FrameList();
   // Erases the previous text of that kind and draws the new one right of its anchor control.
   void DrawHeaderText(PaneIDT anchorID, const std::string& text, UInt16& ioWidth, SInt16 below);

@@ -483,7 +483,7 @@ TEST_F(CGIFDocTest, StateChangesReachTheCanvasTheButtonsAndTheListeners) {
   Recorder recorder;
   doc->AddListener(&recorder);
   CQvFrameView* canvas = doc->GetFrameViewPtr();
-  LView* holder = dynamic_cast<LView*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kCanvasViewID));
+  LView* holder = canvas->GetSuperView();
   auto button = [&](PaneIDT id) { return dynamic_cast<LControl*>(holder->FindPaneByID(id))->GetValue(); };
   EXPECT_EQ(button(CGIFDoc::kOnionNoneID), 1);
 

@@ -181,8 +181,7 @@ TEST_F(DocMessagesTest, TheCustomRateAsksAndACancelKeepsTheRate) {
 
 TEST_F(DocMessagesTest, ADocumentWithoutACanvasRefusesEveryMessage) {
   CGIFDoc* doc = MakeThree();
-  LPane* view = doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kCanvasViewID);
-  LPane* canvas = view->FindPaneByID(CGIFDoc::kCanvasID);
+  LPane* canvas = doc->GetFrameViewPtr();
   canvas->SetPaneID(999);
   EXPECT_THROW(Send(doc, 1025), ExceptionCode);
   canvas->SetPaneID(CGIFDoc::kCanvasID);

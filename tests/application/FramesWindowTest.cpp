@@ -511,7 +511,7 @@ TEST_F(FramesWindowTest, ScrolledRowsDrawOnlyInsideTheList) {
     EXPECT_TRUE(header() == before) << c.name << ": a row was drawn over the header";
   }
   // The scroll bar's up arrow, clicked twice.
-  auto* scroller = dynamic_cast<LScroller*>(Window()->FindPaneByID(CFramesWindow::kScrollerID));
+  auto* scroller = dynamic_cast<LScroller*>(List()->GetSuperView());
   ASSERT_NE(scroller, nullptr);
   Rect bar{};
   GetControlBounds(scroller->GetVerticalBar(), &bar);

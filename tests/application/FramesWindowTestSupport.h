@@ -24,9 +24,7 @@ class FramesWindowShownTest : public ActionTest {
   }
 
   static CFramesWindow* Window() { return CKinoloopApp::GetFramesWindow(); }
-  static CQvFrameList* List() {
-    return dynamic_cast<CQvFrameList*>(Window()->FindPaneByID(CFramesWindow::kScrollerID)->FindPaneByID(2));
-  }
+  static CQvFrameList* List() { return Window()->GetFrameList(); }
 };
 
 }  // namespace actiontest

@@ -11,6 +11,7 @@
 #include "RunningAppTest.h"
 #include "application/actions/CKLOffsetPos.h"
 #include "application/actions/CKLSetPos.h"
+#include "application/controls/CQvFrameView.h"
 #include "application/dialogs/QvKLLogScrSizeDialog.h"
 #include "platform/framework/LWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -131,7 +132,7 @@ TEST_F(LogicalScreenTest, ASizeThatWouldLoseOrWrapAFrameIsRefusedAndChangesNothi
 TEST_F(LogicalScreenTest, ACanvasThatCannotTakeTheSizeLeavesSizeAndFramesAsTheyWere) {
   CGIFDoc* doc = Make(100, 100, {{10, 10, 20, 20}});
   // Without its scroller the window cannot hand the canvas the new size.
-  LPane* scroller = doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kCanvasViewID);
+  LPane* scroller = doc->GetFrameViewPtr()->GetSuperView();
   ASSERT_NE(scroller, nullptr);
   scroller->SetPaneID(999);
   try {

@@ -563,8 +563,7 @@ TEST_F(ToolsTest, AMarqueeOnACanvasThatIsDestroyedIsForgotten) {
   DragLogical(*doc->GetFrameViewPtr(), {{25, 15}, {40, 25}});
   ASSERT_EQ(Marquee(), "{25,15,25,40}");
   // The canvas goes without the document being told (its window deleted under it).
-  LWindow* window = doc->GetWindowPtr();
-  delete window->FindPaneByID(CGIFDoc::kCanvasViewID);
+  delete doc->GetFrameViewPtr()->GetSuperView();
   EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), nullptr);
   EXPECT_EQ(Marquee(), "{0,0,0,0}");
   CGIFDoc::SetTool(kKLToolArrow);
