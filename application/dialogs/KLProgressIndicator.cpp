@@ -11,6 +11,7 @@
 #include "platform/framework/StSuspendPeriodicals.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/DesktopPacing.h"
+#include "platform/toolbox/MacEvents.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "qvcode2/text/QvString.h"
@@ -41,15 +42,24 @@ LProgressBar* BarOf(LWindow* dialog) {
 KLProgressIndicator::~KLProgressIndicator() { KillDialog(); }
 
 void KLProgressIndicator::KillDialog() {
-  if (!mDialogHandler) return;
-  // Only a dialog that came up deactivated the desktop.
-  if (mDialogHandler->GetDialog()) UDesktop::Activate();
-  delete mDialogHandler;
-  mDialogHandler = nullptr;
+  if (mDialogHandler) {
+    // Only a dialog that came up deactivated the desktop.
+    if (mDialogHandler->GetDialog()) UDesktop::Activate();
+    delete mDialogHandler;
+    mDialogHandler = nullptr;
+  }
+  if (mInputSetAside) {
+    mInputSetAside = false;
+    RestoreSetAsideInput();
+  }
 }
 
 void KLProgressIndicator::TaskStart(QvProgressTask* task) {
   KillDialog();
+  // A click or key made before the dialog came up (say the moment a chooser closed, while the
+  // file was about to be read) is for whatever is in front once the run is over.
+  SetAsideQueuedInput();
+  mInputSetAside = true;
   mDialogHandler = new StDialogHandler(kDialogID, LCommander::GetTopCommander());
   LWindow* dialog = mDialogHandler->GetDialog();
   if (!dialog) QV_THROW(kQvErrInternal);

@@ -45,6 +45,7 @@ class KLProgressIndicator : public QvProgressIndicator {
   void KillDialog();
 
   StDialogHandler* mDialogHandler = nullptr;  // owned; owns the dialog
+  bool mInputSetAside = false;                // the input queued before the run waits for its end
 };
 
 // Makes every QvProgress run show the application's progress dialog; start-up calls it once.

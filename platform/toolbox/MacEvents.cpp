@@ -22,6 +22,9 @@ struct Queue {
   UInt64 nextSequence = 1;
   // The last mouse-down taken from the host: only a release after it ends the current press.
   UInt64 lastDown = 0;
+  // Input moved out of the way while a progress window is up, and how many asked for it.
+  std::deque<Queued> setAside;
+  int setAsideDepth = 0;
 };
 
 Queue& TheQueue() {
@@ -29,6 +32,8 @@ Queue& TheQueue() {
   const UInt64 generation = host::HostGeneration();
   if (queue.generation != generation) {
     queue.events.clear();
+    queue.setAside.clear();
+    queue.setAsideDepth = 0;
     queue.lastDown = 0;
     queue.generation = generation;
   }
@@ -188,7 +193,11 @@ bool TakeQueued(EventMask mask, EventRecord& event) {
   return false;
 }
 
-void Reset() { TheQueue().events.clear(); }
+void Reset() {
+  TheQueue().events.clear();
+  TheQueue().setAside.clear();
+  TheQueue().setAsideDepth = 0;
+}
 
 }  // namespace evq
 
@@ -294,6 +303,35 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
     if (Matches(stopMask, it->what)) break;
     it = Matches(whichMask, it->what) ? events.erase(it) : it + 1;
   }
+}
+
+namespace {
+
+bool IsInput(UInt16 what) {
+  return what == mouseDown || what == mouseUp || what == keyDown || what == keyUp || what == autoKey;
+}
+
+}  // namespace
+
+void SetAsideQueuedInput() {
+  PumpPending();
+  Queue& q = TheQueue();
+  ++q.setAsideDepth;
+  for (auto it = q.events.begin(); it != q.events.end();) {
+    if (IsInput(it->what)) {
+      q.setAside.push_back(*it);
+      it = q.events.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void RestoreSetAsideInput() {
+  Queue& q = TheQueue();
+  if (q.setAsideDepth == 0 || --q.setAsideDepth > 0) return;
+  q.events.insert(q.events.begin(), q.setAside.begin(), q.setAside.end());
+  q.setAside.clear();
 }
 
 OSErr PostEvent(EventKind what, UInt32 message) {

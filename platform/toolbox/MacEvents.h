@@ -90,6 +90,13 @@ Boolean EventAvail(EventMask mask, EventRecord* event);
 Boolean GetOSEvent(EventMask mask, EventRecord* event);
 // Removes queued events of whichMask up to the first event of stopMask.
 void FlushEvents(EventMask whichMask, EventMask stopMask);
+// Clicks and keys already made when a window that takes no input of its own comes up (a progress
+// window) were aimed at what was there before it: SetAsideQueuedInput takes everything the host has
+// pending and moves the queued mouse and key events aside, so the window's loop does not use them
+// up; RestoreSetAsideInput puts them back at the head of the queue, in their order, for what comes
+// after. Calls nest; the outermost restore puts everything back.
+void SetAsideQueuedInput();
+void RestoreSetAsideInput();
 // Queues an event as if it had come from the host, at the current mouse and modifiers. Only mouse,
 // key, OS and high-level events can be posted (paramErr otherwise).
 OSErr PostEvent(EventKind what, UInt32 message);

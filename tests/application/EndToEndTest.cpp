@@ -380,9 +380,10 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
 
 namespace {
 
-// In the program's process: how often a menu has come open, which window is in front and how many
-// documents are open, written whenever it changes. Menus and alerts run loops of their own, so this
-// is noted at every present, which every loop does.
+// In the program's process: how often a menu has come open, which window is in front (floating
+// ones aside), how many documents are open and changed, and the first document's first delay,
+// written whenever it changes. Menus and alerts run loops of their own, so this is noted at every
+// present, which every loop does.
 class OpenMenuCounter {
  public:
   explicit OpenMenuCounter(fs::path file) : mFile(std::move(file)) {
@@ -396,12 +397,21 @@ class OpenMenuCounter {
     if (open && !mWasOpen) ++mOpened;
     mWasOpen = open;
     Str255 title{};
-    if (WindowPtr front = FrontWindow()) GetWTitle(front, title);
+    if (WindowPtr front = FrontNonFloatingWindow()) GetWTitle(front, title);
     int modified = 0;
-    for (LDocument* doc : LDocument::GetDocumentList()) modified += doc->IsModified() ? 1 : 0;
+    int delay = -1;
+    for (LDocument* doc : LDocument::GetDocumentList()) {
+      modified += doc->IsModified() ? 1 : 0;
+      auto* gif = dynamic_cast<CGIFDoc*>(doc);
+      QvAnimation* anim = gif ? gif->GetAnimPtr() : nullptr;
+      if (delay < 0 && anim && anim->GetCount() > 0) {
+        delay = Record(*static_cast<QvGIFFrame*>(anim->GetFrame(0)))->mDelay;
+      }
+    }
     const std::string state = "menus=" + std::to_string(mOpened) + " docs=" +
                               std::to_string(LDocument::GetDocumentList().size()) +
-                              " modified=" + std::to_string(modified) + " front=" +
+                              " modified=" + std::to_string(modified) + " delay=" + std::to_string(delay) +
+                              " front=" +
                               std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "\n";
     if (state == mLast) return;
     mLast = state;
@@ -433,82 +443,184 @@ bool WaitForStateThat(const fs::path& file, const std::function<bool(const std::
   return false;
 }
 
-// A click on a menu's title right after Escape closed a menu opens that menu every time; the
-// window is found by the program's X class.
-TEST(EndToEndXTest, EveryClickRightAfterEscapeClosedAMenuCounts) {
-  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  Point frameTitle{}, delayItem{};
-  MenuPoints(frameTitle, delayItem);
+// The real program on a virtual X display, its window found by its X class, with the counter in its
+// process. Each test drives it with bursts of xdotool commands, one xdotool run per burst, so that
+// they follow each other as closely as a quick hand's, and checks that every click it meant to open
+// a menu did open one.
+class ClickRightAfterXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    Point delayItem{};
+    MenuPoints(mFrameTitle, delayItem);
+    mDelayItem = delayItem;
+    mDisplay = std::make_unique<VirtualDisplay>(1280, 800);
+    ASSERT_TRUE(mDisplay->Available()) << "Xvfb did not start";
+    mHome = (fs::temp_directory_path() / "kinoloop-clicks-XXXXXX").string();
+    ASSERT_NE(mkdtemp(mHome.data()), nullptr);
+    mSession = std::make_unique<Session>(mHome);
+    MakeSessionFiles(*mSession);
+    mStateFile = fs::path(mHome) / "state";
 
-  VirtualDisplay display(1280, 800);
-  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
-  std::string home = (fs::temp_directory_path() / "kinoloop-clicks-XXXXXX").string();
-  ASSERT_NE(mkdtemp(home.data()), nullptr);
-  constexpr int kRounds = 6;
-  const Session s(home);
-  MakeSessionFiles(s);
-  const fs::path stateFile = fs::path(home) / "state";
-
-  const pid_t program = fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    SetHomeFolderForTesting(home.c_str());
-    OpenMenuCounter counter(stateFile);
-    const std::string file = s.gif.string();
-    const char* argv[] = {"kinoloop", file.c_str()};
-    _exit(KinoloopMain(2, argv));
+    mProgram = fork();
+    ASSERT_GE(mProgram, 0);
+    if (mProgram == 0) {
+      setenv("DISPLAY", mDisplay->Name().c_str(), 1);
+      SetHomeFolderForTesting(mHome.c_str());
+      NavSetStartFolderForTesting(mHome);
+      OpenMenuCounter counter(mStateFile);
+      const std::string file = mSession->gif.string();
+      const char* argv[] = {"kinoloop", file.c_str()};
+      _exit(KinoloopMain(2, argv));
+    }
+    ASSERT_TRUE(RunTool(mDisplay->Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                           "windowfocus", "--sync"}) == 0)
+        << "no window of class kinoloop showed";
+    ASSERT_TRUE(WaitForState(mStateFile, "docs=1 "));
   }
 
-  const std::string& d = display.Name();
-  // xdotool's commands in one run, so that they follow each other as closely as a quick hand's.
-  auto x = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunTool(d, std::move(args)) == 0;
-  };
-  const auto at = [](Point p) { return std::vector<std::string>{"mousemove", std::to_string(p.h), std::to_string(p.v)}; };
-  const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+  void TearDown() override {
+    if (mProgram > 0) {
+      kill(mProgram, SIGKILL);
+      waitpid(mProgram, nullptr, 0);
+    }
+    if (!mHome.empty()) {
+      std::error_code ignored;
+      fs::remove_all(mHome, ignored);
+    }
+  }
+
+  using Args = std::vector<std::string>;
+  static Args Then(Args a, const Args& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-  };
-  const std::vector<std::string> clickTitle = then(at(frameTitle), {"click", "1"});
-  const auto opened = [&](int count) {
-    return WaitForStateThat(stateFile, [count](const std::string& st) { return StateNumber(st, "menus") >= count; });
-  };
-  const bool found = x({"search", "--sync", "--onlyvisible", "--classname", "^kinoloop$", "windowfocus", "--sync"});
-  ASSERT_TRUE(found) << "no window of class kinoloop showed";
-  EXPECT_TRUE(x({"search", "--onlyvisible", "--class", "^Kinoloop$"})) << "the window's class is not Kinoloop";
-  ASSERT_TRUE(WaitForState(stateFile, "docs=1 "));
+  }
+  // Points are in the window: every burst starts by finding it (see X).
+  static Args At(Point p) { return {"mousemove", "--window", "%1", std::to_string(p.h), std::to_string(p.v)}; }
+  static Args Key(const std::string& k) { return {"key", k}; }
+  Args ClickFrameTitle() const { return Then(At(mFrameTitle), {"click", "1"}); }
+  Args ClickDelayItem() const { return Then(At(mDelayItem), {"click", "1"}); }
 
-  int menus = 0;
-  std::vector<std::string> lost;
-  // Each round's click must open the menu; a click that did nothing is noted with its moment.
-  const auto expectOpened = [&](const std::string& moment, int round) {
-    if (opened(menus + 1)) {
-      menus = StateNumber(ReadState(stateFile), "menus");
+  bool X(Args args) {
+    args.insert(args.begin(), {"xdotool", "search", "--onlyvisible", "--classname", "^kinoloop$"});
+    return RunTool(mDisplay->Name(), std::move(args)) == 0;
+  }
+  std::string State() const { return ReadState(mStateFile); }
+  bool WaitFor(const std::function<bool(const std::string&)>& holds) {
+    return WaitForStateThat(mStateFile, holds);
+  }
+  bool FrontIs(const std::string& title) {
+    return WaitFor([&](const std::string& st) { return st.find("front=" + title + "\n") != std::string::npos; });
+  }
+
+  // The click meant to open a menu opened one; a click that did nothing is noted with its moment.
+  bool ExpectOpened(const std::string& moment, int round) {
+    if (WaitForStateThat(
+            mStateFile, [this](const std::string& st) { return StateNumber(st, "menus") > mMenus; },
+            std::chrono::seconds(10))) {
+      mMenus = StateNumber(State(), "menus");
       return true;
     }
-    lost.push_back(moment + " #" + std::to_string(round) + " (" + ReadState(stateFile) + ")");
-    std::cerr << "lost: " << lost.back() << std::endl;
+    mLost.push_back(moment + " #" + std::to_string(round) + " (" + State() + ")");
+    std::cerr << "lost: " << mLost.back() << std::endl;
     return false;
-  };
-  ASSERT_TRUE(x(clickTitle));
-  ASSERT_TRUE(expectOpened("first click", 0));
-  // Escape closes the open menu; the click right after it opens the menu again.
-  for (int i = 0; i < kRounds; ++i) {
-    x(then({"key", "Escape"}, clickTitle));
-    expectOpened("after Escape on a menu", i);
   }
-  EXPECT_TRUE(lost.empty()) << [&] {
+  std::string Lost() const {
     std::string all;
-    for (const std::string& l : lost) all += l + "\n";
+    for (const std::string& l : mLost) all += l + "\n";
     return all;
-  }();
+  }
 
-  kill(program, SIGKILL);
-  waitpid(program, nullptr, 0);
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
+  // Pulls the Frame menu down and chooses Delay… (every frame selected first, so that it is on);
+  // true once the dialog is in front.
+  bool OpenDelayDialog() {
+    X(Key("ctrl+a"));
+    if (!X(ClickFrameTitle()) || !ExpectOpened("Frame menu for Delay", -1)) return false;
+    return X(ClickDelayItem()) && FrontIs("Frame Delay");
+  }
+
+  static constexpr int kRounds = 15;
+  Point mFrameTitle{};
+  Point mDelayItem{};
+  std::unique_ptr<VirtualDisplay> mDisplay;
+  std::string mHome;
+  std::unique_ptr<Session> mSession;
+  fs::path mStateFile;
+  pid_t mProgram = -1;
+  int mMenus = 0;
+  std::vector<std::string> mLost;
+};
+
+// Escape closes the open menu; the click right after it opens the menu again.
+TEST_F(ClickRightAfterXTest, EscapeClosedAMenu) {
+  EXPECT_EQ(RunTool(mDisplay->Name(), {"xdotool", "search", "--onlyvisible", "--class", "^Kinoloop$"}), 0)
+      << "the window's class is not Kinoloop";
+  ASSERT_TRUE(X(ClickFrameTitle()));
+  ASSERT_TRUE(ExpectOpened("first click", 0));
+  for (int i = 0; i < kRounds; ++i) {
+    X(Then(Key("Escape"), ClickFrameTitle()));
+    ExpectOpened("after Escape on a menu", i);
+  }
+  EXPECT_TRUE(mLost.empty()) << Lost();
+}
+
+// The Delay dialog, closed by Return (OK) or Escape (Cancel), and at once a click on a menu title.
+TEST_F(ClickRightAfterXTest, TheDelayDialogClosed) {
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_TRUE(OpenDelayDialog()) << "round " << i << ": " << State();
+    X(Then(Key(i % 2 ? "Escape" : "Return"), ClickFrameTitle()));
+    ExpectOpened(i % 2 ? "after Escape closed the Delay dialog" : "after Return closed the Delay dialog", i);
+    X(Key("Escape"));
+    ASSERT_TRUE(FrontIs("walk.gif")) << State();
+  }
+  EXPECT_TRUE(mLost.empty()) << Lost();
+}
+
+// The question asked before closing a changed document, cancelled, and at once a click.
+TEST_F(ClickRightAfterXTest, AnAlertWasDismissed) {
+  ASSERT_TRUE(OpenDelayDialog());
+  X({"key", "--delay", "100", "ctrl+a", "2", "5", "Return"});
+  ASSERT_TRUE(WaitFor([](const std::string& st) { return StateNumber(st, "modified") == 1; })) << State();
+  for (int i = 0; i < kRounds; ++i) {
+    X(Key("ctrl+w"));
+    ASSERT_TRUE(FrontIs("")) << "round " << i << ": no question showed; " << State();
+    X(Then(Key("Escape"), ClickFrameTitle()));
+    ExpectOpened("after the close question was cancelled", i);
+    X(Key("Escape"));
+    ASSERT_TRUE(FrontIs("walk.gif")) << State();
+  }
+  EXPECT_TRUE(mLost.empty()) << Lost();
+}
+
+// The chooser's Return opens a document, and the click that follows at once comes after it opened.
+TEST_F(ClickRightAfterXTest, ADocumentFinishedOpening) {
+  for (int i = 0; i < kRounds; ++i) {
+    X(Key("ctrl+o"));
+    ASSERT_TRUE(FrontIs("Kinoloop")) << "round " << i << ": " << State();
+    X({"key", "Tab", "ctrl+a"});
+    X({"type", mSession->gif.string()});
+    X(Then(Key("Return"), ClickFrameTitle()));
+    ExpectOpened("after a document opened", i);
+    X(Key("Escape"));
+    ASSERT_TRUE(WaitFor([](const std::string& st) { return st.find("docs=2 ") != std::string::npos; })) << State();
+    X(Key("ctrl+w"));
+    ASSERT_TRUE(WaitFor([](const std::string& st) { return st.find("docs=1 ") != std::string::npos; })) << State();
+  }
+  EXPECT_TRUE(mLost.empty()) << Lost();
+}
+
+// Keys typed the moment the Delay dialog shows, all in one burst, reach its field and its OK.
+TEST_F(ClickRightAfterXTest, TheDelayDialogTakesKeysTypedTheMomentItShows) {
+  X(Key("ctrl+a"));
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string delay = std::to_string(20 + i);
+    ASSERT_TRUE(X(ClickFrameTitle()) && ExpectOpened("Frame menu for Delay", i));
+    X(Then(ClickDelayItem(), {"key", "ctrl+a", delay.substr(0, 1), delay.substr(1, 1), "Return"}));
+    EXPECT_TRUE(WaitFor([&](const std::string& st) {
+      return StateNumber(st, "delay") == 20 + i && st.find("front=walk.gif\n") != std::string::npos;
+    })) << "round " << i << ": the keys did not all count; " << State();
+    if (!FrontIs("walk.gif")) X(Key("Escape"));
+  }
 }
 
 }  // namespace

@@ -296,4 +296,38 @@ TEST_F(EventsTest, ANewHostStartsWithAnEmptyQueue) {
   EXPECT_FALSE(EventAvail(everyEvent, &e));
 }
 
+// Input made before a progress window came up waits, still pending at the host or already queued,
+// until the window goes; what came while it was up is the window's, and the rest comes back first,
+// in order, where it was made. Nested runs give it back only at the outermost end.
+TEST_F(EventsTest, InputSetAsideComesBackFirstAndInOrder) {
+  mHost->PostMouseDown(30, 40);
+  EventRecord e;
+  ASSERT_TRUE(EventAvail(mDownMask, &e));  // the press is queued, the rest still at the host
+  mHost->PostMouseUp(30, 40);
+  mHost->PostKey("k");
+  PostEvent(osEvt, UInt32(suspendResumeMessage) << 24);
+
+  SetAsideQueuedInput();
+  SetAsideQueuedInput();
+  mHost->PostKey("p");  // typed while the window is up: the window's
+  ASSERT_TRUE(GetNextEvent(everyEvent, &e));
+  EXPECT_EQ(e.what, osEvt) << "only mouse and key events are set aside";
+  ASSERT_TRUE(GetNextEvent(keyDownMask, &e));
+  EXPECT_EQ(char(e.message & charCodeMask), 'p');
+  RestoreSetAsideInput();
+  EXPECT_FALSE(GetNextEvent(mDownMask | keyDownMask, &e)) << "an inner restore gives nothing back";
+  RestoreSetAsideInput();
+  RestoreSetAsideInput();  // one too many does nothing
+
+  ASSERT_TRUE(GetNextEvent(everyEvent & ~updateMask & ~activMask, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(e.where.h, 30);
+  EXPECT_EQ(e.where.v, 40);
+  ASSERT_TRUE(GetNextEvent(everyEvent & ~updateMask & ~activMask, &e));
+  EXPECT_EQ(e.what, mouseUp);
+  ASSERT_TRUE(GetNextEvent(everyEvent & ~updateMask & ~activMask, &e));
+  EXPECT_EQ(e.what, keyDown);
+  EXPECT_EQ(char(e.message & charCodeMask), 'k');
+}
+
 }  // namespace
