@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Include cycles among the application's classes.
+
+A class is a header and its source of the same name (CGIFDoc.h + CGIFDoc.cpp, and any
+CGIFDocSomething.cpp that includes CGIFDoc.h first and has no header of its own). Class A depends on
+class B when A's header or sources include B's header. Prints the strongly connected groups of more
+than one class, largest first, with the folders they span.
+
+  include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free]
+
+--max-cycle N   exit 1 when the largest group has more than N classes
+--actions-free  exit 1 when a group holds a class of application/actions
+"""
+
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"(application/[^"]+\.h)"', re.M)
+
+
+def classes(tree):
+    """{class name: (folder, [files])} of application/."""
+    root = os.path.join(tree, "application")
+    headers = {}
+    sources = []
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.relpath(os.path.join(folder, name), tree)
+            stem, ext = os.path.splitext(name)
+            if ext == ".h":
+                headers[stem] = path
+            elif ext == ".cpp":
+                sources.append(path)
+    members = {stem: [path] for stem, path in headers.items()}
+    for path in sources:
+        stem = os.path.splitext(os.path.basename(path))[0]
+        if stem in members:
+            members[stem].append(path)
+            continue
+        # A source without a header of its own belongs to the class whose header it includes first.
+        with open(os.path.join(tree, path), encoding="utf-8") as f:
+            first = INCLUDE.search(f.read())
+        owner = os.path.splitext(os.path.basename(first.group(1)))[0] if first else stem
+        members.setdefault(owner, []).append(path)
+    return members
+
+
+def graph(tree, members):
+    by_header = {}
+    for name, files in members.items():
+        for path in files:
+            if path.endswith(".h"):
+                by_header[path] = name
+    edges = {name: set() for name in members}
+    for name, files in members.items():
+        for path in files:
+            with open(os.path.join(tree, path), encoding="utf-8") as f:
+                for included in INCLUDE.findall(f.read()):
+                    target = by_header.get(included)
+                    if target is not None and target != name:
+                        edges[name].add(target)
+    return edges
+
+
+def strongly_connected(edges):
+    """Tarjan's algorithm, iterative."""
+    index = {}
+    low = {}
+    on_stack = set()
+    stack = []
+    groups = []
+    counter = 0
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges[start])))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, children = work[-1]
+            advanced = False
+            for child in children:
+                if child not in index:
+                    index[child] = low[child] = counter
+                    counter += 1
+                    stack.append(child)
+                    on_stack.add(child)
+                    work.append((child, iter(sorted(edges[child]))))
+                    advanced = True
+                    break
+                if child in on_stack:
+                    low[node] = min(low[node], index[child])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                parent = work[-1][0]
+                low[parent] = min(low[parent], low[node])
+            if low[node] == index[node]:
+                group = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.append(member)
+                    if member == node:
+                        break
+                groups.append(sorted(group))
+    return groups
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tree", default=os.path.join(os.path.dirname(__file__), ".."))
+    parser.add_argument("--max-cycle", type=int)
+    parser.add_argument("--actions-free", action="store_true")
+    args = parser.parse_args()
+
+    members = classes(args.tree)
+    edges = graph(args.tree, members)
+    groups = sorted((g for g in strongly_connected(edges) if len(g) > 1), key=len, reverse=True)
+    folder = {name: os.path.basename(os.path.dirname(files[0])) for name, files in members.items()}
+    for group in groups:
+        spans = sorted({folder[name] for name in group})
+        print(f"{len(group)} classes ({', '.join(spans)}): {' '.join(group)}")
+    if not groups:
+        print("no include cycle")
+
+    failed = False
+    largest = len(groups[0]) if groups else 0
+    if args.max_cycle is not None and largest > args.max_cycle:
+        print(f"the largest cycle has {largest} classes; at most {args.max_cycle} allowed", file=sys.stderr)
+        failed = True
+    if args.actions_free:
+        for group in groups:
+            through = [name for name in group if folder[name] == "actions"]
+            if through:
+                print(f"a cycle runs through the actions: {' '.join(through)}", file=sys.stderr)
+                failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
