@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "application/LayoutTestSupport.h"
+#include "application/app/KLMessages.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LCaption.h"
 #include "platform/framework/LDialogBox.h"
@@ -122,24 +123,24 @@ const std::vector<Layout>& Layouts() {
     all.push_back({1,
                    {{2, 0, Is::kScroller},
                     {3, 2, Is::kView},
-                    {8, 2, Is::kControl, 1036},
-                    {9, 2, Is::kControl, 1035},
-                    {10, 2, Is::kControl, 1037},
-                    {4, 0, Is::kControl, 1020},
-                    {6, 0, Is::kControl, 1021},
-                    {7, 0, Is::kControl, 1023},
-                    {11, 0, Is::kControl, 1024},
-                    {5, 0, Is::kControl, 1034},
-                    {12, 0, Is::kControl, 1038},
+                    {8, 2, Is::kControl, msg_KLOnionPrevious},
+                    {9, 2, Is::kControl, msg_KLOnionNone},
+                    {10, 2, Is::kControl, msg_KLOnionNext},
+                    {4, 0, Is::kControl, msg_KLPlayPause},
+                    {6, 0, Is::kControl, msg_KLStop},
+                    {7, 0, Is::kControl, msg_KLPreviousFrame},
+                    {11, 0, Is::kControl, msg_KLNextFrame},
+                    {5, 0, Is::kControl, msg_KLFrameSliderMoved},
+                    {12, 0, Is::kControl, msg_KLTransferRate},
                     {13, 0, Is::kCaption}}});
     Layout tools{2, {}};
     for (PaneIDT tool = 11; tool <= 17; ++tool) tools.panes.push_back({tool, 0, Is::kControl, MessageT(1000 + tool)});
     all.push_back(tools);
     all.push_back({3,
                    {{1, 0, Is::kControl},
-                    {2, 0, Is::kControl, 20001},
-                    {4, 0, Is::kControl, 20005},
-                    {6, 0, Is::kControl, 20002},
+                    {2, 0, Is::kControl, msg_KLLogicalSizeButton},
+                    {4, 0, Is::kControl, msg_KLDeleteFramesButton},
+                    {6, 0, Is::kControl, msg_KLLoopingButton},
                     {7, 0, Is::kCaption},
                     {8, 0, Is::kControl},
                     {5, 0, Is::kScroller},
