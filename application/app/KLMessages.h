@@ -41,6 +41,10 @@ inline constexpr MessageT msg_RedChanged = 6000;
 inline constexpr MessageT msg_GreenChanged = 6001;
 inline constexpr MessageT msg_BlueChanged = 6002;
 
+// ---- The option dialogs
+// A radio button that enables or disables other controls of its dialog was switched.
+inline constexpr MessageT msg_RadioChanged = 203;
+
 // ---- The canvas to its attachments (the parameter is the canvas unless said)
 // False from any attachment: the background colour is not painted before the frame.
 inline constexpr MessageT msg_KLFrameViewErase = 30000;

@@ -14,6 +14,9 @@
 
 #include "application/LayoutTestSupport.h"
 #include "application/app/KLMessages.h"
+#include "application/windows/CBackgndWindow.h"
+#include "application/windows/CPaletteWindow.h"
+#include "application/windows/CToolWindow.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LCaption.h"
 #include "platform/framework/LDialogBox.h"
@@ -134,7 +137,8 @@ const std::vector<Layout>& Layouts() {
                     {12, 0, Is::kControl, msg_KLTransferRate},
                     {13, 0, Is::kCaption}}});
     Layout tools{2, {}};
-    for (PaneIDT tool = 11; tool <= 17; ++tool) tools.panes.push_back({tool, 0, Is::kControl, MessageT(1000 + tool)});
+    for (PaneIDT tool = 11; tool <= 17; ++tool)
+      tools.panes.push_back({tool, 0, Is::kControl, MessageT(CToolWindow::kToolMessageBase + tool)});
     all.push_back(tools);
     all.push_back({3,
                    {{1, 0, Is::kControl},
@@ -145,13 +149,13 @@ const std::vector<Layout>& Layouts() {
                     {8, 0, Is::kControl},
                     {5, 0, Is::kScroller},
                     {2, 5, Is::kView}}});
-    all.push_back({4, std::vector<Pane>{{10, 0, Is::kControl, 1039},
+    all.push_back({4, std::vector<Pane>{{10, 0, Is::kControl, CPaletteWindow::msg_ZoomToggle},
                                         {11, 0, Is::kControl},
-                                        {30, 0, Is::kControl, 4030},
-                                        {31, 0, Is::kControl, 4031},
-                                        {32, 0, Is::kControl, 4032}} +
+                                        {30, 0, Is::kControl, CPaletteWindow::msg_OnlyTransparent},
+                                        {31, 0, Is::kControl, CPaletteWindow::msg_AddTransparent},
+                                        {32, 0, Is::kControl, CPaletteWindow::msg_RemoveTransparent}} +
                           ColourPanes(0)});
-    all.push_back({6, std::vector<Pane>{{50, 0, Is::kControl, 6009}} + ColourPanes(0)});
+    all.push_back({6, std::vector<Pane>{{50, 0, Is::kControl, CBackgndWindow::msg_PopupChoice}} + ColourPanes(0)});
     std::vector<Pane> prefs = {{1, 0, Is::kControl, 900}, {2, 0, Is::kControl, 901}, {7, 0, Is::kControl}};
     for (PaneIDT page = 3; page <= 6; ++page) prefs.push_back({page, 0, Is::kView});
     for (PaneIDT box : {311, 312, 313, 314}) prefs.push_back({box, 3, Is::kControl});
