@@ -39,7 +39,7 @@ inline constexpr CommandT cmd_KLReservedCurrentFrame3 = 8056;
 // Asks for an angle (preset 45) and makes nothing of it: no action rotates frames yet.
 inline constexpr CommandT cmd_KLRotate = 8057;
 
-// Playback and the current frame.
+// Playback, the current frame and the view.
 inline constexpr CommandT cmd_KLPlayStop = 8070;  // item named "Play Animation" / "Stop Animation"
 inline constexpr CommandT cmd_KLPause = 8071;     // item named "Pause Animation" / "Unpause Animation"
 inline constexpr CommandT cmd_KLFirstFrame = 8072;

@@ -1,8 +1,9 @@
 #pragma once
-// Every message number that the documents, their windows, the floating windows and the canvas
-// broadcast to one another. The view resources carry the numbers their controls send; the
-// parameter is a pointer unless said. The messages of one dialog's own controls stay with that
-// dialog; the framework's (msg_Click, msg_OK …) keep their framework names.
+// Every message number that the documents, their windows, the floating windows, the canvas and the
+// option dialogs broadcast to one another. The view resources carry the numbers their controls
+// send; the parameter is a pointer unless said. A message that only one window or dialog hears
+// from its own controls is named in that class (CPaletteWindow, CBackgndWindow, CToolWindow, the
+// dialogs); the framework's (msg_Click, msg_OK …) keep their framework names.
 
 #include "platform/framework/FrameworkTypes.h"
 
