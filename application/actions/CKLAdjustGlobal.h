@@ -8,7 +8,6 @@
 
 class CKLAdjustGlobal : public CKLPaletteModify {
  public:
-  static constexpr CommandT kCommand = 9022;
   static constexpr short kItem = 36;
 
   CKLAdjustGlobal(short stringListID, short item, CGIFDoc* doc);

@@ -8,7 +8,6 @@
 
 class CKLCollapsePalettes : public CQvKLAction {
  public:
-  static constexpr CommandT kCommand = 9025;
   static constexpr short kItem = 42;
 
   CKLCollapsePalettes(short stringListID, short item, CGIFDoc* doc);

@@ -7,7 +7,6 @@
 
 class CKLForceGlobal : public CKLPaletteModify {
  public:
-  static constexpr CommandT kCommand = 9023;
   static constexpr short kItem = 37;
 
   // With reduce set at most colours entries (1 to 256, else 21) are used per frame. An animation

@@ -9,7 +9,6 @@
 
 class CKLLoadGlobalPalette : public CQvKLAction {
  public:
-  static constexpr CommandT kCommand = 9024;
   static constexpr short kItem = 41;
 
   CKLLoadGlobalPalette(short stringListID, short item, CGIFDoc* doc);

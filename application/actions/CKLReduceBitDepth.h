@@ -8,7 +8,6 @@
 
 class CKLReduceBitDepth : public CKLPaletteModify {
  public:
-  static constexpr CommandT kCommand = 9021;
   static constexpr short kItem = 34;
 
   // colours: 1 to 256 (21 otherwise).

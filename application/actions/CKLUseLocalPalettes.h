@@ -6,7 +6,6 @@
 
 class CKLUseLocalPalettes : public CKLPaletteModify {
  public:
-  static constexpr CommandT kCommand = 9020;
   static constexpr short kItem = 33;
 
   CKLUseLocalPalettes(short stringListID, short item, CGIFDoc* doc);

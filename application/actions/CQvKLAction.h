@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "application/app/KLMessages.h"
 #include "platform/framework/LAction.h"
 #include "qvcode2/base/QvGeometry.h"
 #include "qvcode2/base/QvList.h"
@@ -28,11 +29,6 @@ class QvGIFFrame;
 class QvGIFFrameInfo;
 class QvImage;
 class QvImgFmtGlobalInfo;
-
-// Sent to the frames window: every thumbnail of the animation in the parameter is rendered again.
-inline constexpr MessageT msg_KLRegenThumbnails = 1032;
-// Sent to the background-colour window with a pointer to the shown document's colour.
-inline constexpr MessageT msg_KLBackgroundColor = 13235;
 
 class CQvKLAction : public LAction {
  public:

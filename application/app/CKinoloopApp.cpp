@@ -4,11 +4,12 @@
 #include "application/app/CKinoloopApp.h"
 
 #include <array>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "application/KlNavFilters.h"
 #include "application/app/CKLClipboard.h"
+#include "application/app/KLCommands.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -73,7 +74,6 @@ namespace {
 // Shared by every document's canvas; lives as long as the program.
 CKLFrameViewDAndD sFrameVDAndD;
 
-constexpr CommandT kBackgroundColourCommand = 10000;
 constexpr ResIDT kToolsWindowID = 2;
 constexpr ResIDT kFramesWindowID = 3;
 constexpr ResIDT kPaletteWindowID = 4;
@@ -235,7 +235,7 @@ void CKinoloopApp::Initialize() {
     mPaletteWindow = MakeFloatingWindow<CPaletteWindow>(kPaletteWindowID, this);
     JqDebug("bg color window");
     mBackgndWindow = MakeFloatingWindow<CBackgndWindow>(kBackgndWindowID, this);
-    mBackgndWindow->SetUpdateCmd(kBackgroundColourCommand);
+    mBackgndWindow->SetUpdateCmd(cmd_KLSetBackgroundColor);
     mBackgndWindow->BuildPopupMenu();
 
     JqDebug("frames window active scroller");

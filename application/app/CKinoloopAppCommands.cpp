@@ -6,6 +6,7 @@
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLAboutBox.h"
+#include "application/app/KLCommands.h"
 #include "application/app/QvHandleError.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr CommandT kPreferencesCommand = 8099;
-
 // The show/hide commands of the floating windows, with their menu texts while shown and hidden.
 struct FloatingWindowCommand {
   CommandT command;
@@ -36,10 +35,10 @@ struct FloatingWindowCommand {
   const char* showText;
 };
 constexpr FloatingWindowCommand kFloatingWindowCommands[] = {
-    {8001, "Hide Tools", "Show Tools"},
-    {8002, "Hide Frames", "Show Frames"},
-    {8003, "Hide Palette", "Show Palette"},
-    {8004, "Hide Background", "Show Background"},
+    {cmd_KLToolsWindow, "Hide Tools", "Show Tools"},
+    {cmd_KLFramesWindow, "Hide Frames", "Show Frames"},
+    {cmd_KLPaletteWindow, "Hide Palette", "Show Palette"},
+    {cmd_KLBackgroundWindow, "Hide Background", "Show Background"},
 };
 
 const FloatingWindowCommand* FindFloatingWindowCommand(CommandT command) {
@@ -66,10 +65,10 @@ LDocument* DocumentOf(LWindow* window) {
 
 LWindow* CKinoloopApp::FloatingWindowFor(CommandT command) {
   switch (command) {
-    case 8001: return mToolWindow;
-    case 8002: return mFramesWindow;
-    case 8003: return mPaletteWindow;
-    case 8004: return mBackgndWindow;
+    case cmd_KLToolsWindow: return mToolWindow;
+    case cmd_KLFramesWindow: return mFramesWindow;
+    case cmd_KLPaletteWindow: return mPaletteWindow;
+    case cmd_KLBackgroundWindow: return mBackgndWindow;
     default: return nullptr;
   }
 }
@@ -89,7 +88,7 @@ Boolean CKinoloopApp::ObeyCommand(CommandT command, void* ioParam) {
   switch (command) {
     case cmd_About: DoAbout(); return true;
     case cmd_Preferences:
-    case kPreferencesCommand: DoPreferences(); return true;
+    case cmd_KLPreferences: DoPreferences(); return true;
     case cmd_Close: {
       // Close is enabled by the front regular window, so it closes that window's document; the
       // document the frames window shows may be another one behind it.
@@ -114,7 +113,7 @@ void CKinoloopApp::FindCommandStatus(CommandT command, Boolean& outEnabled, Bool
   switch (command) {
     case cmd_New:
     case cmd_Preferences:
-    case kPreferencesCommand: outEnabled = true; return;
+    case cmd_KLPreferences: outEnabled = true; return;
     case cmd_Close: outEnabled = UDesktop::FetchTopRegular() != nullptr; return;
     default: LDocApplication::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
   }

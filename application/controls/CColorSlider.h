@@ -10,12 +10,11 @@
 
 #include <memory>
 
+#include "application/app/KLMessages.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LGWorld.h"
 #include "platform/framework/LListener.h"
 #include "qvcode2/base/QvGeometry.h"
-
-enum : MessageT { msg_RedChanged = 6000, msg_GreenChanged = 6001, msg_BlueChanged = 6002 };
 
 // Each 8-bit component c becomes the 16-bit c × 257.
 void QvToAppleRGB(QvRGBColor color, RGBColor& outColor);

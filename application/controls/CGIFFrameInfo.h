@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "application/app/KLMessages.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
 #include "platform/framework/LView.h"
@@ -13,9 +14,6 @@
 
 class CGIFDoc;
 class QvGIFFrameInfo;
-
-// A row's current-frame button was clicked: the list makes that frame current.
-inline constexpr MessageT msg_KLRowCurrentFrame = 1033;
 
 class CGIFFrameInfo : public LView, public LListener, public LBroadcaster {
  public:

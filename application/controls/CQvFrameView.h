@@ -12,6 +12,7 @@
 // (the view's image, the logical screen at the magnification). An image narrower or shorter than
 // the canvas is shown centred: local coordinates then carry a slack of half the difference.
 
+#include "application/app/KLMessages.h"
 #include "application/controls/CQvToolManager.h"
 #include "platform/framework/LDragAndDrop.h"
 #include "platform/framework/LView.h"
@@ -22,24 +23,6 @@
 class LGWorld;
 class QvAnimation;
 class QvGIFFrame;
-
-// Messages the canvas sends its attachments; the parameter is the canvas unless said otherwise.
-// False from any attachment: the background colour is not painted before the frame.
-inline constexpr MessageT msg_KLFrameViewErase = 30000;
-// False: no corner marks.
-inline constexpr MessageT msg_KLFrameViewCorners = 30001;
-// A drag of the frame starts (sent by the move tool); a FrameViewDragInfo with the mouse-down.
-inline constexpr MessageT msg_KLFrameViewDragStart = 30002;
-// A drop on the canvas; a FrameViewDragInfo.
-inline constexpr MessageT msg_KLFrameViewDragReceive = 30003;
-// Whether a dragged item may drop; a FrameViewDragInfo whose acceptable byte an attachment sets.
-inline constexpr MessageT msg_KLFrameViewItemAcceptable = 30004;
-// Before the current frame changes; false refuses the change.
-inline constexpr MessageT msg_KLFrameChanging = 30005;
-// False: the frame is drawn without onion skin.
-inline constexpr MessageT msg_KLFrameViewOnionSkin = 30006;
-// The frame is in the offscreen, which is still the current port.
-inline constexpr MessageT msg_KLFrameViewDrawn = 1050;
 
 class CQvFrameView;
 

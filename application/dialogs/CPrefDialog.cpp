@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLMessages.h"
 #include "application/app/KLSavedPalettes.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CSwatch.h"
@@ -56,8 +57,6 @@ constexpr MessageT msg_DitherNumber = 2500;
 constexpr MessageT msg_DitherSlider = 2501;
 constexpr MessageT msg_LocalPalettes = 2502;
 constexpr MessageT msg_GlobalPalette = 2503;
-constexpr MessageT msg_ColourFirst = 6000;
-constexpr MessageT msg_ColourLast = 6002;
 
 bool AtEnd(const SPrefDialogRow& row) { return row.pane == u32(-1); }
 
@@ -159,7 +158,7 @@ void CPrefDialog::ListenToMessage(MessageT message, void* ioParam) {
     if (number && slider) number->SetValue(slider->GetValue() + kDitherShown);
   } else if (message == msg_LocalPalettes || message == msg_GlobalPalette) {
     if (ioParam != nullptr && *static_cast<SInt32*>(ioParam) != 0) ShowPalettePair(message == msg_LocalPalettes);
-  } else if (message >= msg_ColourFirst && message <= msg_ColourLast) {
+  } else if (message >= msg_RedChanged && message <= msg_BlueChanged) {
     ShowColour();
   } else if (message == msg_PrefPage) {
     if (mPagePopup == nullptr) return;

@@ -5,6 +5,7 @@
 
 #include "application/actions/CKLOffsetPos.h"
 #include "application/actions/CKLSetPos.h"
+#include "application/app/KLMessages.h"
 #include "application/dialogs/KLOptionDialog.h"
 #include "application/dialogs/QvAlertString.h"
 #include "platform/framework/LCommander.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum : MessageT { msg_RadioChanged = 203, msg_ReduceBox = 5000 };
+enum : MessageT { msg_ReduceBox = 5000 };
 
 constexpr i64 kMaxCount = 32767;
 constexpr i64 kMaxU16 = 65535;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "application/app/KLMessages.h"
 #include "application/app/KLSavedPalettes.h"
 #include "application/controls/CQvPalette.h"
 #include "application/dialogs/KLChoosePaletteFile.h"
@@ -315,7 +316,7 @@ bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, KLPaletteOptions& opti
       break;
     }
     switch (message) {
-      case kRadioMessage: {
+      case msg_RadioChanged: {
         QvKLQuantOpHandleWhichPal(dialog);
         const bool otherOn = IsOn(dialog, kOtherRadio);
         if (otherOn && !otherWasOn && !otherField.IsTarget()) {

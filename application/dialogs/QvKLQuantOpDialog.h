@@ -40,7 +40,6 @@ inline constexpr PaneIDT kLoadButton = 32;
 inline constexpr PaneIDT kRequantiseBox = 33;
 inline constexpr PaneIDT kDeleteButton = 34;
 
-inline constexpr MessageT kRadioMessage = 203;
 inline constexpr MessageT kAmountControlMessage = 12023;
 inline constexpr MessageT kDitherBoxMessage = 12024;
 inline constexpr MessageT kAmountFieldMessage = 12025;

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "application/app/KLMessages.h"
 #include "application/controls/CAlphaAttachment.h"
 #include "application/controls/CCommandAttach.h"
 #include "application/controls/CCropAttachment.h"
@@ -46,18 +47,6 @@ struct KLSetFrameRecord {
   u32 sender;
   u32* frameIndex;
 };
-
-// Messages of the document window's controls to the document; the frame slider sends 1034 with a
-// pointer to its value, the transfer-rate pop-up 1038 with a pointer to its value (the item).
-inline constexpr MessageT msg_KLPlayPause = 1020;
-inline constexpr MessageT msg_KLStop = 1021;
-inline constexpr MessageT msg_KLPreviousFrame = 1023;
-inline constexpr MessageT msg_KLNextFrame = 1024;
-inline constexpr MessageT msg_KLFrameSliderMoved = 1034;
-inline constexpr MessageT msg_KLOnionNone = 1035;
-inline constexpr MessageT msg_KLOnionPrevious = 1036;
-inline constexpr MessageT msg_KLOnionNext = 1037;
-inline constexpr MessageT msg_KLTransferRate = 1038;
 
 // The effect dialog for that many source images (previews of width x height images), then the
 // number of frames, proposing the last count accepted. True with the effect description (the

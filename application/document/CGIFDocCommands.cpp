@@ -42,9 +42,9 @@
 #include "application/actions/CQvNudgeAction.h"
 #include "application/actions/CResizeAction.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CQvFrameView.h"
-#include "application/controls/KLToolCommands.h"
 #include "application/dialogs/QvKLFrameDialogs.h"
 #include "application/dialogs/QvKLLogScrSizeDialog.h"
 #include "application/dialogs/QvNumberDialog.h"
@@ -62,62 +62,6 @@
 #include "qvcode2/image/QvImage.h"
 
 namespace {
-
-// Command numbers of the table beyond the framework's own.
-enum : CommandT {
-  kCmdPrintOne = 17,
-  kCmdDeselectAll = 8049,
-  kCmdResize = 8050,
-  kCmdCropByDialog = 8051,
-  kCmdFlipHorizontal = 8052,
-  kCmdFlipVertical = 8053,
-  kCmdRotate = 8057,
-  kCmdPlayStop = 8070,
-  kCmdPause = 8071,
-  kCmdFirstFrame = 8072,
-  kCmdLastFrame = 8073,
-  kCmdGoToFrame = 8074,
-  kCmdFlipSelectedHorizontal = 8075,
-  kCmdFlipSelectedVertical = 8076,
-  kCmdOnionNext = 8077,
-  kCmdOnionPrevious = 8078,
-  kCmdOnionOff = 8079,
-  kCmdNextFrame = 8081,
-  kCmdPreviousFrame = 8082,
-  kCmdTransition = 8083,
-  kCmdLooping = 8085,
-  kCmdLogicalScreenSize = 8086,
-  kCmdDelay = 8087,
-  kCmdDisposal = 8088,
-  kCmdInterlace = 8089,
-  kCmdRemoveTransparency = 8092,
-  kCmdImportGIF = 8094,
-  kCmdImportFile = 8095,
-  kCmdImportMultiple = 8096,
-  kCmdImportQuickTime = 8097,
-  kCmdImportPICS = 8098,
-  kCmdPreferencesToo = 8099,
-  kCmdExport = 8101,
-  kCmdAlignLeft = 9001,
-  kCmdAlignRight = 9002,
-  kCmdAlignTop = 9003,
-  kCmdAlignBottom = 9004,
-  kCmdCenterHoriz = 9005,
-  kCmdCenterVert = 9006,
-  kCmdSetPos = 9007,
-  kCmdSetHorizPos = 9008,
-  kCmdSetVertPos = 9009,
-  kCmdOffset = 9010,
-  kCmdUseLocalPalettes = 9020,
-  kCmdReduceBitDepth = 9021,
-  kCmdAdjustGlobal = 9022,
-  kCmdForceGlobal = 9023,
-  kCmdLoadGlobalPalette = 9024,
-  kCmdCollapsePalettes = 9025,
-  kCmdSetBackgroundColor = 10000,
-  kCmdZoomIn = 12006,
-  kCmdZoomOut = 12007,
-};
 
 constexpr short kStrings = CQvKLAction::kActionStringsID;
 constexpr i8 kDeleteKey = 8;
@@ -218,14 +162,14 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
     }
     case cmd_Revert:
     case cmd_Print:
-    case kCmdPrintOne: break;
+    case cmd_KLPrintOne: break;
 
     case cmd_Cut: Cut(); break;
     case cmd_Copy: Copy(); break;
     case cmd_Paste: Paste(); break;
     case cmd_Clear: action = Made(new (std::nothrow) CQvKLDelete(kStrings, CQvKLDelete::kClearItem, 0, this)); break;
     case cmd_SelectAll:
-    case kCmdDeselectAll:
+    case cmd_KLDeselectAll:
       if (command == cmd_SelectAll) {
         animation.SelectAll();
       } else {
@@ -234,7 +178,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       CKinoloopApp::GetFramesWindow()->Draw(nullptr);
       break;
 
-    case kCmdResize: {
+    case cmd_KLResize: {
       if (animation.GetCount() == 0) break;
       const QvGIFFrameInfo* record = RecordOf(animation.GetFrame(GetCurrentFrame()));
       u32 width = record != nullptr ? record->mWidth : 0;
@@ -243,7 +187,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CResizeAction(0, this, long(width), long(height)));
       break;
     }
-    case kCmdCropByDialog: {
+    case cmd_KLCropByDialog: {
       if (animation.GetCount() == 0) break;
       QvImage* frame = animation.GetFrame(GetCurrentFrame());
       const QvGIFFrameInfo* record = RecordOf(frame);
@@ -255,33 +199,33 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       KLCropMarquee::Get().InvalidateCropRect();
       break;
     }
-    case kCmdFlipHorizontal:
-    case kCmdFlipVertical:
+    case cmd_KLFlipHorizontal:
+    case cmd_KLFlipVertical:
       action = Made(new (std::nothrow)
                         CKLFlipImage(kStrings, CKLFlipImage::kItem, 0, this,
-                                     command == kCmdFlipHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
+                                     command == cmd_KLFlipHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
       break;
-    case kCmdFlipSelectedHorizontal:
-    case kCmdFlipSelectedVertical:
-      action = Made(new (std::nothrow)
-                        CKLFlipFrames(kStrings, CKLFlipImage::kItem, 0, this,
-                                      command == kCmdFlipSelectedHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
+    case cmd_KLFlipSelectedHorizontal:
+    case cmd_KLFlipSelectedVertical:
+      action = Made(new (std::nothrow) CKLFlipFrames(
+          kStrings, CKLFlipImage::kItem, 0, this,
+          command == cmd_KLFlipSelectedHorizontal ? kQvKLFlipHorizontal : kQvKLFlipVertical));
       break;
-    case kCmdRotate: {
+    case cmd_KLRotate: {
       // Asked, but no frame turns yet.
       float angle = kRotatePreset;
       QvKLRotateDialog(angle);
       break;
     }
 
-    case kCmdPlayStop: ListenToMessage(IsPlaying() ? msg_KLStop : msg_KLPlayPause, nullptr); break;
-    case kCmdPause: ListenToMessage(msg_KLPlayPause, nullptr); break;
-    case kCmdFirstFrame: SetFrameFromPlayback(0); break;
+    case cmd_KLPlayStop: ListenToMessage(IsPlaying() ? msg_KLStop : msg_KLPlayPause, nullptr); break;
+    case cmd_KLPause: ListenToMessage(msg_KLPlayPause, nullptr); break;
+    case cmd_KLFirstFrame: SetFrameFromPlayback(0); break;
     // Not clamped: the status keeps these off at the ends, and an index past the frames moves none.
-    case kCmdLastFrame: SetFrameFromPlayback(animation.GetCount() - 1); break;
-    case kCmdNextFrame: SetFrameFromPlayback(GetCurrentFrame() + 1); break;
-    case kCmdPreviousFrame: SetFrameFromPlayback(GetCurrentFrame() - 1); break;
-    case kCmdGoToFrame: {
+    case cmd_KLLastFrame: SetFrameFromPlayback(animation.GetCount() - 1); break;
+    case cmd_KLNextFrame: SetFrameFromPlayback(GetCurrentFrame() + 1); break;
+    case cmd_KLPreviousFrame: SetFrameFromPlayback(GetCurrentFrame() - 1); break;
+    case cmd_KLGoToFrame: {
       const u32 count = animation.GetCount();
       const std::string prompt = "Please enter a frame # from 1 to " + std::to_string(count);
       i32 value = 1;
@@ -290,12 +234,12 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       }
       break;
     }
-    case kCmdOnionNext: SetOnionSkinningMode(1); break;
-    case kCmdOnionPrevious: SetOnionSkinningMode(2); break;
-    case kCmdOnionOff: SetOnionSkinningMode(0); break;
-    case kCmdTransition: DoTransition(); break;
+    case cmd_KLOnionNext: SetOnionSkinningMode(1); break;
+    case cmd_KLOnionPrevious: SetOnionSkinningMode(2); break;
+    case cmd_KLOnionOff: SetOnionSkinningMode(0); break;
+    case cmd_KLTransition: DoTransition(); break;
 
-    case kCmdLooping: {
+    case cmd_KLLooping: {
       const QvGIFGlobalInfo& global = GlobalRecordOf(animation);
       QvLoopSetting setting = kQvLoopOnce;
       u16 count = 1;
@@ -309,7 +253,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CKLLoopingAction(setting, count, kStrings, CKLLoopingAction::kItem, 0, this));
       break;
     }
-    case kCmdLogicalScreenSize: {
+    case cmd_KLLogicalScreenSize: {
       // The frames window's button sends this whatever the menu shows.
       if (IsPlaying()) break;
       u32 width = 0, height = 0;
@@ -319,7 +263,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
           Made(new (std::nothrow) CKLLogSizeAction(align, width, height, kStrings, CKLLogSizeAction::kItem, 0, this));
       break;
     }
-    case kCmdDelay: {
+    case cmd_KLDelay: {
       const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
       if (record == nullptr) break;
       u16 delay = record->mDelay;
@@ -327,7 +271,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CKLDelayAction(delay, kStrings, CKLDelayAction::kItem, 0, this));
       break;
     }
-    case kCmdDisposal: {
+    case cmd_KLDisposal: {
       const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
       if (record == nullptr) break;
       QvGIFDisposal disposal = record->mDisposal;
@@ -337,7 +281,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
           Made(new (std::nothrow) CKLDisposalAction(disposal, userInput, kStrings, CKLDisposalAction::kItem, 0, this));
       break;
     }
-    case kCmdInterlace: {
+    case cmd_KLInterlace: {
       // The dialog shows the state it describes: the first selected frame's.
       const QvGIFFrameInfo* record = FirstSelectedRecord(animation);
       if (record == nullptr) break;
@@ -346,36 +290,36 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CKLInterlaceAction(interlace, kStrings, CKLInterlaceAction::kItem, 0, this));
       break;
     }
-    case kCmdRemoveTransparency:
+    case cmd_KLRemoveTransparency:
       action = Made(new (std::nothrow) CKLRemoveTrans(kStrings, CKLRemoveTrans::kItem, this));
       break;
 
-    case kCmdImportGIF: ImportGIF(animation.GetInsertionPoint(), 1, 1, nullptr); break;
-    case kCmdImportFile: ImportFile(); break;
-    case kCmdImportMultiple: ImportMultiple(); break;
-    case kCmdImportQuickTime: ImportQuickTime(); break;
-    case kCmdImportPICS: ImportPICS(); break;
-    case kCmdExport: DoExport(); break;
+    case cmd_KLImportGIF: ImportGIF(animation.GetInsertionPoint(), 1, 1, nullptr); break;
+    case cmd_KLImportFile: ImportFile(); break;
+    case cmd_KLImportMultiple: ImportMultiple(); break;
+    case cmd_KLImportQuickTime: ImportQuickTime(); break;
+    case cmd_KLImportPICS: ImportPICS(); break;
+    case cmd_KLExport: DoExport(); break;
 
-    case kCmdAlignLeft: action = Made(new (std::nothrow) CKLAlignLeft(kStrings, CKLAlignLeft::kItem, this)); break;
-    case kCmdAlignRight: action = Made(new (std::nothrow) CKLAlignRight(kStrings, CKLAlignRight::kItem, this)); break;
-    case kCmdAlignTop: action = Made(new (std::nothrow) CKLAlignTop(kStrings, CKLAlignTop::kItem, this)); break;
-    case kCmdAlignBottom:
+    case cmd_KLAlignLeft: action = Made(new (std::nothrow) CKLAlignLeft(kStrings, CKLAlignLeft::kItem, this)); break;
+    case cmd_KLAlignRight: action = Made(new (std::nothrow) CKLAlignRight(kStrings, CKLAlignRight::kItem, this)); break;
+    case cmd_KLAlignTop: action = Made(new (std::nothrow) CKLAlignTop(kStrings, CKLAlignTop::kItem, this)); break;
+    case cmd_KLAlignBottom:
       action = Made(new (std::nothrow) CKLAlignBottom(kStrings, CKLAlignBottom::kItem, this));
       break;
-    case kCmdCenterHoriz:
+    case cmd_KLCenterHoriz:
       action = Made(new (std::nothrow) CKLCenterHoriz(kStrings, CKLCenterHoriz::kItem, this));
       break;
-    case kCmdCenterVert: action = Made(new (std::nothrow) CKLCenterVert(kStrings, CKLCenterVert::kItem, this)); break;
-    case kCmdSetPos: {
+    case cmd_KLCenterVert: action = Made(new (std::nothrow) CKLCenterVert(kStrings, CKLCenterVert::kItem, this)); break;
+    case cmd_KLSetPos: {
       QvUnsPoint16 position{0, 0};
       if (!QvKLSetPosDialog(this, position)) break;
       action = Made(new (std::nothrow) CKLSetPos(position, kStrings, CKLSetPos::kItem, this));
       break;
     }
-    case kCmdSetHorizPos:
-    case kCmdSetVertPos: {
-      const bool horizontal = command == kCmdSetHorizPos;
+    case cmd_KLSetHorizPos:
+    case cmd_KLSetVertPos: {
+      const bool horizontal = command == cmd_KLSetHorizPos;
       u16 maxX = 0, maxY = 0;
       CKLSetPos::GetMinAndMaxPos(this, maxX, maxY);
       i32 value = 0;
@@ -390,26 +334,26 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       }
       break;
     }
-    case kCmdOffset: {
+    case cmd_KLOffset: {
       QvIntPoint32 delta{0, 0};
       if (!QvKLOffsetPosDialog(this, delta)) break;
       action = Made(new (std::nothrow) CKLOffsetPos(delta, kStrings, CKLOffsetPos::kItem, this));
       break;
     }
 
-    case kCmdUseLocalPalettes:
+    case cmd_KLUseLocalPalettes:
       action = Made(new (std::nothrow) CKLUseLocalPalettes(kStrings, CKLUseLocalPalettes::kItem, this));
       break;
-    case kCmdReduceBitDepth: {
+    case cmd_KLReduceBitDepth: {
       u16 colours = 256;
       if (!QvReduceBitDepthDialog(colours)) break;
       action = Made(new (std::nothrow) CKLReduceBitDepth(colours, kStrings, CKLReduceBitDepth::kItem, this));
       break;
     }
-    case kCmdAdjustGlobal:
+    case cmd_KLAdjustGlobal:
       action = Made(new (std::nothrow) CKLAdjustGlobal(kStrings, CKLAdjustGlobal::kItem, this));
       break;
-    case kCmdForceGlobal: {
+    case cmd_KLForceGlobal: {
       // Its status keeps the command off without a global palette; reached all the same, nothing is
       // asked.
       if (!CKLForceGlobal::IsPossible(this)) QV_THROW(kQvErrNotSupported);
@@ -419,7 +363,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       action = Made(new (std::nothrow) CKLForceGlobal(reduce, colours, kStrings, CKLForceGlobal::kItem, this));
       break;
     }
-    case kCmdLoadGlobalPalette: {
+    case cmd_KLLoadGlobalPalette: {
       auto* load = new (std::nothrow) CKLLoadGlobalPalette(kStrings, CKLLoadGlobalPalette::kItem, this);
       action = Made(load);
       try {
@@ -430,22 +374,22 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       }
       break;
     }
-    case kCmdCollapsePalettes:
+    case cmd_KLCollapsePalettes:
       action = Made(new (std::nothrow) CKLCollapsePalettes(kStrings, CKLCollapsePalettes::kItem, this));
       break;
 
     // The tools and the background window send their parameter; without it there is nothing to do.
-    case kCmdSetBackgroundColor:
+    case cmd_KLSetBackgroundColor:
       if (ioParam != nullptr) SetBackgroundColor(*static_cast<const QvRGBColor*>(ioParam));
       break;
     case cmd_KLZoomIn:
     case cmd_KLZoomOut:
-    case kCmdZoomIn:
-    case kCmdZoomOut: {
+    case cmd_KLMenuZoomIn:
+    case cmd_KLMenuZoomOut: {
       const bool about = command == cmd_KLZoomIn || command == cmd_KLZoomOut;
       if (about && ioParam == nullptr) break;
       auto* point = about ? static_cast<QvIntPoint32*>(ioParam) : nullptr;
-      if (command == cmd_KLZoomIn || command == kCmdZoomIn) {
+      if (command == cmd_KLZoomIn || command == cmd_KLMenuZoomIn) {
         GetFrameViewPtr()->ZoomIn(true, point);
       } else {
         GetFrameViewPtr()->ZoomOut(true, point);
@@ -496,71 +440,71 @@ void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
   switch (command) {
     case cmd_Save:
     case cmd_SaveAs:
-    case kCmdGoToFrame:
-    case kCmdExport:
-    case kCmdCollapsePalettes: enableIf(frames); break;
+    case cmd_KLGoToFrame:
+    case cmd_KLExport:
+    case cmd_KLCollapsePalettes: enableIf(frames); break;
     case cmd_Cut:
     case cmd_Copy:
     case cmd_Paste: FindClipboardCommandStatus(command, outEnabled); break;
     case cmd_Clear:
-    case kCmdFlipSelectedHorizontal:
-    case kCmdFlipSelectedVertical:
-    case kCmdDelay:
-    case kCmdDisposal:
-    case kCmdInterlace:
-    case 8090:
-    case kCmdRemoveTransparency:
-    case kCmdAlignLeft:
-    case kCmdAlignRight:
-    case kCmdAlignTop:
-    case kCmdAlignBottom:
-    case kCmdCenterHoriz:
-    case kCmdCenterVert:
-    case kCmdSetPos:
-    case kCmdSetHorizPos:
-    case kCmdSetVertPos:
-    case kCmdOffset:
-    case kCmdReduceBitDepth: enableIf(selection); break;
+    case cmd_KLFlipSelectedHorizontal:
+    case cmd_KLFlipSelectedVertical:
+    case cmd_KLDelay:
+    case cmd_KLDisposal:
+    case cmd_KLInterlace:
+    case cmd_KLReservedSelected:
+    case cmd_KLRemoveTransparency:
+    case cmd_KLAlignLeft:
+    case cmd_KLAlignRight:
+    case cmd_KLAlignTop:
+    case cmd_KLAlignBottom:
+    case cmd_KLCenterHoriz:
+    case cmd_KLCenterVert:
+    case cmd_KLSetPos:
+    case cmd_KLSetHorizPos:
+    case cmd_KLSetVertPos:
+    case cmd_KLOffset:
+    case cmd_KLReduceBitDepth: enableIf(selection); break;
     case cmd_SelectAll:
     case cmd_Preferences:
-    case kCmdDeselectAll:
-    case kCmdOnionNext:
-    case kCmdOnionPrevious:
-    case kCmdOnionOff:
-    case kCmdLooping:
-    case kCmdImportGIF:
-    case kCmdImportFile:
-    case kCmdImportMultiple:
-    case kCmdImportPICS:
-    case kCmdPreferencesToo:
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-    case 8091:
-    case 8100:
-    case 30000: outEnabled = true; break;
-    case kCmdResize:
-    case kCmdCropByDialog:
-    case kCmdFlipHorizontal:
-    case kCmdFlipVertical:
-    case 8054:
-    case 8055:
-    case 8056:
-    case kCmdRotate: enableIf(frames && !playing); break;
-    case kCmdPlayStop:
+    case cmd_KLDeselectAll:
+    case cmd_KLOnionNext:
+    case cmd_KLOnionPrevious:
+    case cmd_KLOnionOff:
+    case cmd_KLLooping:
+    case cmd_KLImportGIF:
+    case cmd_KLImportFile:
+    case cmd_KLImportMultiple:
+    case cmd_KLImportPICS:
+    case cmd_KLPreferences:
+    case cmd_KLMenuZoomIn:
+    case cmd_KLMenuZoomOut:
+    case cmd_KLReservedAlways1:
+    case cmd_KLReservedAlways2:
+    case cmd_KLReservedAlways3: outEnabled = true; break;
+    case cmd_KLResize:
+    case cmd_KLCropByDialog:
+    case cmd_KLFlipHorizontal:
+    case cmd_KLFlipVertical:
+    case cmd_KLReservedCurrentFrame1:
+    case cmd_KLReservedCurrentFrame2:
+    case cmd_KLReservedCurrentFrame3:
+    case cmd_KLRotate: enableIf(frames && !playing); break;
+    case cmd_KLPlayStop:
       enableIf(frames);
       name(playing ? "Stop Animation" : "Play Animation");
       break;
-    case kCmdPause:
+    case cmd_KLPause:
       if (frames && playing) {
         outEnabled = true;
         name(IsPaused() ? "Unpause Animation" : "Pause Animation");
       }
       break;
-    case kCmdFirstFrame:
-    case kCmdPreviousFrame: enableIf(frames && GetCurrentFrame() != 0); break;
-    case kCmdLastFrame:
-    case kCmdNextFrame: enableIf(frames && GetCurrentFrame() != count - 1); break;
-    case kCmdTransition: {
+    case cmd_KLFirstFrame:
+    case cmd_KLPreviousFrame: enableIf(frames && GetCurrentFrame() != 0); break;
+    case cmd_KLLastFrame:
+    case cmd_KLNextFrame: enableIf(frames && GetCurrentFrame() != count - 1); break;
+    case cmd_KLTransition: {
       u32 first = 0, last = 0;
       QvImage* frame = nullptr;
       enableIf(CKinoloopApp::QuickTimeEffects(2) != nullptr && selection &&
@@ -568,12 +512,12 @@ void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& 
                last == first + 1);
       break;
     }
-    case kCmdLogicalScreenSize: enableIf(!playing); break;
-    case kCmdImportQuickTime: outEnabled = CKinoloopApp::QuickTimePresent() != 0; break;
-    case kCmdUseLocalPalettes: enableIf(selection && AnySelectedUseGlobal()); break;
-    case kCmdAdjustGlobal: enableIf(selection && AnySelectedUseLocal()); break;
-    case kCmdForceGlobal: enableIf(selection && AnySelectedUseLocal() && CKLForceGlobal::IsPossible(this)); break;
-    case kCmdLoadGlobalPalette: enableIf(!GlobalIsUsed()); break;
+    case cmd_KLLogicalScreenSize: enableIf(!playing); break;
+    case cmd_KLImportQuickTime: outEnabled = CKinoloopApp::QuickTimePresent() != 0; break;
+    case cmd_KLUseLocalPalettes: enableIf(selection && AnySelectedUseGlobal()); break;
+    case cmd_KLAdjustGlobal: enableIf(selection && AnySelectedUseLocal()); break;
+    case cmd_KLForceGlobal: enableIf(selection && AnySelectedUseLocal() && CKLForceGlobal::IsPossible(this)); break;
+    case cmd_KLLoadGlobalPalette: enableIf(!GlobalIsUsed()); break;
     default: CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName); break;
   }
 }

@@ -3,9 +3,9 @@
 
 #include "application/actions/CKLCanvasInput.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CQvFrameView.h"
-#include "application/controls/KLToolCommands.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CToolWindow.h"
 

@@ -4,6 +4,7 @@
 
 #include "application/actions/CBckgndAction.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLMessages.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CStdPopupMenu.h"
 #include "application/dialogs/QvAlertString.h"
@@ -151,7 +152,7 @@ void CBackgndWindow::ListenToMessage(MessageT message, void* ioParam) {
       Enable(true);
       break;
     }
-    case 13235: {
+    case msg_KLBackgroundColor: {
       const auto* colour = static_cast<const QvRGBColor*>(ioParam);
       if (colour == nullptr) break;
       mColour = *colour;
@@ -197,7 +198,7 @@ void CBackgndWindow::PopupChosen(SInt32 item) {
     case item_Black: {
       if (CKinoloopApp::GetCurrentDocPtr() == nullptr) return;
       QvRGBColor colour = item == item_White ? kWhite : kBlack;
-      ListenToMessage(13235, &colour);
+      ListenToMessage(msg_KLBackgroundColor, &colour);
       ChangeDocumentColor();
       return;
     }
@@ -207,7 +208,7 @@ void CBackgndWindow::PopupChosen(SInt32 item) {
   const u32 slot = mSaved.NthUsed(u32(item - item_FirstSaved));
   if (slot >= KLSavedColors::kSlotCount || CKinoloopApp::GetCurrentDocPtr() == nullptr) return;
   QvRGBColor colour = mSaved.GetSlot(slot).colour;
-  ListenToMessage(13235, &colour);
+  ListenToMessage(msg_KLBackgroundColor, &colour);
   ChangeDocumentColor();
 }
 

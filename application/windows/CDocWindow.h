@@ -5,14 +5,12 @@
 // listed in the Window menu while it lives, and zooms to show the whole logical screen at the
 // canvas's magnification.
 
+#include "application/app/KLMessages.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
 
 class CQvFrameView;
 class LDocument;
-
-// Sent with the window itself when it is activated.
-inline constexpr MessageT msg_KLDocWindowActivated = 1031;
 
 class CDocWindow : public LWindow, public LBroadcaster {
  public:

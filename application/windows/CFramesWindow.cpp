@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/app/KLCommands.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/KLFrameDrawing.h"
 #include "application/document/CGIFDoc.h"
@@ -14,10 +15,6 @@
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
 namespace {
-
-constexpr CommandT kClearCommand = 15;
-constexpr CommandT kLoopingCommand = 8085;
-constexpr CommandT kLogicalSizeCommand = 8086;
 
 // Zooming fits the band and every row: each row adds 40 pixels.
 constexpr SInt32 kZoomRowHeight = 40;
@@ -85,13 +82,13 @@ void CFramesWindow::ListenToMessage(MessageT message, void* ioParam) {
     case msg_KLLogicalSizeButton:
     case msg_KLLoopingButton:
       if (mDocument != nullptr && LCommander::GetTarget() != nullptr) {
-        LCommander::GetTarget()->ObeyCommand(message == msg_KLLoopingButton ? kLoopingCommand : kLogicalSizeCommand,
+        LCommander::GetTarget()->ObeyCommand(message == msg_KLLoopingButton ? cmd_KLLooping : cmd_KLLogicalScreenSize,
                                              nullptr);
       }
       break;
     case msg_KLDeleteFramesButton:
       if (mDocument != nullptr && mDocument->GetAnimPtr()->AnyFramesSelected()) {
-        mDocument->ObeyCommand(kClearCommand, nullptr);
+        mDocument->ObeyCommand(cmd_Clear, nullptr);
       }
       break;
     default: break;

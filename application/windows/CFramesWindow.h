@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "application/app/KLMessages.h"
 #include "application/windows/KLFloatingWindow.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
@@ -16,14 +17,6 @@ class CGIFDoc;
 class CQvFrameList;
 class QvAnimation;
 class QvGIFGlobalInfo;
-
-// Messages between the documents and the floating windows.
-inline constexpr MessageT msg_KLSetFrame = 1022;
-inline constexpr MessageT msg_KLSetDocument = 1030;
-// What the window's buttons send it.
-inline constexpr MessageT msg_KLLogicalSizeButton = 20001;
-inline constexpr MessageT msg_KLLoopingButton = 20002;
-inline constexpr MessageT msg_KLDeleteFramesButton = 20005;
 
 class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadcaster {
  public:

@@ -14,6 +14,8 @@
 
 #include "RunningAppTest.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
+#include "application/app/KLMessages.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
@@ -62,7 +64,7 @@ class RecordingFramesWindow : public CFramesWindow {
   explicit RecordingFramesWindow(LStream* stream) : CFramesWindow(stream) {}
   void ListenToMessage(MessageT message, void* ioParam) override {
     if (message == msg_KLSetDocument) Log().Add("frames:rows");
-    if (message == 1032) Log().Add("frames:thumbnails");
+    if (message == msg_KLRegenThumbnails) Log().Add("frames:thumbnails");
     Nested nested;
     CFramesWindow::ListenToMessage(message, ioParam);
   }
@@ -108,7 +110,7 @@ class RecordingBackgndWindow : public CBackgndWindow {
  public:
   explicit RecordingBackgndWindow(LStream* stream) : CBackgndWindow(stream) {}
   void ListenToMessage(MessageT message, void* ioParam) override {
-    if (message == 13235) {
+    if (message == msg_KLBackgroundColor) {
       const auto* colour = static_cast<const QvRGBColor*>(ioParam);
       Log().Add("background:" + std::to_string(colour->red) + "," + std::to_string(colour->green) + "," +
                 std::to_string(colour->blue));
@@ -158,7 +160,7 @@ class ActionTest : public RunningAppTest {
   static void HideFloatingWindows() {
     for (LWindow* floating :
          std::vector<LWindow*>{CKinoloopApp::GetFramesWindow(), CKinoloopApp::GetPaletteWindow(),
-                               CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(8001)}) {
+                               CKinoloopApp::GetBackgndWindow(), CKinoloopApp::FloatingWindowFor(cmd_KLToolsWindow)}) {
       floating->Hide();
     }
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/CFramesWindow.h"
@@ -237,7 +238,7 @@ TEST_F(AppCommandsTest, AnOpenEventWithAnUnreadRequiredParameterOpensItsFilesThe
 
 TEST_F(AppCommandsTest, CommandStatus) {
   for (CommandT command : {CommandT(cmd_About), CommandT(cmd_New), CommandT(cmd_Open), CommandT(cmd_Preferences),
-                           CommandT(8099), CommandT(cmd_Quit)}) {
+                           cmd_KLPreferences, CommandT(cmd_Quit)}) {
     EXPECT_TRUE(Enabled(command)) << command;
   }
   EXPECT_FALSE(Enabled(cmd_Close)) << "no regular window in front";
@@ -255,10 +256,10 @@ TEST_F(AppCommandsTest, TheFloatingWindowCommandsShowAndHideTheirWindows) {
     const char* showText;
   };
   const Case cases[] = {
-      {8001, CKinoloopApp::FloatingWindowFor(8001), "Hide Tools", "Show Tools"},
-      {8002, CKinoloopApp::GetFramesWindow(), "Hide Frames", "Show Frames"},
-      {8003, CKinoloopApp::GetPaletteWindow(), "Hide Palette", "Show Palette"},
-      {8004, CKinoloopApp::GetBackgndWindow(), "Hide Background", "Show Background"},
+      {cmd_KLToolsWindow, CKinoloopApp::FloatingWindowFor(cmd_KLToolsWindow), "Hide Tools", "Show Tools"},
+      {cmd_KLFramesWindow, CKinoloopApp::GetFramesWindow(), "Hide Frames", "Show Frames"},
+      {cmd_KLPaletteWindow, CKinoloopApp::GetPaletteWindow(), "Hide Palette", "Show Palette"},
+      {cmd_KLBackgroundWindow, CKinoloopApp::GetBackgndWindow(), "Hide Background", "Show Background"},
   };
   auto menuText = [](CommandT command) {
     Boolean enabled = false, usesMark = false;
@@ -432,7 +433,7 @@ TEST_F(AppCommandsTest, ChoosersStartInTheFolderTheUserExpects) {
     PressReturn();
   };
   putName("exported.gif");
-  ASSERT_TRUE(kept->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(kept->ProcessCommand(cmd_KLExport, nullptr));
   EXPECT_TRUE(fs::is_regular_file(saved / "exported.gif"));
   putName("copy.gif");
   ASSERT_TRUE(kept->ProcessCommand(cmd_SaveAs, nullptr));

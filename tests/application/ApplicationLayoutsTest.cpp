@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "application/LayoutTestSupport.h"
+#include "application/app/KLMessages.h"
+#include "application/windows/CBackgndWindow.h"
+#include "application/windows/CPaletteWindow.h"
+#include "application/windows/CToolWindow.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LCaption.h"
 #include "platform/framework/LDialogBox.h"
@@ -122,35 +126,36 @@ const std::vector<Layout>& Layouts() {
     all.push_back({1,
                    {{2, 0, Is::kScroller},
                     {3, 2, Is::kView},
-                    {8, 2, Is::kControl, 1036},
-                    {9, 2, Is::kControl, 1035},
-                    {10, 2, Is::kControl, 1037},
-                    {4, 0, Is::kControl, 1020},
-                    {6, 0, Is::kControl, 1021},
-                    {7, 0, Is::kControl, 1023},
-                    {11, 0, Is::kControl, 1024},
-                    {5, 0, Is::kControl, 1034},
-                    {12, 0, Is::kControl, 1038},
+                    {8, 2, Is::kControl, msg_KLOnionPrevious},
+                    {9, 2, Is::kControl, msg_KLOnionNone},
+                    {10, 2, Is::kControl, msg_KLOnionNext},
+                    {4, 0, Is::kControl, msg_KLPlayPause},
+                    {6, 0, Is::kControl, msg_KLStop},
+                    {7, 0, Is::kControl, msg_KLPreviousFrame},
+                    {11, 0, Is::kControl, msg_KLNextFrame},
+                    {5, 0, Is::kControl, msg_KLFrameSliderMoved},
+                    {12, 0, Is::kControl, msg_KLTransferRate},
                     {13, 0, Is::kCaption}}});
     Layout tools{2, {}};
-    for (PaneIDT tool = 11; tool <= 17; ++tool) tools.panes.push_back({tool, 0, Is::kControl, MessageT(1000 + tool)});
+    for (PaneIDT tool = 11; tool <= 17; ++tool)
+      tools.panes.push_back({tool, 0, Is::kControl, MessageT(CToolWindow::kToolMessageBase + tool)});
     all.push_back(tools);
     all.push_back({3,
                    {{1, 0, Is::kControl},
-                    {2, 0, Is::kControl, 20001},
-                    {4, 0, Is::kControl, 20005},
-                    {6, 0, Is::kControl, 20002},
+                    {2, 0, Is::kControl, msg_KLLogicalSizeButton},
+                    {4, 0, Is::kControl, msg_KLDeleteFramesButton},
+                    {6, 0, Is::kControl, msg_KLLoopingButton},
                     {7, 0, Is::kCaption},
                     {8, 0, Is::kControl},
                     {5, 0, Is::kScroller},
                     {2, 5, Is::kView}}});
-    all.push_back({4, std::vector<Pane>{{10, 0, Is::kControl, 1039},
+    all.push_back({4, std::vector<Pane>{{10, 0, Is::kControl, CPaletteWindow::msg_ZoomToggle},
                                         {11, 0, Is::kControl},
-                                        {30, 0, Is::kControl, 4030},
-                                        {31, 0, Is::kControl, 4031},
-                                        {32, 0, Is::kControl, 4032}} +
+                                        {30, 0, Is::kControl, CPaletteWindow::msg_OnlyTransparent},
+                                        {31, 0, Is::kControl, CPaletteWindow::msg_AddTransparent},
+                                        {32, 0, Is::kControl, CPaletteWindow::msg_RemoveTransparent}} +
                           ColourPanes(0)});
-    all.push_back({6, std::vector<Pane>{{50, 0, Is::kControl, 6009}} + ColourPanes(0)});
+    all.push_back({6, std::vector<Pane>{{50, 0, Is::kControl, CBackgndWindow::msg_PopupChoice}} + ColourPanes(0)});
     std::vector<Pane> prefs = {{1, 0, Is::kControl, 900}, {2, 0, Is::kControl, 901}, {7, 0, Is::kControl}};
     for (PaneIDT page = 3; page <= 6; ++page) prefs.push_back({page, 0, Is::kView});
     for (PaneIDT box : {311, 312, 313, 314}) prefs.push_back({box, 3, Is::kControl});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "application/LayoutTestSupport.h"
+#include "application/app/KLCommands.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -32,28 +33,61 @@ namespace {
 
 // Commands the application and the document answer (handled, or given a status).
 const std::set<SInt32> kAnsweredCommands = [] {
-  std::set<SInt32> c = {1,     2,     3,     4,     5,     6,     7,     9,     12,    13,   14,
-                        15,    16,    17,    27,    8049,  8083,  8092,  8099,  8100,  8101, 10000,
-                        12000, 12001, 12002, 12003, 12005, 12006, 12007, 12008, 12009, 30000};
-  for (SInt32 n = 8001; n <= 8004; ++n) c.insert(n);
-  for (SInt32 n = 8050; n <= 8057; ++n) c.insert(n);
-  for (SInt32 n = 8070; n <= 8079; ++n) c.insert(n);
-  for (SInt32 n = 8081; n <= 8082; ++n) c.insert(n);
-  for (SInt32 n = 8085; n <= 8091; ++n) c.insert(n);
-  for (SInt32 n = 8094; n <= 8098; ++n) c.insert(n);
-  for (SInt32 n = 9001; n <= 9010; ++n) c.insert(n);
-  for (SInt32 n = 9020; n <= 9025; ++n) c.insert(n);
+  std::set<SInt32> c;
+  // The framework's
+  for (SInt32 n : {cmd_About, cmd_New, cmd_Open, cmd_Close, cmd_Save, cmd_SaveAs, cmd_Revert, cmd_Print, cmd_Cut,
+                   cmd_Copy, cmd_Paste, cmd_Clear, cmd_SelectAll, cmd_Preferences})
+    c.insert(n);
+  // The application's
+  for (SInt32 n :
+       {cmd_KLToolsWindow, cmd_KLFramesWindow, cmd_KLPaletteWindow, cmd_KLBackgroundWindow, cmd_KLPreferences})
+    c.insert(n);
+  // The current frame
+  for (SInt32 n :
+       {cmd_KLPrintOne, cmd_KLDeselectAll, cmd_KLResize, cmd_KLCropByDialog, cmd_KLFlipHorizontal, cmd_KLFlipVertical,
+        cmd_KLRotate, cmd_KLReservedCurrentFrame1, cmd_KLReservedCurrentFrame2, cmd_KLReservedCurrentFrame3})
+    c.insert(n);
+  // Playback and view
+  for (SInt32 n :
+       {cmd_KLPlayStop, cmd_KLPause, cmd_KLFirstFrame, cmd_KLLastFrame, cmd_KLGoToFrame, cmd_KLNextFrame,
+        cmd_KLPreviousFrame, cmd_KLOnionNext, cmd_KLOnionPrevious, cmd_KLOnionOff, cmd_KLMenuZoomIn, cmd_KLMenuZoomOut})
+    c.insert(n);
+  // The selected frames
+  for (SInt32 n : {cmd_KLFlipSelectedHorizontal, cmd_KLFlipSelectedVertical, cmd_KLTransition, cmd_KLDelay,
+                   cmd_KLDisposal, cmd_KLInterlace, cmd_KLReservedSelected, cmd_KLRemoveTransparency, cmd_KLAlignLeft,
+                   cmd_KLAlignRight, cmd_KLAlignTop, cmd_KLAlignBottom, cmd_KLCenterHoriz, cmd_KLCenterVert,
+                   cmd_KLSetPos, cmd_KLSetHorizPos, cmd_KLSetVertPos, cmd_KLOffset})
+    c.insert(n);
+  // The animation and palettes
+  for (SInt32 n : {cmd_KLLooping, cmd_KLLogicalScreenSize, cmd_KLImportGIF, cmd_KLImportFile, cmd_KLImportMultiple,
+                   cmd_KLImportQuickTime, cmd_KLImportPICS, cmd_KLExport, cmd_KLReservedAlways1, cmd_KLReservedAlways2,
+                   cmd_KLReservedAlways3, cmd_KLUseLocalPalettes, cmd_KLReduceBitDepth, cmd_KLAdjustGlobal,
+                   cmd_KLForceGlobal, cmd_KLLoadGlobalPalette, cmd_KLCollapsePalettes, cmd_KLSetBackgroundColor})
+    c.insert(n);
+  // The tools
+  for (SInt32 n :
+       {cmd_KLZoomIn, cmd_KLZoomOut, cmd_KLDropper, cmd_KLMove, cmd_KLCropToRect, cmd_KLAlphaBrush, cmd_KLDefuzzBrush})
+    c.insert(n);
   return c;
 }();
 
 // The framework's own commands that the menus must offer: Quit and Undo.
-const std::set<SInt32> kFrameworkCommands = {10, 11};
+const std::set<SInt32> kFrameworkCommands = {cmd_Quit, cmd_Undo};
 
-// Answered commands that no menu item needs: swallowed or answered with nothing (7, 9, 17, 8057),
-// given a status only (8054-8056, 8090, 8091, 8100, 30000), the second Preferences number (8099),
-// and those the canvas tools and the background-colour window send themselves.
-const std::set<SInt32> kNoUserRoad = {7,     9,    17,    8057,  8054,  8055,  8056,  8090,  8091,  8100,
-                                      30000, 8099, 10000, 12000, 12001, 12002, 12003, 12005, 12008, 12009};
+// Answered commands that no menu item needs: swallowed or answered with nothing (Revert, Print,
+// Print One, Rotate), given a status only (the reserved ones), the second Preferences number, and
+// those the canvas tools and the background-colour window send themselves.
+const std::set<SInt32> kNoUserRoad = [] {
+  std::set<SInt32> c = {cmd_Revert, cmd_Print};
+  for (SInt32 n : {cmd_KLPrintOne, cmd_KLRotate, cmd_KLReservedCurrentFrame1, cmd_KLReservedCurrentFrame2,
+                   cmd_KLReservedCurrentFrame3, cmd_KLReservedSelected, cmd_KLReservedAlways1, cmd_KLReservedAlways2,
+                   cmd_KLReservedAlways3, cmd_KLPreferences})
+    c.insert(n);
+  for (SInt32 n : {cmd_KLSetBackgroundColor, cmd_KLZoomIn, cmd_KLZoomOut, cmd_KLDropper, cmd_KLMove, cmd_KLCropToRect,
+                   cmd_KLAlphaBrush, cmd_KLDefuzzBrush})
+    c.insert(n);
+  return c;
+}();
 
 // The layouts of the windows and dialogs whose controls may send commands.
 constexpr ResIDT kLayouts[] = {1, 2, 3, 4, 6, 10, 18, 31000, 31001};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ActionTestSupport.h"
+#include "application/app/KLMessages.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CStdPopupMenu.h"
 #include "application/controls/CSwatch.h"
@@ -53,7 +54,7 @@ class BackgndWindowTest : public ActionTest {
   }
   static bool ItemEnabled(SInt16 item) { return IsMenuItemEnabled(Popup()->GetMacMenuH(), item); }
   static void Choose(SInt32 item) { Window()->ListenToMessage(CBackgndWindow::msg_PopupChoice, &item); }
-  static void Show(QvRGBColor colour) { Window()->ListenToMessage(13235, &colour); }
+  static void Show(QvRGBColor colour) { Window()->ListenToMessage(msg_KLBackgroundColor, &colour); }
   static std::string Str(const QvRGBColor& c) {
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
   }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "RunningAppTest.h"
+#include "application/app/KLCommands.h"
 #include "application/app/KinoloopMain.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LDocument.h"
@@ -411,7 +412,7 @@ TEST_F(CGIFDocSaveTest, ADocumentWithoutFramesIsWrittenAsAWholeGIF) {
   TypeKey("a", host::kModControl);
   TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
-  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
   delete doc;
   for (const fs::path& path : {fs::path(gChosen), mFolder / "exported.gif"}) {
     SCOPED_TRACE(path.string());
@@ -896,7 +897,7 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
 
   // Cancelled: nothing is written and nothing is said.
   Desktop().PostSpecialKey(host::kCharEscape);
-  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
   EXPECT_EQ(Names(mFolder), files);
   EXPECT_TRUE(ShownAlerts().empty());
 
@@ -905,7 +906,7 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
   TypeKey("a", host::kModControl);
   TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
-  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
   EXPECT_TRUE(ShownAlerts().empty());
   const giftest::FileValues file = giftest::ReadGIF(exported.string());
   ASSERT_EQ(file.code, 0u);
@@ -970,7 +971,7 @@ TEST_F(CGIFDocSaveTest, TheExportSpellsOptimisedAsItsMenuItemDoes) {
   TypeKey("a", host::kModControl);
   TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
-  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
   QvProgress::SetProgressTask(saved);
   desk::SetPresentHook(nullptr);
   EXPECT_EQ(message, "Export Optimised GIF image to:");
@@ -988,7 +989,7 @@ TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {
   TypeKey("a", host::kModControl);
   TypeText("exported.gif");
   Desktop().PostSpecialKey(host::kCharReturn);
-  ASSERT_TRUE(doc->ProcessCommand(8101, nullptr));
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
   gWriteBudget = -1;
   EXPECT_EQ(AlertsWithID(300), 1u);
   EXPECT_EQ(Names(mFolder), files) << "neither the file nor a temporary one is left";

@@ -14,6 +14,7 @@
 #include "DialogAnswers.h"
 #include "application/actions/CQvKLAction.h"
 #include "application/actions/CQvNudgeAction.h"
+#include "application/app/KLCommands.h"
 #include "application/dialogs/QvPromptDialog.h"
 #include "application/document/KLCropMarquee.h"
 #include "application/windows/CToolWindow.h"
@@ -157,7 +158,7 @@ TEST_F(DocCommandsTest, TheInterlacingDialogOpensWithTheFirstSelectedFramesState
                       if (first == 0) DialogAnswers::Shoot("dialog_interlacing_not_interlaced");
                     },
                     [] { DialogAnswers::Return(); }});
-    EXPECT_TRUE(doc->ObeyCommand(8089, nullptr));
+    EXPECT_TRUE(doc->ObeyCommand(cmd_KLInterlace, nullptr));
     EXPECT_EQ(ticked, first != 0);
     // OK as it opened gives both selected frames that state.
     EXPECT_EQ(Record(doc, 0).mInterlaceFlag, first);
@@ -183,9 +184,9 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation)
     std::vector<MouseSample> mouse = {};
   };
   const std::vector<Row> rows = {
-      {7, 0, "", "Can't Undo"},
-      {9, 0, "", "Can't Undo"},
-      {17, 0, "", "Can't Undo"},
+      {cmd_Revert, 0, "", "Can't Undo"},
+      {cmd_Print, 0, "", "Can't Undo"},
+      {cmd_KLPrintOne, 0, "", "Can't Undo"},
       {cmd_Save, kCancel, "*", "Can't Undo"},
       {cmd_SaveAs, kCancel, "*", "Can't Undo"},
       {cmd_Copy, 0, "", "Can't Undo"},
@@ -193,76 +194,78 @@ TEST_F(DocCommandsTest, EveryCommandOfTheTableReachesItsDialogActionOrOperation)
       {cmd_Paste, 0, "", "Undo Paste", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetAnimPtr()->GetCount(), 5u); }},
       {cmd_Clear, 0, "", "Undo Delete Frames", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Order(d), "2"); }},
       {cmd_SelectAll, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Selected(d), "0 1 2"); }},
-      {8049, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Selected(d), ""); }},
-      {8050, kOK, "Resize", "Undo Resize"},
-      {8051, kOK, "Crop", "Undo Crop"},
-      {8052, 0, "", "Undo Flip"},
-      {8053, 0, "", "Undo Flip"},
-      {8057, kOK, "Rotate", "Can't Undo"},
-      {8070, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
-      {8071, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
-      {8072, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
-      {8073, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
-      {8074, kOK, "Goto Frame Number", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
-      {8075, 0, "", "Undo Flip"},
-      {8076, 0, "", "Undo Flip"},
-      {8077, 0, "", "Can't Undo", nullptr,
+      {cmd_KLDeselectAll, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Selected(d), ""); }},
+      {cmd_KLResize, kOK, "Resize", "Undo Resize"},
+      {cmd_KLCropByDialog, kOK, "Crop", "Undo Crop"},
+      {cmd_KLFlipHorizontal, 0, "", "Undo Flip"},
+      {cmd_KLFlipVertical, 0, "", "Undo Flip"},
+      {cmd_KLRotate, kOK, "Rotate", "Can't Undo"},
+      {cmd_KLPlayStop, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
+      {cmd_KLPause, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_TRUE(d->IsPlaying()); }},
+      {cmd_KLFirstFrame, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {cmd_KLLastFrame, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
+      {cmd_KLGoToFrame, kOK, "Goto Frame Number", "Can't Undo", nullptr,
+       [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {cmd_KLFlipSelectedHorizontal, 0, "", "Undo Flip"},
+      {cmd_KLFlipSelectedVertical, 0, "", "Undo Flip"},
+      {cmd_KLOnionNext, 0, "", "Can't Undo", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 1); }},
-      {8078, 0, "", "Can't Undo", nullptr,
+      {cmd_KLOnionPrevious, 0, "", "Can't Undo", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 2); }},
-      {8079, 0, "", "Can't Undo", nullptr,
+      {cmd_KLOnionOff, 0, "", "Can't Undo", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(d->GetFrameViewPtr()->GetOnionSkinningMode(), 0); }},
-      {8081, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
-      {8082, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
-      {8083, kCancel, "*", "Can't Undo"},
-      {8085, kOK, "Looping", "Undo Looping"},
-      {8086, kOK, "Logical Screen Size", "Undo Logical Screen Size"},
-      {8087, kOK, "Frame Delay", "Undo Delay"},
-      {8088, kOK, "Disposal", "Undo Disposal"},
+      {cmd_KLNextFrame, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 2u); }},
+      {cmd_KLPreviousFrame, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(d->GetCurrentFrame(), 0u); }},
+      {cmd_KLTransition, kCancel, "*", "Can't Undo"},
+      {cmd_KLLooping, kOK, "Looping", "Undo Looping"},
+      {cmd_KLLogicalScreenSize, kOK, "Logical Screen Size", "Undo Logical Screen Size"},
+      {cmd_KLDelay, kOK, "Frame Delay", "Undo Delay"},
+      {cmd_KLDisposal, kOK, "Disposal", "Undo Disposal"},
       // The dialog opens with the first selected frame's state, which OK keeps.
-      {8089, kOK, "Interlacing", "Undo Interlace", nullptr,
+      {cmd_KLInterlace, kOK, "Interlacing", "Undo Interlace", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(Record(d, 0).mInterlaceFlag, 0); }},
-      {8092, 0, "", "Undo Remove Transparency"},
-      {8094, kCancel, "*", "Can't Undo"},
-      {8095, kCancel, "*", "Can't Undo"},
-      {8096, kCancel, "*", "Can't Undo"},
-      {8097, kCancel, "*", "Can't Undo"},
-      {8098, kCancel, "*", "Can't Undo"},
-      {8101, kCancel, "*", "Can't Undo"},
-      {9001, 0, "", "Undo Align Left"},
-      {9002, 0, "", "Undo Align Right"},
-      {9003, 0, "", "Undo Align Top"},
-      {9004, 0, "", "Undo Align Bottom"},
-      {9005, 0, "", "Undo Centre Horizontally"},
-      {9006, 0, "", "Undo Centre Vertically"},
-      {9007, kOK, "Set Position", "Undo Set Position"},
-      {9008, kOK, "Set Horizontal Position", "Undo Set Horizontal Position", nullptr,
+      {cmd_KLRemoveTransparency, 0, "", "Undo Remove Transparency"},
+      {cmd_KLImportGIF, kCancel, "*", "Can't Undo"},
+      {cmd_KLImportFile, kCancel, "*", "Can't Undo"},
+      {cmd_KLImportMultiple, kCancel, "*", "Can't Undo"},
+      {cmd_KLImportQuickTime, kCancel, "*", "Can't Undo"},
+      {cmd_KLImportPICS, kCancel, "*", "Can't Undo"},
+      {cmd_KLExport, kCancel, "*", "Can't Undo"},
+      {cmd_KLAlignLeft, 0, "", "Undo Align Left"},
+      {cmd_KLAlignRight, 0, "", "Undo Align Right"},
+      {cmd_KLAlignTop, 0, "", "Undo Align Top"},
+      {cmd_KLAlignBottom, 0, "", "Undo Align Bottom"},
+      {cmd_KLCenterHoriz, 0, "", "Undo Centre Horizontally"},
+      {cmd_KLCenterVert, 0, "", "Undo Centre Vertically"},
+      {cmd_KLSetPos, kOK, "Set Position", "Undo Set Position"},
+      {cmd_KLSetHorizPos, kOK, "Set Horizontal Position", "Undo Set Horizontal Position", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(Record(d, 1).mLeft, 0); }},
-      {9009, kOK, "Set Vertical Position", "Undo Set Vertical Position", nullptr,
+      {cmd_KLSetVertPos, kOK, "Set Vertical Position", "Undo Set Vertical Position", nullptr,
        [](CGIFDoc* d) { EXPECT_EQ(Record(d, 1).mTop, 0); }},
-      {9010, kOK, "Offset", "Undo Offset"},
-      {9020, 0, "", "Undo Use Local Palettes"},
-      {9021, kOK, "Reduce Colours", "Undo Reduce Bit Depth"},
-      {9022, 0, "", "Undo Adjust Global Palette"},
-      {9023, kCancel, "Use Global Palette", "Can't Undo"},
-      {9024, kCancel, "*", "Can't Undo"},
-      {9025, 0, "", "Undo Collapse Palettes"},
-      {10000, 0, "", "Can't Undo", &red, [](CGIFDoc* d) { EXPECT_EQ(d->GetBackgroundColor()->green, 10); }},
-      {12000, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
-      {12001, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
-      {12002, 0, "", "Undo Transparent Colour", &click, nullptr, {{0, 0}}},
-      {12003, 0, "", "Undo Move Frame", &click, nullptr, {{200, 150}, {205, 150}}},
-      {12005, 0, "", "Undo Crop", &cropRect, [](CGIFDoc* d) { EXPECT_EQ(Frame(d, 1).GetWidth(), 2u); }},
-      {12006, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
-      {12007, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
-      {12008, 0, "", "Undo Alpha Brush", nullptr, nullptr, {{0, 0}}},
-      {12009, 0, "", "Undo Defuzz Brush", nullptr, nullptr, {{0, 0}}},
+      {cmd_KLOffset, kOK, "Offset", "Undo Offset"},
+      {cmd_KLUseLocalPalettes, 0, "", "Undo Use Local Palettes"},
+      {cmd_KLReduceBitDepth, kOK, "Reduce Colours", "Undo Reduce Bit Depth"},
+      {cmd_KLAdjustGlobal, 0, "", "Undo Adjust Global Palette"},
+      {cmd_KLForceGlobal, kCancel, "Use Global Palette", "Can't Undo"},
+      {cmd_KLLoadGlobalPalette, kCancel, "*", "Can't Undo"},
+      {cmd_KLCollapsePalettes, 0, "", "Undo Collapse Palettes"},
+      {cmd_KLSetBackgroundColor, 0, "", "Can't Undo", &red,
+       [](CGIFDoc* d) { EXPECT_EQ(d->GetBackgroundColor()->green, 10); }},
+      {cmd_KLZoomIn, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
+      {cmd_KLZoomOut, 0, "", "Can't Undo", &point, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
+      {cmd_KLDropper, 0, "", "Undo Transparent Colour", &click, nullptr, {{0, 0}}},
+      {cmd_KLMove, 0, "", "Undo Move Frame", &click, nullptr, {{200, 150}, {205, 150}}},
+      {cmd_KLCropToRect, 0, "", "Undo Crop", &cropRect, [](CGIFDoc* d) { EXPECT_EQ(Frame(d, 1).GetWidth(), 2u); }},
+      {cmd_KLMenuZoomIn, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 5); }},
+      {cmd_KLMenuZoomOut, 0, "", "Can't Undo", nullptr, [](CGIFDoc* d) { EXPECT_EQ(Mag(d), 3); }},
+      {cmd_KLAlphaBrush, 0, "", "Undo Alpha Brush", nullptr, nullptr, {{0, 0}}},
+      {cmd_KLDefuzzBrush, 0, "", "Undo Defuzz Brush", nullptr, nullptr, {{0, 0}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     CGIFDoc* doc = MakeEditDoc();
     ASSERT_EQ(Mag(doc), 4);
-    if (row.command == 9023) GiveGlobalPalette(doc);
+    if (row.command == cmd_KLForceGlobal) GiveGlobalPalette(doc);
     // The point under the mouse lies on frame 1 (at 1, 2 on the screen).
     CQvFrameView& canvas = *doc->GetFrameViewPtr();
     std::vector<MouseSample> mouse = row.mouse;
@@ -322,72 +325,72 @@ TEST_F(DocCommandsTest, TheMenusInEachStateOfADocument) {
   };
   // Play/Stop and Pause change their texts; the rest keep their menus' own.
   const std::vector<Item> expected = {
-      {1, "About Kinoloop…", "111111"},
-      {27, "Preferences…", "111111"},
-      {10, "Quit", "111111"},
-      {2, "New", "111111"},
-      {3, "Open…", "111111"},
-      {4, "Close", "011111"},
-      {5, "Save", "001111"},
-      {6, "Save As…", "001111"},
-      {8094, "Import GIF…", "011111"},
-      {8095, "Import File…", "011111"},
-      {8096, "Import Several Files…", "011111"},
-      {8097, "Import Movie…", movies ? "011111" : "000000"},
-      {8098, "Import Photoshop Layers…", "011111"},
-      {8101, "Export Optimised GIF…", "001111"},
-      {11, "Can't Undo", "000000"},
-      {12, "Cut", "000011"},
-      {13, "Copy", "000011"},
-      {14, "Paste", "000000"},
-      {15, "Clear", "000011"},
-      {16, "Select All", "011111"},
-      {8049, "Deselect All", "011111"},
-      {8050, "Resize…", "001110"},
-      {8051, "Crop…", "001110"},
-      {8052, "Flip Horizontally", "001110"},
-      {8053, "Flip Vertically", "001110"},
-      {8075, "Flip Selected Horizontally", "000011"},
-      {8076, "Flip Selected Vertically", "000011"},
-      {8087, "Delay…", "000011"},
-      {8088, "Disposal…", "000011"},
-      {8089, "Interlace…", "000011"},
-      {8092, "Remove Transparency", "000011"},
-      {9001, "Align Left", "000011"},
-      {9002, "Align Right", "000011"},
-      {9003, "Align Top", "000011"},
-      {9004, "Align Bottom", "000011"},
-      {9005, "Centre Horizontally", "000011"},
-      {9006, "Centre Vertically", "000011"},
-      {9007, "Set Position…", "000011"},
-      {9008, "Set Horizontal Position…", "000011"},
-      {9009, "Set Vertical Position…", "000011"},
-      {9010, "Offset…", "000011"},
-      {8070, "Play Animation", "001111"},
-      {8071, "Pause Animation", "000001"},
-      {8072, "First Frame", "000111"},
-      {8082, "Previous Frame", "000111"},
-      {8081, "Next Frame", "000111"},
-      {8073, "Last Frame", "000111"},
-      {8074, "Go to Frame…", "001111"},
-      {8077, "Onion Skin Next", "011111"},
-      {8078, "Onion Skin Previous", "011111"},
-      {8079, "Onion Skin Off", "011111"},
-      {8085, "Looping…", "011111"},
-      {8086, "Logical Screen Size…", "011110"},
-      {8083, "Transition…", effects ? "000011" : "000000"},
-      {12006, "Zoom In", "011111"},
-      {12007, "Zoom Out", "011111"},
-      {9020, "Use Local Palettes", "000011"},
-      {9021, "Reduce Bit Depth…", "000011"},
-      {9022, "Adjust Global Palette", "000011"},
-      {9023, "Force to Global Palette…", "000000"},  // these documents have no global palette
-      {9024, "Load Global Palette…", "011100"},
-      {9025, "Collapse Palettes", "001111"},
-      {8001, "Hide Tools", "111111"},
-      {8002, "Hide Frames", "111111"},
-      {8003, "Hide Palette", "111111"},
-      {8004, "Hide Background", "111111"},
+      {cmd_About, "About Kinoloop…", "111111"},
+      {cmd_Preferences, "Preferences…", "111111"},
+      {cmd_Quit, "Quit", "111111"},
+      {cmd_New, "New", "111111"},
+      {cmd_Open, "Open…", "111111"},
+      {cmd_Close, "Close", "011111"},
+      {cmd_Save, "Save", "001111"},
+      {cmd_SaveAs, "Save As…", "001111"},
+      {cmd_KLImportGIF, "Import GIF…", "011111"},
+      {cmd_KLImportFile, "Import File…", "011111"},
+      {cmd_KLImportMultiple, "Import Several Files…", "011111"},
+      {cmd_KLImportQuickTime, "Import Movie…", movies ? "011111" : "000000"},
+      {cmd_KLImportPICS, "Import Photoshop Layers…", "011111"},
+      {cmd_KLExport, "Export Optimised GIF…", "001111"},
+      {cmd_Undo, "Can't Undo", "000000"},
+      {cmd_Cut, "Cut", "000011"},
+      {cmd_Copy, "Copy", "000011"},
+      {cmd_Paste, "Paste", "000000"},
+      {cmd_Clear, "Clear", "000011"},
+      {cmd_SelectAll, "Select All", "011111"},
+      {cmd_KLDeselectAll, "Deselect All", "011111"},
+      {cmd_KLResize, "Resize…", "001110"},
+      {cmd_KLCropByDialog, "Crop…", "001110"},
+      {cmd_KLFlipHorizontal, "Flip Horizontally", "001110"},
+      {cmd_KLFlipVertical, "Flip Vertically", "001110"},
+      {cmd_KLFlipSelectedHorizontal, "Flip Selected Horizontally", "000011"},
+      {cmd_KLFlipSelectedVertical, "Flip Selected Vertically", "000011"},
+      {cmd_KLDelay, "Delay…", "000011"},
+      {cmd_KLDisposal, "Disposal…", "000011"},
+      {cmd_KLInterlace, "Interlace…", "000011"},
+      {cmd_KLRemoveTransparency, "Remove Transparency", "000011"},
+      {cmd_KLAlignLeft, "Align Left", "000011"},
+      {cmd_KLAlignRight, "Align Right", "000011"},
+      {cmd_KLAlignTop, "Align Top", "000011"},
+      {cmd_KLAlignBottom, "Align Bottom", "000011"},
+      {cmd_KLCenterHoriz, "Centre Horizontally", "000011"},
+      {cmd_KLCenterVert, "Centre Vertically", "000011"},
+      {cmd_KLSetPos, "Set Position…", "000011"},
+      {cmd_KLSetHorizPos, "Set Horizontal Position…", "000011"},
+      {cmd_KLSetVertPos, "Set Vertical Position…", "000011"},
+      {cmd_KLOffset, "Offset…", "000011"},
+      {cmd_KLPlayStop, "Play Animation", "001111"},
+      {cmd_KLPause, "Pause Animation", "000001"},
+      {cmd_KLFirstFrame, "First Frame", "000111"},
+      {cmd_KLPreviousFrame, "Previous Frame", "000111"},
+      {cmd_KLNextFrame, "Next Frame", "000111"},
+      {cmd_KLLastFrame, "Last Frame", "000111"},
+      {cmd_KLGoToFrame, "Go to Frame…", "001111"},
+      {cmd_KLOnionNext, "Onion Skin Next", "011111"},
+      {cmd_KLOnionPrevious, "Onion Skin Previous", "011111"},
+      {cmd_KLOnionOff, "Onion Skin Off", "011111"},
+      {cmd_KLLooping, "Looping…", "011111"},
+      {cmd_KLLogicalScreenSize, "Logical Screen Size…", "011110"},
+      {cmd_KLTransition, "Transition…", effects ? "000011" : "000000"},
+      {cmd_KLMenuZoomIn, "Zoom In", "011111"},
+      {cmd_KLMenuZoomOut, "Zoom Out", "011111"},
+      {cmd_KLUseLocalPalettes, "Use Local Palettes", "000011"},
+      {cmd_KLReduceBitDepth, "Reduce Bit Depth…", "000011"},
+      {cmd_KLAdjustGlobal, "Adjust Global Palette", "000011"},
+      {cmd_KLForceGlobal, "Force to Global Palette…", "000000"},  // these documents have no global palette
+      {cmd_KLLoadGlobalPalette, "Load Global Palette…", "011100"},
+      {cmd_KLCollapsePalettes, "Collapse Palettes", "001111"},
+      {cmd_KLToolsWindow, "Hide Tools", "111111"},
+      {cmd_KLFramesWindow, "Hide Frames", "111111"},
+      {cmd_KLPaletteWindow, "Hide Palette", "111111"},
+      {cmd_KLBackgroundWindow, "Hide Background", "111111"},
   };
 
   for (int state = kNoDocument; state < kStates; ++state) {
@@ -401,14 +404,14 @@ TEST_F(DocCommandsTest, TheMenusInEachStateOfADocument) {
         // One selected frame on the global palette, one on its own.
         Record(doc, 2).mLocalCTFlag = 0;
       }
-      if (state == kPlaying) doc->ObeyCommand(8070, nullptr);
+      if (state == kPlaying) doc->ObeyCommand(cmd_KLPlayStop, nullptr);
       Front(doc);
     }
     std::map<CommandT, std::string> items = MenuItems();
     for (const Item& item : expected) {
       SCOPED_TRACE(item.command);
       std::string text = item.text;
-      if (item.command == 8070 && state == kPlaying) text = "Stop Animation";
+      if (item.command == cmd_KLPlayStop && state == kPlaying) text = "Stop Animation";
       const auto found = items.find(item.command);
       ASSERT_NE(found, items.end());
       EXPECT_EQ(found->second, (item.on[state] == '1' ? "on " : "off ") + text);
@@ -426,12 +429,12 @@ TEST_F(DocCommandsTest, ForceToGlobalNeedsAGlobalPalette) {
   CGIFDoc* doc = MakeEditDoc();
   Front(doc);
   GiveGlobalPalette(doc);
-  EXPECT_EQ(MenuItems()[9023], "on Force to Global Palette…");
+  EXPECT_EQ(MenuItems()[cmd_KLForceGlobal], "on Force to Global Palette…");
   Global(doc).mGlobalCTFlag = 0;
-  EXPECT_EQ(MenuItems()[9023], "off Force to Global Palette…");
+  EXPECT_EQ(MenuItems()[cmd_KLForceGlobal], "off Force to Global Palette…");
 
   ClearShownAlerts();
-  EXPECT_EQ(Obey(doc, 9023), std::vector<std::string>{""}) << "the alert (untitled) and no question";
+  EXPECT_EQ(Obey(doc, cmd_KLForceGlobal), std::vector<std::string>{""}) << "the alert (untitled) and no question";
   EXPECT_EQ(AlertCodes(), "Error 37 Mac Error #0;");
   EXPECT_EQ(UndoText(doc), "Can't Undo");
   EXPECT_EQ(Record(doc, 0).mLocalCTFlag, 1);
@@ -444,12 +447,12 @@ TEST_F(DocCommandsTest, PauseReadsUnpauseWhilePausedAndPasteFollowsTheClipboard)
   EXPECT_EQ(MenuItems()[14], "off Paste");
   doc->ObeyCommand(cmd_Copy, nullptr);
   EXPECT_EQ(MenuItems()[14], "on Paste") << "the clipboard holds the private frames";
-  doc->ObeyCommand(8070, nullptr);
-  doc->ObeyCommand(8071, nullptr);
+  doc->ObeyCommand(cmd_KLPlayStop, nullptr);
+  doc->ObeyCommand(cmd_KLPause, nullptr);
   ASSERT_TRUE(doc->IsPaused());
-  EXPECT_EQ(MenuItems()[8071], "on Unpause Animation");
-  doc->ObeyCommand(8071, nullptr);
-  EXPECT_EQ(MenuItems()[8071], "on Pause Animation");
+  EXPECT_EQ(MenuItems()[cmd_KLPause], "on Unpause Animation");
+  doc->ObeyCommand(cmd_KLPause, nullptr);
+  EXPECT_EQ(MenuItems()[cmd_KLPause], "on Pause Animation");
   delete doc;
 }
 
@@ -461,7 +464,7 @@ TEST_F(DocCommandsTest, TransitionNeedsTwoNeighbouringSelectedFrames) {
       {{3, 4}, "on"}, {{3, 4, 5}, "off"}, {{3, 5}, "off"}, {{3}, "off"}};
   for (const auto& [selection, state] : cases) {
     Select(doc, selection);
-    EXPECT_EQ(MenuItems()[8083], std::string(state) + " Transition…") << selection.size();
+    EXPECT_EQ(MenuItems()[cmd_KLTransition], std::string(state) + " Transition…") << selection.size();
   }
   delete doc;
 }
@@ -521,9 +524,9 @@ TEST_F(DocCommandsTest, ANudgeRunEndsWhenAnotherFrameIsShown) {
   };
   key(host::kCharRight);
   key(host::kCharRight);
-  doc->ObeyCommand(8081, nullptr);
+  doc->ObeyCommand(cmd_KLNextFrame, nullptr);
   EXPECT_EQ(doc->GetNudgeAction(), nullptr);
-  doc->ObeyCommand(8082, nullptr);
+  doc->ObeyCommand(cmd_KLPreviousFrame, nullptr);
   key(host::kCharDown);
   EXPECT_EQ(Record(doc, 1).mLeft, 3);
   EXPECT_EQ(Record(doc, 1).mTop, 3);
@@ -552,7 +555,7 @@ TEST_F(DocCommandsTest, CropByDialogStartsFromTheMarqueeCutToTheFrame) {
     CGIFDoc* doc = MakeEditDoc();
     FakeMarquee marquee(c.marquee);
     ClearShownAlerts();
-    EXPECT_EQ(Obey(doc, 8051, nullptr, kOK), std::vector<std::string>{"Crop"});
+    EXPECT_EQ(Obey(doc, cmd_KLCropByDialog, nullptr, kOK), std::vector<std::string>{"Crop"});
     EXPECT_EQ(AlertCodes(), "") << "the preset is accepted as it stands";
     EXPECT_EQ(Frame(doc, 1).GetWidth(), u32(c.width));
     EXPECT_EQ(Frame(doc, 1).GetHeight(), u32(c.height));
@@ -563,7 +566,7 @@ TEST_F(DocCommandsTest, CropByDialogStartsFromTheMarqueeCutToTheFrame) {
   // The crop tool's own marquee, with none drawn: the whole frame.
   CGIFDoc* doc = MakeEditDoc();
   ClearShownAlerts();
-  EXPECT_EQ(Obey(doc, 8051, nullptr, kOK), std::vector<std::string>{"Crop"});
+  EXPECT_EQ(Obey(doc, cmd_KLCropByDialog, nullptr, kOK), std::vector<std::string>{"Crop"});
   EXPECT_EQ(AlertCodes(), "");
   EXPECT_EQ(UndoText(doc), "Undo Crop");
   EXPECT_EQ(Frame(doc, 1).GetWidth(), 4u);
@@ -580,7 +583,7 @@ TEST_F(DocCommandsTest, AFailedCommandIsReportedAndLeavesNoUndoStep) {
   Toggle(doc);
   marquee.failInvalidate = true;
   ClearShownAlerts();
-  Obey(doc, 8051, nullptr, kOK);
+  Obey(doc, cmd_KLCropByDialog, nullptr, kOK);
   EXPECT_EQ(AlertCodes(), "Error 27 Mac Error #0;");
   EXPECT_EQ(UndoText(doc), "Can't Undo") << "the pending step is dropped too";
   EXPECT_EQ(Frame(doc, 1).GetWidth(), 4u);
@@ -590,15 +593,15 @@ TEST_F(DocCommandsTest, AFailedCommandIsReportedAndLeavesNoUndoStep) {
   marquee.failInvalidate = false;
   marquee.failRead = true;
   ClearShownAlerts();
-  Obey(doc, 8051);
+  Obey(doc, cmd_KLCropByDialog);
   EXPECT_EQ(AlertCodes(), "Error 2 Mac Error #-108;");
 
   // A cancel says nothing and keeps the step there was.
   doc->ObeyCommand(cmd_Clear, nullptr);
   ClearShownAlerts();
   NavSetStartFolderForTesting(HomeFolder());
-  Obey(doc, 9024, nullptr, kCancel);
-  Obey(doc, 8101, nullptr, kCancel);
+  Obey(doc, cmd_KLLoadGlobalPalette, nullptr, kCancel);
+  Obey(doc, cmd_KLExport, nullptr, kCancel);
   EXPECT_EQ(AlertCodes(), "");
   EXPECT_EQ(UndoText(doc), "Undo Delete Frames");
   delete doc;
@@ -607,7 +610,8 @@ TEST_F(DocCommandsTest, AFailedCommandIsReportedAndLeavesNoUndoStep) {
 TEST_F(DocCommandsTest, CommandsSentWithoutTheirParameterDoNothing) {
   CGIFDoc* doc = MakeEditDoc();
   const QvRGBColor background = *doc->GetBackgroundColor();
-  for (CommandT command : {10000, 12000, 12001, 12002, 12003, 12005}) {
+  for (CommandT command :
+       {cmd_KLSetBackgroundColor, cmd_KLZoomIn, cmd_KLZoomOut, cmd_KLDropper, cmd_KLMove, cmd_KLCropToRect}) {
     SCOPED_TRACE(command);
     ClearShownAlerts();
     CanvasInputScript input({{200, 150}, {230, 150}});
@@ -629,13 +633,13 @@ TEST_F(DocCommandsTest, ToolClicksThatChangeNothingLeaveNoUndoStep) {
     // The click lies beside the screen, though the mouse has come onto the frame since.
     CanvasInputScript input({LocalFor(canvas, 2, 3)});
     click.whereLocal = Point{-500, -500};
-    doc->ObeyCommand(12002, &click);
+    doc->ObeyCommand(cmd_KLDropper, &click);
   }
   EXPECT_EQ(UndoText(doc), "Can't Undo");
   {
     // Moved and moved back.
     CanvasInputScript input({{200, 150}, {230, 150}, {200, 150}});
-    doc->ObeyCommand(12003, &click);
+    doc->ObeyCommand(cmd_KLMove, &click);
   }
   EXPECT_EQ(UndoText(doc), "Can't Undo");
   EXPECT_EQ(Record(doc, 1).mLeft, 1);
@@ -647,7 +651,7 @@ TEST_F(DocCommandsTest, CommandsOutsideTheTableGoToTheFramework) {
   CGIFDoc* doc = MakeEditDoc();
   doc->SetModified(false);
   EXPECT_TRUE(doc->ObeyCommand(cmd_PageSetup, nullptr));
-  EXPECT_FALSE(doc->ObeyCommand(12004, nullptr));
+  EXPECT_FALSE(doc->ObeyCommand(cmd_KLCropTool, nullptr));
   EXPECT_TRUE(doc->ObeyCommand(cmd_Close, nullptr));
   EXPECT_TRUE(LDocument::GetDocumentList().empty()) << "closed";
 }
@@ -663,7 +667,7 @@ TEST_F(DocCommandsTest, GoToFrameAsksWithinTheFramesAndLogicalSizeWaitsWhilePlay
                     DialogAnswers::Return();
                   },
                   [] { DialogAnswers::Escape(); }});
-  EXPECT_EQ(Obey(doc, 8074), std::vector<std::string>{"Goto Frame Number"});
+  EXPECT_EQ(Obey(doc, cmd_KLGoToFrame), std::vector<std::string>{"Goto Frame Number"});
   EXPECT_EQ(prompt, "Please enter a frame # from 1 to 1");
   EXPECT_EQ(value, "1");
   EXPECT_EQ(answers.Beeps(), 1u) << "2 is past the last frame";
@@ -671,9 +675,9 @@ TEST_F(DocCommandsTest, GoToFrameAsksWithinTheFramesAndLogicalSizeWaitsWhilePlay
   delete doc;
 
   doc = MakeEditDoc();
-  doc->ObeyCommand(8070, nullptr);
+  doc->ObeyCommand(cmd_KLPlayStop, nullptr);
   ASSERT_TRUE(doc->IsPlaying());
-  EXPECT_EQ(Obey(doc, 8086), std::vector<std::string>{});
+  EXPECT_EQ(Obey(doc, cmd_KLLogicalScreenSize), std::vector<std::string>{});
   delete doc;
 }
 

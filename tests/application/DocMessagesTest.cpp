@@ -5,6 +5,7 @@
 
 #include "DialogAnswers.h"
 #include "PlaybackTestSupport.h"
+#include "application/app/KLMessages.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
 
@@ -152,7 +153,8 @@ TEST_F(DocMessagesTest, OnionButtonsAndIgnoredMessages) {
     EXPECT_EQ(doc->GetFrameViewPtr()->GetOnionSkinningMode(), c.mode);
   }
   mRecorder.Clear();
-  for (MessageT m : {1025, 1026, 1027, 1028, 1029, 1030, 1032, 1033}) Send(doc, m);
+  for (MessageT m : {1025, 1026, 1027, 1028, 1029, msg_KLSetDocument, msg_KLRegenThumbnails, msg_KLRowCurrentFrame})
+    Send(doc, m);
   EXPECT_EQ(doc->GetCurrentFrame(), 0u);
   EXPECT_TRUE(mRecorder.frames.empty());
   EXPECT_TRUE(mRecorder.documents.empty());

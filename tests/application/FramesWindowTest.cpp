@@ -7,6 +7,7 @@
 
 #include "FramesWindowTestSupport.h"
 #include "application/actions/CQvKLAction.h"
+#include "application/app/KLMessages.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CGIFFrameInfo.h"
 #include "application/controls/CPicRadioButton.h"
@@ -215,7 +216,8 @@ TEST_F(FramesWindowTest, ButtonsWithoutADocumentOrSelectionSendNothingButArePass
   Select(doc, {});
   Window()->ListenToMessage(msg_KLDeleteFramesButton, nullptr);
   EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
-  EXPECT_EQ(probe.heard, (std::vector<MessageT>{20001, 20002, 20005, 1030, 20005}));
+  EXPECT_EQ(probe.heard, (std::vector<MessageT>{msg_KLLogicalSizeButton, msg_KLLoopingButton, msg_KLDeleteFramesButton,
+                                                msg_KLSetDocument, msg_KLDeleteFramesButton}));
   Window()->RemoveListener(&probe);
 }
 
@@ -375,7 +377,7 @@ TEST_F(FramesWindowTest, TheSliderMapsValuesAndPlacesWithoutDividingByZero) {
   };
   for (const Case& c : cases) {
     info.width = c.width;
-    CFrameSlide slide(info, 1034, 0, 0, c.maximum);
+    CFrameSlide slide(info, msg_KLFrameSliderMoved, 0, 0, c.maximum);
     slide.SetValue(c.value);
     EXPECT_EQ(slide.GetThumbPos(), c.thumb) << c.width << " " << c.maximum << " " << c.value;
     EXPECT_EQ(slide.ValueFromThumbPos(c.thumb), c.width > 10 ? c.value : 0);
@@ -397,7 +399,7 @@ TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachSt
   struct Probe : LListener {
     std::vector<SInt32> values;
     void ListenToMessage(MessageT message, void* ioParam) override {
-      if (message == 1034) values.push_back(*static_cast<SInt32*>(ioParam));
+      if (message == msg_KLFrameSliderMoved) values.push_back(*static_cast<SInt32*>(ioParam));
     }
   } probe;
   slide->AddListener(&probe);

@@ -11,6 +11,7 @@
 #include "application/actions/CKLCanvasInput.h"
 #include "application/actions/CQvArrowAction.h"
 #include "application/actions/CQvDropperAction.h"
+#include "application/app/KLCommands.h"
 #include "application/controls/CAlphaAttachment.h"
 #include "application/controls/CCommandAttach.h"
 #include "application/controls/CCropAttachment.h"
@@ -20,7 +21,6 @@
 #include "application/controls/CKLFrameCursor.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CZoomAttachment.h"
-#include "application/controls/KLToolCommands.h"
 #include "application/windows/CToolWindow.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LScroller.h"
@@ -87,7 +87,20 @@ class ToolDoc : public CGIFDoc {
   void Forget() { mSent.clear(); }
 
  private:
-  void Note(CommandT command, const std::string& detail) { mSent.push_back(std::to_string(command) + detail); }
+  // Each command the tools send, by a word of its own.
+  static std::string Word(CommandT command) {
+    switch (command) {
+      case cmd_KLZoomIn: return "zoomIn";
+      case cmd_KLZoomOut: return "zoomOut";
+      case cmd_KLDropper: return "dropper";
+      case cmd_KLMove: return "move";
+      case cmd_KLCropToRect: return "crop";
+      case cmd_KLAlphaBrush: return "alpha";
+      case cmd_KLDefuzzBrush: return "defuzz";
+      default: return std::to_string(command);
+    }
+  }
+  void Note(CommandT command, const std::string& detail) { mSent.push_back(Word(command) + detail); }
   std::vector<std::string> mSent;
 };
 
@@ -246,13 +259,13 @@ TEST_F(ToolsTest, EachToolsClickSendsItsCommandInsideTheFrameOnItsEdgeAndInTheMa
     std::vector<std::string> expected;  // per place
   };
   const std::vector<Case> cases = {
-      {kKLToolArrow, {"12003", "12003", "12003", "12003"}},
+      {kKLToolArrow, {"move", "move", "move", "move"}},
       {kKLToolCrop, {"", "", "", ""}},
-      {kKLToolDropper, {"12002", "12002", "12002", "12002"}},
-      {kKLToolDefuzz, {"12009" + frame, "12009" + frame, "", ""}},
+      {kKLToolDropper, {"dropper", "dropper", "dropper", "dropper"}},
+      {kKLToolDefuzz, {"defuzz" + frame, "defuzz" + frame, "", ""}},
       {kKLToolHand, {"", "", "", ""}},
-      {kKLToolZoom, {"12000", "12000", "12000", "12000"}},
-      {kKLToolAlpha, {"12008" + frame, "12008" + frame, "", ""}},
+      {kKLToolZoom, {"zoomIn", "zoomIn", "zoomIn", "zoomIn"}},
+      {kKLToolAlpha, {"alpha" + frame, "alpha" + frame, "", ""}},
       {0, {"", "", "", ""}},
       {18, {"", "", "", ""}},
   };
@@ -280,15 +293,15 @@ TEST_F(ToolsTest, TheZoomToolZoomsInAboutTheClickAndOutWithAlt) {
   EXPECT_EQ(canvas.GetMagnification(), CQvFrameView::kNormalMag + 1);
   doc->Forget();
   ClickAt(GlobalFor(canvas, 30, 20), host::kModAlt);
-  EXPECT_EQ(doc->Sent().substr(0, 5), "12001");
+  EXPECT_EQ(doc->Sent().substr(0, 7), "zoomOut");
   EXPECT_EQ(canvas.GetMagnification(), CQvFrameView::kNormalMag);
 }
 
 TEST_F(ToolsTest, SwitchingTheToolChangesEveryOpenCanvasAtOnce) {
   ToolDoc* first = MakeToolDoc();
   ToolDoc* second = MakeToolDoc();
-  for (const auto& [tool, sent] : {std::pair<SInt32, std::string>{kKLToolAlpha, "12008{20,10,40,60}"},
-                                   std::pair<SInt32, std::string>{kKLToolDefuzz, "12009{20,10,40,60}"}}) {
+  for (const auto& [tool, sent] : {std::pair<SInt32, std::string>{kKLToolAlpha, "alpha{20,10,40,60}"},
+                                   std::pair<SInt32, std::string>{kKLToolDefuzz, "defuzz{20,10,40,60}"}}) {
     CGIFDoc::SetTool(tool);
     for (ToolDoc* doc : {first, second}) {
       doc->GetWindowPtr()->Select();
@@ -394,7 +407,7 @@ TEST_F(ToolsTest, TheMoveToolDragsTheFrameByImagePixelsWithShiftLockAndAutoScrol
     DragThrough(
         {from, {SInt16(from.v + c.dy / 2), SInt16(from.h + c.dx / 2)}, {SInt16(from.v + c.dy), SInt16(from.h + c.dx)}},
         c.modifiers);
-    EXPECT_EQ(doc->Sent(), "12003");
+    EXPECT_EQ(doc->Sent(), "move");
     EXPECT_EQ(Place(doc), c.expected);
     EXPECT_EQ(UndoText(doc), "Undo Move Frame");
     Toggle(doc);
@@ -445,7 +458,7 @@ TEST_F(ToolsTest, AMarqueeIsDrawnAdjustedByItsHandleAndAppliedAsOneUndoStep) {
   EXPECT_EQ(Marquee(), "{32,20,30,50}");
 
   ClickAt(GlobalFor(canvas, 40, 25));
-  EXPECT_EQ(doc->Sent(), "12005{12,10,20,30}");
+  EXPECT_EQ(doc->Sent(), "crop{12,10,20,30}");
   EXPECT_EQ(Marquee(), "{0,0,0,0}");
   EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), nullptr);
   EXPECT_EQ(Size(doc), "18x10");
@@ -476,7 +489,7 @@ TEST_F(ToolsTest, AMarqueeAt16To1AndOneOverTheWholeFrame) {
   DragLogical(canvas, {{17, 21}, {30, 30}});
   EXPECT_EQ(Marquee(), "{1,2,22,25}");
   ClickAt(GlobalFor(canvas, 10, 10));
-  EXPECT_EQ(doc->Sent(), "12005{0,0,20,24}");
+  EXPECT_EQ(doc->Sent(), "crop{0,0,20,24}");
 }
 
 TEST_F(ToolsTest, AMarqueeStartsOnlyOnTheFrameAndGoesWithAClickOutsideAFrameChangeOrAnotherTool) {
@@ -578,7 +591,7 @@ TEST_F(ToolsTest, AMarqueeWhoseFrameShrankUnderItCropsOnlyToThePartLeftOnTheFram
   // An edit moves the frame under the marquee without a frame change: {45, 10, 40, 85}.
   Record(doc, 0).mLeft = 45;
   ClickAt(GlobalFor(canvas, 35, 25));
-  EXPECT_EQ(doc->Sent(), "12005{0,10,30,15}");
+  EXPECT_EQ(doc->Sent(), "crop{0,10,30,15}");
   EXPECT_EQ(Size(doc), "15x20");
   EXPECT_EQ(Place(doc), "45,20");
   doc->Forget();
@@ -698,7 +711,7 @@ TEST_F(ToolsTest, AToolAttachmentDestroyedWhileOnACanvasLeavesIt) {
   EXPECT_EQ(canvas.GetAttachments().size(), count);
   CGIFDoc::SetTool(kKLToolAlpha);
   ClickAt(GlobalFor(canvas, 30, 20));
-  EXPECT_EQ(doc->Sent(), "12008{20,10,40,60}");
+  EXPECT_EQ(doc->Sent(), "alpha{20,10,40,60}");
 }
 
 TEST_F(ToolsTest, ClicksWithoutWhatTheToolsNeedRaiseTheirCodes) {
