@@ -2,9 +2,9 @@
 // The one application object. Its state is class-wide: the preference file, the floating windows,
 // the movie layer's state and effects list.
 //
-// Preferences: the file is read once at start-up (OpenPrefs) and kept in memory in the preference
-// store (KLPreferences); every part of the program reads and writes it through GetPref/SetPref/
-// GetPrefSize, here or there, and it reaches the disk when the application shuts down (ClosePrefs).
+// Preferences: the file is read once at start-up (OpenPrefs) and kept in memory by the preference
+// store (KLPreferences), through which every part of the program reads and writes it (the accessors
+// here forward to it); it reaches the disk when the application shuts down (ClosePrefs).
 
 #include <array>
 
@@ -16,14 +16,12 @@
 #include "qvcode2/base/QvTypes.h"
 
 class LWindow;
-class QvPrefFile;
 class CBackgndWindow;
 class CFramesWindow;
 class CGIFDoc;
 class CKLFrameViewDAndD;
 class CPaletteWindow;
 class CToolWindow;
-class CWindowMenu;
 
 // The handler the application installs for 'aevt'/'odoc': opens every file of the event's list;
 // an error reading the event or its list is reported to the user and returned to the sender.

@@ -28,7 +28,6 @@ class KLCanvas;
 class KLCanvasTools;
 class QvGIFFrame;
 class LControl;
-class LPane;
 class QvAnimation;
 class QvFileLocation;
 class QvImage;
