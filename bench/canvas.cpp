@@ -9,6 +9,7 @@
 #include "BenchDesktop.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LWindow.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr u32 kWidth = 640, kHeight = 480;
-constexpr PaneIDT kCanvasID = 3;
 
 QvGIFFrame* MakeFrame() {
   QvColorTable table(256);
@@ -48,7 +48,8 @@ void BM_CanvasRedraw(benchmark::State& state) {
     animation.SetGlobalSize(kWidth, kHeight);
     animation.Append(MakeFrame(), 0);
     LWindow* window = LWindow::CreateWindow(1, &app);
-    auto* canvas = window != nullptr ? dynamic_cast<CQvFrameView*>(window->FindPaneByID(kCanvasID)) : nullptr;
+    auto* docWindow = dynamic_cast<CDocWindow*>(window);
+    CQvFrameView* canvas = docWindow != nullptr ? docWindow->GetCanvas() : nullptr;
     if (canvas == nullptr) {
       state.SkipWithError("no document window");
     } else {

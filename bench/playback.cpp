@@ -11,6 +11,7 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CGIFDisposalAttachment.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LWindow.h"
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacWindows.h"
@@ -23,8 +24,6 @@
 #include "qvcode2/image/QvIndexedImage.h"
 
 namespace {
-
-constexpr PaneIDT kCanvasID = 3;
 
 // The animation of a GIF file as a document holds it; null when it cannot be read.
 std::unique_ptr<QvAnimation> ReadAnimation(const std::string& path) {
@@ -59,7 +58,8 @@ void BM_PlaybackStep(benchmark::State& state) {
     CKinoloopApp app;
     std::unique_ptr<QvAnimation> animation = ReadAnimation(std::string(KINO_BENCH_DATA) + "/gifplayer-muybridge.gif");
     LWindow* window = animation ? LWindow::CreateWindow(1, &app) : nullptr;
-    auto* canvas = window != nullptr ? dynamic_cast<CQvFrameView*>(window->FindPaneByID(kCanvasID)) : nullptr;
+    auto* docWindow = dynamic_cast<CDocWindow*>(window);
+    CQvFrameView* canvas = docWindow != nullptr ? docWindow->GetCanvas() : nullptr;
     if (canvas == nullptr) {
       state.SkipWithError(animation ? "no document window" : "the animation cannot be read");
     } else {

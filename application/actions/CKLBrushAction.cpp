@@ -1,8 +1,8 @@
 #include "application/actions/CKLBrushAction.h"
 
 #include "application/actions/CKLCanvasInput.h"
-#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLCanvas.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/base/QvLine.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -39,11 +39,11 @@ void CKLBrushAction::UndoSelf() { RestoreFrames(); }
 void CKLBrushAction::TrackStroke(const std::function<void(u32, u32)>& first,
                                  const std::function<void(u32, u32)>& along) {
   CKLCanvasInput& input = CKLCanvasInput::Get();
-  CQvFrameView& canvas = *GetDocument()->GetFrameViewPtr();
+  KLCanvas& canvas = GetDocument()->GetCanvas();
   bool started = false;
   i32 previousX = 0, previousY = 0;
   while (input.StillDown()) {
-    const Point mouse = input.GetMouse(canvas);
+    const Point mouse = input.GetMouse(canvas.GetCanvasView());
     long x = 0, y = 0;
     u32 px = 0, py = 0;
     if (!canvas.LocalToLogScr(mouse.h, mouse.v, x, y)) continue;
@@ -60,7 +60,7 @@ void CKLBrushAction::TrackStroke(const std::function<void(u32, u32)>& first,
     while (line.GetPoint(&lx, &ly)) along(u32(lx), u32(ly));
     previousX = i32(px);
     previousY = i32(py);
-    canvas.Draw(nullptr);
+    canvas.Redraw();
   }
 }
 

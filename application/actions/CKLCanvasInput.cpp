@@ -1,7 +1,7 @@
 #include "application/actions/CKLCanvasInput.h"
 
 #include "application/actions/KLModifiers.h"
-#include "application/controls/CQvFrameView.h"
+#include "application/document/KLCanvas.h"
 #include "platform/framework/LView.h"
 #include "platform/toolbox/MacEvents.h"
 
@@ -30,7 +30,7 @@ Point CKLCanvasInput::GetMouse(LView& pane) {
 u16 CKLCanvasInput::GetModifiers() { return ::GetModifiers(); }
 
 void CKLCanvasInput::ScalePointFromMag(u8 mag, long& x, long& y) {
-  const int normal = CQvFrameView::kNormalMag;
+  const int normal = KLCanvas::kNormalMag;
   if (mag < normal) {
     const long factor = 1L << (normal - mag);
     x = long(i32(x * factor));

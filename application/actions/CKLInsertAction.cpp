@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "application/app/CKinoloopApp.h"
+#include "application/app/KLPreferences.h"
 #include "application/app/QvHandleError.h"
 #include "application/dialogs/QvKLLogScrSizeDialog.h"
 #include "application/document/CGIFDoc.h"
@@ -25,7 +25,7 @@
 namespace {
 
 u32 PrefValue(const char (&key)[5], i32 minimum, i32 maximum, i32 fallback) {
-  return u32(CKinoloopApp::GetPrefLong(FourCC(key), minimum, maximum, fallback));
+  return u32(KLPreferences::GetPrefLong(FourCC(key), minimum, maximum, fallback));
 }
 
 // Runs a part of the insertion and reports what escapes it: a library error, a framework code (a

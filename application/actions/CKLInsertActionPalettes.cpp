@@ -9,7 +9,7 @@
 
 #include "application/actions/CKLInsertAction.h"
 #include "application/actions/CKLPaletteModify.h"
-#include "application/app/CKinoloopApp.h"
+#include "application/app/KLPreferences.h"
 #include "application/app/KLSavedPalettes.h"
 #include "application/dialogs/QvAlertString.h"
 #include "application/dialogs/QvKLQuantOpDialog.h"
@@ -28,7 +28,7 @@
 namespace {
 
 i32 RawPref(const char (&key)[5], i32 fallback) {
-  return CKinoloopApp::GetPrefLong(FourCC(key), INT32_MIN, INT32_MAX, fallback);
+  return KLPreferences::GetPrefLong(FourCC(key), INT32_MIN, INT32_MAX, fallback);
 }
 
 // Counts the quantiser refuses (0, or beyond a palette) are brought into 1..256.

@@ -1,7 +1,7 @@
 #include "application/actions/CKLPasteFrames.h"
 
-#include "application/app/CKinoloopApp.h"
 #include "application/app/KLFrameList.h"
+#include "application/app/KLPreferences.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -45,7 +45,7 @@ bool CKLPasteFrames::GetPaletteOptions(KLPaletteOptions& options) {
   options.origin = kKLCustomColorTable;
   options.table = nullptr;
   PaletteChoiceFromPreferences(options);
-  if (mAllowColourDialog != 0 && CKinoloopApp::GetPrefLong(FourCC("sqdi"), INT32_MIN, INT32_MAX, 1) != 0) {
+  if (mAllowColourDialog != 0 && KLPreferences::GetPrefLong(FourCC("sqdi"), INT32_MIN, INT32_MAX, 1) != 0) {
     return ResolveGlobalDialog(options.which, options.method, animation);
   }
   return true;

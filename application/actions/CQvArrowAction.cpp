@@ -7,8 +7,8 @@
 #include "application/actions/CKLCanvasInput.h"
 #include "application/actions/KLModifiers.h"
 #include "application/actions/QvAutoScroll.h"
-#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLCanvas.h"
 #include "platform/framework/LScroller.h"
 #include "platform/toolbox/Quickdraw.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -90,8 +90,9 @@ void CQvArrowAction::Drag() {
   const long maxY = std::max(0L, long(i64(animation->GetGlobalHeight()) - i64(frame->GetHeight())));
   const long startLeft = record.mLeft, startTop = record.mTop;
 
-  auto* pane = dynamic_cast<CQvFrameView*>(LPane::GetLastPaneClicked());
-  QV_THROW_IF_NULL(pane, kQvErrInternal);
+  auto* canvas = dynamic_cast<KLCanvas*>(LPane::GetLastPaneClicked());
+  QV_THROW_IF_NULL(canvas, kQvErrInternal);
+  LView* pane = &canvas->GetCanvasView();
   auto* scroller = dynamic_cast<LScroller*>(pane->GetSuperView());
   QV_THROW_IF_NULL(scroller, kQvErrInternal);
 
@@ -104,9 +105,8 @@ void CQvArrowAction::Drag() {
     if (!InsidePort(*scroller, current)) {
       record.mLeft = u16(startLeft);
       record.mTop = u16(startTop);
-      pane->Draw(nullptr);
-      FrameViewDragInfo info{nullptr, pane, 0, 0, mEvent};
-      pane->ExecuteAttachments(msg_KLFrameViewDragStart, &info);
+      canvas->Redraw();
+      canvas->StartFrameDrag(mEvent);
       return;
     }
     const QvScrollSteps steps = QvHandleAutoScroll(scroller, pane, kScrollMargin, kScrollStep, previous, current, 0);
@@ -115,7 +115,7 @@ void CQvArrowAction::Drag() {
     if (current.h == previous.h && current.v == previous.v && input.GetModifiers() == modifiers) continue;
 
     long dx = long(current.h) - start.h, dy = long(current.v) - start.v;
-    CKLCanvasInput::ScalePointFromMag(pane->GetMagnification(), dx, dy);
+    CKLCanvasInput::ScalePointFromMag(canvas->GetMagnification(), dx, dy);
     if ((input.GetModifiers() & kKLModShift) != 0) {
       // Along the axis the mouse has moved farther; the other stays where it started.
       const bool horizontal = std::labs(dx) > std::labs(dy);
@@ -127,6 +127,6 @@ void CQvArrowAction::Drag() {
     }
     previous = current;
     modifiers = input.GetModifiers();
-    pane->Draw(nullptr);
+    canvas->Redraw();
   }
 }

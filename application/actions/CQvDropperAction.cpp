@@ -4,8 +4,8 @@
 
 #include "application/actions/KLModifiers.h"
 #include "application/app/CKinoloopApp.h"
-#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLCanvas.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -27,11 +27,11 @@ void CQvDropperAction::Click(CGIFDoc* doc, const SMouseDownEvent& event) {
 
 bool CQvDropperAction::ClickIsOnScreen(CGIFDoc* doc, const SMouseDownEvent& event) {
   long x = 0, y = 0;
-  return doc->GetFrameViewPtr()->LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y);
+  return doc->GetCanvas().LocalToLogScr(event.whereLocal.h, event.whereLocal.v, x, y);
 }
 
 void CQvDropperAction::ChangeFrame(u32 index) {
-  CQvFrameView& canvas = *GetDocument()->GetFrameViewPtr();
+  const KLCanvas& canvas = GetDocument()->GetCanvas();
   long x = 0, y = 0;
   u32 px = 0, py = 0;
   if (!canvas.LocalToLogScr(mEvent.whereLocal.h, mEvent.whereLocal.v, x, y)) return;

@@ -10,6 +10,7 @@
 #include "application/KlNavFilters.h"
 #include "application/app/CKLClipboard.h"
 #include "application/app/KLCommands.h"
+#include "application/app/KLPreferences.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CFrameSlide.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -58,7 +59,6 @@
 #include "qvcode2/text/QvString.h"
 
 AEEventHandlerUPP gOpenHandlerUPP = nullptr;
-CWindowMenu* gWindowMenu = nullptr;
 
 CKinoloopApp* CKinoloopApp::sAppPtr = nullptr;
 CToolWindow* CKinoloopApp::mToolWindow = nullptr;
@@ -222,7 +222,7 @@ void CKinoloopApp::Initialize() {
     JqDebug("QvPrefFile");
     JqDebug("Default prefs");
     OpenPrefs();
-    if (sPrefs->FoundUnusable()) ReportUnusablePrefs(*sPrefs);
+    if (KLPreferences::GetFile()->FoundUnusable()) ReportUnusablePrefs(*KLPreferences::GetFile());
 
     JqDebug("Testing GetFNum of geneva");
     SInt16 geneva = 0;

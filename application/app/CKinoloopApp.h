@@ -2,9 +2,9 @@
 // The one application object. Its state is class-wide: the preference file, the floating windows,
 // the movie layer's state and effects list.
 //
-// Preferences: the file is read once at start-up (OpenPrefs) and kept in memory; every part of the
-// program reads and writes it through GetPref/SetPref/GetPrefSize, and it reaches the disk when the
-// application shuts down (ClosePrefs).
+// Preferences: the file is read once at start-up (OpenPrefs) and kept in memory by the preference
+// store (KLPreferences), through which every part of the program reads and writes it (the accessors
+// here forward to it); it reaches the disk when the application shuts down (ClosePrefs).
 
 #include <array>
 
@@ -16,14 +16,12 @@
 #include "qvcode2/base/QvTypes.h"
 
 class LWindow;
-class QvPrefFile;
 class CBackgndWindow;
 class CFramesWindow;
 class CGIFDoc;
 class CKLFrameViewDAndD;
 class CPaletteWindow;
 class CToolWindow;
-class CWindowMenu;
 
 // The handler the application installs for 'aevt'/'odoc': opens every file of the event's list;
 // an error reading the event or its list is reported to the user and returned to the sender.
@@ -46,8 +44,6 @@ class McAEEventHandlerUPP {
 
 // Made by the entry point before the application object; Initialize installs it.
 extern AEEventHandlerUPP gOpenHandlerUPP;
-// The Window menu, made by Initialize; the menu bar owns it.
-extern CWindowMenu* gWindowMenu;
 
 class CKinoloopApp : public LDocApplication, public LBroadcaster {
  public:
@@ -101,16 +97,11 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // that the windows behind its dialog keep drawing. Input events stay with that loop.
   static void MMProcessEvent(EventRecord* event);
 
-  // Preference accessors. Each raises 27 while the preference file is not open. GetPref zeroes the
-  // whole buffer before copying min(stored length, size) bytes, so a short or missing record never
-  // leaves stale bytes behind; it answers whether the key was found.
+  // Preference accessors: the store's (KLPreferences), which says what they do.
   static bool GetPref(u32 key, void* buffer, u32 size);
   static void SetPref(u32 key, const void* data, u32 size);
   static bool GetPrefSize(u32 key, u32* size);
 
-  // A 4-byte preference as a number within [minimum, maximum]; a value outside it (a damaged or
-  // foreign file) answers fallback. Readers that hand a value on to a window or a quantiser read
-  // through this.
   static i32 GetPrefLong(u32 key, i32 minimum, i32 maximum, i32 fallback);
 
   // Writes every default record, then the default saved palettes.
@@ -122,7 +113,7 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // Writes the preference file and closes it; a failure to write is raised after the file object is
   // gone, so the caller can report it. Nothing happens when it is not open.
   static void ClosePrefs();
-  static bool PrefsOpen() { return sPrefs != nullptr; }
+  static bool PrefsOpen();
 
   // Sets what new documents start with from the preferences: the background colour, the global
   // record (global table, colour resolution, looping) and the class-wide default frame record
@@ -151,7 +142,6 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   static void PlaceFloatingWindows();
   static void StoreFloatingWindows();
 
-  static QvPrefFile* sPrefs;
   static CKinoloopApp* sAppPtr;
   static CToolWindow* mToolWindow;
   static CFramesWindow* mFramesWindow;

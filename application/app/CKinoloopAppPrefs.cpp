@@ -3,12 +3,11 @@
 #include <memory>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLPreferences.h"
 #include "application/app/KLSavedPalettes.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvPrefFile.h"
-
-QvPrefFile* CKinoloopApp::sPrefs = nullptr;
 
 namespace {
 
@@ -55,27 +54,17 @@ const PrefRow kPrefRows[] = {
 
 }  // namespace
 
-bool CKinoloopApp::GetPref(u32 key, void* buffer, u32 size) {
-  if (sPrefs == nullptr) QV_THROW(27);
-  std::memset(buffer, 0, size);
-  return sPrefs->GetPref(key, buffer, size);
-}
+bool CKinoloopApp::GetPref(u32 key, void* buffer, u32 size) { return KLPreferences::GetPref(key, buffer, size); }
 
-void CKinoloopApp::SetPref(u32 key, const void* data, u32 size) {
-  if (sPrefs == nullptr) QV_THROW(27);
-  sPrefs->SetPref(key, data, size);
-}
+void CKinoloopApp::SetPref(u32 key, const void* data, u32 size) { KLPreferences::SetPref(key, data, size); }
 
-bool CKinoloopApp::GetPrefSize(u32 key, u32* size) {
-  if (sPrefs == nullptr) QV_THROW(27);
-  return sPrefs->GetPrefSize(key, size);
-}
+bool CKinoloopApp::GetPrefSize(u32 key, u32* size) { return KLPreferences::GetPrefSize(key, size); }
 
 i32 CKinoloopApp::GetPrefLong(u32 key, i32 minimum, i32 maximum, i32 fallback) {
-  i32 value = 0;
-  GetPref(key, &value, sizeof value);
-  return value < minimum || value > maximum ? fallback : value;
+  return KLPreferences::GetPrefLong(key, minimum, maximum, fallback);
 }
+
+bool CKinoloopApp::PrefsOpen() { return KLPreferences::GetFile() != nullptr; }
 
 void CKinoloopApp::DefaultPrefs() {
   for (const PrefRow& row : kPrefRows) SetPref(row.key, &row.value, sizeof row.value);
@@ -83,11 +72,12 @@ void CKinoloopApp::DefaultPrefs() {
 }
 
 void CKinoloopApp::OpenPrefs() {
-  if (sPrefs != nullptr) return;
+  if (PrefsOpen()) return;
   auto prefs = std::make_unique<QvPrefFile>();
-  sPrefs = prefs.release();
+  QvPrefFile* file = prefs.release();
+  KLPreferences::SetFile(file);
   try {
-    if (sPrefs->Empty()) {
+    if (file->Empty()) {
       DefaultPrefs();
       return;
     }
@@ -100,15 +90,15 @@ void CKinoloopApp::OpenPrefs() {
       }
     }
   } catch (...) {
-    delete sPrefs;
-    sPrefs = nullptr;
+    KLPreferences::SetFile(nullptr);
+    delete file;
     throw;
   }
 }
 
 void CKinoloopApp::ClosePrefs() {
-  if (sPrefs == nullptr) return;
-  std::unique_ptr<QvPrefFile> prefs(sPrefs);
-  sPrefs = nullptr;
+  if (!PrefsOpen()) return;
+  std::unique_ptr<QvPrefFile> prefs(KLPreferences::GetFile());
+  KLPreferences::SetFile(nullptr);
   prefs->Write();
 }

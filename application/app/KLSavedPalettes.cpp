@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "application/app/CKinoloopApp.h"
+#include "application/app/KLPreferences.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/image/QvColorTable.h"
 
@@ -23,8 +23,10 @@ constexpr u32 kMaxEntries = 256;
 // The record as it is stored; a missing or short record reads as free slots.
 class PalettesRecord {
  public:
-  PalettesRecord() : mBytes(kKLPalettesPrefSize) { CKinoloopApp::GetPref(kPalsKey, mBytes.data(), kKLPalettesPrefSize); }
-  void Store() const { CKinoloopApp::SetPref(kPalsKey, mBytes.data(), kKLPalettesPrefSize); }
+  PalettesRecord() : mBytes(kKLPalettesPrefSize) {
+    KLPreferences::GetPref(kPalsKey, mBytes.data(), kKLPalettesPrefSize);
+  }
+  void Store() const { KLPreferences::SetPref(kPalsKey, mBytes.data(), kKLPalettesPrefSize); }
 
   u8* Slot(u32 slot) { return mBytes.data() + u64(slot) * kKLPaletteSlotSize; }
   bool Used(u32 slot) { return Slot(slot)[0] != 0; }
@@ -72,7 +74,7 @@ bool NameBefore(const std::string& a, const std::string& b) {
 QvResDesc* KLGetPalettes(u32& count) {
   count = 0;
   u32 size = 0;
-  if (!CKinoloopApp::GetPrefSize(kPalsKey, &size) || size == 0) return nullptr;
+  if (!KLPreferences::GetPrefSize(kPalsKey, &size) || size == 0) return nullptr;
   PalettesRecord record;
   struct Entry {
     u32 slot;

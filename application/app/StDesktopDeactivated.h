@@ -2,16 +2,16 @@
 // The other windows show as inactive while a long piece of work (writing a file, reading dropped
 // files) runs, on every way out.
 
-#include "application/app/CKinoloopApp.h"
 #include "platform/framework/LView.h"
+#include "platform/framework/UDesktop.h"
 
 class StDesktopDeactivated {
  public:
   StDesktopDeactivated() {
-    CKinoloopApp::Deactivate();
+    UDesktop::Deactivate();
     LView::OutOfFocus(nullptr);
   }
-  ~StDesktopDeactivated() { CKinoloopApp::Activate(); }
+  ~StDesktopDeactivated() { UDesktop::Activate(); }
   StDesktopDeactivated(const StDesktopDeactivated&) = delete;
   StDesktopDeactivated& operator=(const StDesktopDeactivated&) = delete;
 };

@@ -506,6 +506,11 @@ void CQvFrameView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight, Boolean refresh)
 
 void CQvFrameView::Click(SMouseDownEvent& event) { LView::Click(event); }
 
+void CQvFrameView::StartFrameDrag(const SMouseDownEvent& mouseDown) {
+  FrameViewDragInfo info{nullptr, this, 0, 0, mouseDown};
+  ExecuteAttachments(msg_KLFrameViewDragStart, &info);
+}
+
 void CQvFrameView::ClickSelf(const SMouseDownEvent& event) {
   Point global = event.wherePort;
   PortToGlobalPoint(global);

@@ -14,6 +14,7 @@
 
 #include "application/app/KLMessages.h"
 #include "application/controls/CQvToolManager.h"
+#include "application/document/KLCanvas.h"
 #include "platform/framework/LDragAndDrop.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LiveToken.h"
@@ -34,7 +35,7 @@ struct FrameViewDragInfo {
   SMouseDownEvent mouseDown;
 };
 
-class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
+class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, public KLCanvas {
  public:
   enum : ClassIDT { class_ID = FourCC("CFrV") };
 
@@ -44,7 +45,7 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   using QvOnionSkinningMode = u8;
 
   static constexpr QvFrameMag kLowestMag = 0;
-  static constexpr QvFrameMag kNormalMag = 4;
+  static constexpr QvFrameMag kNormalMag = KLCanvas::kNormalMag;
   static constexpr QvFrameMag kHighestMag = 8;
   static constexpr long kLowestScaleDenom = 16;
   static constexpr short kCornerThingSize = 6;
@@ -69,7 +70,7 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   static u64 OffscreenBytes(u32 screenWidth, u32 screenHeight);
   QvAnimation* GetAnimation() const { return mAnimation; }
   u32 GetCurrentFrame() const { return mCurrentFrame; }
-  QvFrameMag GetMagnification() const { return mMagnification; }
+  QvFrameMag GetMagnification() const override { return mMagnification; }
   // Still the canvas's.
   LGWorld* GetGWorldPtr() const { return mGWorld; }
   QvOnionSkinningMode GetOnionSkinningMode() const { return mOnionSkinningMode; }
@@ -93,6 +94,11 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   // failed).
   void RegenGWorld();
 
+  // KLCanvas: the canvas itself, Draw(nullptr), and msg_KLFrameViewDragStart to the attachments.
+  LView& GetCanvasView() override { return *this; }
+  void Redraw() override { Draw(nullptr); }
+  void StartFrameDrag(const SMouseDownEvent& mouseDown) override;
+
   // Reads false once the canvas is destroyed, for those that keep a canvas they do not own.
   std::shared_ptr<const bool> Watch() const { return mLive.Watch(); }
 
@@ -106,12 +112,12 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager {
   // The highest step whose image stays within kMaxImageSide (kHighestMag without an animation).
   QvFrameMag HighestAddressableMag() const;
   // Local to logical; true when the point lies on the logical screen. Both outputs are written.
-  bool LocalToLogScr(long h, long v, long& x, long& y) const;
+  bool LocalToLogScr(long h, long v, long& x, long& y) const override;
   // Logical to local (21 for a step past kHighestMag).
   void LogScrToLocal(long x, long y, short& h, short& v) const;
   // Logical to a pixel of the current frame; false, outputs untouched, outside it. 27 without an
   // animation or a frame at the current index.
-  bool LogScrToQvImage(u32 x, u32 y, u32& px, u32& py) const;
+  bool LogScrToQvImage(u32 x, u32 y, u32& px, u32& py) const override;
 
   // Drawing.
   // The part of the offscreen to copy for the clip (local) and where it goes; false, source

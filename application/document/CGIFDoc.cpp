@@ -8,13 +8,16 @@
 #include "application/actions/CQvNudgeAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/QvHandleError.h"
+#include "application/controls/CCropAttachment.h"
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/controls/KLCanvasTools.h"
 #include "application/document/CPlayManager.h"
 #include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
+#include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LEraseAttachment.h"
 #include "platform/framework/LUndoer.h"
@@ -38,6 +41,11 @@ constexpr i32 kWindowLeft = 72;
 constexpr i32 kWindowTop = 42;
 constexpr i32 kWindowStep = 16;
 constexpr i32 kWindowMargin = 16;
+
+// The canvas's onion-skin modes.
+constexpr u8 kOnionNone = 0;
+constexpr u8 kOnionNext = 1;
+constexpr u8 kOnionPrevious = 2;
 
 template <class T>
 T* Require(LPane* pane) {
@@ -68,6 +76,8 @@ void CGIFDoc::Build(FSSpec* spec) {
   // are refused with 2 before they are made, not after taking the machine's memory and a minute.
   const QvReadBudget budget;
   // Inside the handler, so that a failure here is reported like any other step's.
+  mTools.reset(new (std::nothrow) KLCanvasTools);
+  QV_THROW_IF_NULL(mTools, 2);
   mAnimation = new (std::nothrow) QvAnimation;
   QV_THROW_IF_NULL(mAnimation, 2);
 
@@ -108,20 +118,21 @@ void CGIFDoc::Build(FSSpec* spec) {
 
   GetFrameViewPtr()->SetAnimation(mAnimation);
 
-  for (PaneIDT id : {kPlayButtonID, kStopButtonID, kPreviousButtonID, kFrameSliderID, kNextButtonID}) {
-    Require<LBroadcaster>(FindWindowPane(id))->AddListener(this);
+  for (LControl* control : {static_cast<LControl*>(window->GetPlayButton()), window->GetStopButton(),
+                            window->GetPreviousButton(), window->GetFrameSlider(), window->GetNextButton()}) {
+    Require<LControl>(control)->AddListener(this);
   }
-  mFrameSlider = Require<LControl>(FindWindowPane(kFrameSliderID));
-  for (PaneIDT id : {kOnionPreviousID, kOnionNoneID, kOnionNextID}) {
-    Require<LBroadcaster>(FindCanvasViewPane(id))->AddListener(this);
+  mFrameSlider = Require<LControl>(window->GetFrameSlider());
+  for (u8 mode : {kOnionPrevious, kOnionNone, kOnionNext}) {
+    Require<LControl>(window->GetOnionButton(mode))->AddListener(this);
   }
   const u8 mode = GetFrameViewPtr()->GetOnionSkinningMode();
-  Require<CPicRadioButton>(FindCanvasViewPane(GetPaneIDForOnionSkinningMode(mode)))->SetValueQuietly(1);
+  Require<CPicRadioButton>(window->GetOnionButton(mode))->SetValueQuietly(1);
   mFrameSlider->SetMaxValue(mAnimation->GetCount() > 0 ? static_cast<SInt32>(mAnimation->GetCount() - 1) : 0);
   window->AddListener(this);
 
-  auto* ratePopup = Require<LBroadcaster>(FindWindowPane(kRatePopupID));
-  LPane* rateCaption = FindWindowPane(kRateCaptionID);
+  auto* ratePopup = Require<LControl>(window->GetRatePopup());
+  LPane* rateCaption = window->GetRateCaption();
   if (rateCaption == nullptr) throw err_NilPointer;
   auto* erase = new (std::nothrow) LEraseAttachment(true);
   QV_THROW_IF_NULL(erase, 2);
@@ -133,7 +144,7 @@ void CGIFDoc::Build(FSSpec* spec) {
   QV_THROW_IF_NULL(mUndoer, 2);
   AddAttachment(mUndoer);
 
-  AttachCanvasTools(GetFrameViewPtr());
+  mTools->Attach(*GetFrameViewPtr(), CKinoloopApp::GetFrameVDAndDPtr());
 
   mWindow->Show();
   window->AddToWinMenu();
@@ -248,12 +259,11 @@ CGIFDoc::~CGIFDoc() {
   }
   try {
     // The marquee is removed (and forgotten) while its canvas still exists.
-    sCropAttach.InvalidateCropRect();
+    GetCropAttachment().InvalidateCropRect();
     // The canvas outlives these members (the base part deletes the window), so they leave it first.
     if (auto* window = dynamic_cast<CDocWindow*>(mWindow)) {
       if (CQvFrameView* canvas = window->GetCanvas()) {
-        canvas->RemoveAttachment(&mFrameCursor);
-        canvas->RemoveAttachment(&mDisposalAttachment);
+        if (mTools) mTools->Detach(*canvas);
         canvas->SetAnimation(nullptr);
       }
     }
@@ -293,22 +303,15 @@ LWindow* CGIFDoc::GetWindowPtr() {
   return mWindow;
 }
 
-LPane* CGIFDoc::FindWindowPane(PaneIDT id) const {
-  if (mWindow == nullptr) throw err_NilPointer;
-  return mWindow->FindPaneByID(id);
-}
-
-LPane* CGIFDoc::FindCanvasViewPane(PaneIDT id) const {
-  LPane* view = FindWindowPane(kCanvasViewID);
-  if (view == nullptr) throw err_NilPointer;
-  return view->FindPaneByID(id);
-}
-
-CQvFrameView* CGIFDoc::GetFrameViewPtr() {
+CDocWindow& CGIFDoc::GetDocWindow() const {
   auto* window = dynamic_cast<CDocWindow*>(mWindow);
   if (window == nullptr) throw err_NilPointer;
-  return Require<CQvFrameView>(window->GetCanvas());
+  return *window;
 }
+
+CQvFrameView* CGIFDoc::GetFrameViewPtr() { return Require<CQvFrameView>(GetDocWindow().GetCanvas()); }
+
+KLCanvas& CGIFDoc::GetCanvas() { return *GetFrameViewPtr(); }
 
 void CGIFDoc::SetDefaultGlobalInfo(const QvGIFGlobalInfo& info) {
   auto copy = std::make_unique<QvGIFGlobalInfo>(info);

@@ -9,15 +9,6 @@
 #include <memory>
 
 #include "application/app/KLMessages.h"
-#include "application/controls/CAlphaAttachment.h"
-#include "application/controls/CCommandAttach.h"
-#include "application/controls/CCropAttachment.h"
-#include "application/controls/CDefuzzAttachment.h"
-#include "application/controls/CDropperAttachment.h"
-#include "application/controls/CGIFDisposalAttachment.h"
-#include "application/controls/CHandAttachment.h"
-#include "application/controls/CKLFrameCursor.h"
-#include "application/controls/CZoomAttachment.h"
 #include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
 #include "application/document/QvKLFrameAlign.h"
@@ -29,12 +20,15 @@
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
+class CCropAttachment;
+class CDocWindow;
 class CPlayManager;
 class CQvNudgeAction;
 class CQvFrameView;
+class KLCanvas;
+class KLCanvasTools;
 class QvGIFFrame;
 class LControl;
-class LPane;
 class QvAnimation;
 class QvFileLocation;
 class QvImage;
@@ -58,22 +52,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   static constexpr u16 kDefaultScreenWidth = 150;
   static constexpr u16 kDefaultScreenHeight = 150;
   static constexpr u32 kTransferUnlimitedBPS = 0;
+  // Its panes are CDocWindow's.
   static constexpr ResIDT kDocWindowID = 1;
-  // Pane ids of the document window.
-  enum : PaneIDT {
-    kCanvasViewID = 2,
-    kCanvasID = 3,
-    kPlayButtonID = 4,
-    kFrameSliderID = 5,
-    kStopButtonID = 6,
-    kPreviousButtonID = 7,
-    kOnionPreviousID = 8,
-    kOnionNoneID = 9,
-    kOnionNextID = 10,
-    kNextButtonID = 11,
-    kRatePopupID = 12,
-    kRateCaptionID = 13,
-  };
 
   // The items of the transfer-rate pop-up; kSimRateCustom takes a rate of the user's own.
   enum QvSimTransferRate : u8 {
@@ -102,6 +82,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   LWindow* GetWindowPtr();
   // Raises 'nilP' when the window, its canvas view or the canvas is missing.
   CQvFrameView* GetFrameViewPtr();
+  // The same canvas as the tool actions use it.
+  KLCanvas& GetCanvas();
 
   // Documents constructed and not yet destroyed.
   static u32 GetDocCount() { return sDocCount; }
@@ -116,7 +98,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void BroadcastCurrentFrame();
   void RecalcNumberFrames();
   void GlobalSizeChanged();
-  static long GetPaneIDForOnionSkinningMode(u8 mode);
   void SetOnionSkinningMode(u8 mode);
   void RecalcTitleExtra();
   QvRGBColor* GetBackgroundColor() { return &mBackgroundColor; }
@@ -227,12 +208,13 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Pictures sampled from a movie, at the scale and in the way the movie dialog says.
   virtual void ImportQuickTime();
 
-  // --- Tools (CGIFDocTools.cpp). One attachment per tool serves every document's canvas; exactly
-  // the one of the current tool is on (none for an id outside the tools).
+  // --- Tools (CGIFDocTools.cpp; the attachments are KLCanvasTools'). One attachment per tool serves
+  // every document's canvas; exactly the one of the current tool is on (none for an id outside the
+  // tools).
   static void SetTool(long tool);
-  static long GetToolID() { return sToolID; }
+  static long GetToolID();
   // The crop tool's marquee, read by the crop dialog and removed when a document goes.
-  static CCropAttachment& GetCropAttachment() { return sCropAttach; }
+  static CCropAttachment& GetCropAttachment();
   // A distance on the canvas to image pixels at its magnification. 'nilP' without a canvas.
   void ScalePointFromMag(long& x, long& y);
 
@@ -257,13 +239,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The window's bounds for a logical screen, placed by the number of open documents and kept on
   // the screen.
   Rect WindowBounds() const;
-  LPane* FindWindowPane(PaneIDT id) const;
-  LPane* FindCanvasViewPane(PaneIDT id) const;
+  // Raises 'nilP' when the document has no window or it is not a document window.
+  CDocWindow& GetDocWindow() const;
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
-  // The tool attachments join the canvas's list in the order they hear its events.
-  void AttachCanvasTools(CQvFrameView* canvas);
   // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
   bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
   // WriteFile to target: the document's own file keeps what it is (kUpdateFile); a new file, or one
@@ -288,8 +268,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   QvRGBColor mBackgroundColor;
   LControl* mFrameSlider = nullptr;
   u32 mSimTransferRate = kTransferUnlimitedBPS;
-  CKLFrameCursor mFrameCursor;
-  CGIFDisposalAttachment mDisposalAttachment;
+  // The canvas's cursor, playback's compositing and the shared tools; made with the document.
+  std::unique_ptr<KLCanvasTools> mTools;
   // Owned; exists exactly while the document plays.
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;
@@ -301,14 +281,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   static u32 sDocCount;
   static u32 sLastSerial;
   const u32 mSerial = ++sLastSerial;
-  static long sToolID;
-  static CZoomAttachment sZoomAttachment;
-  static CHandAttachment sHandAttachment;
-  static CDropperAttachment sDropperAttach;
-  static CCommandAttach sArrowAttach;
-  static CCropAttachment sCropAttach;
-  static CAlphaAttachment sAlphaAttach;
-  static CDefuzzAttachment sDefuzzAttach;
   static QvRGBColor sDefaultBackground;
   static std::unique_ptr<QvGIFGlobalInfo> sDefaultGlobalInfo;
 };

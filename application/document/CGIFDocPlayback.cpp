@@ -1,6 +1,8 @@
 // Playback of the document in its own window: the frames step at their delays, or slower at a
 // simulated transfer rate, with the canvas compositing them by their disposal methods.
 
+#include "application/document/CGIFDoc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,8 @@
 #include <string>
 
 #include "application/controls/CQvFrameView.h"
-#include "application/document/CGIFDoc.h"
+#include "application/controls/KLCanvasTools.h"
+#include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
@@ -66,7 +69,7 @@ void CGIFDoc::ScheduleStepAfter(u32 shown) {
 }
 
 void CGIFDoc::SetPlayButtonGraphics(bool playing) {
-  auto* button = dynamic_cast<LButton*>(FindWindowPane(kPlayButtonID));
+  LButton* button = GetDocWindow().GetPlayButton();
   if (button == nullptr) throw err_NilPointer;
   if (playing) {
     button->SetGraphics(kPlayNormalID, kPlayPushedID);
@@ -78,13 +81,13 @@ void CGIFDoc::SetPlayButtonGraphics(bool playing) {
 
 void CGIFDoc::StartPlayingSelf() {
   // The compositing buffer first: when it cannot be made, nothing shows the document as playing.
-  mDisposalAttachment.Start(GetAnimPtr());
+  mTools->GetDisposalAttachment().Start(GetAnimPtr());
   try {
     mPlayStartFrame = GetCurrentFrame();
     ScheduleStepAfter(mPlayStartFrame);
     SetPlayButtonGraphics(true);
   } catch (...) {
-    mDisposalAttachment.Stop();
+    mTools->GetDisposalAttachment().Stop();
     throw;
   }
   CQvFrameView* canvas = GetFrameViewPtr();
@@ -93,7 +96,7 @@ void CGIFDoc::StartPlayingSelf() {
 }
 
 void CGIFDoc::StopPlayingSelf() {
-  mDisposalAttachment.Stop();
+  mTools->GetDisposalAttachment().Stop();
   CQvFrameView* canvas = GetFrameViewPtr();
   // The offscreen holds the composite: the editing view is rendered afresh either way.
   canvas->RegenGWorld();
@@ -122,8 +125,9 @@ void CGIFDoc::SetFrameFromPlayback(u32 index) {
 
 void CGIFDoc::SetSimTransferRate(QvSimTransferRate item, u32 customRate) {
   if (item < kSimRateUnlimited || item > kSimRateCustom) return;
-  auto* popup = dynamic_cast<LControl*>(FindWindowPane(kRatePopupID));
-  LPane* caption = FindWindowPane(kRateCaptionID);
+  CDocWindow& window = GetDocWindow();
+  LControl* popup = window.GetRatePopup();
+  LPane* caption = window.GetRateCaption();
   if (popup == nullptr || caption == nullptr) throw err_NilPointer;
 
   if (item == kSimRateCustom) {

@@ -1,11 +1,12 @@
 // The document's state kept in step with its window and canvas: current frame, slider range,
 // onion skin, title extra, background colour and the modified flag.
 
+#include "application/document/CGIFDoc.h"
+
 #include <iterator>
 #include <string>
 
 #include "application/controls/CQvFrameView.h"
-#include "application/document/CGIFDoc.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"
@@ -16,10 +17,6 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 
 namespace {
-
-constexpr u8 kOnionNone = 0;
-constexpr u8 kOnionNext = 1;
-constexpr u8 kOnionPrevious = 2;
 
 const char* const kMagnificationLabels[] = {"1:16", "1:8", "1:4", "1:2", "1:1", "2:1", "4:1", "8:1", "16:1"};
 
@@ -34,7 +31,7 @@ void CGIFDoc::BroadcastCurrentFrame() {
 }
 
 void CGIFDoc::RecalcNumberFrames() {
-  auto* slider = dynamic_cast<LControl*>(FindWindowPane(kFrameSliderID));
+  LControl* slider = GetDocWindow().GetFrameSlider();
   if (slider == nullptr) throw err_NilPointer;
   const u32 count = GetAnimPtr()->GetCount();
   slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
@@ -49,23 +46,14 @@ void CGIFDoc::GlobalSizeChanged() {
   if (canvas->GetMagnification() != step) RecalcTitleExtra();
 }
 
-long CGIFDoc::GetPaneIDForOnionSkinningMode(u8 mode) {
-  switch (mode) {
-    case kOnionNext: return kOnionNextID;
-    case kOnionPrevious: return kOnionPreviousID;
-    default: return kOnionNoneID;
-  }
-}
-
 void CGIFDoc::SetOnionSkinningMode(u8 mode) {
   CQvFrameView* canvas = GetFrameViewPtr();
   const u8 current = canvas->GetOnionSkinningMode();
   if (current == mode) return;
-  auto* button = dynamic_cast<LControl*>(FindCanvasViewPane(GetPaneIDForOnionSkinningMode(mode)));
+  CDocWindow& window = GetDocWindow();
+  LControl* button = window.GetOnionButton(mode);
   if (button == nullptr) throw err_NilPointer;
-  if (auto* old = dynamic_cast<LControl*>(FindCanvasViewPane(GetPaneIDForOnionSkinningMode(current)))) {
-    old->SetValue(0);
-  }
+  if (LControl* old = window.GetOnionButton(current)) old->SetValue(0);
   canvas->SetOnionSkinningMode(mode);
   if (button->GetValue() == 0) button->SetValue(1);
 }

@@ -1,5 +1,6 @@
 #include "application/document/KLCropMarquee.h"
 
+#include "application/controls/CCropAttachment.h"
 #include "application/document/CGIFDoc.h"
 
 KLCropMarquee& KLCropMarquee::Get() {

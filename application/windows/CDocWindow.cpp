@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/windows/CWindowMenu.h"
+#include "platform/framework/LButton.h"
+#include "platform/framework/LControl.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
 namespace {
 
-// The canvas is pane 3 of the scroller, pane 2.
-constexpr PaneIDT kScrollerID = 2;
-constexpr PaneIDT kCanvasID = 3;
-
 constexpr i64 kLargestWindowSide = 32767;
+
+// The canvas's onion-skin modes that have a button of their own besides none's.
+constexpr u8 kOnionNext = 1;
+constexpr u8 kOnionPrevious = 2;
 
 void CopyPString(Str255 to, ConstStr255Param from) {
   if (from == nullptr) {
@@ -69,8 +70,29 @@ void CDocWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {
 }
 
 CQvFrameView* CDocWindow::GetCanvas() {
-  auto* scroller = dynamic_cast<LView*>(FindPaneByID(kScrollerID));
+  auto* scroller = dynamic_cast<LView*>(FindPaneByID(kCanvasViewID));
   return scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
+}
+
+LButton* CDocWindow::GetPlayButton() { return dynamic_cast<LButton*>(FindPaneByID(kPlayButtonID)); }
+
+LControl* CDocWindow::GetStopButton() { return dynamic_cast<LControl*>(FindPaneByID(kStopButtonID)); }
+
+LControl* CDocWindow::GetPreviousButton() { return dynamic_cast<LControl*>(FindPaneByID(kPreviousButtonID)); }
+
+LControl* CDocWindow::GetNextButton() { return dynamic_cast<LControl*>(FindPaneByID(kNextButtonID)); }
+
+LControl* CDocWindow::GetFrameSlider() { return dynamic_cast<LControl*>(FindPaneByID(kFrameSliderID)); }
+
+LControl* CDocWindow::GetRatePopup() { return dynamic_cast<LControl*>(FindPaneByID(kRatePopupID)); }
+
+LPane* CDocWindow::GetRateCaption() { return FindPaneByID(kRateCaptionID); }
+
+LControl* CDocWindow::GetOnionButton(u8 mode) {
+  LPane* scroller = FindPaneByID(kCanvasViewID);
+  if (scroller == nullptr) return nullptr;
+  const PaneIDT id = mode == kOnionNext ? kOnionNextID : mode == kOnionPrevious ? kOnionPreviousID : kOnionNoneID;
+  return dynamic_cast<LControl*>(scroller->FindPaneByID(id));
 }
 
 void CDocWindow::FitStandardSizeToCanvas() {

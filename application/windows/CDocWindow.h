@@ -8,13 +8,32 @@
 #include "application/app/KLMessages.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
+#include "qvcode2/base/QvTypes.h"
 
 class CQvFrameView;
+class LButton;
+class LControl;
 class LDocument;
 
 class CDocWindow : public LWindow, public LBroadcaster {
  public:
   enum : ClassIDT { class_ID = FourCC("DocW") };
+  // Pane ids of the layout. The onion-skin buttons lie in the canvas's scroller, the rest in the
+  // window.
+  enum : PaneIDT {
+    kCanvasViewID = 2,
+    kCanvasID = 3,
+    kPlayButtonID = 4,
+    kFrameSliderID = 5,
+    kStopButtonID = 6,
+    kPreviousButtonID = 7,
+    kOnionPreviousID = 8,
+    kOnionNoneID = 9,
+    kOnionNextID = 10,
+    kNextButtonID = 11,
+    kRatePopupID = 12,
+    kRateCaptionID = 13,
+  };
 
   explicit CDocWindow(LStream* stream);
   // Takes the window out of the Window menu.
@@ -26,6 +45,18 @@ class CDocWindow : public LWindow, public LBroadcaster {
 
   // The canvas inside the scroller; null when the window has none.
   CQvFrameView* GetCanvas();
+  // The controls of the layout; each null when the window has none of that id and class.
+  LButton* GetPlayButton();
+  LControl* GetStopButton();
+  LControl* GetPreviousButton();
+  LControl* GetNextButton();
+  LControl* GetFrameSlider();
+  // The transfer-rate pop-up and the caption beside it.
+  LControl* GetRatePopup();
+  LPane* GetRateCaption();
+  // The onion-skin button of a canvas mode (0 none, 1 the next frame, 2 the previous one; any other
+  // is none's); null also when the window has no scroller.
+  LControl* GetOnionButton(u8 mode);
 
   // The title. A listed window's Window menu item follows it.
   void GetDescriptor(Str255 outDescriptor) const override;

@@ -1,7 +1,8 @@
 #include "application/windows/CWindowMenu.h"
 
-#include "application/app/CKinoloopApp.h"
 #include "platform/framework/LWindow.h"
+
+CWindowMenu* gWindowMenu = nullptr;
 
 namespace {
 

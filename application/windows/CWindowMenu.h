@@ -11,6 +11,10 @@ class LWindow;
 
 inline constexpr ResIDT kKLWindowMenuID = 131;
 
+class CWindowMenu;
+// The Window menu, made by the application's Initialize; the menu bar owns it.
+extern CWindowMenu* gWindowMenu;
+
 class CWindowMenu : public LMenu {
  public:
   // From the 'MENU' resource; its items are the fixed ones.

@@ -1,6 +1,5 @@
 #include "application/windows/CWindowMenuAttachment.h"
 
-#include "application/app/CKinoloopApp.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CWindowMenu.h"
 #include "platform/framework/LDocument.h"

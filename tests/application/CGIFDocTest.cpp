@@ -16,6 +16,7 @@
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
 #include "application/document/KLReadGIFFrames.h"
+#include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
@@ -110,7 +111,7 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(first->GetFrameViewPtr()->GetBackgroundColor().blue, fallback.blue);
   EXPECT_EQ(first->GetFrameViewPtr()->GetAnimation(), anim);
   EXPECT_FALSE(first->IsSpecified());
-  auto* slider = dynamic_cast<LControl*>(first->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slider = dynamic_cast<CDocWindow&>(*first->GetWindowPtr()).GetFrameSlider();
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->GetMaxValue(), 0);
 
@@ -483,23 +484,24 @@ TEST_F(CGIFDocTest, StateChangesReachTheCanvasTheButtonsAndTheListeners) {
   Recorder recorder;
   doc->AddListener(&recorder);
   CQvFrameView* canvas = doc->GetFrameViewPtr();
-  LView* holder = canvas->GetSuperView();
-  auto button = [&](PaneIDT id) { return dynamic_cast<LControl*>(holder->FindPaneByID(id))->GetValue(); };
-  EXPECT_EQ(button(CGIFDoc::kOnionNoneID), 1);
+  auto& window = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr());
+  // Onion-skin modes: 0 none, 1 over the next frame, 2 over the previous one.
+  auto button = [&](u8 mode) { return window.GetOnionButton(mode)->GetValue(); };
+  EXPECT_EQ(button(0), 1);
 
   doc->SetOnionSkinningMode(2);
   EXPECT_EQ(canvas->GetOnionSkinningMode(), 2);
-  EXPECT_EQ(button(CGIFDoc::kOnionPreviousID), 1);
-  EXPECT_EQ(button(CGIFDoc::kOnionNoneID), 0);
+  EXPECT_EQ(button(2), 1);
+  EXPECT_EQ(button(0), 0);
   doc->SetOnionSkinningMode(1);
-  EXPECT_EQ(button(CGIFDoc::kOnionNextID), 1);
-  EXPECT_EQ(button(CGIFDoc::kOnionPreviousID), 0);
+  EXPECT_EQ(button(1), 1);
+  EXPECT_EQ(button(2), 0);
 
   // Three frames, the current one the third.
   QvAnimation* anim = doc->GetAnimPtr();
   for (int i = 0; i < 3; ++i) anim->Append(new QvGIFFrame(4, 4), 0);
   doc->RecalcNumberFrames();
-  auto* slider = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slider = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
   EXPECT_EQ(slider->GetMaxValue(), 2);
   ASSERT_TRUE(canvas->SetCurrentFrame(2));
   EXPECT_EQ(doc->GetCurrentFrame(), 2u);

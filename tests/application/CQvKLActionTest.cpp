@@ -20,6 +20,7 @@
 #include "application/actions/CQvKLAction.h"
 #include "application/actions/CQvKLDelete.h"
 #include "application/actions/CResizeAction.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/MacMenus.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
@@ -293,7 +294,7 @@ TEST_F(CQvKLActionTest, AnActionInADocumentNotShownRedrawsOnlyItsOwnWindow) {
   Select(doc, {1, 3});
   EXPECT_EQ(Recorded([&] { doc->PostAction(new CQvKLDelete(5000, 1, 0, doc)); }), "doc:draw");
   // The frame slider still follows the count.
-  auto* slider = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slider = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->GetMaxValue(), 2);
   EXPECT_EQ(Recorded([&] { Toggle(doc); }), "doc:draw");

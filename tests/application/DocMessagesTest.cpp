@@ -6,6 +6,7 @@
 #include "DialogAnswers.h"
 #include "PlaybackTestSupport.h"
 #include "application/app/KLMessages.h"
+#include "application/windows/CDocWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
 
@@ -47,7 +48,7 @@ class DocMessagesTest : public PlaybackDocTest, public DialogAnswers {
     return doc;
   }
   static LControl* Slider(CGIFDoc* doc) {
-    return dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+    return dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
   }
   Recorder mRecorder;
 };
@@ -162,7 +163,7 @@ TEST_F(DocMessagesTest, OnionButtonsAndIgnoredMessages) {
 
 TEST_F(DocMessagesTest, TheCustomRateAsksAndACancelKeepsTheRate) {
   CGIFDoc* doc = MakeThree();
-  auto* popup = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kRatePopupID));
+  auto* popup = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetRatePopup();
   SInt32 item = CGIFDoc::kSimRate28k8;
   Send(doc, msg_KLTransferRate, &item);
   EXPECT_EQ(doc->GetTransferRate(), 28800u);
@@ -186,7 +187,7 @@ TEST_F(DocMessagesTest, ADocumentWithoutACanvasRefusesEveryMessage) {
   LPane* canvas = doc->GetFrameViewPtr();
   canvas->SetPaneID(999);
   EXPECT_THROW(Send(doc, 1025), ExceptionCode);
-  canvas->SetPaneID(CGIFDoc::kCanvasID);
+  canvas->SetPaneID(CDocWindow::kCanvasID);
 }
 
 }  // namespace

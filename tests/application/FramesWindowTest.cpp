@@ -13,6 +13,7 @@
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvImageIcon.h"
 #include "application/controls/CQvImageIconGenerator.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LScroller.h"
 #include "platform/host/Host.h"
@@ -393,7 +394,7 @@ TEST_F(FramesWindowTest, TheSliderMapsValuesAndPlacesWithoutDividingByZero) {
 TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachStep) {
   CGIFDoc* doc = MakeDoc(10);
   doc->RecalcNumberFrames();
-  auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->GetMaxValue(), 9);
   struct Probe : LListener {
@@ -430,7 +431,7 @@ TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachSt
 TEST_F(FramesWindowTest, DraggingTheSliderThumbMovesTheCanvasThroughTheFrames) {
   CGIFDoc* doc = MakeDoc(10);
   doc->RecalcNumberFrames();
-  auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   ASSERT_TRUE(Settle());
   // The slider's places are in its window's coordinates, which nothing scrolls.
@@ -536,7 +537,7 @@ TEST_F(FramesWindowTest, TheSliderValueFollowsAMaximumLoweredBelowIt) {
   HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(5);
   doc->RecalcNumberFrames();
-  auto* slide = dynamic_cast<CFrameSlide*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   u32 last = 4;
   KLSetFrameRecord record{FourCC("CFrS"), &last};

@@ -13,6 +13,7 @@
 #include "application/actions/CKLSetPos.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/dialogs/QvKLLogScrSizeDialog.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 
@@ -146,7 +147,7 @@ TEST_F(LogicalScreenTest, ACanvasThatCannotTakeTheSizeLeavesSizeAndFramesAsTheyW
   // Without asking the canvas the change goes through.
   EXPECT_EQ(Change(doc, kQvAlignBottomRight, 200, 200, 0), kDone);
   EXPECT_EQ(PlacesOf(*doc), (Places{{110, 110}}));
-  scroller->SetPaneID(CGIFDoc::kCanvasViewID);
+  scroller->SetPaneID(CDocWindow::kCanvasViewID);
   delete doc;
 }
 

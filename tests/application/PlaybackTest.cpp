@@ -7,6 +7,7 @@
 #include "PlaybackTestSupport.h"
 #include "application/document/CPlayManager.h"
 #include "application/document/CPlayable.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
@@ -240,7 +241,7 @@ TEST_F(PlaybackTest, StopReturnsToTheStartFramePauseKeepsTheShownOne) {
   EXPECT_FALSE(doc->IsPlaying());
   EXPECT_EQ(doc->GetPlayManager(), nullptr);
   EXPECT_EQ(doc->GetCurrentFrame(), 2u);
-  auto* slider = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kFrameSliderID));
+  auto* slider = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
   EXPECT_EQ(slider->GetValue(), 2);
   // The editing view again: background around frame 2 only.
   const Screen screen = Offscreen(doc);
@@ -305,8 +306,8 @@ TEST_F(PlaybackTest, ChangingTheRateWhilePlayingReschedulesFromTheLastStep) {
 
 TEST_F(PlaybackTest, RateItemsSetThePopupAndCaption) {
   CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10}));
-  auto* popup = dynamic_cast<LControl*>(doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kRatePopupID));
-  LPane* caption = doc->GetWindowPtr()->FindPaneByID(CGIFDoc::kRateCaptionID);
+  auto* popup = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetRatePopup();
+  LPane* caption = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetRateCaption();
   auto captionText = [&] {
     Str255 text;
     caption->GetDescriptor(text);

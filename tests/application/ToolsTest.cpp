@@ -17,6 +17,7 @@
 #include "application/controls/CCropAttachment.h"
 #include "application/controls/CDefuzzAttachment.h"
 #include "application/controls/CDropperAttachment.h"
+#include "application/controls/CGIFDisposalAttachment.h"
 #include "application/controls/CHandAttachment.h"
 #include "application/controls/CKLFrameCursor.h"
 #include "application/controls/CKLFrameViewDAndD.h"
