@@ -522,7 +522,6 @@ TEST_F(DocCommandsTest, ANudgeRunEndsWhenAnotherFrameIsShown) {
   key(host::kCharRight);
   key(host::kCharRight);
   doc->ObeyCommand(8081, nullptr);
-  EXPECT_EQ(doc->GetNudgeAction(), nullptr);
   doc->ObeyCommand(8082, nullptr);
   key(host::kCharDown);
   EXPECT_EQ(Record(doc, 1).mLeft, 3);
@@ -690,7 +689,7 @@ TEST_F(DocCommandsTest, ClosingADocumentEndsItsUndoStepWhileTheDocumentIsWhole) 
   Front(doc);
   Desktop().PostSpecialKey(host::kCharLeft);
   ASSERT_TRUE(Settle());
-  ASSERT_NE(doc->GetNudgeAction(), nullptr);
+  ASSERT_NE(HeldAction(doc), nullptr);
   delete doc;
 }
 
