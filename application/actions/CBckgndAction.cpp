@@ -8,33 +8,42 @@
 #include "application/windows/CFramesWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 
-CBckgndAction::CBckgndAction(CGIFDoc* doc) : CQvKLAction(kActionStringsID, kItem, 0, doc) {
+CBckgndAction::CBckgndAction(CGIFDoc* doc, const QvRGBColor& colour, u32 run)
+    : CQvKLAction(kActionStringsID, kItem, 0, doc), mColour(colour), mRun(run) {
   // The first run saves the colour before the window changes it, so it must not send the window that
   // colour; undo and redo do, so that the window shows the colour they bring back.
   SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
 }
 
-CBckgndAction::~CBckgndAction() { Release(); }
-
 void CBckgndAction::ColorChanged(CBackgndWindow* window, CGIFDoc* doc, const QvRGBColor& colour) {
   QV_THROW_IF_NULL(window, kQvErrInternal);
   QV_THROW_IF_NULL(doc, kQvErrInternal);
-  CBckgndAction* live = window->GetBckgndAction();
-  if (live != nullptr && live->GetDocument() != doc) {
-    // The window now shows another document: that run is over.
-    live->Release();
-    live = nullptr;
+  auto* action = new (std::nothrow) CBckgndAction(doc, colour, window->ColourRun(*doc));
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  doc->PostAction(action);
+}
+
+void CBckgndAction::Redo() {
+  const bool first = IsVirgin() && CanRedo();
+  CQvKLAction::Redo();
+  // The colour from before the change is saved: now the document takes the new one.
+  if (first) TakeColor(mColour);
+}
+
+bool CBckgndAction::MergeWith(LAction& next) {
+  auto* change = dynamic_cast<CBckgndAction*>(&next);
+  if (change == nullptr || mRun == 0 || !mOpen || !IsDone() || change->mRun != mRun ||
+      change->GetDocument() != GetDocument()) {
+    return false;
   }
-  if (live == nullptr) {
-    auto* action = new (std::nothrow) CBckgndAction(doc);
-    QV_THROW_IF_NULL(action, kQvErrMemory);
-    doc->PostAction(action);
-    window->SetBckgndAction(action);
-    live = action;
-  }
+  TakeColor(change->mColour);
+  return true;
+}
+
+void CBckgndAction::TakeColor(const QvRGBColor& colour) {
   // The thumbnails are drawn with the frames' colour, so the document takes it first.
-  doc->SetBackgroundColor(colour);
-  live->ChangeColor();
+  GetDocument()->SetBackgroundColor(colour);
+  ChangeColor();
 }
 
 void CBckgndAction::ChangeColor() {
@@ -61,11 +70,4 @@ void CBckgndAction::Finalize() {
   CQvKLAction::Finalize();
 }
 
-void CBckgndAction::Release() noexcept {
-  try {
-    CBackgndWindow* window = CKinoloopApp::GetBackgndWindow();
-    if (window->GetBckgndAction() == this) window->SetBckgndAction(nullptr);
-  } catch (...) {
-    // Without the window (the application is closing) there is no live action to end.
-  }
-}
+void CBckgndAction::Release() noexcept { mOpen = false; }

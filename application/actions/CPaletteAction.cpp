@@ -34,8 +34,8 @@ bool WriteEntry(QvColorTable& table, u32 entry, const QvRGBColor& c) {
 
 }  // namespace
 
-CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBColor& colour)
-    : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(frame), mNewColor(colour) {
+CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBColor& colour, u32 run)
+    : CQvKLAction(kActionStringsID, kItem, 0, doc), mEntry(entry), mFrame(frame), mNewColor(colour), mRun(run) {
   SetUpdateFlags(UpdateFlags{});
   QvIndexedImage* image = GetGIFFrame(mFrame)->GetImagePtr();
   QV_THROW_IF_NULL(image, kQvErrInternal);
@@ -44,11 +44,19 @@ CPaletteAction::CPaletteAction(CGIFDoc* doc, u32 frame, u32 entry, const QvRGBCo
   mOldColor = table->GetTableColor(entry);
 }
 
-CPaletteAction::~CPaletteAction() { Release(); }
-
 void CPaletteAction::ChangeColor(const QvRGBColor& colour) {
   mNewColor = colour;
   RedoSelf();
+}
+
+bool CPaletteAction::MergeWith(LAction& next) {
+  auto* edit = dynamic_cast<CPaletteAction*>(&next);
+  if (edit == nullptr || mRun == 0 || !mOpen || !IsDone() || edit->mRun != mRun ||
+      edit->GetDocument() != GetDocument() || edit->mFrame != mFrame || edit->mEntry != mEntry) {
+    return false;
+  }
+  ChangeColor(edit->mNewColor);
+  return true;
 }
 
 void CPaletteAction::RedoSelf() { Apply(mNewColor); }
@@ -64,13 +72,7 @@ void CPaletteAction::Finalize() {
   CQvKLAction::Finalize();
 }
 
-void CPaletteAction::Release() noexcept {
-  try {
-    CKinoloopApp::GetPaletteWindow()->ForgetPendingAction(this);
-  } catch (...) {
-    // Without the window (the application is closing) nothing holds the action.
-  }
-}
+void CPaletteAction::Release() noexcept { mOpen = false; }
 
 void CPaletteAction::Apply(const QvRGBColor& c) {
   QvAnimation* animation = GetAnimPtr();

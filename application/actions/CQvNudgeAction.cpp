@@ -26,12 +26,6 @@ bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
   if (key < kKeyLeft || key > kKeyDown) return false;
   if (doc->GetAnimPtr()->GetCount() == 0) return false;
-  CQvNudgeAction* live = doc->GetNudgeAction();
-  if (live != nullptr) {
-    if (live->GetFrameIndex() == doc->GetCurrentFrame()) return live->Do(key);
-    // Another frame is current: that run is over.
-    live->Release();
-  }
   auto* action = new (std::nothrow) CQvNudgeAction(kActionStringsID, kItem, doc, key);
   QV_THROW_IF_NULL(action, kQvErrMemory);
   bool moved = false;
@@ -46,10 +40,14 @@ bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
     delete action;
     return false;
   }
+  // The open run of this frame takes the move in; otherwise the move starts a run of its own.
   doc->PostAction(action);
-  doc->SetNudgeAction(action);
-  action->mLive = true;
   return true;
+}
+
+bool CQvNudgeAction::MergeWith(LAction& next) {
+  auto* move = dynamic_cast<CQvNudgeAction*>(&next);
+  return move != nullptr && mLive && IsDone() && move->GetDocument() == GetDocument() && move->mFrame == mFrame;
 }
 
 bool CQvNudgeAction::Do(i8 key) {
@@ -105,10 +103,4 @@ void CQvNudgeAction::Finalize() {
   CQvKLAction::Finalize();
 }
 
-void CQvNudgeAction::Release() {
-  // Only a live run reaches back into the document, so an ended one never touches a document that
-  // is being destroyed.
-  if (!mLive) return;
-  mLive = false;
-  if (GetDocument()->GetNudgeAction() == this) GetDocument()->SetNudgeAction(nullptr);
-}
+void CQvNudgeAction::Release() { mLive = false; }

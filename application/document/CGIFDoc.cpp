@@ -239,8 +239,8 @@ CGIFDoc* CGIFDoc::NextDocument() const {
 }
 
 CGIFDoc::~CGIFDoc() {
-  // The held action ends first, while everything it may reach back into (animation, canvas, the
-  // nudge run) is still here; left to the base part, it would end after the animation is gone.
+  // The held action ends first, while everything it may reach back into (animation, canvas) is
+  // still here; left to the base part, it would end after the animation is gone.
   if (mUndoer != nullptr) {
     LUndoer* undoer = mUndoer;
     mUndoer = nullptr;

@@ -23,7 +23,6 @@
 class CCropAttachment;
 class CDocWindow;
 class CPlayManager;
-class CQvNudgeAction;
 class CQvFrameView;
 class KLCanvas;
 class KLCanvasTools;
@@ -110,10 +109,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   bool GlobalIsUsed();
   // Regenerates the canvas after the framework stored the flag.
   void SetModified(Boolean modified) override;
-  // The open run of arrow-key moves that the next arrow key extends; null when none. Not owned: the
-  // undoer holds the action, which clears this when it ends.
-  CQvNudgeAction* GetNudgeAction() const { return mNudgeAction; }
-  void SetNudgeAction(CQvNudgeAction* action) { mNudgeAction = action; }
 
   // --- Playback and the simulated transfer rate (CGIFDocPlayback.cpp)
   // Ticks to wait after showing `shown` before `next`: its delay, or longer when the next frame's
@@ -273,7 +268,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Owned; exists exactly while the document plays.
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;
-  CQvNudgeAction* mNudgeAction = nullptr;
   // Owned by the document as an attachment; taken down first when the document goes, so that the
   // action it holds ends while the document is whole.
   LUndoer* mUndoer = nullptr;

@@ -14,6 +14,7 @@
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
+#include "platform/framework/LUndoer.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
@@ -113,9 +114,8 @@ void CGIFDoc::ListenToMessage(MessageT message, void* ioParam) {
   }
   // A run of arrow-key moves belongs to its frame: once another frame shows, the next arrow key
   // starts a new undo step, also after coming back to this frame.
-  if (mNudgeAction != nullptr && mNudgeAction->GetFrameIndex() != canvas->GetCurrentFrame()) {
-    mNudgeAction->Release();
-  }
+  auto* run = dynamic_cast<CQvNudgeAction*>(mUndoer != nullptr ? mUndoer->GetAction() : nullptr);
+  if (run != nullptr && run->GetFrameIndex() != canvas->GetCurrentFrame()) run->Release();
 }
 
 void CGIFDoc::PlayOrPause() {

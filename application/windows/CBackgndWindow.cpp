@@ -58,7 +58,6 @@ void CBackgndWindow::FinishCreateSelf() {
   LWindow::FinishCreateSelf();
   mPanes.Find(*this);
   mPanes.Listen(this);
-  mBckgndAction = nullptr;
   u8 image[KLSavedColors::kStoreSize] = {};
   CKinoloopApp::GetPref(KLSavedColors::kPrefKey, image, sizeof image);
   mSaved.Read(image, sizeof image);
@@ -141,7 +140,7 @@ void CBackgndWindow::ListenToMessage(MessageT message, void* ioParam) {
   switch (message) {
     case msg_KLSetDocument: {
       // Another document's change is a step of its own.
-      mBckgndAction = nullptr;
+      NewColourRun();
       auto* doc = static_cast<CGIFDoc*>(ioParam);
       if (doc == nullptr) {
         Enable(false);
@@ -168,6 +167,20 @@ void CBackgndWindow::ListenToMessage(MessageT message, void* ioParam) {
       break;
     default: break;
   }
+}
+
+u32 CBackgndWindow::ColourRun(const CGIFDoc& doc) {
+  if (doc.GetSerial() != mRunDocument) {
+    NewColourRun();
+    mRunDocument = doc.GetSerial();
+  }
+  return mColourRun;
+}
+
+void CBackgndWindow::NewColourRun() {
+  // 0 stands for no run.
+  if (++mColourRun == 0) mColourRun = 1;
+  mRunDocument = 0;
 }
 
 void CBackgndWindow::SliderMoved(int channel, const QvRGBColor* colour) {

@@ -11,7 +11,6 @@
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
 
-class CBckgndAction;
 class CGIFDoc;
 class CStdPopupMenu;
 
@@ -40,10 +39,10 @@ class CBackgndWindow : public KLFloatingWindow, public LListener {
   const QvRGBColor& GetCurrentColor() const { return mColour; }
   const KLSavedColors& GetSavedColors() const { return mSaved; }
 
-  // The undo step that the colour changes since the first one fold into; null when the next change
-  // starts a new one. Not owned: the document's undoer holds it, and it clears this when it ends.
-  CBckgndAction* GetBckgndAction() const { return mBckgndAction; }
-  void SetBckgndAction(CBckgndAction* action) { mBckgndAction = action; }
+  // The number of the run of colour changes that a change on `doc` belongs to: the changes of one
+  // run are one undo step. Showing a document, or a change on another document than the last one,
+  // starts a new run.
+  u32 ColourRun(const CGIFDoc& doc);
 
   void ListenToMessage(MessageT message, void* ioParam) override;
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
@@ -61,11 +60,16 @@ class CBackgndWindow : public KLFloatingWindow, public LListener {
   void PopupChosen(SInt32 item);
   // Posts the change as an undo step, or folds it into the pending one, and tells the document.
   void ChangeDocumentColor();
+  // Ends the run of colour changes: the next change is a step of its own.
+  void NewColourRun();
   void SaveColor();
   void RemoveColor();
   void StoreSavedColors();
 
-  CBckgndAction* mBckgndAction = nullptr;
+  // Never 0, which stands for a change outside every run.
+  u32 mColourRun = 1;
+  // The serial of the document the run's changes went to; 0 for none yet.
+  u32 mRunDocument = 0;
   KLSavedColors mSaved;
   QvRGBColor mColour{0, 0, 0};
   KLColorPanes mPanes;

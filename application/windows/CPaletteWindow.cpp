@@ -87,9 +87,8 @@ void CPaletteWindow::SetCurrentAnimPtr(QvAnimation* animation, u32 index, u8 red
 }
 
 void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
-  // A pending step belongs to the frame it was made for; a change made on another frame is a step
-  // of its own.
-  if (mPendingAction != nullptr && mPendingAction->GetFrameIndex() != index) mPendingAction = nullptr;
+  // A run belongs to the frame it was made on; a change made on another frame is a step of its own.
+  if (index != mFrameIndex) NewEditRun();
   mFrameIndex = index;
   UpdatePaletteTablePtr(0);
   if (redraw) Draw(nullptr);
@@ -132,8 +131,9 @@ void CPaletteWindow::ShowDroppedIndex(const QvAnimation* animation, u32 frame, u
   mGrid->Draw(nullptr);
 }
 
-void CPaletteWindow::ForgetPendingAction(CPaletteAction* action) {
-  if (mPendingAction == action) mPendingAction = nullptr;
+void CPaletteWindow::NewEditRun() {
+  // 0 stands for no run.
+  if (++mEditRun == 0) mEditRun = 1;
 }
 
 // ---- messages
@@ -186,12 +186,12 @@ void CPaletteWindow::ShowDocument(void* param) {
   mGrid->SetMinValue(0);
   mGrid->SetMaxValue(SInt32(n));
   EnableButtons(n > 0);
-  // Always broadcast (2362), so the editor follows and the pending step ends.
+  // Always broadcast (2362), so the editor follows and the run of edits ends.
   mGrid->SetValue(n > 0 ? 1 : 0);
 }
 
 void CPaletteWindow::EntryPicked() {
-  mPendingAction = nullptr;
+  NewEditRun();
   const SInt32 picked = PickedEntry();
   const bool enable = picked != 0;
   if (enable) {
@@ -229,21 +229,10 @@ void CPaletteWindow::SliderMoved(int channel, const QvRGBColor* param) {
   CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
   // The edit goes to the table the window shows, of the frame its caption names.
   if (doc == nullptr || doc->GetAnimPtr() != mAnimation) return;
-  if (mPendingAction != nullptr) {
-    mPendingAction->ChangeColor(colour);
-  } else {
-    auto* action = new (std::nothrow) CPaletteAction(doc, mFrameIndex, u32(picked - 1), colour);
-    QV_THROW_IF_NULL(action, kQvErrMemory);
-    // Remembered before posting: the undoer runs it at once, and an action that is run once and
-    // dropped clears the pointer again as it goes.
-    mPendingAction = action;
-    try {
-      doc->PostAction(action);
-    } catch (...) {
-      if (mPendingAction == action) mPendingAction = nullptr;
-      throw;
-    }
-  }
+  auto* action = new (std::nothrow) CPaletteAction(doc, mFrameIndex, u32(picked - 1), colour, mEditRun);
+  QV_THROW_IF_NULL(action, kQvErrMemory);
+  // The open step of this run takes the colour in; otherwise the edit is a step of its own.
+  doc->PostAction(action);
   mColour.SetColor(colour, channel);
   mColour.ShowComponent(colour, channel);
   mGrid->Draw(nullptr);

@@ -9,7 +9,6 @@
 #include "platform/framework/LListener.h"
 #include "platform/framework/LWindow.h"
 
-class CPaletteAction;
 class CQvPalette;
 class QvAnimation;
 class QvColorTable;
@@ -59,10 +58,6 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
   // The caption for the shown frame ("Frame #3 (Local) 8 bit", "(No frame)").
   std::string CaptionText() const;
 
-  CPaletteAction* GetPendingAction() const { return mPendingAction; }
-  // Clears the pending action when it is `action`.
-  void ForgetPendingAction(CPaletteAction* action);
-
   void ListenToMessage(MessageT message, void* ioParam) override;
   void Draw(RgnHandle region) override;
 
@@ -78,10 +73,15 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
   void SliderMoved(int channel, const QvRGBColor* colour);
   void Transparency(MessageT message);
   void EnableButtons(bool enable);
+  // Ends the run of slider movements: the next one is a step of its own.
+  void NewEditRun();
   // The picked entry counted from 1 when the grid shows a non-empty table, else 0.
   SInt32 PickedEntry() const;
 
-  CPaletteAction* mPendingAction = nullptr;
+  // The run of slider movements the next one belongs to: the movements of one run are one undo
+  // step. Picking an entry, showing a document or showing another frame starts a new run. Never 0,
+  // which stands for an edit outside every run.
+  u32 mEditRun = 1;
   QvAnimation* mAnimation = nullptr;
   u32 mFrameIndex = 0;
   CQvPalette* mGrid = nullptr;

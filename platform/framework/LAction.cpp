@@ -21,6 +21,8 @@ void LAction::Undo() {
   mIsDone = false;
 }
 
+bool LAction::MergeWith(LAction&) { return false; }
+
 Boolean LAction::IsPostable() const { return true; }
 Boolean LAction::CanRedo() const { return !mIsDone; }
 Boolean LAction::CanUndo() const { return mIsDone; }

@@ -1,6 +1,7 @@
 #include "platform/framework/LUndoer.h"
 
 #include <cstring>
+#include <memory>
 
 #include "platform/framework/LAction.h"
 #include "platform/toolbox/MacResources.h"
@@ -34,6 +35,11 @@ void LUndoer::PostAction(LAction* action) {
     } deleter{action};
     action->Redo();
     return;
+  }
+  if (action && mAction && mAction->IsDone()) {
+    std::unique_ptr<LAction> next(action);
+    if (mAction->MergeWith(*next)) return;
+    next.release();
   }
   DropAction();
   mAction = action;

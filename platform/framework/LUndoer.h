@@ -4,7 +4,10 @@
 // Posting an action (msg_PostAction reaching the undoer): the held action, when there is one and
 // it is not the new one, is finalised and deleted; the new action is held and its Redo runs (which
 // does nothing for an action made as already done). An exception from that Redo leaves the action
-// held and not done. Posting the held action again does nothing. Posting null finalises, deletes
+// held and not done. Before that, a held action that is done is offered the new one (MergeWith):
+// when it takes the new action's change, it stays held and the new action is deleted, neither run
+// nor finalised; when MergeWith throws, the new action is deleted and the exception passes on.
+// Posting the held action again does nothing. Posting null finalises, deletes
 // and forgets the held action. An action that is not postable runs once and is deleted, and the
 // held action stays.
 //

@@ -23,6 +23,7 @@
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
+#include "platform/framework/LUndoer.h"
 #include "platform/framework/URegistrar.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -225,6 +226,12 @@ class ActionTest : public RunningAppTest {
     return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
   }
   static void Toggle(CGIFDoc* doc) { doc->ProcessCommand(cmd_Undo); }
+  // The action the document's undoer holds (the undo step); null when none.
+  static LAction* HeldAction(CGIFDoc* doc) {
+    for (LAttachment* attachment : doc->GetAttachments())
+      if (auto* undoer = dynamic_cast<LUndoer*>(attachment)) return undoer->GetAction();
+    return nullptr;
+  }
   // Undo gives back `before`, redo what the action made, and undo `before` again, all as stateOf
   // describes the document.
   template <class StateOf>

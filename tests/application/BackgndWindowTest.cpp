@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ActionTestSupport.h"
+#include "application/actions/CBckgndAction.h"
 #include "application/app/KLMessages.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CStdPopupMenu.h"
@@ -172,6 +173,33 @@ TEST_F(BackgndWindowTest, AChosenColourIsTheDocumentsBackgroundUntilUndone) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Str(*doc->GetBackgroundColor()), before);
   EXPECT_EQ(Str(Window()->GetCurrentColor()), before);
+}
+
+// Slider steps in a row are one undo step; showing the document again, a change on another
+// document or an undo in between ends it.
+TEST_F(BackgndWindowTest, WhateverComesBetweenTwoColourChangesEndsTheFirstStep) {
+  CGIFDoc* other = MakeDoc(1);
+  CGIFDoc* doc = Open();
+  ASSERT_EQ(CKinoloopApp::GetCurrentDocPtr(), doc);
+  const std::vector<std::pair<const char*, std::function<void()>>> breaks = {
+      {"the window shows the document again", [&] { Window()->ListenToMessage(msg_KLSetDocument, doc); }},
+      {"a change on another document",
+       [&] {
+         CBckgndAction::ColorChanged(Window(), other, {7, 7, 7});
+       }},
+      {"undo and redo", [&] { Toggle(doc), Toggle(doc); }},
+  };
+  for (const auto& [name, between] : breaks) {
+    SCOPED_TRACE(name);
+    Slider(0)->SetValue(5);
+    Slider(0)->SetValue(10);
+    between();
+    Slider(0)->SetValue(40);
+    EXPECT_EQ(doc->GetBackgroundColor()->red, 40);
+    Toggle(doc);
+    EXPECT_EQ(doc->GetBackgroundColor()->red, 10) << "only the change after the break is undone";
+  }
+  EXPECT_EQ(other->GetBackgroundColor()->red, 7);
 }
 
 // Letting go of the colour popup away from its menu chooses nothing: no name dialog for an unsaved

@@ -525,7 +525,6 @@ TEST_F(DocCommandsTest, ANudgeRunEndsWhenAnotherFrameIsShown) {
   key(host::kCharRight);
   key(host::kCharRight);
   doc->ObeyCommand(cmd_KLNextFrame, nullptr);
-  EXPECT_EQ(doc->GetNudgeAction(), nullptr);
   doc->ObeyCommand(cmd_KLPreviousFrame, nullptr);
   key(host::kCharDown);
   EXPECT_EQ(Record(doc, 1).mLeft, 3);
@@ -694,7 +693,7 @@ TEST_F(DocCommandsTest, ClosingADocumentEndsItsUndoStepWhileTheDocumentIsWhole) 
   Front(doc);
   Desktop().PostSpecialKey(host::kCharLeft);
   ASSERT_TRUE(Settle());
-  ASSERT_NE(doc->GetNudgeAction(), nullptr);
+  ASSERT_NE(HeldAction(doc), nullptr);
   delete doc;
 }
 

@@ -1,12 +1,14 @@
 // The move tool's drag (magnifications, Shift lock, the screen's edges, drag-out), arrow-key nudges
 // as one undo step per run, and the canvas's auto-scroll during a drag.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ActionTestSupport.h"
 #include "CanvasInputScript.h"
+#include "application/actions/CBckgndAction.h"
 #include "application/actions/CQvArrowAction.h"
 #include "application/actions/CQvNudgeAction.h"
 #include "application/actions/KLModifiers.h"
@@ -149,22 +151,20 @@ TEST_F(NudgeTest, ARunOfArrowKeysIsOneUndoStepAndTheNextKeyAfterUndoStartsANewOn
   CGIFDoc* doc = MakeMoveDoc(4, 3, 10, 10);
   ASSERT_EQ(UDesktop::FetchTopRegular(), doc->GetWindowPtr());
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
-  CQvNudgeAction* run = doc->GetNudgeAction();
+  LAction* run = HeldAction(doc);
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
-  EXPECT_EQ(doc->GetNudgeAction(), run);
+  EXPECT_EQ(HeldAction(doc), run);
   EXPECT_EQ(Position(doc), "13,10");
   EXPECT_EQ(UndoText(doc), "Undo Nudge Frame");
 
   Toggle(doc);
   EXPECT_EQ(Position(doc), "10,10");
-  EXPECT_EQ(doc->GetNudgeAction(), nullptr);
   Toggle(doc);
   EXPECT_EQ(Position(doc), "13,10");
 
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyDown));
-  EXPECT_NE(doc->GetNudgeAction(), nullptr);
   EXPECT_EQ(Position(doc), "13,11");
   Toggle(doc);
   EXPECT_EQ(Position(doc), "13,10") << "only the new run is undone";
@@ -187,7 +187,7 @@ TEST_F(NudgeTest, KeysThatWouldLeaveTheScreenDoNothingAndLeaveNoUndoStep) {
     CGIFDoc* doc = MakeMoveDoc(4, 3, c.left, c.top);
     EXPECT_FALSE(Key(doc, c.key));
     EXPECT_EQ(Position(doc), std::to_string(c.left) + "," + std::to_string(c.top));
-    EXPECT_EQ(doc->GetNudgeAction(), nullptr);
+    EXPECT_EQ(HeldAction(doc), nullptr);
     EXPECT_EQ(UndoText(doc), "Can't Undo");
     delete doc;
   }
@@ -197,10 +197,11 @@ TEST_F(NudgeTest, ARunEndsWhenAnotherFrameBecomesCurrentSoUndoMovesOnlyThatFrame
   CGIFDoc* doc = MakeDoc(2);  // frame 0 at (0, 0), frame 1 at (1, 2)
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
-  CQvNudgeAction* first = doc->GetNudgeAction();
   SetCurrent(doc, 1);
   EXPECT_TRUE(Key(doc, CQvNudgeAction::kKeyDown));
-  EXPECT_NE(doc->GetNudgeAction(), first);
+  auto* held = dynamic_cast<CQvNudgeAction*>(HeldAction(doc));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->GetFrameIndex(), 1u);
   EXPECT_EQ(Position(doc, 0), "2,0");
   EXPECT_EQ(Position(doc, 1), "1,3");
   Toggle(doc);
@@ -208,10 +209,38 @@ TEST_F(NudgeTest, ARunEndsWhenAnotherFrameBecomesCurrentSoUndoMovesOnlyThatFrame
   EXPECT_EQ(Position(doc, 1), "1,2");
 }
 
+// Whatever comes between two arrow keys on one frame ends the first run.
+TEST_F(NudgeTest, AnUndoAnotherStepOrAnotherFrameShownBetweenKeysEndsTheRun) {
+  const std::vector<std::pair<const char*, std::function<void(CGIFDoc*)>>> breaks = {
+      {"undo and redo", [](CGIFDoc* doc) { Toggle(doc), Toggle(doc); }},
+      {"another step",
+       [](CGIFDoc* doc) {
+         doc->PostAction(new CBckgndAction(doc, {1, 2, 3}));
+       }},
+      {"another frame shown and back",
+       [](CGIFDoc* doc) {
+         doc->ListenToMessage(msg_KLNextFrame, nullptr);
+         doc->ListenToMessage(msg_KLPreviousFrame, nullptr);
+       }},
+  };
+  for (const auto& [name, between] : breaks) {
+    SCOPED_TRACE(name);
+    CGIFDoc* doc = MakeDoc(2);  // frame 0 at (0, 0)
+    ASSERT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
+    between(doc);
+    ASSERT_EQ(doc->GetCurrentFrame(), 0u);
+    ASSERT_TRUE(Key(doc, CQvNudgeAction::kKeyRight));
+    EXPECT_EQ(Position(doc, 0), "2,0");
+    Toggle(doc);
+    EXPECT_EQ(Position(doc, 0), "1,0") << "only the key after the break is undone";
+    delete doc;
+  }
+}
+
 TEST_F(NudgeTest, ClosingADocumentDuringARunEndsTheRunWithoutReachingBackIntoTheDocument) {
   CGIFDoc* doc = MakeMoveDoc(4, 3, 10, 10);
   ASSERT_TRUE(Key(doc, CQvNudgeAction::kKeyUp));
-  ASSERT_NE(doc->GetNudgeAction(), nullptr);
+  ASSERT_NE(HeldAction(doc), nullptr);
   const u32 open = CGIFDoc::GetDocCount();
   delete doc;  // the sanitizer build checks that the undoer's release touches no dead document
   EXPECT_EQ(CGIFDoc::GetDocCount(), open - 1);
@@ -223,7 +252,7 @@ TEST_F(NudgeTest, AKeyForADocumentWhoseWindowIsNotInFrontDoesNothing) {
   ASSERT_EQ(UDesktop::FetchTopRegular(), front->GetWindowPtr());
   EXPECT_FALSE(Key(behind, CQvNudgeAction::kKeyRight));
   EXPECT_EQ(Position(behind), "10,10");
-  EXPECT_EQ(behind->GetNudgeAction(), nullptr);
+  EXPECT_EQ(HeldAction(behind), nullptr);
 }
 
 // ---- auto-scroll

@@ -178,26 +178,44 @@ TEST_F(PaletteWindowTest, DragsOnOneEntryAreOneUndoStepOnTheEditedFrame) {
   Toggle(doc);
   EXPECT_EQ(Str(Entry(doc, 0, 2)), Str(before));
   EXPECT_EQ(Str(Entry(doc, 1, 2)), Str(otherFrame));
-  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
   Toggle(doc);
   EXPECT_EQ(Str(Entry(doc, 0, 2)), "12," + std::to_string(before.green) + ",41");
   EXPECT_EQ(Str(Entry(doc, 1, 2)), Str(otherFrame));
+}
+
+// Whatever comes between two slider movements on the same entry and frame ends the first step.
+TEST_F(PaletteWindowTest, AnUndoAnotherStepOrAnotherFrameShownBetweenMovementsEndsTheStep) {
+  const std::vector<std::pair<const char*, std::function<void(CGIFDoc*)>>> breaks = {
+      {"undo and redo", [](CGIFDoc* doc) { Toggle(doc), Toggle(doc); }},
+      {"another step", [](CGIFDoc*) { Palette()->ListenToMessage(CPaletteWindow::msg_AddTransparent, nullptr); }},
+      {"another frame shown and back", [](CGIFDoc*) { GoToFrame(1), GoToFrame(0); }},
+  };
+  for (const auto& [name, between] : breaks) {
+    SCOPED_TRACE(name);
+    CGIFDoc* doc = Open(2);
+    Grid()->SetValue(3);
+    Slider(0)->SetValue(5);
+    between(doc);
+    Slider(0)->SetValue(9);
+    EXPECT_EQ(Entry(doc, 0, 2).red, 9);
+    Toggle(doc);
+    EXPECT_EQ(Entry(doc, 0, 2).red, 5) << "only the movement after the break is undone";
+    delete doc;
+  }
 }
 
 TEST_F(PaletteWindowTest, ANewPickOrDocumentStartsANewStep) {
   CGIFDoc* doc = Open(1);
   Grid()->SetValue(2);
   Slider(0)->SetValue(1);
-  CPaletteAction* first = Palette()->GetPendingAction();
+  LAction* first = HeldAction(doc);
   ASSERT_NE(first, nullptr);
   Slider(1)->SetValue(2);
-  EXPECT_EQ(Palette()->GetPendingAction(), first);
+  EXPECT_EQ(HeldAction(doc), first);
   Grid()->SetValue(2);
-  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
   Slider(1)->SetValue(3);
-  ASSERT_NE(Palette()->GetPendingAction(), nullptr);
+  ASSERT_NE(HeldAction(doc), nullptr);
   Palette()->ListenToMessage(msg_KLSetDocument, doc);
-  EXPECT_EQ(Palette()->GetPendingAction(), nullptr);
   EXPECT_EQ(Grid()->GetValue(), 1);
   // The first step was replaced in the undoer: only the last survives.
   Toggle(doc);

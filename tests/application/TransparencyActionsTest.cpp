@@ -228,11 +228,11 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
   const std::string first = Recorded([&] { CBckgndAction::ColorChanged(window, doc, {10, 20, 30}); });
   EXPECT_EQ(first.find("background:"), std::string::npos) << "the window keeps the colour it chose: " << first;
   EXPECT_NE(first.find("frames:thumbnails"), std::string::npos);
-  CBckgndAction* live = window->GetBckgndAction();
+  LAction* live = HeldAction(doc);
   ASSERT_NE(live, nullptr);
   CBckgndAction::ColorChanged(window, doc, {40, 50, 60});
   CBckgndAction::ColorChanged(window, doc, {70, 80, 90});
-  EXPECT_EQ(window->GetBckgndAction(), live);
+  EXPECT_EQ(HeldAction(doc), live);
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), "70,80,90");
   EXPECT_EQ(colourText(Frame(doc, 1).GetBackgroundColor()), "70,80,90");
   EXPECT_EQ(UndoText(doc), "Undo Background Colour");
@@ -241,7 +241,6 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), colourText(original));
   EXPECT_EQ(colourText(Frame(doc, 0).GetBackgroundColor()), colourText(original));
   EXPECT_NE(undo.find("background:" + colourText(original)), std::string::npos) << undo;
-  EXPECT_EQ(window->GetBckgndAction(), nullptr);
 
   const std::string redo = Recorded([&] { Toggle(doc); });
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), "70,80,90");
@@ -249,7 +248,6 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
 
   // After the undo, the next change is a step of its own.
   CBckgndAction::ColorChanged(window, doc, {1, 2, 3});
-  EXPECT_NE(window->GetBckgndAction(), nullptr);
   Toggle(doc);
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), "70,80,90");
 }
@@ -261,13 +259,14 @@ TEST_F(TransparencyActionsTest, AColourChangeOnAnotherDocumentStartsItsOwnStep) 
   CGIFDoc* second = MakeDoc(1);
   const QvRGBColor before = *second->GetBackgroundColor();
   CBckgndAction::ColorChanged(window, second, {40, 50, 60});
-  EXPECT_EQ(window->GetBckgndAction()->GetDocument(), second);
+  auto* held = dynamic_cast<CBckgndAction*>(HeldAction(second));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->GetDocument(), second);
   Toggle(second);
   EXPECT_EQ(second->GetBackgroundColor()->red, before.red);
   EXPECT_EQ(first->GetBackgroundColor()->red, 10);
   delete second;
   delete first;
-  EXPECT_EQ(window->GetBckgndAction(), nullptr) << "no action left dangling";
 }
 
 }  // namespace

@@ -169,6 +169,74 @@ TEST(Undoer, PostUndoRedoAndReplace) {
   EXPECT_EQ(log, (Log{"finalize last", "delete last"}));
 }
 
+// An action that answers MergeWith as told and logs what it is offered.
+class MergingAction : public LoggedAction {
+ public:
+  MergingAction(const std::string& name, Log& log, bool accept = true, bool postable = true)
+      : LoggedAction(name, log), mName(name), mLog(log), mAccept(accept), mPostable(postable) {}
+  bool MergeWith(LAction& next) override {
+    auto* other = dynamic_cast<MergingAction*>(&next);
+    mLog.push_back(mName + " offered " + (other != nullptr ? other->mName : "?"));
+    if (failMerge) throw MakeExceptionCode(-128);
+    return mAccept;
+  }
+  Boolean IsPostable() const override { return mPostable; }
+  bool failMerge = false;
+
+ private:
+  std::string mName;
+  Log& mLog;
+  bool mAccept;
+  bool mPostable;
+};
+
+TEST(Undoer, AHeldActionThatTakesTheNextOneStaysTheOneUndoStep) {
+  Log log;
+  Node doc("doc", log);
+  auto* undoer = new LUndoer;
+  doc.AddAttachment(undoer);
+  auto* run = new MergingAction("run", log);
+  doc.PostAction(run);
+
+  // Taken: the held action stays, done; the new one is deleted, neither run nor finalised.
+  log.clear();
+  doc.PostAction(new MergingAction("step", log));
+  doc.PostAction(new MergingAction("step2", log));
+  EXPECT_EQ(log, (Log{"run offered step", "delete step", "run offered step2", "delete step2"}));
+  EXPECT_EQ(undoer->GetAction(), run);
+  EXPECT_TRUE(run->IsDone());
+  doc.PostAction(run);  // the held action again: not offered to itself
+  EXPECT_EQ(log.size(), 4u);
+
+  // One undo takes back the whole run; an undone action is offered nothing.
+  log.clear();
+  EXPECT_TRUE(doc.ProcessCommand(cmd_Undo));
+  auto* refusing = new MergingAction("refusing", log, false);
+  doc.PostAction(refusing);
+  EXPECT_EQ(log, (Log{"undo run", "finalize run", "delete run", "redo refusing"}));
+
+  // Refused: the new action is posted as usual.
+  log.clear();
+  auto* next = new MergingAction("next", log);
+  doc.PostAction(next);
+  EXPECT_EQ(log, (Log{"refusing offered next", "finalize refusing", "delete refusing", "redo next"}));
+  EXPECT_EQ(undoer->GetAction(), next);
+
+  // An action that is not postable is never offered: it runs once, and the held action stays.
+  log.clear();
+  doc.PostAction(new MergingAction("once", log, true, false));
+  EXPECT_EQ(log, (Log{"redo once", "delete once"}));
+  EXPECT_EQ(undoer->GetAction(), next);
+
+  // A merge that fails deletes the new action; the held one stays and the exception passes on.
+  log.clear();
+  next->failMerge = true;
+  EXPECT_THROW(doc.PostAction(new MergingAction("failed", log)), ExceptionCode);
+  EXPECT_EQ(log, (Log{"next offered failed", "delete failed"}));
+  EXPECT_EQ(undoer->GetAction(), next);
+  EXPECT_TRUE(next->IsDone());
+}
+
 TEST(Undoer, ActionsNobodyTakesRunOnce) {
   Log log;
   Node top("top", log);
