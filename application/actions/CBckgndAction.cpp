@@ -5,7 +5,6 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
-#include "application/windows/CFramesWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 
 CBckgndAction::CBckgndAction(CGIFDoc* doc) : CQvKLAction(kActionStringsID, kItem, 0, doc) {
@@ -38,7 +37,9 @@ void CBckgndAction::ColorChanged(CBackgndWindow* window, CGIFDoc* doc, const QvR
 }
 
 void CBckgndAction::ChangeColor() {
-  CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLRegenThumbnails, GetAnimPtr());
+  KLFramesChange change;
+  change.thumbnails = KLThumbnails::kAll;
+  GetDocument()->NotifyFramesChanged(change);
 }
 
 void CBckgndAction::RedoSelf() {

@@ -5,6 +5,7 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CWindowMenu.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -72,6 +73,23 @@ CQvFrameView* CDocWindow::GetCanvas() {
   auto* scroller = dynamic_cast<LView*>(FindPaneByID(kScrollerID));
   return scroller != nullptr ? dynamic_cast<CQvFrameView*>(scroller->FindPaneByID(kCanvasID)) : nullptr;
 }
+
+CQvFrameView& CDocWindow::Canvas() {
+  CQvFrameView* canvas = GetCanvas();
+  if (canvas == nullptr) throw err_NilPointer;
+  return *canvas;
+}
+
+void CDocWindow::LogicalSizeChanged(CGIFDoc& doc) { doc.GlobalSizeChanged(); }
+
+void CDocWindow::FrameCountChanged(CGIFDoc& doc) { doc.RecalcNumberFrames(); }
+
+void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
+  if (change.window) Draw(nullptr);
+  if (change.canvas) Canvas().Draw(nullptr);
+}
+
+void CDocWindow::ModifiedChanged(CGIFDoc&) { Canvas().RegenGWorld(); }
 
 void CDocWindow::FitStandardSizeToCanvas() {
   CQvFrameView* canvas = GetCanvas();

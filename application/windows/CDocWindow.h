@@ -5,6 +5,7 @@
 // listed in the Window menu while it lives, and zooms to show the whole logical screen at the
 // canvas's magnification.
 
+#include "application/document/KLDocObserver.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
 
@@ -14,7 +15,7 @@ class LDocument;
 // Sent with the window itself when it is activated.
 inline constexpr MessageT msg_KLDocWindowActivated = 1031;
 
-class CDocWindow : public LWindow, public LBroadcaster {
+class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
  public:
   enum : ClassIDT { class_ID = FourCC("DocW") };
 
@@ -47,10 +48,20 @@ class CDocWindow : public LWindow, public LBroadcaster {
   // Sets the standard size as the zoom box does before it zooms.
   void FitStandardSizeToCanvas();
 
+  // What the window shows of its document follows it: the canvas takes a new logical screen, the
+  // frame slider a new count, and the canvas renders again after each edit. 'nilP' without the
+  // canvas or the slider.
+  void LogicalSizeChanged(CGIFDoc& doc) override;
+  void FrameCountChanged(CGIFDoc& doc) override;
+  void FramesChanged(CGIFDoc& doc, const KLFramesChange& change) override;
+  void ModifiedChanged(CGIFDoc& doc) override;
+
  protected:
   void ActivateSelf() override;
 
  private:
+  CQvFrameView& Canvas();
+
   LDocument* mDocument = nullptr;
   Boolean mListed = false;
   Str255 mTitle = {0};
