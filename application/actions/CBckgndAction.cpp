@@ -5,7 +5,6 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
-#include "application/windows/CFramesWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 
 CBckgndAction::CBckgndAction(CGIFDoc* doc, const QvRGBColor& colour, u32 run)
@@ -47,7 +46,9 @@ void CBckgndAction::TakeColor(const QvRGBColor& colour) {
 }
 
 void CBckgndAction::ChangeColor() {
-  CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLRegenThumbnails, GetAnimPtr());
+  KLFramesChange change;
+  change.thumbnails = KLThumbnails::kAll;
+  GetDocument()->NotifyFramesChanged(change);
 }
 
 void CBckgndAction::RedoSelf() {

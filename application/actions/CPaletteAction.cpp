@@ -1,12 +1,9 @@
 #include "application/actions/CPaletteAction.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
-#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
-#include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -98,17 +95,10 @@ void CPaletteAction::Apply(const QvRGBColor& c) {
     }
   }
 
-  // The palette window takes the colour only when it shows one of the frames just written; another
-  // frame's or document's table must not be changed through it.
-  CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
-  if (palette->GetCurrentAnimPtr() == animation &&
-      std::find(written.begin(), written.end(), palette->GetCurrentFrameIndex()) != written.end()) {
-    QvRGBColor colour = c;
-    palette->SetSelectedColor(mEntry, &colour);
-  }
-
   CGIFDoc* doc = GetDocument();
-  CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
-  if (frames->GetCurrentDocPtr() == doc) frames->ListenToMessage(msg_KLRegenThumbnails, animation);
-  doc->GetFrameViewPtr()->Draw(nullptr);
+  doc->NotifyPaletteEntryChanged(mEntry, c, written);
+  KLFramesChange change;
+  change.canvas = true;
+  change.thumbnails = KLThumbnails::kAll;
+  doc->NotifyFramesChanged(change);
 }

@@ -3,11 +3,8 @@
 #include <new>
 
 #include "application/actions/KLModifiers.h"
-#include "application/app/CKinoloopApp.h"
 #include "application/document/CGIFDoc.h"
 #include "application/document/KLCanvas.h"
-#include "application/windows/CFramesWindow.h"
-#include "application/windows/CPaletteWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -47,8 +44,5 @@ void CQvDropperAction::ChangeFrame(u32 index) {
   } else {
     Apply(index, kQvTransSetIndex, colour);
   }
-  // The palette window shows the colour the dropper took.
-  if (CKinoloopApp::GetFramesWindow()->GetCurrentDocPtr() == GetDocument()) {
-    CKinoloopApp::GetPaletteWindow()->ShowDroppedIndex(GetAnimPtr(), index, colour);
-  }
+  GetDocument()->NotifyColourPicked(index, colour);
 }

@@ -4,13 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "application/app/CKinoloopApp.h"
-#include "application/controls/CQvFrameList.h"
 #include "application/document/CGIFDoc.h"
-#include "application/windows/CBackgndWindow.h"
-#include "application/windows/CFramesWindow.h"
-#include "application/windows/CPaletteWindow.h"
-#include "platform/framework/LWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -88,46 +82,28 @@ QvGIFFrameInfo& CQvKLAction::GetGIFRecord(QvGIFFrame& frame) {
   return *record;
 }
 
-// ---- refreshing the windows
+// ---- telling the document's observers
 
 void CQvKLAction::HandleUpdate() {
-  CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
-  CGIFDoc* shown = frames->GetCurrentDocPtr();
-  QvAnimation* animation = GetAnimPtr();
-
-  if (mUpdate.frameCount) mDocument->RecalcNumberFrames();
-  if (mUpdate.globalSize) mDocument->GlobalSizeChanged();
-  if (mUpdate.docWindow) mDocument->GetWindowPtr()->Draw(nullptr);
-  // The floating windows show one document; another's changes are not theirs to show.
-  if (mDocument != shown) return;
-
-  if (mUpdate.background) {
-    CKinoloopApp::GetBackgndWindow()->ListenToMessage(msg_KLBackgroundColor,
-                                                      CKinoloopApp::GetCurrentDocPtr()->GetBackgroundColor());
-  }
-  if (mUpdate.palette) {
-    CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
-    u32 current = mDocument->GetCurrentFrame();
-    KLSetFrameRecord record{kSenderTag, &current};
-    palette->ListenToMessage(msg_KLSetFrame, &record);
-    palette->Draw(nullptr);
-  }
-  if (mUpdate.globalSize) frames->InvalGlobalInfo();
-  if (mUpdate.frameCount) frames->ListenToMessage(msg_KLSetDocument, mDocument);
-  if (mUpdate.framesWindow) frames->Refresh();
-  if (mUpdate.globalSize || mUpdate.frameCount) {
-    // The rows are new or the screen changed: every thumbnail is drawn again, and that redraws.
-    frames->ListenToMessage(msg_KLRegenThumbnails, animation);
-    return;
-  }
+  GetAnimPtr();  // 27 for a document without its animation, before anyone hears of a change
+  KLDocChange change;
+  change.logicalSize = mUpdate.globalSize;
+  change.frameCount = mUpdate.frameCount;
+  change.background = mUpdate.background;
+  change.palette = mUpdate.palette;
+  KLFramesChange& frames = change.framesChange;
+  frames.window = mUpdate.docWindow;
+  frames.list = mUpdate.framesWindow;
+  // The rows are new or the screen changed: every thumbnail is drawn again.
+  frames.allRows = mUpdate.globalSize || mUpdate.frameCount;
   if (mUpdate.thumbnails == Thumbnails::kAll) {
-    frames->ListenToMessage(msg_KLRegenThumbnails, animation);
+    frames.thumbnails = KLThumbnails::kAll;
   } else if (mUpdate.thumbnails == Thumbnails::kSaved) {
-    CQvFrameList* list = frames->GetFrameList();
-    QV_THROW_IF_NULL(list, kQvErrInternal);
-    for (u32 i = 0, n = GetSaveCount(); i < n; ++i) list->RegenIcon(GetListItemDocIndex(i));
+    frames.thumbnails = KLThumbnails::kListed;
+    for (u32 i = 0, n = GetSaveCount(); i < n; ++i) frames.frames.push_back(GetListItemDocIndex(i));
   }
-  if (mUpdate.framesWindow) frames->Draw(nullptr);
+  change.frames = frames.window || frames.list || frames.allRows || frames.thumbnails != KLThumbnails::kNone;
+  mDocument->NotifyChanged(change);
 }
 
 // ---- the save list

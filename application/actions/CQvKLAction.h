@@ -9,7 +9,8 @@
 // is freed correctly.
 //
 // After every run, undo and redo the document is marked modified and the update flags, fixed per
-// class, say what the document window and the floating windows must refresh (HandleUpdate).
+// class, say what changed; the document tells its observers (HandleUpdate, KLDocObserver.h), and
+// the action knows nothing of the windows that show it.
 //
 // Failures are QvErrorCode: 27 for a missing document, animation, frame, record or saved object, 2
 // when a copy cannot be made. A first run that fails leaves the document as it was and the action
@@ -48,7 +49,7 @@ class CQvKLAction : public LAction {
     kSaved,  // those of the frames named in the save list
   };
 
-  // What the document window and the floating windows refresh after each run, undo and redo.
+  // What changed with each run, undo and redo, as the document's observers are told.
   struct UpdateFlags {
     bool docWindow = false;     // redraw the document window
     bool framesWindow = false;  // refresh the frames window, redraw it at the end
@@ -74,7 +75,8 @@ class CQvKLAction : public LAction {
   const UpdateFlags& GetUpdateFlags() const { return mUpdate; }
   UpdateFlags& GetUpdateFlags() { return mUpdate; }
 
-  // Applies the update flags to the document window and the floating windows.
+  // Tells the document's observers what the update flags say changed, in the order
+  // KLDocObserver.h gives.
   void HandleUpdate();
 
   // --- Saving. Each single save appends {i, copy}; each selection save walks the selected frames in

@@ -242,6 +242,11 @@ void CKinoloopApp::Initialize() {
     CQvFrameList* frameList = mFramesWindow->GetFrameList();
     if (frameList == nullptr) throw err_NilPointer;
     mFramesWindow->AddListener(frameList);
+    // The floating windows hear of every document's changes, after its own window, and each keeps
+    // to the document it shows.
+    CGIFDoc::ObserveEveryDocument(mBackgndWindow);
+    CGIFDoc::ObserveEveryDocument(mPaletteWindow);
+    CGIFDoc::ObserveEveryDocument(mFramesWindow);
 
     JqDebug("tools window");
     mToolWindow = MakeFloatingWindow<CToolWindow>(kToolsWindowID, this);

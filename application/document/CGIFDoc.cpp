@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "application/actions/CQvNudgeAction.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CCropAttachment.h"
@@ -68,6 +67,19 @@ CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundCo
     QvHandlePPError(static_cast<i32>(code));
     QV_THROW(0);
   }
+  for (KLDocObserver* observer : EveryDocumentObservers().Snapshot()) AddObserver(observer);
+}
+
+CGIFDoc::CGIFDoc(LCommander* super, std::unique_ptr<QvAnimation> animation)
+    : CQvDoc(super), mBackgroundColor(sDefaultBackground) {
+  QV_THROW_IF_NULL(animation, 27);
+  mUndoer = new (std::nothrow) LUndoer;
+  QV_THROW_IF_NULL(mUndoer, 2);
+  AddAttachment(mUndoer);
+  mAnimation = animation.release();
+  mAnimation->SetUserValue(reinterpret_cast<uintptr_t>(&mBackgroundColor));
+  JustifyBackgroundColor();
+  ++sDocCount;
 }
 
 void CGIFDoc::Build(FSSpec* spec) {
@@ -95,6 +107,7 @@ void CGIFDoc::Build(FSSpec* spec) {
   QV_THROW_IF_NULL(mWindow, 2);
   auto* window = Require<CDocWindow>(mWindow);
   window->SetDocPtr(this);
+  AddObserver(window);
 
   // The file's background entry, when its global table has it; otherwise the default colour.
   QvRGBColor background = sDefaultBackground;

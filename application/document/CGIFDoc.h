@@ -11,6 +11,7 @@
 #include "application/app/KLMessages.h"
 #include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
+#include "application/document/KLDocObserver.h"
 #include "application/document/QvKLFrameAlign.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
@@ -71,6 +72,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
 
   // `spec` null makes a new, empty document. Throws QvErrorCode 0 after reporting a failure.
   CGIFDoc(LCommander* super, FSSpec* spec);
+  // A document of `animation` with no window and no observer: the model alone, as the actions and
+  // the observers see it. Only the commands of the undoer work on it.
+  CGIFDoc(LCommander* super, std::unique_ptr<QvAnimation> animation);
   ~CGIFDoc() override;
 
   void GetDescriptor(Str255 outDescriptor) const override;
@@ -92,6 +96,21 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The open document with that number; null once it has closed.
   static CGIFDoc* FindBySerial(u32 serial);
 
+  // --- Observers (KLDocObserver.h). The document's window is its first observer.
+  void AddObserver(KLDocObserver* observer) { mObservers.Add(observer); }
+  void RemoveObserver(KLDocObserver* observer) { mObservers.Remove(observer); }
+  bool HasObserver(const KLDocObserver* observer) const { return mObservers.Contains(observer); }
+  // Every document made from now on observed by `observer` too, after its window: how the floating
+  // windows follow every document. The observer leaves this list when it is destroyed.
+  static void ObserveEveryDocument(KLDocObserver* observer);
+  // Tells each observer, in turn, every part of the change, in the order KLDocObserver.h gives.
+  void NotifyChanged(const KLDocChange& change);
+  void NotifyFramesChanged(const KLFramesChange& change);
+  void NotifyPaletteEntryChanged(u32 entry, const QvRGBColor& colour, const std::vector<u32>& written);
+  void NotifyColourPicked(u32 frame, u32 index);
+  void NotifyCurrentFrameChanged(const KLSetFrameRecord& record);
+  void NotifySelectionChanged();
+
   // --- State
   u32 GetCurrentFrame();
   void BroadcastCurrentFrame();
@@ -107,7 +126,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void ResolveBackgroundToIndex(QvGIFGlobalInfo& global);
   u8 GetBackgroundIndex();
   bool GlobalIsUsed();
-  // Regenerates the canvas after the framework stored the flag.
+  // Stores the flag, then tells the observers (the canvas renders again).
   void SetModified(Boolean modified) override;
 
   // --- Playback and the simulated transfer rate (CGIFDocPlayback.cpp)
@@ -256,6 +275,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // posted; what the framework's handler answers for a command outside the table.
   bool ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<LAction>& action);
 
+  static KLDocObserverList& EveryDocumentObservers();
+
+  // Destroyed after the body of the destructor, which may still notify.
+  KLDocObserverList mObservers;
   QvGIFFile mGIFFile;
   // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
   bool mReplaceApproved = false;

@@ -50,7 +50,6 @@
 #include "application/dialogs/QvNumberDialog.h"
 #include "application/document/CGIFDoc.h"
 #include "application/document/KLCropMarquee.h"
-#include "application/windows/CFramesWindow.h"
 #include "platform/framework/LAction.h"
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/MacErrors.h"
@@ -175,7 +174,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
       } else {
         animation.DeselectAll();
       }
-      CKinoloopApp::GetFramesWindow()->Draw(nullptr);
+      NotifySelectionChanged();
       break;
 
     case cmd_KLResize: {

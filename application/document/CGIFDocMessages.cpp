@@ -12,7 +12,6 @@
 #include "application/document/CPlayManager.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
-#include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LUndoer.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -77,13 +76,7 @@ void CGIFDoc::ListenToMessage(MessageT message, void* ioParam) {
       QV_THROW_IF_NULL(ioParam, 27);
       u32 index = *static_cast<const u32*>(ioParam);
       canvas->SetCurrentFrame(long(index));
-      KLSetFrameRecord record{FourCC("CFrS"), &index};
-      CPaletteWindow* palette = Present(CKinoloopApp::GetPaletteWindow());
-      CFramesWindow* frames = Present(CKinoloopApp::GetFramesWindow());
-      if (frames->GetCurrentDocPtr() == this) {
-        palette->ListenToMessage(msg_KLSetFrame, &record);
-        frames->ListenToMessage(msg_KLSetFrame, &record);
-      }
+      NotifyCurrentFrameChanged(KLSetFrameRecord{FourCC("CFrS"), &index});
       RecalcTitleExtra();
       break;
     }

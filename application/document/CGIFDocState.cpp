@@ -132,7 +132,7 @@ bool CGIFDoc::GlobalIsUsed() {
 void CGIFDoc::SetModified(Boolean modified) {
   // The flag is stored first, so a missing canvas cannot lose it.
   CQvDoc::SetModified(modified);
-  GetFrameViewPtr()->RegenGWorld();
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.ModifiedChanged(*this); });
 }
 
 void CGIFDoc::SetDefaultBackgroundColor(const QvRGBColor& color) {

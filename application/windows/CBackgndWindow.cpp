@@ -183,6 +183,11 @@ void CBackgndWindow::NewColourRun() {
   mRunDocument = 0;
 }
 
+void CBackgndWindow::BackgroundChanged(CGIFDoc& doc) {
+  if (CKinoloopApp::GetCurrentDocPtr() != &doc) return;
+  ListenToMessage(msg_KLBackgroundColor, doc.GetBackgroundColor());
+}
+
 void CBackgndWindow::SliderMoved(int channel, const QvRGBColor* colour) {
   if (colour == nullptr || channel < 0) return;
   if (CKinoloopApp::GetCurrentDocPtr() == nullptr) return;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "application/document/KLDocObserver.h"
 #include "application/windows/KLColorPanes.h"
 #include "application/windows/KLFloatingWindow.h"
 #include "application/windows/KLSavedColors.h"
@@ -14,7 +15,7 @@
 class CGIFDoc;
 class CStdPopupMenu;
 
-class CBackgndWindow : public KLFloatingWindow, public LListener {
+class CBackgndWindow : public KLFloatingWindow, public LListener, public KLDocObserver {
  public:
   enum : ClassIDT { class_ID = FourCC("CbgW") };
   enum : PaneIDT { pane_Popup = 50 };
@@ -45,6 +46,8 @@ class CBackgndWindow : public KLFloatingWindow, public LListener {
   u32 ColourRun(const CGIFDoc& doc);
 
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // Shows the colour of the document the floating windows show; other documents' are not its own.
+  void BackgroundChanged(CGIFDoc& doc) override;
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
   void FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                          Str255 outName) override;

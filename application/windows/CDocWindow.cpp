@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CWindowMenu.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
@@ -94,6 +95,23 @@ LControl* CDocWindow::GetOnionButton(u8 mode) {
   const PaneIDT id = mode == kOnionNext ? kOnionNextID : mode == kOnionPrevious ? kOnionPreviousID : kOnionNoneID;
   return dynamic_cast<LControl*>(scroller->FindPaneByID(id));
 }
+
+CQvFrameView& CDocWindow::Canvas() {
+  CQvFrameView* canvas = GetCanvas();
+  if (canvas == nullptr) throw err_NilPointer;
+  return *canvas;
+}
+
+void CDocWindow::LogicalSizeChanged(CGIFDoc& doc) { doc.GlobalSizeChanged(); }
+
+void CDocWindow::FrameCountChanged(CGIFDoc& doc) { doc.RecalcNumberFrames(); }
+
+void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
+  if (change.window) Draw(nullptr);
+  if (change.canvas) Canvas().Draw(nullptr);
+}
+
+void CDocWindow::ModifiedChanged(CGIFDoc&) { Canvas().RegenGWorld(); }
 
 void CDocWindow::FitStandardSizeToCanvas() {
   CQvFrameView* canvas = GetCanvas();

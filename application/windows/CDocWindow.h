@@ -6,6 +6,7 @@
 // canvas's magnification.
 
 #include "application/app/KLMessages.h"
+#include "application/document/KLDocObserver.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
 #include "qvcode2/base/QvTypes.h"
@@ -15,7 +16,7 @@ class LButton;
 class LControl;
 class LDocument;
 
-class CDocWindow : public LWindow, public LBroadcaster {
+class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
  public:
   enum : ClassIDT { class_ID = FourCC("DocW") };
   // Pane ids of the layout. The onion-skin buttons lie in the canvas's scroller, the rest in the
@@ -76,10 +77,20 @@ class CDocWindow : public LWindow, public LBroadcaster {
   // Sets the standard size as the zoom box does before it zooms.
   void FitStandardSizeToCanvas();
 
+  // What the window shows of its document follows it: the canvas takes a new logical screen, the
+  // frame slider a new count, and the canvas renders again after each edit. 'nilP' without the
+  // canvas or the slider.
+  void LogicalSizeChanged(CGIFDoc& doc) override;
+  void FrameCountChanged(CGIFDoc& doc) override;
+  void FramesChanged(CGIFDoc& doc, const KLFramesChange& change) override;
+  void ModifiedChanged(CGIFDoc& doc) override;
+
  protected:
   void ActivateSelf() override;
 
  private:
+  CQvFrameView& Canvas();
+
   LDocument* mDocument = nullptr;
   Boolean mListed = false;
   Str255 mTitle = {0};

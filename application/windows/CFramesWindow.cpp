@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/actions/CQvKLAction.h"
 #include "application/app/KLCommands.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/KLFrameDrawing.h"
@@ -94,6 +95,44 @@ void CFramesWindow::ListenToMessage(MessageT message, void* ioParam) {
     default: break;
   }
   BroadcastMessage(message, ioParam);
+}
+
+// ---- the document's notifications
+
+void CFramesWindow::LogicalSizeChanged(CGIFDoc& doc) {
+  if (mDocument == &doc) InvalGlobalInfo();
+}
+
+void CFramesWindow::FrameCountChanged(CGIFDoc& doc) {
+  if (mDocument == &doc) ListenToMessage(msg_KLSetDocument, &doc);
+}
+
+void CFramesWindow::FramesChanged(CGIFDoc& doc, const KLFramesChange& change) {
+  if (mDocument != &doc) return;
+  QvAnimation* animation = doc.GetAnimPtr();
+  if (change.list) Refresh();
+  if (change.allRows) {
+    ListenToMessage(msg_KLRegenThumbnails, animation);
+    return;
+  }
+  if (change.thumbnails == KLThumbnails::kAll) {
+    ListenToMessage(msg_KLRegenThumbnails, animation);
+  } else if (change.thumbnails == KLThumbnails::kListed) {
+    CQvFrameList* list = GetFrameList();
+    QV_THROW_IF_NULL(list, kQvErrInternal);
+    for (u32 index : change.frames) list->RegenIcon(index);
+  }
+  if (change.list) Draw(nullptr);
+}
+
+void CFramesWindow::CurrentFrameChanged(CGIFDoc& doc, const KLSetFrameRecord& record) {
+  if (mDocument != &doc) return;
+  KLSetFrameRecord copy = record;
+  ListenToMessage(msg_KLSetFrame, &copy);
+}
+
+void CFramesWindow::SelectionChanged(CGIFDoc& doc) {
+  if (mDocument == &doc) Draw(nullptr);
 }
 
 void CFramesWindow::ShowFrameCount() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "application/app/KLMessages.h"
+#include "application/document/KLDocObserver.h"
 #include "application/windows/KLFloatingWindow.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
@@ -18,7 +19,7 @@ class CQvFrameList;
 class QvAnimation;
 class QvGIFGlobalInfo;
 
-class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadcaster {
+class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadcaster, public KLDocObserver {
  public:
   enum : ClassIDT { class_ID = FourCC("FrsW") };
   enum : PaneIDT {
@@ -58,6 +59,15 @@ class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadca
   static std::string LoopingText(const QvGIFGlobalInfo& info);
 
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
+
+  // Of the document shown; other documents' changes are not the window's to show. The header band,
+  // the rows, the thumbnails and the list follow the change; a new frame count or logical screen
+  // renders every thumbnail again, which redraws the list.
+  void LogicalSizeChanged(CGIFDoc& doc) override;
+  void FrameCountChanged(CGIFDoc& doc) override;
+  void FramesChanged(CGIFDoc& doc, const KLFramesChange& change) override;
+  void CurrentFrameChanged(CGIFDoc& doc, const KLSetFrameRecord& record) override;
+  void SelectionChanged(CGIFDoc& doc) override;
 
  protected:
   void FinishCreateSelf() override;

@@ -1,5 +1,6 @@
 #include "application/windows/CPaletteWindow.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -134,6 +135,36 @@ void CPaletteWindow::ShowDroppedIndex(const QvAnimation* animation, u32 frame, u
 void CPaletteWindow::NewEditRun() {
   // 0 stands for no run.
   if (++mEditRun == 0) mEditRun = 1;
+}
+
+// ---- the document's notifications
+
+void CPaletteWindow::PaletteChanged(CGIFDoc& doc) {
+  if (CKinoloopApp::GetCurrentDocPtr() != &doc) return;
+  u32 current = doc.GetCurrentFrame();
+  KLSetFrameRecord record{CQvKLAction::kSenderTag, &current};
+  ListenToMessage(msg_KLSetFrame, &record);
+  Draw(nullptr);
+}
+
+void CPaletteWindow::CurrentFrameChanged(CGIFDoc& doc, const KLSetFrameRecord& record) {
+  if (CKinoloopApp::GetCurrentDocPtr() != &doc) return;
+  KLSetFrameRecord copy = record;
+  ListenToMessage(msg_KLSetFrame, &copy);
+}
+
+void CPaletteWindow::ColourPicked(CGIFDoc& doc, u32 frame, u32 index) {
+  if (CKinoloopApp::GetCurrentDocPtr() != &doc) return;
+  ShowDroppedIndex(doc.GetAnimPtr(), frame, index);
+}
+
+void CPaletteWindow::PaletteEntryChanged(CGIFDoc& doc, u32 entry, const QvRGBColor& colour,
+                                         const std::vector<u32>& written) {
+  if (mAnimation != doc.GetAnimPtr() || std::find(written.begin(), written.end(), mFrameIndex) == written.end()) {
+    return;
+  }
+  QvRGBColor shown = colour;
+  SetSelectedColor(entry, &shown);
 }
 
 // ---- messages

@@ -4,6 +4,7 @@
 // reads its components and changes the frame's transparency by that index. Pane 10 mirrors the
 // window's zoom state (1: zoomed to the larger size).
 
+#include "application/document/KLDocObserver.h"
 #include "application/windows/KLColorPanes.h"
 #include "application/windows/KLFloatingWindow.h"
 #include "platform/framework/LListener.h"
@@ -13,7 +14,7 @@ class CQvPalette;
 class QvAnimation;
 class QvColorTable;
 
-class CPaletteWindow : public KLFloatingWindow, public LListener {
+class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocObserver {
  public:
   enum : ClassIDT { class_ID = FourCC("PalW") };
   enum : PaneIDT {
@@ -60,6 +61,16 @@ class CPaletteWindow : public KLFloatingWindow, public LListener {
 
   void ListenToMessage(MessageT message, void* ioParam) override;
   void Draw(RgnHandle region) override;
+
+  // Of the document the floating windows show: the window shows its current frame's table again
+  // and redraws; follows the current frame; shows the colour the dropper took.
+  void PaletteChanged(CGIFDoc& doc) override;
+  void CurrentFrameChanged(CGIFDoc& doc, const KLSetFrameRecord& record) override;
+  void ColourPicked(CGIFDoc& doc, u32 frame, u32 index) override;
+  // Of any document: the colour goes into the shown table when the window shows one of the frames
+  // written; another frame's or document's table must not be changed through it.
+  void PaletteEntryChanged(CGIFDoc& doc, u32 entry, const QvRGBColor& colour,
+                           const std::vector<u32>& written) override;
 
  protected:
   void FinishCreateSelf() override;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DocModelTestSupport.h"
 #include "RunningAppTest.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLCommands.h"
@@ -168,27 +169,13 @@ class ActionTest : public RunningAppTest {
 
   // A frame filled with `label`, with a palette of 16 entries, at (left, top).
   static QvGIFFrame* MakeFrame(u8 label, u32 w, u32 h, u16 left, u16 top) {
-    QvColorTable palette(16);
-    for (u32 i = 0; i < 16; ++i) palette.SetTableColor(i, u8(i * 16), u8(255 - i * 16), u8(i));
-    QvIndexedImage image(w, h, &palette, QvDefaultRowBytesProc, nullptr, 1);
-    {
-      QvImageLock lock(image);
-      for (u32 y = 0; y < h; ++y)
-        for (u32 x = 0; x < w; ++x) lock.Pixels()[y * image.GetRowBytes() + x] = label;
-    }
-    QvGIFFrame::SetupFormatInfo(&image);
-    auto* frame = new QvGIFFrame(&image);
-    QvGIFFrameInfo& record = Record(*frame);
-    record.mLeft = left;
-    record.mTop = top;
-    record.mDelay = u16(10 + label);
-    return frame;
+    return docmodel::MakeFrame(label, w, h, left, top);
   }
 
   static QvGIFFrame& Frame(CGIFDoc* doc, u32 index) {
     return *dynamic_cast<QvGIFFrame*>(doc->GetAnimPtr()->GetFrame(index));
   }
-  static QvGIFFrameInfo& Record(QvGIFFrame& frame) { return *dynamic_cast<QvGIFFrameInfo*>(frame.GetFormatInfo()); }
+  static QvGIFFrameInfo& Record(QvGIFFrame& frame) { return docmodel::Record(frame); }
   static QvGIFFrameInfo& Record(CGIFDoc* doc, u32 index) { return Record(Frame(doc, index)); }
 
   // The frames' labels in order ("0 1 2").
