@@ -270,7 +270,12 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandl
     }
     const SInt64 left = SInt64(sleep) - SInt64(UInt32(TickCount() - start));
     if (left <= 0 || CurrentModifiers() != modifiers || mouseLeft()) break;
-    PumpOne(double(left) / 60.0);
+    // What arrives without becoming an event is seen to at once: a resized desktop is composited
+    // afresh, files dropped on a window reach it.
+    if (PumpOne(double(left) / 60.0)) {
+      drag::DeliverFileDrops();
+      desk::Present();
+    }
   }
   MakeNull(event);
   if (mouseRgn && (mask & osMask) && !PtInRgn(event->where, mouseRgn)) {
