@@ -15,11 +15,13 @@
 //   the program's processor time over the same while as a share of one core.
 // - idle_cpu/<state>: the program's processor time over KINO_BENCH_IDLE_SECONDS (30 by default) as
 //   a share of one core, with a document open and nothing happening, and with an alert open (a
-//   damaged GIF on the command line).
+//   damaged GIF on the command line); wakeups_per_second counts how often its main thread was
+//   woken in that while (0 when its event loop sleeps until an event).
 // - quit_unchanged: from asking the desktop window to close (as the window's close box does) with
 //   one unchanged document open until the process has ended, median over the rounds.
 //
-// Rounds: KINO_BENCH_ROUNDS (5 by default). The program reads and writes its preferences in the
+// Rounds: KINO_BENCH_ROUNDS (5 by default). KINO_BENCH_PROGRAM runs another build of the program
+// in place of the one built with the benchmark (to compare with an earlier build). The program reads and writes its preferences in the
 // user's home as it always does. Timings on a loaded machine are noisy: read them with the load.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -297,6 +299,17 @@ class Program {
     return double(std::stoull(fields[11]) + std::stoull(fields[12])) / double(sysconf(_SC_CLK_TCK));
   }
 
+  // How often its main thread has gone to sleep and been woken so far (voluntary context switches).
+  double Wakeups() const {
+    std::ifstream in("/proc/" + std::to_string(mPid) + "/status");
+    std::string line;
+    const std::string key = "voluntary_ctxt_switches:";
+    while (std::getline(in, line)) {
+      if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
+    }
+    return 0;
+  }
+
   // Waits for the process to end by itself: seconds waited, or a negative value after `limit`.
   double WaitForExit(double limit) {
     const auto start = Clock::now();
@@ -317,7 +330,8 @@ class Program {
 
 struct Session {
   VirtualDisplay display{kDisplayWidth, kDisplayHeight};
-  std::string program = KINO_APP_EXE;
+  // KINO_BENCH_PROGRAM measures another build of the program (an earlier one, to compare).
+  std::string program = std::getenv("KINO_BENCH_PROGRAM") ? std::getenv("KINO_BENCH_PROGRAM") : KINO_APP_EXE;
   fs::path folder;
   std::string animation, doubled, damaged, small;
   Animation frames, smallFrames;
@@ -482,7 +496,7 @@ void IdleCpu(benchmark::State& state, bool alert) {
   Session& s = TheSession();
   if (Skip(state, s)) return;
   const double seconds = EnvInt("KINO_BENCH_IDLE_SECONDS", 30);
-  double share = -1;
+  double share = -1, wakeups = -1;
   for (auto _ : state) {
     std::unique_ptr<Program> program;
     if (alert) {
@@ -495,12 +509,14 @@ void IdleCpu(benchmark::State& state, bool alert) {
       if (LaunchToFirstFrame(s, {s.program, s.animation}, s.frames, &program) < 0) break;
       Sleep(5);  // the frames window's pictures are made after the open
     }
-    const double cpuStart = program->CpuSeconds();
+    const double cpuStart = program->CpuSeconds(), wakeupsStart = program->Wakeups();
     Sleep(seconds);
     share = (program->CpuSeconds() - cpuStart) / seconds;
+    wakeups = (program->Wakeups() - wakeupsStart) / seconds;
   }
   state.counters["cpu_share"] = share;
   state.counters["cpu_seconds"] = share * seconds;
+  state.counters["wakeups_per_second"] = wakeups;
 }
 
 void BM_IdleWithDocument(benchmark::State& state) { IdleCpu(state, false); }

@@ -16,7 +16,13 @@ volatile sig_atomic_t sRequested = 0;
 void OnTerminationSignal(int) {
   RemoveTemporaryFilesForSignal();
   sRequested = 1;
+  // The event loop may be sleeping until the next event: it wakes to quit.
+  WakeUpEventWait();
 }
+
+// Whether the quit may run now: a save, a dialog or an alert runs with the desktop deactivated, and
+// the quit waits for it to end.
+bool QuitMayRun() { return !UDesktop::IsDeactivated() && !UDesktop::FrontWindowIsModal(); }
 
 }  // namespace
 
@@ -36,11 +42,11 @@ StTerminationSignals::~StTerminationSignals() {
 }
 
 void StTerminationSignals::SpendTime(const EventRecord&) {
-  if (!sRequested) return;
-  // A save, a dialog or an alert runs with the desktop deactivated: the quit waits for it to end.
-  if (UDesktop::IsDeactivated() || UDesktop::FrontWindowIsModal()) return;
+  if (!sRequested || !QuitMayRun()) return;
   LApplication* app = LApplication::GetApplication();
   if (app != nullptr && app->GetState() == programState_ProcessingEvents) app->AttemptQuit(kAENo);
 }
 
 bool KLTerminationRequested() { return sRequested != 0; }
+
+UInt32 StTerminationSignals::TicksUntilDue() const { return sRequested && QuitMayRun() ? 0 : kNoDeadline; }

@@ -20,6 +20,9 @@ class StTerminationSignals : public LPeriodical {
   // Once a signal has come: the quit sequence with 'no  ', from the application's own pass (not
   // from a dialog's, whose caller still holds the document).
   void SpendTime(const EventRecord& event) override;
+  // At once when a signal has come and the quit may run; else nothing until an event (the signal
+  // wakes the event loop).
+  UInt32 TicksUntilDue() const override;
 
  private:
   struct sigaction mPrevious[3] = {};

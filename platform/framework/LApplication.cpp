@@ -57,6 +57,7 @@ LApplication::LApplication() {
 }
 
 LApplication::~LApplication() {
+  if (mMouseRgn) DisposeRgn(mMouseRgn);
   mMenuBar.reset();
   for (const FrameworkEvent& e : kFrameworkEvents)
     AERemoveEventHandler(e.eventClass, e.eventID, AppleEventHandler, false);
@@ -102,8 +103,15 @@ void LApplication::Run() {
 void LApplication::ProcessNextEvent() {
   try {
     EventRecord event{};
-    // No longer than a playing animation's next frame or another periodical's next task.
-    WaitNextEvent(everyEvent, &event, LPeriodical::SleepWithin(mSleepTime), nullptr);
+    // Until an event, a playing animation's next frame or another periodical's next task; a move of
+    // the mouse ends the wait too, so that the cursor follows what is under it.
+    if (!mMouseRgn) mMouseRgn = NewRgn();
+    WaitNextEvent(everyEvent, &event, LPeriodical::SleepWithin(mSleepTime), mMouseRgn);
+    // A high-level event's point holds its id: the next wait then ends at once and brings the mouse.
+    const Rect atMouse = event.what == kHighLevelEvent
+                             ? Rect{}
+                             : Rect{event.where.v, event.where.h, SInt16(event.where.v + 1), SInt16(event.where.h + 1)};
+    RectRgn(mMouseRgn, &atMouse);
     if (IsOnDuty()) AdjustCursor(event);
     SetUpdateCommandStatus(false);
     if (ExecuteAttachments(msg_Event, &event)) {

@@ -6,8 +6,10 @@
 // launch event is handled on the first passes. Initialize may set the quitting state (a failed start), and the loop then
 // ends before any event is handled.
 //
-// One pass (ProcessNextEvent), in this order: WaitNextEvent for every event with the sleep time
-// (or less, when a periodical is due sooner: LPeriodical::TicksUntilDue); when the application is on duty (in front, not suspended), AdjustCursor; clear the
+// One pass (ProcessNextEvent), in this order: WaitNextEvent for every event, sleeping until an
+// event comes, the mouse moves or the first periodical is due (LPeriodical::SleepWithin: the sleep
+// time is how often a periodical that does not say when it is due gets time), so a program with
+// nothing to do takes no processor time; when the application is on duty (in front, not suspended), AdjustCursor; clear the
 // update-command-status flag; hand the event to the application's attachments (msg_Event); when
 // they let it through, DispatchEvent (a null event instead gives the idlers time); give the
 // repeaters time; when on duty and the flag was set during the pass, UpdateMenus. Every exception
@@ -123,6 +125,8 @@ class LApplication : public LCommander, public LModelObject {
   std::unique_ptr<LMenuBar> mMenuBar;
   EProgramState mState = programState_StartingUp;
   UInt32 mSleepTime = 6;
+  // One pixel at the mouse: moving it ends the wait.
+  RgnHandle mMouseRgn = nullptr;
   Boolean mSuspended = false;
   std::vector<std::string> mLaunchFiles;
   static LApplication* sApplication;

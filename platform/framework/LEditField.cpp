@@ -276,6 +276,10 @@ void LEditField::SpendTime(const EventRecord&) {
   if (TEHandle te = Prepare()) TEIdle(te);
 }
 
+UInt32 LEditField::TicksUntilDue() const {
+  return IsTarget() && IsVisible() ? TEIdleTicks(mTextEditH) : kNoDeadline;
+}
+
 void LEditField::ClickSelf(const SMouseDownEvent& mouseDown) {
   if (!IsTarget()) SwitchTarget(this);
   if (!IsTarget()) return;

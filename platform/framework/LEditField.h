@@ -46,6 +46,8 @@ class LEditField : public LPane, public LCommander, public LPeriodical {
 
   // Blinks the caret while the field is the target.
   void SpendTime(const EventRecord& event) override;
+  // The caret's next blink while the field is the target and shows; nothing otherwise.
+  UInt32 TicksUntilDue() const override;
 
   virtual void UserChangedText() {}
 

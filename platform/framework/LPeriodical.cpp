@@ -39,11 +39,13 @@ void LPeriodical::StartRepeating() { TheLists().repeaters.Add(this); }
 void LPeriodical::StopRepeating() { TheLists().repeaters.Remove(this); }
 Boolean LPeriodical::IsRepeating() const { return TheLists().repeaters.Contains(this); }
 
-UInt32 LPeriodical::TicksUntilNextDue() {
+UInt32 LPeriodical::SleepWithin(UInt32 loopSleep) {
   UInt32 least = kNoDeadline;
   for (const MemberList<LPeriodical>* list : {&TheLists().idlers, &TheLists().repeaters}) {
     for (const auto& m : list->Members()) {
-      if (StSuspendPeriodicals::Allows(m.item)) least = std::min(least, m.item->TicksUntilDue());
+      if (!StSuspendPeriodicals::Allows(m.item)) continue;
+      const UInt32 due = m.item->TicksUntilDue();
+      least = std::min(least, due == kAtLoopPace ? loopSleep : due);
     }
   }
   return least;

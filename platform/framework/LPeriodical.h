@@ -9,8 +9,6 @@
 //
 // StSuspendPeriodicals holds back all but the periodicals it names for as long as it lives.
 
-#include <algorithm>
-
 #include "platform/toolbox/MacEvents.h"
 
 class LPeriodical {
@@ -25,13 +23,15 @@ class LPeriodical {
 
   // Ticks from now until the periodical next has something to do, so that an event loop with no
   // input sleeps until then rather than waking to find nothing to do. 0 asks for the very next
-  // pass; kNoDeadline asks for nothing beyond the loop's own sleep time.
-  static constexpr UInt32 kNoDeadline = 0xFFFFFFFF;
-  virtual UInt32 TicksUntilDue() const { return kNoDeadline; }
-  // The least of TicksUntilDue over the idlers and repeaters that may run now.
-  static UInt32 TicksUntilNextDue();
-  // The sleep for a loop that sleeps `loopSleep` ticks when no periodical asks for sooner.
-  static UInt32 SleepWithin(UInt32 loopSleep) { return std::min(loopSleep, TicksUntilNextDue()); }
+  // pass; kNoDeadline says it has nothing to do until an event comes; kAtLoopPace (what a
+  // periodical that does not say answers) asks to be called at the loop's own sleep time.
+  static constexpr UInt32 kNoDeadline = kSleepUntilEvent;
+  static constexpr UInt32 kAtLoopPace = kSleepUntilEvent - 1;
+  virtual UInt32 TicksUntilDue() const { return kAtLoopPace; }
+  // The sleep for a loop whose own sleep time is `loopSleep`: the least of TicksUntilDue over the
+  // idlers and repeaters that may run now, loopSleep for those at the loop's pace, and
+  // kSleepUntilEvent when none has anything to do before an event.
+  static UInt32 SleepWithin(UInt32 loopSleep);
 
   virtual void StartIdling();
   virtual void StopIdling();

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The longest a dialog waiting for the user sleeps without an event: its caret still blinks.
+// How often a periodical that does not say when it is due gets time while the dialog waits; with
+// none such, the dialog sleeps until an event or the next blink of a caret.
 constexpr UInt32 kIdleSleepTicks = 5;
 
 // Everything the dialog holds that broadcasts.

@@ -3,8 +3,8 @@
 //
 // The handler is the dialog's supercommander and listens to every control of the dialog; DoDialog
 // handles one event and answers the last message heard during it (msg_Nothing for none). With no
-// event waiting it sleeps until the next one comes, a periodical is due or a few ticks have
-// passed, so a dialog left open costs no processor time; a dialog pumped by a long operation (a
+// event waiting it sleeps until the next one comes or a periodical is due (a field's caret blinks),
+// so a dialog left open costs no processor time; a dialog pumped by a long operation (a
 // progress dialog) turns the sleep off and DoDialog answers at once. Clicks and keys go to the dialog; of the Command-keys only the Edit commands reach the
 // dialog's target, the others beep, as do clicks outside the dialog and in the menu bar, so no
 // command of the program runs while the dialog is up. Update, activate and suspend/resume events

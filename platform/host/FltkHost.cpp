@@ -73,10 +73,13 @@ class FltkHost : public Host {
     mWindow->callback(&FltkHost::WindowCallback, this);
     mWindow->end();
     mWindow->show();
+    mInterruptFd = InterruptWaitFd();
+    if (mInterruptFd >= 0) Fl::add_fd(mInterruptFd, FL_READ, &FltkHost::Interrupted, this);
     Fl::check();
   }
 
   ~FltkHost() override {
+    if (mInterruptFd >= 0) Fl::remove_fd(mInterruptFd);
     mWindow->hide();
     Fl::check();
     mWindow.reset();
@@ -123,10 +126,13 @@ class FltkHost : public Host {
   }
 
   bool NextEvent(Event& event, double waitSeconds) override {
+    // Fl::wait sleeps in select() on the display's connection (and the interrupt pipe), so an
+    // event that arrives ends the wait at once.
+    mInterrupted = false;
     if (mQueue.empty()) Fl::check();
     if (mQueue.empty() && waitSeconds > 0) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
-      while (mQueue.empty()) {
+      while (mQueue.empty() && !mInterrupted) {
         const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         Fl::wait(left);
@@ -316,6 +322,11 @@ class FltkHost : public Host {
     static_cast<FltkHost*>(data)->Queue(std::move(e));
   }
 
+  static void Interrupted(int, void* data) {
+    ClearInterrupts();
+    static_cast<FltkHost*>(data)->mInterrupted = true;
+  }
+
   void Queue(Event e) {
     e.time = Nanoseconds();
     mQueue.push_back(std::move(e));
@@ -478,6 +489,8 @@ class FltkHost : public Host {
   std::unique_ptr<DesktopWindow> mWindow;
   SharedFrame mShared;
   std::deque<Event> mQueue;
+  int mInterruptFd = -1;
+  bool mInterrupted = false;
   int mLastKeyDown = 0;
   bool mDropPending = false;
   const char* mPasteType = nullptr;

@@ -133,7 +133,7 @@ class Host {
   virtual bool ReadPresented(Image& image) = 0;
 
   // The next input event. Waits at most waitSeconds (0: only what is pending) and answers false
-  // when none came.
+  // when none came, or when InterruptWait ended the wait.
   virtual bool NextEvent(Event& event, double waitSeconds) = 0;
 
   // Input state as of the last event NextEvent delivered.
@@ -194,5 +194,8 @@ Host* StartWindowed(const char* title);
 // For the program's start: with no display, prints one line saying so and exits with status 1.
 Host& StartWindowedOrExit(const char* title);
 void StopHost();
+// Ends a host's NextEvent waiting now, or the next one to wait when none is; safe to call from a
+// signal handler. The headless desktop never waits, so it has nothing to end.
+void InterruptWait();
 
 }  // namespace host

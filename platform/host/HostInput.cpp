@@ -1,5 +1,9 @@
 #include "platform/host/HostInput.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 
 namespace host {
@@ -59,6 +63,41 @@ std::vector<std::string> PathsFromDropText(const std::string& text) {
     if (!line.empty() && line[0] == '/' && line.find('\0') == std::string::npos) paths.push_back(line);
   }
   return paths;
+}
+
+namespace {
+
+// The pipe is made once and kept for the life of the process, so a signal handler never writes to
+// a descriptor that was closed under it.
+std::atomic<int> gInterruptRead{-1};
+std::atomic<int> gInterruptWrite{-1};
+
+}  // namespace
+
+int InterruptWaitFd() {
+  if (gInterruptRead.load() < 0) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    gInterruptRead.store(fds[0]);
+    gInterruptWrite.store(fds[1]);
+  }
+  return gInterruptRead.load();
+}
+
+void ClearInterrupts() {
+  const int fd = gInterruptRead.load();
+  if (fd < 0) return;
+  char bytes[64];
+  while (read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void InterruptWait() {
+  const int fd = gInterruptWrite.load();
+  if (fd < 0) return;
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
 }
 
 }  // namespace host

@@ -22,4 +22,9 @@ uint8_t VirtualKeyForChar(char c);
 // percent-encoded) as absolute paths. Lines naming anything but a local absolute path are dropped.
 std::vector<std::string> PathsFromDropText(const std::string& text);
 
+// The end of the pipe InterruptWait writes to, for a backend's wait to watch beside the display
+// (made on first use; -1 when no pipe could be made). ClearInterrupts empties it.
+int InterruptWaitFd();
+void ClearInterrupts();
+
 }  // namespace host

@@ -179,7 +179,8 @@ DialogItemIndex RunAlert(SInt16 alertID, ModalFilterUPP filter, SInt16 icon) {
     DialogItemIndex hit = 0;
     for (;;) {
       gFilterEnded = false;
-      ModalDialog(&WrappedFilter, &hit);
+      // Without a filter of the caller's, the alert's loop needs no null events.
+      ModalDialog(filter ? &WrappedFilter : nullptr, &hit);
       Dialog* live = DialogOf(window);
       if (!live || gFilterEnded) break;
       // Only the alert's buttons end it: a click on its text does nothing.

@@ -416,6 +416,16 @@ void IdleControls(WindowPtr window) {
   }
 }
 
+UInt32 IdleControlsTicks(WindowPtr window) {
+  const UInt32 now = TickCount();
+  UInt32 least = kSleepUntilEvent;
+  for (const ControlRecord* c : AllControls()) {
+    if (c->owner != window || c->kind != Kind::kProgressBar || !c->indeterminate) continue;
+    least = std::min(least, c->phase != now / 2 ? 0u : 2 - now % 2);
+  }
+  return least;
+}
+
 MenuRef GetControlPopupMenuHandle(ControlRef control) {
   ControlRecord* c = RecordOf(control);
   return c && c->kind == Kind::kPopup ? c->menu : nullptr;

@@ -1,5 +1,6 @@
 // Dialog events: what a click, a key, an update or a null event does to a dialog, and the modal loop.
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/toolbox/DialogsInternal.h"
@@ -11,7 +12,8 @@ using namespace dlg;
 
 namespace {
 
-// The modal loop wakes at least this often, so carets blink and filters see null events.
+// With a filter, the modal loop wakes at least this often, so that the filter sees null events (it
+// may animate on them).
 constexpr UInt32 kModalSleep = 2;
 
 int gModalDepth = 0;
@@ -205,7 +207,11 @@ void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit) {
   HeadlessGiveUp giveUp;
   for (;;) {
     EventRecord e;
-    WaitNextEvent(everyEvent, &e, kModalSleep, nullptr);
+    // Without a filter nothing happens between events but the caret's blink and a progress bar's
+    // stripes, so the loop sleeps until an event or the next of those.
+    const UInt32 sleep = filter ? kModalSleep
+                                : std::min(TEIdleTicks(GetDialogTextEditHandle(dialog)), IdleControlsTicks(dialog));
+    WaitNextEvent(everyEvent, &e, sleep, nullptr);
     DialogItemIndex item = 0;
     if (filter && filter(dialog, &e, &item)) {
       *itemHit = item;

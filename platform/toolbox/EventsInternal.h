@@ -29,6 +29,9 @@ void PostHighLevel(UInt32 eventClass, UInt32 eventID);
 void Reset();
 // Ticks of a host clock reading in nanoseconds.
 UInt32 TicksOf(UInt64 nanoseconds);
+// The sleep the last WaitNextEvent was asked for (kSleepUntilEvent: until an event), so that tests
+// can see how long each event loop would let the program sleep.
+UInt32 LastRequestedSleep();
 
 }  // namespace evq
 

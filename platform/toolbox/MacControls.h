@@ -159,6 +159,9 @@ void DrawControls(WindowPtr window);
 void UpdateControls(WindowPtr window, RgnHandle updateRegion);
 // Moves indeterminate progress bars on; call it on null events.
 void IdleControls(WindowPtr window);
+// Ticks until IdleControls next has a step to draw in the window; kSleepUntilEvent when it has
+// no indeterminate progress bar.
+UInt32 IdleControlsTicks(WindowPtr window);
 
 // The menu of a pop-up menu button (null for any other control).
 MenuRef GetControlPopupMenuHandle(ControlRef control);

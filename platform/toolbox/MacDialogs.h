@@ -95,7 +95,9 @@ Boolean IsDialogEvent(const EventRecord* event);
 Boolean DialogSelect(const EventRecord* event, DialogRef* dialog, DialogItemIndex* itemHit);
 // Runs the front dialog's loop until an enabled item is hit or the filter ends it. Clicks outside
 // the dialog beep; Tab moves between edit fields; Command-X, C, V and A edit the focused field.
-// Update events of other windows wait until the loop ends. On the headless desktop, one virtual
+// Update events of other windows wait until the loop ends. Between events it sleeps until the
+// caret's next blink (or a progress bar's next step); with a filter, a couple of ticks at most, so
+// the filter sees null events. On the headless desktop, one virtual
 // minute without input ends it with a beep as the cancel item (the default item when there is no
 // cancel item).
 void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit);

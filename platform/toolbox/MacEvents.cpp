@@ -1,5 +1,7 @@
 #include "platform/toolbox/MacEvents.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <deque>
 
@@ -205,6 +207,9 @@ using namespace evq;
 
 namespace {
 
+UInt32 gRequestedSleep = 0;
+volatile sig_atomic_t gWakeRequested = 0;
+
 bool Matches(EventMask mask, UInt16 what) {
   if (what == kHighLevelEvent) return (mask & highLevelEventMask) != 0;
   return what < 16 && (mask & (1u << what));
@@ -246,18 +251,31 @@ bool NextEventPumping(EventMask mask, EventRecord* event, bool remove) {
 
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRgn) {
   if (!event) return false;
+  gRequestedSleep = sleep;
   // A modifier key pressed or released on its own ends the wait, so that the application can
-  // change the cursor at once.
+  // change the cursor at once; so does the mouse leaving mouseRgn.
   const UInt16 modifiers = CurrentModifiers();
+  const auto mouseLeft = [mask, mouseRgn] { return mouseRgn && (mask & osMask) && !PtInRgn(GlobalMouse(), mouseRgn); };
   desk::Present();
   drag::DeliverFileDrops();
   if (NextEventPumping(mask, event, true)) return true;
+  // Nothing but the test's script can come to the headless desktop: time moves on instead.
+  if (sleep == kSleepUntilEvent && host::CurrentHost().IsHeadless()) sleep = 1;
   const UInt32 start = TickCount();
   for (;;) {
     if (NextEvent(mask, event, true)) return true;
+    if (gWakeRequested) {
+      gWakeRequested = 0;
+      break;
+    }
     const SInt64 left = SInt64(sleep) - SInt64(UInt32(TickCount() - start));
-    if (left <= 0 || CurrentModifiers() != modifiers) break;
-    PumpOne(double(left) / 60.0);
+    if (left <= 0 || CurrentModifiers() != modifiers || mouseLeft()) break;
+    // What arrives without becoming an event is seen to at once: a resized desktop is composited
+    // afresh, files dropped on a window reach it.
+    if (PumpOne(double(left) / 60.0)) {
+      drag::DeliverFileDrops();
+      desk::Present();
+    }
   }
   MakeNull(event);
   if (mouseRgn && (mask & osMask) && !PtInRgn(event->where, mouseRgn)) {
@@ -354,6 +372,13 @@ OSErr PostEvent(EventKind what, UInt32 message) {
   Push(r);
   return noErr;
 }
+
+void WakeUpEventWait() {
+  gWakeRequested = 1;
+  host::InterruptWait();
+}
+
+UInt32 evq::LastRequestedSleep() { return gRequestedSleep; }
 
 void Delay(UInt32 ticks, UInt32* finalTicks) {
   const UInt32 start = TickCount();

@@ -79,9 +79,17 @@ enum : UInt32 {
 };
 
 // The next event of the mask, or a null event once `sleep` ticks passed without one; never waits
-// longer. With mouseRgn (global coordinates), a mouse outside it gives a mouse-moved OS event
-// instead of a null event. Answers false for a null event.
+// longer. The wait is on the display itself, so input that arrives ends it at once. With mouseRgn
+// (global coordinates), the mouse leaving it ends the wait with a mouse-moved OS event instead of
+// a null event. Answers false for a null event.
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle mouseRgn);
+// The sleep that lasts until an event comes (or WakeUpEventWait is called): a program with nothing
+// to do takes no processor time. On the headless desktop, where only what a test queued can come,
+// it moves the virtual clock on by one tick instead.
+inline constexpr UInt32 kSleepUntilEvent = 0xFFFFFFFF;
+// Ends the sleep of a WaitNextEvent under way, or makes the next one return at once with a null
+// event. Safe to call from a signal handler.
+void WakeUpEventWait();
 // Takes the next event of the mask without waiting; false (and a null event) when there is none.
 Boolean GetNextEvent(EventMask mask, EventRecord* event);
 // As GetNextEvent, but leaves the event in the queue.

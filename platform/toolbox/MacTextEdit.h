@@ -61,6 +61,9 @@ void TEActivate(TEHandle te);
 void TEDeactivate(TEHandle te);
 // Blinks the caret (every GetCaretTime ticks) of an active record.
 void TEIdle(TEHandle te);
+// Ticks until TEIdle next changes what shows: the caret's next blink in an active record with no
+// selection, 0 when it is late; kSleepUntilEvent for any other record (or none).
+UInt32 TEIdleTicks(TEHandle te);
 // A click at a local point: places the caret, or with `extend` (Shift) extends the selection; a
 // second click within the double-click time selects a word. Follows the mouse while the button is
 // held, extending the selection.

@@ -326,6 +326,13 @@ void TEIdle(TEHandle te) {
   if (b->rec.selStart == b->rec.selEnd) Draw(*b, nullptr);
 }
 
+UInt32 TEIdleTicks(TEHandle te) {
+  const TEBlock* b = BlockOf(te);
+  if (!b || !b->rec.active || b->rec.selStart != b->rec.selEnd) return kSleepUntilEvent;
+  const UInt32 since = TickCount() - b->internals.lastBlink;
+  return since >= GetCaretTime() ? 0 : GetCaretTime() - since;
+}
+
 void TESetAlignment(SInt16 just, TEHandle te) {
   TEBlock* b = BlockOf(te);
   if (!b) return;

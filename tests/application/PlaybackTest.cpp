@@ -9,6 +9,7 @@
 #include "application/document/CPlayable.h"
 #include "application/windows/CDocWindow.h"
 #include "platform/framework/LControl.h"
+#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacTicks.h"
@@ -143,6 +144,32 @@ TEST_F(PlaybackTest, EachFrameShowsForItsDelayAndTheAnimationWraps) {
   EXPECT_EQ(frames, (std::vector<u32>{1, 2, 3, 0, 1, 2}));
   EXPECT_EQ(shownAt, (std::vector<u32>{6, 7, 22, 23, 29, 30}));
   Send(doc, msg_KLStop);
+}
+
+TEST_F(PlaybackTest, WithADocumentOpenTheLoopSleepsUntilAnEventOrTheNextFrameOnly) {
+  mApp->SetSleepTime(5);
+  CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10, 10}));  // 6 ticks a frame
+  // Whatever the open left to do (the frames window's pictures) is done, then nothing is due.
+  int passes = 0;
+  for (; passes < 200 && evq::LastRequestedSleep() != kSleepUntilEvent; ++passes) Pass();
+  ASSERT_LT(passes, 200) << "the loop never came to sleep until an event";
+  Pass(3);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent);
+
+  // Playing, each pass sleeps until the next frame is due, never past it.
+  Send(doc, msg_KLPlayPause);
+  for (int step = 0; step < 4; ++step) {
+    ASSERT_TRUE(PassUntilFrameChanges(doc));
+    Pass();
+    EXPECT_EQ(evq::LastRequestedSleep(), 6u) << "step " << step;
+  }
+  // Paused or stopped, nothing is due until the user does something.
+  Send(doc, msg_KLPlayPause);
+  Pass(2);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent) << "paused";
+  Send(doc, msg_KLStop);
+  Pass(2);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent) << "stopped";
 }
 
 TEST_F(PlaybackTest, ADelayOfZeroStepsOnceATickNeverSpinning) {

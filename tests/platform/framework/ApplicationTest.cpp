@@ -8,6 +8,7 @@
 #include "platform/framework/LPeriodical.h"
 #include "platform/framework/LUndoer.h"
 #include "platform/framework/LWindow.h"
+#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "support/MenuPoints.h"
@@ -226,6 +227,50 @@ TEST_F(ApplicationTest, OneExceptionPerEventIsDroppedAndTheLoopGoesOn) {
   app.ProcessNextEvent();
   EXPECT_EQ(dropped, 2);
   EXPECT_EQ(thrower.calls, 3);
+}
+
+TEST_F(ApplicationTest, AnIdlePassSleepsUntilAnEventOrTheFirstPeriodicalDue) {
+  Log log;
+  TestApp app(log);
+  app.SetSleepTime(5);
+  app.MakeNewDocument();
+  EventRecord waiting;
+  for (int i = 0; i < 20 && EventAvail(everyEvent, &waiting); ++i) app.ProcessNextEvent();
+  ASSERT_FALSE(EventAvail(everyEvent, &waiting));
+
+  // A document open and nothing to do: the pass sleeps until an event (a tick on this desktop).
+  UInt32 start = TickCount();
+  app.ProcessNextEvent();
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent);
+  EXPECT_EQ(TickCount() - start, 1u);
+
+  // A timer due in 9 ticks: the pass sleeps exactly until then and the timer runs on time; once it
+  // has nothing more to do, the loop sleeps until an event again.
+  struct Timer : LPeriodical {
+    explicit Timer(UInt32 at) : dueAt(at) { StartRepeating(); }
+    void SpendTime(const EventRecord&) override {
+      if (!ranAt && TickCount() >= dueAt) ranAt = TickCount();
+    }
+    UInt32 TicksUntilDue() const override {
+      if (ranAt) return kNoDeadline;
+      return TickCount() >= dueAt ? 0 : dueAt - TickCount();
+    }
+    UInt32 dueAt;
+    UInt32 ranAt = 0;
+  } timer(TickCount() + 9);
+  start = TickCount();
+  app.ProcessNextEvent();
+  EXPECT_EQ(evq::LastRequestedSleep(), 9u);
+  EXPECT_EQ(timer.ranAt, start + 9);
+  app.ProcessNextEvent();
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent);
+
+  // Input that comes ends the wait at once.
+  start = TickCount();
+  mHost->PostKey("x");
+  app.ProcessNextEvent();
+  EXPECT_EQ(TickCount(), start);
+  EXPECT_EQ(log.back(), "key x");
 }
 
 TEST_F(ApplicationTest, LaunchFilesArriveAsOpenDocumentsAfterInitialize) {

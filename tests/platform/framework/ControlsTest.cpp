@@ -292,6 +292,31 @@ TEST_F(ControlsTest, EditFieldsFilterTheKeysTheyAreTyped) {
   EXPECT_EQ(FromPStr(text), "1234");
 }
 
+TEST_F(ControlsTest, AFieldWakesTheLoopOnlyForItsCaretsBlinksWhileItIsTheTarget) {
+  constexpr UInt32 kLoopSleep = 5;
+  auto* field = Pane<LEditField>(16);
+  ClickPane(field);
+  ASSERT_TRUE(field->IsTarget());
+  const UInt32 first = LPeriodical::SleepWithin(kLoopSleep);
+  EXPECT_GT(first, 0u);
+  EXPECT_LE(first, GetCaretTime());
+  // Waking when asked finds the blink due; then the next is a whole blink time away.
+  const Boolean shown = TECaretShown(field->GetMacTEH());
+  mHost->AdvanceTicks(first);
+  LPeriodical::DevoteTimeToIdlers(EventRecord{});
+  EXPECT_NE(TECaretShown(field->GetMacTEH()), shown) << "the caret blinked";
+  EXPECT_EQ(LPeriodical::SleepWithin(kLoopSleep), GetCaretTime());
+  // Selected text has no caret to blink, and a field that is not the target has nothing to do.
+  field->SelectAll();
+  EXPECT_EQ(LPeriodical::SleepWithin(kLoopSleep), kSleepUntilEvent);
+  mHost->AdvanceTicks(GetDblTime() + 1);  // a click, not a double-click selecting a word
+  ClickPane(field);
+  EXPECT_LE(LPeriodical::SleepWithin(kLoopSleep), GetCaretTime());
+  LCommander::SwitchTarget(Pane<LTabGroup>(20));
+  ASSERT_FALSE(field->IsTarget());
+  EXPECT_EQ(LPeriodical::SleepWithin(kLoopSleep), kSleepUntilEvent);
+}
+
 TEST_F(ControlsTest, TabMovesTheTargetBetweenTheFieldsOfATabGroup) {
   ClickPane(Pane(16));
   const struct {

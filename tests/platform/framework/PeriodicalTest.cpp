@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,46 @@ TEST(Periodical, ASuspendingScopeLetsOnlyTheNamedPeriodicalsRunAndScopesNest) {
   log.clear();
   LPeriodical::DevoteTimeToRepeaters(kNull);
   EXPECT_EQ(log, (Log{"bar", "playback"}));
+}
+
+// Due in a given number of ticks, or at the loop's pace when it does not say.
+class Timed : public LPeriodical {
+ public:
+  explicit Timed(UInt32 due) : mDue(due) {}
+  void SpendTime(const EventRecord&) override {}
+  UInt32 TicksUntilDue() const override { return mDue == kAtLoopPace ? LPeriodical::TicksUntilDue() : mDue; }
+  UInt32 mDue;
+};
+
+TEST(Periodical, ALoopSleepsUntilThePeriodicalDueFirstOrUntilAnEvent) {
+  constexpr UInt32 kLoopSleep = 5;
+  constexpr UInt32 kPace = LPeriodical::kAtLoopPace, kNever = LPeriodical::kNoDeadline;
+  struct Case {
+    const char* what;
+    std::vector<UInt32> idlers, repeaters;
+    UInt32 sleep;
+  };
+  const Case cases[] = {
+      {"no periodical at all", {}, {}, kSleepUntilEvent},
+      {"none with anything to do", {kNever}, {kNever, kNever}, kSleepUntilEvent},
+      {"one that does not say: the loop's own pace", {kNever}, {kPace}, kLoopSleep},
+      {"an idler due later than the loop's pace", {40}, {}, 40},
+      {"the earliest of idlers and repeaters", {40, kNever}, {12, 30}, 12},
+      {"one due sooner than the pace of another", {3}, {kPace}, 3},
+      {"one that is late", {0}, {kPace}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<Timed>> all;
+    for (UInt32 due : c.idlers) all.emplace_back(std::make_unique<Timed>(due))->StartIdling();
+    for (UInt32 due : c.repeaters) all.emplace_back(std::make_unique<Timed>(due))->StartRepeating();
+    EXPECT_EQ(LPeriodical::SleepWithin(kLoopSleep), c.sleep) << c.what;
+  }
+  // One held back by a modal scope does not wake the loop.
+  Timed playback(2), dialog(kNever);
+  playback.StartRepeating();
+  dialog.StartIdling();
+  const StSuspendPeriodicals onlyTheDialog{&dialog};
+  EXPECT_EQ(LPeriodical::SleepWithin(kLoopSleep), kSleepUntilEvent);
 }
 
 }  // namespace

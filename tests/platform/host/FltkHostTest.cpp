@@ -212,6 +212,21 @@ TEST(FltkHost, PresentsAFrameAndReadsItBack) {
   ASSERT_TRUE(h->NextEvent(e, 0.5));
   EXPECT_EQ(e.kind, host::EventKind::CloseRequest);
 
+  // A long wait sleeps on the display until something comes; an interrupt (what a signal handler
+  // sends) ends it, whether it came just before the wait or comes during it.
+  while (h->NextEvent(e, 0)) {
+  }
+  const auto before = std::chrono::steady_clock::now();
+  host::InterruptWait();
+  EXPECT_FALSE(h->NextEvent(e, 60));
+  std::thread waker([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host::InterruptWait();
+  });
+  EXPECT_FALSE(h->NextEvent(e, 60));
+  waker.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30)) << "the interrupts did not end the waits";
+
   host::StopHost();
   unsetenv("DISPLAY");
 }

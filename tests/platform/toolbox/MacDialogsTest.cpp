@@ -224,6 +224,32 @@ TEST_F(DialogsTest, ModalDialogWithNoInputLeftGivesUpAfterOneVirtualMinute) {
   }
 }
 
+TEST_F(DialogsTest, AModalLoopSleepsUntilAnEventOrTheCaretsNextBlink) {
+  // Each loop runs until it gives up for want of input; the sleep it last asked for is what it
+  // asks for while the user does nothing.
+  DialogItemIndex hit = 0;
+  StopAlert(401, nullptr);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent) << "an alert has nothing to do between events";
+
+  // A filter hears null events every couple of ticks (it may animate).
+  StopAlert(401, &ClickOutsideOnce);
+  EXPECT_LE(evq::LastRequestedSleep(), 2u);
+
+  // A dialog whose focused field shows a caret wakes for its blinks only.
+  DialogRef d = Open500();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(GetDialogTextEditHandle(d), nullptr);
+  SelectDialogItemText(d, GetDialogKeyboardFocusItem(d), 0, 0);
+  ModalDialog(nullptr, &hit);
+  EXPECT_GT(evq::LastRequestedSleep(), 0u);
+  EXPECT_LE(evq::LastRequestedSleep(), GetCaretTime());
+  // With the field's text selected there is no caret to blink.
+  SelectDialogItemText(d, GetDialogKeyboardFocusItem(d), 0, 3);
+  ModalDialog(nullptr, &hit);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent);
+  DisposeDialog(d);
+}
+
 TEST_F(DialogsTest, FieldsTakeTabsAndEditCommandsAndShowParamText) {
   Param("the copy");
   DialogRef d = Open500();

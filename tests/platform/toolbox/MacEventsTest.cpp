@@ -30,6 +30,29 @@ TEST_F(EventsTest, IdleWaitGivesNullEventsOnTheVirtualClock) {
   EXPECT_GT(mHost->PresentCount(), 0u);
 }
 
+TEST_F(EventsTest, AWaitUntilAnEventMovesTheVirtualClockOneTickAndAWakeEndsTheNextWait) {
+  // The headless desktop never blocks: a wait for an event with nothing queued is one tick.
+  EventRecord e;
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &e, kSleepUntilEvent, nullptr));
+  EXPECT_EQ(TickCount(), 1u);
+  EXPECT_EQ(evq::LastRequestedSleep(), kSleepUntilEvent);
+  // A wake-up (a signal's) made before the wait ends it at once, once.
+  WakeUpEventWait();
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 600, nullptr));
+  EXPECT_EQ(e.what, nullEvent);
+  EXPECT_EQ(TickCount(), 1u);
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 3, nullptr));
+  EXPECT_EQ(TickCount(), 4u);
+  // An event waiting still comes first; the wake-up ends the wait after it.
+  WakeUpEventWait();
+  mHost->PostKey("x");
+  const EventMask noKeyUps = EventMask(everyEvent & ~keyUpMask);
+  EXPECT_TRUE(WaitNextEvent(noKeyUps, &e, kSleepUntilEvent, nullptr));
+  EXPECT_EQ(e.what, keyDown);
+  EXPECT_FALSE(WaitNextEvent(noKeyUps, &e, 600, nullptr));
+  EXPECT_EQ(TickCount(), 4u);
+}
+
 TEST_F(EventsTest, AModifierKeyAloneEndsTheWaitWithANullEvent) {
   host::Event e;
   e.kind = host::EventKind::KeyDown;
