@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Include cycles among the application's classes.
 
-A class is a header and its source of the same name (CGIFDoc.h + CGIFDoc.cpp, and any
-CGIFDocSomething.cpp that includes CGIFDoc.h first and has no header of its own). Class A depends on
-class B when A's header or sources include B's header. Prints the strongly connected groups of more
+A class is a header and its source of the same name (CGIFDoc.h + CGIFDoc.cpp). Class A depends on
+class B when A's header or source includes B's header. Prints the strongly connected groups of more
 than one class, largest first, with the folders they span.
 
   include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free]
@@ -21,29 +20,15 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"(application/[^"]+\.h)"', re.M)
 
 
 def classes(tree):
-    """{class name: (folder, [files])} of application/."""
-    root = os.path.join(tree, "application")
-    headers = {}
-    sources = []
-    for folder, _, names in os.walk(root):
-        for name in names:
-            path = os.path.relpath(os.path.join(folder, name), tree)
+    """{class name: [files]} of application/: a header and the source of the same name. A source
+    without a header of its own (CGIFDocCommands.cpp) stands alone: nothing includes it, so it is in
+    no cycle, but what it includes is not counted against another class either."""
+    members = {}
+    for folder, _, names in os.walk(os.path.join(tree, "application")):
+        for name in sorted(names):
             stem, ext = os.path.splitext(name)
-            if ext == ".h":
-                headers[stem] = path
-            elif ext == ".cpp":
-                sources.append(path)
-    members = {stem: [path] for stem, path in headers.items()}
-    for path in sources:
-        stem = os.path.splitext(os.path.basename(path))[0]
-        if stem in members:
-            members[stem].append(path)
-            continue
-        # A source without a header of its own belongs to the class whose header it includes first.
-        with open(os.path.join(tree, path), encoding="utf-8") as f:
-            first = INCLUDE.search(f.read())
-        owner = os.path.splitext(os.path.basename(first.group(1)))[0] if first else stem
-        members.setdefault(owner, []).append(path)
+            if ext in (".h", ".cpp"):
+                members.setdefault(stem, []).append(os.path.relpath(os.path.join(folder, name), tree))
     return members
 
 

@@ -18,8 +18,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # resource compiler
   libyaml-cpp-dev
-  # tests
-  libgtest-dev libgmock-dev
+  # tests (and the check of the application's include cycles)
+  libgtest-dev libgmock-dev python3
   # a small font with Chinese and Japanese glyphs, for the tests of names in those scripts
   fonts-wqy-microhei
   # the tests of the real window: a virtual display, and real X input for the end-to-end run

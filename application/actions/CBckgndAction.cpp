@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "application/app/CKinoloopApp.h"
 #include "application/document/CGIFDoc.h"
-#include "application/windows/CBackgndWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 
 CBckgndAction::CBckgndAction(CGIFDoc* doc, const QvRGBColor& colour, u32 run)
@@ -14,10 +12,9 @@ CBckgndAction::CBckgndAction(CGIFDoc* doc, const QvRGBColor& colour, u32 run)
   SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
 }
 
-void CBckgndAction::ColorChanged(CBackgndWindow* window, CGIFDoc* doc, const QvRGBColor& colour) {
-  QV_THROW_IF_NULL(window, kQvErrInternal);
+void CBckgndAction::ColorChanged(CGIFDoc* doc, const QvRGBColor& colour, u32 run) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
-  auto* action = new (std::nothrow) CBckgndAction(doc, colour, window->ColourRun(*doc));
+  auto* action = new (std::nothrow) CBckgndAction(doc, colour, run);
   QV_THROW_IF_NULL(action, kQvErrMemory);
   doc->PostAction(action);
 }

@@ -7,8 +7,6 @@
 
 #include "application/actions/CQvKLAction.h"
 
-class CBackgndWindow;
-
 class CBckgndAction : public CQvKLAction {
  public:
   static constexpr short kItem = 18;
@@ -17,9 +15,9 @@ class CBckgndAction : public CQvKLAction {
   // the document the new one. Run 0 is a change of its own that never takes another in.
   CBckgndAction(CGIFDoc* doc, const QvRGBColor& colour, u32 run = 0);
 
-  // The colour window's change to `colour` on the document: extends the window's open run on this
-  // document, else starts a new undo step.
-  static void ColorChanged(CBackgndWindow* window, CGIFDoc* doc, const QvRGBColor& colour);
+  // The colour window's change to `colour` on the document, in the window's run `run`: extends that
+  // run while it is open on this document, else starts a new undo step.
+  static void ColorChanged(CGIFDoc* doc, const QvRGBColor& colour, u32 run);
 
   // Redraws the frame list and its thumbnails for the document's colour.
   void ChangeColor();

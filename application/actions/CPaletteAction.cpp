@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "application/app/CKinoloopApp.h"
 #include "application/document/CGIFDoc.h"
-#include "application/windows/CPaletteWindow.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"

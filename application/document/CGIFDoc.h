@@ -287,7 +287,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   LControl* mFrameSlider = nullptr;
   u32 mSimTransferRate = kTransferUnlimitedBPS;
   // The canvas's cursor, playback's compositing and the shared tools; made with the document.
-  std::unique_ptr<KLCanvasTools> mTools;
+  // Deleted where the tools are known (CGIFDocWindow.cpp), so that the model needs no tool header.
+  struct ToolsDeleter {
+    void operator()(KLCanvasTools* tools) const;
+  };
+  std::unique_ptr<KLCanvasTools, ToolsDeleter> mTools;
   // Owned; exists exactly while the document plays.
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;

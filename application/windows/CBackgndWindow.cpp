@@ -201,7 +201,7 @@ void CBackgndWindow::SliderMoved(int channel, const QvRGBColor* colour) {
 void CBackgndWindow::ChangeDocumentColor() {
   CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
   if (doc == nullptr) return;
-  CBckgndAction::ColorChanged(this, doc, mColour);
+  CBckgndAction::ColorChanged(doc, mColour, ColourRun(*doc));
   QvRGBColor colour = mColour;
   doc->ProcessCommand(mUpdateCommand, &colour);
 }

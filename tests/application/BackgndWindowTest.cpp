@@ -185,7 +185,7 @@ TEST_F(BackgndWindowTest, WhateverComesBetweenTwoColourChangesEndsTheFirstStep) 
       {"the window shows the document again", [&] { Window()->ListenToMessage(msg_KLSetDocument, doc); }},
       {"a change on another document",
        [&] {
-         CBckgndAction::ColorChanged(Window(), other, {7, 7, 7});
+         CBckgndAction::ColorChanged(other, {7, 7, 7}, Window()->ColourRun(*other));
        }},
       {"undo and redo", [&] { Toggle(doc), Toggle(doc); }},
   };

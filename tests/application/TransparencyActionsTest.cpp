@@ -225,13 +225,13 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
     return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
   };
 
-  const std::string first = Recorded([&] { CBckgndAction::ColorChanged(window, doc, {10, 20, 30}); });
+  const std::string first = Recorded([&] { CBckgndAction::ColorChanged(doc, {10, 20, 30}, window->ColourRun(*doc)); });
   EXPECT_EQ(first.find("background:"), std::string::npos) << "the window keeps the colour it chose: " << first;
   EXPECT_NE(first.find("frames:thumbnails"), std::string::npos);
   LAction* live = HeldAction(doc);
   ASSERT_NE(live, nullptr);
-  CBckgndAction::ColorChanged(window, doc, {40, 50, 60});
-  CBckgndAction::ColorChanged(window, doc, {70, 80, 90});
+  CBckgndAction::ColorChanged(doc, {40, 50, 60}, window->ColourRun(*doc));
+  CBckgndAction::ColorChanged(doc, {70, 80, 90}, window->ColourRun(*doc));
   EXPECT_EQ(HeldAction(doc), live);
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), "70,80,90");
   EXPECT_EQ(colourText(Frame(doc, 1).GetBackgroundColor()), "70,80,90");
@@ -247,7 +247,7 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
   EXPECT_NE(redo.find("background:70,80,90"), std::string::npos) << redo;
 
   // After the undo, the next change is a step of its own.
-  CBckgndAction::ColorChanged(window, doc, {1, 2, 3});
+  CBckgndAction::ColorChanged(doc, {1, 2, 3}, window->ColourRun(*doc));
   Toggle(doc);
   EXPECT_EQ(colourText(*doc->GetBackgroundColor()), "70,80,90");
 }
@@ -255,10 +255,10 @@ TEST_F(TransparencyActionsTest, BackgroundColourChangesFoldIntoOneUndoStepAndUnd
 TEST_F(TransparencyActionsTest, AColourChangeOnAnotherDocumentStartsItsOwnStep) {
   CGIFDoc* first = MakeDoc(1);
   CBackgndWindow* window = CKinoloopApp::GetBackgndWindow();
-  CBckgndAction::ColorChanged(window, first, {10, 20, 30});
+  CBckgndAction::ColorChanged(first, {10, 20, 30}, window->ColourRun(*first));
   CGIFDoc* second = MakeDoc(1);
   const QvRGBColor before = *second->GetBackgroundColor();
-  CBckgndAction::ColorChanged(window, second, {40, 50, 60});
+  CBckgndAction::ColorChanged(second, {40, 50, 60}, window->ColourRun(*second));
   auto* held = dynamic_cast<CBckgndAction*>(HeldAction(second));
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(held->GetDocument(), second);
