@@ -352,7 +352,8 @@ void RestoreSetAsideInput() {
   if (q.setAsideDepth == 0 || --q.setAsideDepth > 0) return;
   q.takes = nullptr;
   // The first press given back is the one whose release comes next.
-  const auto press = std::find_if(q.setAside.begin(), q.setAside.end(), [](const Queued& r) { return r.what == mouseDown; });
+  const auto press =
+      std::find_if(q.setAside.begin(), q.setAside.end(), [](const Queued& r) { return r.what == mouseDown; });
   if (press != q.setAside.end()) q.lastDown = press->sequence;
   q.events.insert(q.events.begin(), q.setAside.begin(), q.setAside.end());
   q.setAside.clear();
