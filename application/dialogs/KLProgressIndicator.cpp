@@ -12,6 +12,7 @@
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/MacEvents.h"
+#include "platform/toolbox/MacWindows.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "qvcode2/text/QvString.h"
@@ -57,8 +58,9 @@ void KLProgressIndicator::KillDialog() {
 void KLProgressIndicator::TaskStart(QvProgressTask* task) {
   KillDialog();
   // A click or key made before the dialog came up (say the moment a chooser closed, while the
-  // file was about to be read) is for whatever is in front once the run is over.
-  SetAsideQueuedInput();
+  // file was about to be read) is for whatever is in front once the run is over; so is one made
+  // during the run that is not for the dialog: a run of milliseconds is over before anyone sees it.
+  SetAsideQueuedInput([this](const EventRecord& event) { return TakesInput(event); });
   mInputSetAside = true;
   mDialogHandler = new StDialogHandler(kDialogID, LCommander::GetTopCommander());
   LWindow* dialog = mDialogHandler->GetDialog();
@@ -71,6 +73,18 @@ void KLProgressIndicator::TaskStart(QvProgressTask* task) {
   dialog->Show();
   UDesktop::SelectDeskWindow(dialog);
   TaskReset(task);
+}
+
+bool KLProgressIndicator::TakesInput(const EventRecord& event) const {
+  if (event.what == mouseDown) {
+    LWindow* dialog = mDialogHandler ? mDialogHandler->GetDialog() : nullptr;
+    WindowPtr window = nullptr;
+    FindWindow(event.where, &window);
+    return dialog && window && window == dialog->GetMacWindow();
+  }
+  // Only its Cancel keys: Escape and Command-period.
+  const char ch = char(event.message & charCodeMask);
+  return (event.modifiers & cmdKey) ? ch == '.' : ch == 27;
 }
 
 void KLProgressIndicator::TaskReset(QvProgressTask* task) {

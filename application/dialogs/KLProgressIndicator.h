@@ -9,6 +9,7 @@
 
 #include "qvcode2/progress/QvProgressIndicator.h"
 
+struct EventRecord;
 class StDialogHandler;
 class QvProgressTask;
 
@@ -43,6 +44,9 @@ class KLProgressIndicator : public QvProgressIndicator {
 
  private:
   void KillDialog();
+  // The input made during a run that the dialog takes: a press on it and its Cancel keys. The rest
+  // waits for the run's end.
+  bool TakesInput(const EventRecord& event) const;
 
   StDialogHandler* mDialogHandler = nullptr;  // owned; owns the dialog
   bool mInputSetAside = false;                // the input queued before the run waits for its end

@@ -24,9 +24,12 @@ struct Queue {
   UInt64 nextSequence = 1;
   // The last mouse-down taken from the host: only a release after it ends the current press.
   UInt64 lastDown = 0;
-  // Input moved out of the way while a progress window is up, and how many asked for it.
+  // Input moved out of the way while a progress window is up, how many asked for it, which input
+  // arriving meanwhile the window takes, and whether the last press from the host went aside.
   std::deque<Queued> setAside;
   int setAsideDepth = 0;
+  InputTakenProc takes;
+  bool lastDownSetAside = false;
 };
 
 Queue& TheQueue() {
@@ -36,6 +39,7 @@ Queue& TheQueue() {
     queue.events.clear();
     queue.setAside.clear();
     queue.setAsideDepth = 0;
+    queue.takes = nullptr;
     queue.lastDown = 0;
     queue.generation = generation;
   }
@@ -54,11 +58,33 @@ UInt16 ModifiersOf(uint32_t hostModifiers, bool buttonDown) {
   return m;
 }
 
+bool IsInput(UInt16 what) {
+  return what == mouseDown || what == mouseUp || what == keyDown || what == keyUp || what == autoKey;
+}
+
 void Push(const EventRecord& r) {
   Queue& q = TheQueue();
   const UInt64 sequence = q.nextSequence++;
   if (r.what == mouseDown) q.lastDown = sequence;
   q.events.push_back(Queued{r, sequence});
+}
+
+// Input from the host; while input is set aside with a filter, what the window up does not take
+// goes aside as it comes.
+void PushInput(const EventRecord& r) {
+  Queue& q = TheQueue();
+  if (q.setAsideDepth == 0 || !q.takes || !IsInput(r.what)) {
+    if (r.what == mouseDown) q.lastDownSetAside = false;
+    Push(r);
+    return;
+  }
+  bool aside = r.what == mouseUp ? q.lastDownSetAside : !q.takes(r);
+  if (r.what == mouseDown) q.lastDownSetAside = aside;
+  if (!aside) {
+    Push(r);
+    return;
+  }
+  q.setAside.push_back(Queued{r, q.nextSequence++});
 }
 
 bool InMask(EventMask mask, UInt16 what) { return what < 16 && (mask & (1u << what)); }
@@ -72,7 +98,7 @@ void Enqueue(UInt16 what, UInt32 message, const host::Event& e, bool buttonDown)
   r.when = TicksOf(e.time);
   r.where = {Clamp16(e.y), Clamp16(e.x)};
   r.modifiers = ModifiersOf(e.modifiers, buttonDown);
-  Push(r);
+  PushInput(r);
 }
 
 void EnqueueKey(const host::Event& e, UInt16 what, bool buttonDown) {
@@ -199,6 +225,7 @@ void Reset() {
   TheQueue().events.clear();
   TheQueue().setAside.clear();
   TheQueue().setAsideDepth = 0;
+  TheQueue().takes = nullptr;
 }
 
 }  // namespace evq
@@ -323,18 +350,11 @@ void FlushEvents(EventMask whichMask, EventMask stopMask) {
   }
 }
 
-namespace {
-
-bool IsInput(UInt16 what) {
-  return what == mouseDown || what == mouseUp || what == keyDown || what == keyUp || what == autoKey;
-}
-
-}  // namespace
-
-void SetAsideQueuedInput() {
+void SetAsideQueuedInput(InputTakenProc takes) {
   PumpPending();
   Queue& q = TheQueue();
   ++q.setAsideDepth;
+  if (takes) q.takes = std::move(takes);
   for (auto it = q.events.begin(); it != q.events.end();) {
     if (IsInput(it->what)) {
       q.setAside.push_back(*it);
@@ -348,6 +368,11 @@ void SetAsideQueuedInput() {
 void RestoreSetAsideInput() {
   Queue& q = TheQueue();
   if (q.setAsideDepth == 0 || --q.setAsideDepth > 0) return;
+  q.takes = nullptr;
+  // The first press given back is the one whose release comes next.
+  const auto press =
+      std::find_if(q.setAside.begin(), q.setAside.end(), [](const Queued& r) { return r.what == mouseDown; });
+  if (press != q.setAside.end()) q.lastDown = press->sequence;
   q.events.insert(q.events.begin(), q.setAside.begin(), q.setAside.end());
   q.setAside.clear();
 }

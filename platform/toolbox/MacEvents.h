@@ -12,6 +12,8 @@
 // the next byte the virtual key code. A character of several UTF-8 bytes arrives as one key event
 // per byte, in order. Ctrl is the Command key, Alt the Option key.
 
+#include <functional>
+
 #include "platform/toolbox/MacTicks.h"
 #include "platform/toolbox/Quickdraw.h"
 
@@ -103,7 +105,13 @@ void FlushEvents(EventMask whichMask, EventMask stopMask);
 // pending and moves the queued mouse and key events aside, so the window's loop does not use them
 // up; RestoreSetAsideInput puts them back at the head of the queue, in their order, for what comes
 // after. Calls nest; the outermost restore puts everything back.
-void SetAsideQueuedInput();
+//
+// Given `takes`, input that arrives from the host while it is set aside goes aside too, as it
+// comes, unless `takes` answers true for it (a press on the window, its Cancel keys); a release
+// goes where its press went. Without it, input that arrives meanwhile is the window's. The filter
+// of the latest call holds until the outermost restore.
+using InputTakenProc = std::function<bool(const EventRecord&)>;
+void SetAsideQueuedInput(InputTakenProc takes = nullptr);
 void RestoreSetAsideInput();
 // Queues an event as if it had come from the host, at the current mouse and modifiers. Only mouse,
 // key, OS and high-level events can be posted (paramErr otherwise).

@@ -565,9 +565,7 @@ TEST_F(ClickRightAfterXTest, EscapeClosedAMenu) {
 }
 
 // The Delay dialog, closed by Return (OK) or Escape (Cancel), and at once a click on a menu title.
-// Not yet run by default: under a loaded machine (the sanitizer build, parallel tests) this moment still
-// loses a click now and then, or its waits run out; run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ClickRightAfterXTest, DISABLED_TheDelayDialogClosed) {
+TEST_F(ClickRightAfterXTest, TheDelayDialogClosed) {
   for (int i = 0; i < kRounds; ++i) {
     ASSERT_TRUE(OpenDelayDialog()) << "round " << i << ": " << State();
     X(Then(Key(i % 2 ? "Escape" : "Return"), ClickFrameTitle()));
@@ -579,9 +577,7 @@ TEST_F(ClickRightAfterXTest, DISABLED_TheDelayDialogClosed) {
 }
 
 // The question asked before closing a changed document, cancelled, and at once a click.
-// Not yet run by default: under a loaded machine (the sanitizer build, parallel tests) this moment still
-// loses a click now and then, or its waits run out; run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ClickRightAfterXTest, DISABLED_AnAlertWasDismissed) {
+TEST_F(ClickRightAfterXTest, AnAlertWasDismissed) {
   ASSERT_TRUE(OpenDelayDialog());
   X({"key", "--delay", "100", "ctrl+a", "2", "5", "Return"});
   ASSERT_TRUE(WaitFor([](const std::string& st) { return StateNumber(st, "modified") == 1; })) << State();
@@ -597,9 +593,7 @@ TEST_F(ClickRightAfterXTest, DISABLED_AnAlertWasDismissed) {
 }
 
 // The chooser's Return opens a document, and the click that follows at once comes after it opened.
-// Not yet run by default: under a loaded machine (the sanitizer build, parallel tests) this moment still
-// loses a click now and then, or its waits run out; run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ClickRightAfterXTest, DISABLED_ADocumentFinishedOpening) {
+TEST_F(ClickRightAfterXTest, ADocumentFinishedOpening) {
   // Another file: choosing the open one again only brings its window to the front.
   const fs::path second = mSession->gif.parent_path() / "second.gif";
   fs::copy_file(mSession->gif, second, fs::copy_options::overwrite_existing);
@@ -619,9 +613,7 @@ TEST_F(ClickRightAfterXTest, DISABLED_ADocumentFinishedOpening) {
 }
 
 // Keys typed the moment the Delay dialog shows, all in one burst, reach its field and its OK.
-// Not yet run by default: under a loaded machine (the sanitizer build, parallel tests) this moment still
-// loses a click now and then, or its waits run out; run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(ClickRightAfterXTest, DISABLED_TheDelayDialogTakesKeysTypedTheMomentItShows) {
+TEST_F(ClickRightAfterXTest, TheDelayDialogTakesKeysTypedTheMomentItShows) {
   X(Key("ctrl+a"));
   for (int i = 0; i < kRounds; ++i) {
     const std::string delay = std::to_string(20 + i);

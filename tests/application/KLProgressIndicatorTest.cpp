@@ -131,6 +131,45 @@ TEST_F(ProgressDialogTest, CancelByButtonOrKeyAnswersTheNextUpdateAndLeavesTheDi
   EXPECT_FALSE(QvProgress::Update(1));
 }
 
+// A run of a few milliseconds (a small file opening) is over before anyone sees its dialog: a click
+// or key made during it is aimed at what is on the screen, and comes back, in order, once the run is
+// over. Only the dialog's own input (a click on it, its Cancel keys) is its.
+TEST_F(ProgressDialogTest, InputNotForTheDialogDuringARunComesBackInOrderWhenItEnds) {
+  const u64 beeps = mHost->BeepCount();
+  {
+    QvProgress progress;
+    QvProgress::Start(10, "Reading GIF file...");
+    EXPECT_FALSE(QvProgress::Update(1));
+    mHost->PostMouseDown(6, 4);  // the menu bar
+    mHost->PostMouseMove(30, 60);
+    mHost->PostMouseUp(30, 60);
+    mHost->PostKey("w", host::kModControl);
+    EXPECT_FALSE(QvProgress::Update(2)) << "nothing there was a cancel";
+    ClickPane(Dialog()->FindPaneByID(901));
+    mHost->PostKey("x");
+    EXPECT_TRUE(QvProgress::Update(3)) << "a click on Cancel is the dialog's";
+    QvProgress::Finish();
+  }
+  EXPECT_EQ(mHost->BeepCount(), beeps) << "no input was refused";
+  const EventMask input = mDownMask | mUpMask | keyDownMask;
+  EventRecord e;
+  ASSERT_TRUE(GetNextEvent(input, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(e.where.h, 6);
+  EXPECT_EQ(e.where.v, 4);
+  ASSERT_TRUE(GetNextEvent(input, &e));
+  EXPECT_EQ(e.what, mouseUp) << "the release goes with its press";
+  EXPECT_EQ(e.where.h, 30);
+  ASSERT_TRUE(GetNextEvent(input, &e));
+  EXPECT_EQ(e.what, keyDown);
+  EXPECT_EQ(char(e.message & charCodeMask), 'w');
+  EXPECT_TRUE(e.modifiers & cmdKey);
+  ASSERT_TRUE(GetNextEvent(input, &e));
+  EXPECT_EQ(e.what, keyDown);
+  EXPECT_EQ(char(e.message & charCodeMask), 'x');
+  EXPECT_FALSE(GetNextEvent(input, &e)) << "the click on Cancel does not come back";
+}
+
 TEST_F(ProgressDialogTest, AReportingRunPresentsAtTheScreensPaceNotAtEachUpdate) {
   QvProgress progress;
   QvProgress::Start(600, "Reading GIF file...");

@@ -319,6 +319,35 @@ TEST_F(EventsTest, ANewHostStartsWithAnEmptyQueue) {
   EXPECT_FALSE(EventAvail(everyEvent, &e));
 }
 
+// Given what the window up takes, input arriving while the rest is set aside goes aside as it comes
+// unless the window takes it, a release with its press; a press given back is tracked to its own
+// release, not taken for one whose release was used up meanwhile.
+TEST_F(EventsTest, InputArrivingWhileSetAsideGoesAsideUnlessTheWindowTakesIt) {
+  SetAsideQueuedInput([](const EventRecord& e) { return e.what == mouseDown && e.where.h >= 100; });
+  mHost->PostMouseDown(20, 20);
+  mHost->PostMouseUp(24, 20);
+  mHost->PostMouseDown(150, 20);  // the window's
+  mHost->PostMouseUp(150, 20);
+  mHost->PostKey("k");
+  const EventMask input = mDownMask | mUpMask | keyDownMask;
+  EventRecord e;
+  ASSERT_TRUE(GetNextEvent(input, &e));
+  EXPECT_EQ(e.what, mouseDown);
+  EXPECT_EQ(e.where.h, 150);
+  EXPECT_FALSE(WaitMouseUp());
+  EXPECT_FALSE(GetNextEvent(input, &e)) << "the rest is aside";
+  RestoreSetAsideInput();
+
+  ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+  EXPECT_EQ(e.where.h, 20);
+  EXPECT_FALSE(StillDown()) << "its release is queued";
+  EXPECT_FALSE(WaitMouseUp());
+  EXPECT_FALSE(GetNextEvent(mUpMask, &e)) << "the release taken was its own";
+  ASSERT_TRUE(GetNextEvent(keyDownMask, &e));
+  EXPECT_EQ(char(e.message & charCodeMask), 'k');
+  EXPECT_FALSE(GetNextEvent(input, &e));
+}
+
 // Input made before a progress window came up waits, still pending at the host or already queued,
 // until the window goes; what came while it was up is the window's, and the rest comes back first,
 // in order, where it was made. Nested runs give it back only at the outermost end.
