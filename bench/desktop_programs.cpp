@@ -19,8 +19,9 @@
 // - quit_unchanged: from asking the desktop window to close (as the window's close box does) with
 //   one unchanged document open until the process has ended, median over the rounds.
 //
-// Rounds: KINO_BENCH_ROUNDS (5 by default). The program reads and writes its preferences in the
-// user's home as it always does. Timings on a loaded machine are noisy: read them with the load.
+// Rounds: KINO_BENCH_ROUNDS (5 by default). Every program starts with a fresh, empty home folder of
+// the bench's own (HOME and XDG_CONFIG_HOME), so that no figure depends on the user's preferences:
+// each run is a first start. Timings on a loaded machine are noisy: read them with the load.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -256,13 +257,19 @@ int ShownFrame(const std::vector<uint32_t>& screen, const Animation& a, Place p,
 
 class Program {
  public:
-  Program(const std::string& display, std::vector<std::string> args) {
+  // `home` is emptied (made afresh) before the program starts with it as its home folder.
+  Program(const std::string& display, std::vector<std::string> args, const fs::path& home) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    fs::create_directories(home / ".config", ignored);
     std::string env = "DISPLAY=" + display;
     std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {env.data(), path.data(), nullptr};
+    std::string homeVar = "HOME=" + home.string();
+    std::string config = "XDG_CONFIG_HOME=" + (home / ".config").string();
+    char* envp[] = {env.data(), path.data(), homeVar.data(), config.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -319,12 +326,14 @@ struct Session {
   VirtualDisplay display{kDisplayWidth, kDisplayHeight};
   std::string program = KINO_APP_EXE;
   fs::path folder;
+  fs::path home;  // the programs' home folder, made afresh for each start
   std::string animation, doubled, damaged, small;
   Animation frames, smallFrames;
 
   Session() {
     folder = fs::temp_directory_path() / ("kinoloop-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    home = folder / "home";
     animation = (fs::path(KINO_BENCH_DATA) / "gifplayer-muybridge.gif").string();
     doubled = (folder / "muybridge-twice.gif").string();
     bench::Run({kGifsicle, "--merge", animation, animation, "-o", doubled});
@@ -354,7 +363,7 @@ double LaunchToFirstFrame(Session& s, const std::vector<std::string>& command, c
   if (!screen.Open()) return -1;
   std::vector<uint32_t> pixels;
   const auto start = Clock::now();
-  auto program = std::make_unique<Program>(s.display.Name(), command);
+  auto program = std::make_unique<Program>(s.display.Name(), command, s.home);
   if (!program->Started()) return -1;
   while (Seconds(start) < 60) {
     if (!screen.Grab(pixels)) return -1;
@@ -486,7 +495,7 @@ void IdleCpu(benchmark::State& state, bool alert) {
   for (auto _ : state) {
     std::unique_ptr<Program> program;
     if (alert) {
-      program = std::make_unique<Program>(s.display.Name(), std::vector<std::string>{s.program, s.damaged});
+      program = std::make_unique<Program>(s.display.Name(), std::vector<std::string>{s.program, s.damaged}, s.home);
       XScreen screen(s.display.Name());
       const auto start = Clock::now();
       while (!screen.Find("Kinoloop") && Seconds(start) < 30) Sleep(0.05);
