@@ -12,6 +12,7 @@
 #include "platform/framework/UDesktop.h"
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/MacEvents.h"
+#include "platform/toolbox/MacTicks.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "qvcode2/text/QvString.h"
@@ -83,6 +84,7 @@ void KLProgressIndicator::TaskReset(QvProgressTask* task) {
     bar->SetIndeterminateFlag(task->GetTaskType() == kQvProgressIndeterminate);
     bar->Draw(nullptr);
   }
+  mHandledEvents = false;
 }
 
 bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
@@ -90,6 +92,9 @@ bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
   LWindow* dialog = mDialogHandler->GetDialog();
   if (!dialog) QV_THROW(kQvErrInternal);
   if (LProgressBar* bar = BarOf(dialog)) bar->SetValue(i32(task->GetAmountCompleted()));
+  // Within the tick the events were last handled in, no one can have clicked anything new.
+  const UInt32 now = TickCount();
+  if (mHandledEvents && now == mHandledAt) return false;
 
   CheckForIdle idler;
   idler.StartIdling();
@@ -106,6 +111,8 @@ bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
   for (int pass = 0; pass < kMaxPassesPerUpdate && !idler.Called(); ++pass) {
     if (mDialogHandler->DoDialog() == msg_Cancel) cancelled = true;
   }
+  mHandledEvents = true;
+  mHandledAt = now;
   return cancelled;
 }
 
