@@ -6,9 +6,10 @@
 // - launch_to_first_frame/<file> (the 380-frame animation, and hat.gif): from starting the program with the file on its command line to
 //   the file's first frame being on the display (the screen read back from the X server until a
 //   patch of the composited first frame shows). Counters: medians of each side in ms and ours over
-//   the viewer's.
+//   the viewer's, and the processor time our program had used by then.
 // - open_cost_per_frame: ours for the 380-frame animation and for the same animation twice over
-//   (760 frames, made with gifsicle --merge), interleaved; the difference of the medians per frame.
+//   (760 frames, made with gifsicle --merge), interleaved; the difference of the medians per frame,
+//   in time to the first frame and (cpu_ms_per_frame) in the program's processor time by then.
 // - playback_pace: the 380-frame animation played at its delays (transfer rate "Unlimited") for a
 //   while (KINO_BENCH_PLAY_SECONDS, 25 by default); the frame on the display then, against the
 //   frame the delays call for: `pace` is the frames shown over the frames due (1 = on time), with
@@ -356,9 +357,10 @@ Session& TheSession() {
   return session;
 }
 
-// Starts the program and waits for the first frame of `a`; seconds, or a negative value.
+// Starts the program and waits for the first frame of `a`; seconds, or a negative value. `cpu`
+// takes the processor time the program had used by then (seconds, in the kernel's ticks).
 double LaunchToFirstFrame(Session& s, const std::vector<std::string>& command, const Animation& a,
-                          std::unique_ptr<Program>* keep = nullptr, Place* where = nullptr) {
+                          std::unique_ptr<Program>* keep = nullptr, Place* where = nullptr, double* cpu = nullptr) {
   XScreen screen(s.display.Name());
   if (!screen.Open()) return -1;
   std::vector<uint32_t> pixels;
@@ -369,6 +371,7 @@ double LaunchToFirstFrame(Session& s, const std::vector<std::string>& command, c
     if (!screen.Grab(pixels)) return -1;
     if (const std::optional<Place> p = FindFrame(pixels, a, 0)) {
       const double seconds = Seconds(start);
+      if (cpu) *cpu = program->CpuSeconds();
       if (where) *where = *p;
       if (keep) *keep = std::move(program);
       return seconds;
@@ -392,14 +395,18 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
   const std::string& file = state.range(0) == 0 ? s.animation : s.small;
   const Animation& a = state.range(0) == 0 ? s.frames : s.smallFrames;
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, oursCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       // The order turns from round to round, so neither side always starts on a quiet display.
       for (int side = 0; side < 2; ++side) {
         if ((side ^ (r & 1)) == 0) {
-          const double t = LaunchToFirstFrame(s, {s.program, file}, a);
-          if (t > 0) ours.push_back(t * 1000);
+          double cpu = 0;
+          const double t = LaunchToFirstFrame(s, {s.program, file}, a, nullptr, nullptr, &cpu);
+          if (t > 0) {
+            ours.push_back(t * 1000);
+            oursCpu.push_back(cpu * 1000);
+          }
         } else if (viewer) {
           const double t = LaunchToFirstFrame(s, {kViewer, file}, a);
           if (t > 0) theirs.push_back(t * 1000);
@@ -410,6 +417,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   state.counters["ours_ms"] = Median(ours);
   state.counters["gifview_ms"] = Median(theirs);
   state.counters["ours_over_gifview"] = theirs.empty() ? 0 : Median(ours) / Median(theirs);
+  state.counters["ours_cpu_ms"] = Median(oursCpu);
   if (ours.empty()) state.SkipWithError("the program never showed the first frame");
 }
 
@@ -417,13 +425,17 @@ void BM_OpenCostPerFrame(benchmark::State& state) {
   Session& s = TheSession();
   if (Skip(state, s)) return;
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
-  std::vector<double> single, twice;
+  std::vector<double> single, twice, singleCpu, twiceCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       for (int side = 0; side < 2; ++side) {
         const bool doubled = (side ^ (r & 1)) != 0;
-        const double t = LaunchToFirstFrame(s, {s.program, doubled ? s.doubled : s.animation}, s.frames);
-        if (t > 0) (doubled ? twice : single).push_back(t * 1000);
+        double cpu = 0;
+        const double t =
+            LaunchToFirstFrame(s, {s.program, doubled ? s.doubled : s.animation}, s.frames, nullptr, nullptr, &cpu);
+        if (t <= 0) continue;
+        (doubled ? twice : single).push_back(t * 1000);
+        (doubled ? twiceCpu : singleCpu).push_back(cpu * 1000);
       }
     }
   }
@@ -431,6 +443,8 @@ void BM_OpenCostPerFrame(benchmark::State& state) {
   state.counters["frames_380_ms"] = Median(single);
   state.counters["frames_760_ms"] = Median(twice);
   state.counters["ms_per_frame"] = (Median(twice) - Median(single)) / frames;
+  // The same from the program's processor time, which a loaded machine disturbs far less.
+  state.counters["cpu_ms_per_frame"] = (Median(twiceCpu) - Median(singleCpu)) / frames;
 }
 
 bool FocusAndKey(Session& s, const std::string& key) {
