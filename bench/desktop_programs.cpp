@@ -6,9 +6,10 @@
 // - launch_to_first_frame/<file> (the 380-frame animation, and hat.gif): from starting the program with the file on its command line to
 //   the file's first frame being on the display (the screen read back from the X server until a
 //   patch of the composited first frame shows). Counters: medians of each side in ms and ours over
-//   the viewer's.
+//   the viewer's, and the processor time our program had used by then.
 // - open_cost_per_frame: ours for the 380-frame animation and for the same animation twice over
-//   (760 frames, made with gifsicle --merge), interleaved; the difference of the medians per frame.
+//   (760 frames, made with gifsicle --merge), interleaved; the difference of the medians per frame,
+//   in time to the first frame and (cpu_ms_per_frame) in the program's processor time by then.
 // - playback_pace: the 380-frame animation played at its delays (transfer rate "Unlimited") for a
 //   while (KINO_BENCH_PLAY_SECONDS, 25 by default); the frame on the display then, against the
 //   frame the delays call for: `pace` is the frames shown over the frames due (1 = on time), with
@@ -21,8 +22,10 @@
 //   one unchanged document open until the process has ended, median over the rounds.
 //
 // Rounds: KINO_BENCH_ROUNDS (5 by default). KINO_BENCH_PROGRAM runs another build of the program
-// in place of the one built with the benchmark (to compare with an earlier build). The program reads and writes its preferences in the
-// user's home as it always does. Timings on a loaded machine are noisy: read them with the load.
+// in place of the one built with the benchmark (to compare with an earlier build). Every program
+// starts with a fresh, empty home folder of the bench's own (HOME and XDG_CONFIG_HOME), so that no
+// figure depends on the user's preferences: each run is a first start. Timings on a loaded machine
+// are noisy: read them with the load.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -258,13 +261,19 @@ int ShownFrame(const std::vector<uint32_t>& screen, const Animation& a, Place p,
 
 class Program {
  public:
-  Program(const std::string& display, std::vector<std::string> args) {
+  // `home` is emptied (made afresh) before the program starts with it as its home folder.
+  Program(const std::string& display, std::vector<std::string> args, const fs::path& home) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    fs::create_directories(home / ".config", ignored);
     std::string env = "DISPLAY=" + display;
     std::string path = "PATH=/usr/bin:/bin";
-    char* envp[] = {env.data(), path.data(), nullptr};
+    std::string homeVar = "HOME=" + home.string();
+    std::string config = "XDG_CONFIG_HOME=" + (home / ".config").string();
+    char* envp[] = {env.data(), path.data(), homeVar.data(), config.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -333,12 +342,14 @@ struct Session {
   // KINO_BENCH_PROGRAM measures another build of the program (an earlier one, to compare).
   std::string program = std::getenv("KINO_BENCH_PROGRAM") ? std::getenv("KINO_BENCH_PROGRAM") : KINO_APP_EXE;
   fs::path folder;
+  fs::path home;  // the programs' home folder, made afresh for each start
   std::string animation, doubled, damaged, small;
   Animation frames, smallFrames;
 
   Session() {
     folder = fs::temp_directory_path() / ("kinoloop-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
+    home = folder / "home";
     animation = (fs::path(KINO_BENCH_DATA) / "gifplayer-muybridge.gif").string();
     doubled = (folder / "muybridge-twice.gif").string();
     bench::Run({kGifsicle, "--merge", animation, animation, "-o", doubled});
@@ -361,19 +372,21 @@ Session& TheSession() {
   return session;
 }
 
-// Starts the program and waits for the first frame of `a`; seconds, or a negative value.
+// Starts the program and waits for the first frame of `a`; seconds, or a negative value. `cpu`
+// takes the processor time the program had used by then (seconds, in the kernel's ticks).
 double LaunchToFirstFrame(Session& s, const std::vector<std::string>& command, const Animation& a,
-                          std::unique_ptr<Program>* keep = nullptr, Place* where = nullptr) {
+                          std::unique_ptr<Program>* keep = nullptr, Place* where = nullptr, double* cpu = nullptr) {
   XScreen screen(s.display.Name());
   if (!screen.Open()) return -1;
   std::vector<uint32_t> pixels;
   const auto start = Clock::now();
-  auto program = std::make_unique<Program>(s.display.Name(), command);
+  auto program = std::make_unique<Program>(s.display.Name(), command, s.home);
   if (!program->Started()) return -1;
   while (Seconds(start) < 60) {
     if (!screen.Grab(pixels)) return -1;
     if (const std::optional<Place> p = FindFrame(pixels, a, 0)) {
       const double seconds = Seconds(start);
+      if (cpu) *cpu = program->CpuSeconds();
       if (where) *where = *p;
       if (keep) *keep = std::move(program);
       return seconds;
@@ -397,14 +410,18 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
   const std::string& file = state.range(0) == 0 ? s.animation : s.small;
   const Animation& a = state.range(0) == 0 ? s.frames : s.smallFrames;
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, oursCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       // The order turns from round to round, so neither side always starts on a quiet display.
       for (int side = 0; side < 2; ++side) {
         if ((side ^ (r & 1)) == 0) {
-          const double t = LaunchToFirstFrame(s, {s.program, file}, a);
-          if (t > 0) ours.push_back(t * 1000);
+          double cpu = 0;
+          const double t = LaunchToFirstFrame(s, {s.program, file}, a, nullptr, nullptr, &cpu);
+          if (t > 0) {
+            ours.push_back(t * 1000);
+            oursCpu.push_back(cpu * 1000);
+          }
         } else if (viewer) {
           const double t = LaunchToFirstFrame(s, {kViewer, file}, a);
           if (t > 0) theirs.push_back(t * 1000);
@@ -415,6 +432,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   state.counters["ours_ms"] = Median(ours);
   state.counters["gifview_ms"] = Median(theirs);
   state.counters["ours_over_gifview"] = theirs.empty() ? 0 : Median(ours) / Median(theirs);
+  state.counters["ours_cpu_ms"] = Median(oursCpu);
   if (ours.empty()) state.SkipWithError("the program never showed the first frame");
 }
 
@@ -422,13 +440,17 @@ void BM_OpenCostPerFrame(benchmark::State& state) {
   Session& s = TheSession();
   if (Skip(state, s)) return;
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
-  std::vector<double> single, twice;
+  std::vector<double> single, twice, singleCpu, twiceCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       for (int side = 0; side < 2; ++side) {
         const bool doubled = (side ^ (r & 1)) != 0;
-        const double t = LaunchToFirstFrame(s, {s.program, doubled ? s.doubled : s.animation}, s.frames);
-        if (t > 0) (doubled ? twice : single).push_back(t * 1000);
+        double cpu = 0;
+        const double t =
+            LaunchToFirstFrame(s, {s.program, doubled ? s.doubled : s.animation}, s.frames, nullptr, nullptr, &cpu);
+        if (t <= 0) continue;
+        (doubled ? twice : single).push_back(t * 1000);
+        (doubled ? twiceCpu : singleCpu).push_back(cpu * 1000);
       }
     }
   }
@@ -436,6 +458,8 @@ void BM_OpenCostPerFrame(benchmark::State& state) {
   state.counters["frames_380_ms"] = Median(single);
   state.counters["frames_760_ms"] = Median(twice);
   state.counters["ms_per_frame"] = (Median(twice) - Median(single)) / frames;
+  // The same from the program's processor time, which a loaded machine disturbs far less.
+  state.counters["cpu_ms_per_frame"] = (Median(twiceCpu) - Median(singleCpu)) / frames;
 }
 
 bool FocusAndKey(Session& s, const std::string& key) {
@@ -500,7 +524,7 @@ void IdleCpu(benchmark::State& state, bool alert) {
   for (auto _ : state) {
     std::unique_ptr<Program> program;
     if (alert) {
-      program = std::make_unique<Program>(s.display.Name(), std::vector<std::string>{s.program, s.damaged});
+      program = std::make_unique<Program>(s.display.Name(), std::vector<std::string>{s.program, s.damaged}, s.home);
       XScreen screen(s.display.Name());
       const auto start = Clock::now();
       while (!screen.Find("Kinoloop") && Seconds(start) < 30) Sleep(0.05);

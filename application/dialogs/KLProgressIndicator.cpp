@@ -13,6 +13,7 @@
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/MacEvents.h"
 #include "platform/toolbox/MacWindows.h"
+#include "platform/toolbox/MacTicks.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "qvcode2/text/QvString.h"
@@ -97,6 +98,7 @@ void KLProgressIndicator::TaskReset(QvProgressTask* task) {
     bar->SetIndeterminateFlag(task->GetTaskType() == kQvProgressIndeterminate);
     bar->Draw(nullptr);
   }
+  mHandledEvents = false;
 }
 
 bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
@@ -104,6 +106,9 @@ bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
   LWindow* dialog = mDialogHandler->GetDialog();
   if (!dialog) QV_THROW(kQvErrInternal);
   if (LProgressBar* bar = BarOf(dialog)) bar->SetValue(i32(task->GetAmountCompleted()));
+  // Within the tick the events were last handled in, no one can have clicked anything new.
+  const UInt32 now = TickCount();
+  if (mHandledEvents && now == mHandledAt) return false;
 
   CheckForIdle idler;
   idler.StartIdling();
@@ -120,6 +125,8 @@ bool KLProgressIndicator::TaskUpdate(QvProgressTask* task) {
   for (int pass = 0; pass < kMaxPassesPerUpdate && !idler.Called(); ++pass) {
     if (mDialogHandler->DoDialog() == msg_Cancel) cancelled = true;
   }
+  mHandledEvents = true;
+  mHandledAt = now;
   return cancelled;
 }
 

@@ -2,10 +2,12 @@
 // The application's progress dialog (view resource 18): the run's text, a bar and a Cancel button.
 // Once installed as the progress task's indicator, every QvProgress run of the program shows it.
 //
-// Each update lets the dialog handle the events already waiting, so that it redraws and its Cancel
-// button is noticed, and returns as soon as the queue is empty. While it does, only the dialog's own
-// periodicals run: playback, thumbnails and every other idler or repeater are held back, because
-// they would read the document that the operation reporting progress is half-way through changing.
+// Each update moves the bar; at most once a tick it also lets the dialog handle the events already
+// waiting, so that it redraws and its Cancel button is noticed, and returns as soon as the queue is
+// empty (a read reporting each of thousands of frames is not held up looking for events each time).
+// While it does, only the dialog's own periodicals run: playback, thumbnails and every other idler
+// or repeater are held back, because they would read the document that the operation reporting
+// progress is half-way through changing.
 
 #include "qvcode2/progress/QvProgressIndicator.h"
 
@@ -49,6 +51,8 @@ class KLProgressIndicator : public QvProgressIndicator {
   bool TakesInput(const EventRecord& event) const;
 
   StDialogHandler* mDialogHandler = nullptr;  // owned; owns the dialog
+  bool mHandledEvents = false;                // since the run started or was reset
+  u32 mHandledAt = 0;                         // the tick the dialog last began to handle events
   bool mInputSetAside = false;                // the input queued before the run waits for its end
 };
 

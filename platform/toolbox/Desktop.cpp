@@ -1,8 +1,15 @@
 // The desktop: composites the background, the windows back to front, the menu bar and open menus,
 // and any tracking outline into the host's framebuffer, then presents it.
+//
+// A pass redraws only what changed since the last composite: the content of each window whose pixels
+// were drawn into, and the places a window left and took when it moved, changed, came, went or
+// changed places in the order. Anything else (the menus, a tracking outline, a drag, the screen
+// itself) redraws the whole screen. What was redrawn is then compared, tile by tile, with what was
+// presented, and only the tiles that differ are sent.
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/host/Host.h"
@@ -21,6 +28,54 @@ namespace {
 constexpr int32_t kTileWidth = 64;
 constexpr int32_t kTileHeight = 16;
 
+// A window as it was last composited.
+struct ShownWindow {
+  const wm::WindowRecord* window = nullptr;
+  UInt64 signature = 0;  // everything its frame and place are drawn from, and the windows over it
+  Rect structure{};
+  bool visible = false;
+};
+
+// The areas a pass redraws, in global coordinates; close or overlapping areas are joined, and past
+// a handful they become their bounding box.
+class DamageList {
+ public:
+  void Add(const Rect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    Rect joined = r;
+    // Whatever the new area meets is taken into it, until it meets nothing more.
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t i = 0; i < mRects.size(); ++i) {
+        if (Meets(mRects[i], joined)) {
+          joined = Union(mRects[i], joined);
+          mRects.erase(mRects.begin() + std::ptrdiff_t(i));
+          grew = true;
+          break;
+        }
+      }
+    }
+    mRects.push_back(joined);
+    if (mRects.size() > kMostAreas) {
+      Rect all = mRects.front();
+      for (const Rect& a : mRects) all = Union(all, a);
+      mRects.assign(1, all);
+    }
+  }
+  const std::vector<Rect>& Rects() const { return mRects; }
+  bool Empty() const { return mRects.empty(); }
+
+ private:
+  static constexpr size_t kMostAreas = 8;
+  static bool Meets(const Rect& a, const Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+  }
+  static Rect Union(const Rect& a, const Rect& b) {
+    return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
+  }
+  std::vector<Rect> mRects;
+};
+
 struct State {
   GrafPort port{};
   bool portOpen = false;
@@ -29,12 +84,14 @@ struct State {
   Layer drag;
   bool outline = false;
   Rect outlineRect{};
-  // What the last composite was made of; a pass with the same scene and no drawing since has
-  // nothing to show.
+  // What the last composite was made of besides the windows; a change redraws the whole screen.
   std::vector<UInt64> scene;
-  UInt64 drawing = 0;
+  // The windows as last composited, front to back.
+  std::vector<ShownWindow> windows;
   bool composited = false;
   bool invalid = true;
+  std::vector<Rect> lastAreas;  // what the last composite redrew
+  UInt64 compositedPixels = 0;
   // The framebuffer as last presented, to find what changed.
   std::vector<UInt8> shown;
   UInt64 shownHost = 0;  // the host it was presented on
@@ -71,11 +128,13 @@ GrafPtr ScreenPort() {
   return &s.port;
 }
 
-void FillBackground(const PixMap& pm) {
-  const SInt32 width = pm.bounds.right - pm.bounds.left, height = pm.bounds.bottom - pm.bounds.top;
+// Fills `area` (global, within the screen) with the desktop's colour.
+void FillBackground(const PixMap& pm, const Rect& area) {
+  const SInt32 width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return;
   const UInt8 r = UInt8(look::kDesktop.red >> 8), g = UInt8(look::kDesktop.green >> 8), b = UInt8(look::kDesktop.blue >> 8);
-  UInt8* first = reinterpret_cast<UInt8*>(pm.baseAddr);
+  UInt8* first = reinterpret_cast<UInt8*>(pm.baseAddr) + SInt64(area.top - pm.bounds.top) * pm.rowBytes +
+                 SInt64(area.left - pm.bounds.left) * 4;
   for (SInt32 x = 0; x < width; ++x) {
     first[x * 4] = 0;
     first[x * 4 + 1] = r;
@@ -85,15 +144,19 @@ void FillBackground(const PixMap& pm) {
   for (SInt32 y = 1; y < height; ++y) std::memcpy(first + SInt64(y) * pm.rowBytes, first, size_t(width) * 4);
 }
 
-// Everything the composite is drawn from besides the pixels of the ports.
+// Everything the composite is drawn from besides the windows and the pixels of the ports.
 std::vector<UInt64> Scene(const host::Framebuffer& fb) {
   const State& s = TheState();
-  std::vector<UInt64> scene{host::HostGeneration(), reinterpret_cast<UInt64>(fb.base), UInt64(fb.width), UInt64(fb.height),
-                            UInt64(fb.rowBytes), s.outline,
-                            s.outline ? Mix(kSignatureStart, s.outlineRect) : 0,
-                            s.menus.signature ? s.menus.signature() : 0, s.drag.signature ? s.drag.signature() : 0};
+  return {host::HostGeneration(), reinterpret_cast<UInt64>(fb.base), UInt64(fb.width), UInt64(fb.height),
+          UInt64(fb.rowBytes), s.outline, s.outline ? Mix(kSignatureStart, s.outlineRect) : 0,
+          s.menus.signature ? s.menus.signature() : 0, s.drag.signature ? s.drag.signature() : 0};
+}
+
+std::vector<ShownWindow> WindowsNow() {
+  std::vector<ShownWindow> windows;
   for (const wm::WindowRecord* w : wm::Windows()) {
     UInt64 hash = Mix(kSignatureStart, w);
+    hash = Mix(hash, w->number);
     hash = Mix(hash, w->visible);
     hash = Mix(hash, w->hilited);
     hash = Mix(hash, w->goAway);
@@ -106,14 +169,67 @@ std::vector<UInt64> Scene(const host::Framebuffer& fb) {
     hash = Mix(hash, w->title.size());
     hash = Mix(hash, w->pixels.data());
     hash = Mix(hash, w->pixels.size());
-    scene.push_back(hash);
+    const Rect structure = wm::StructureOf(*w);
+    // The windows in front that cover part of it: a change among them (one brought forward, sent
+    // behind or gone) changes what shows of it.
+    for (const ShownWindow& before : windows) {
+      Rect both{};
+      if (before.visible && SectRect(&before.structure, &structure, &both)) hash = Mix(hash, before.window);
+    }
+    windows.push_back({w, hash, structure, w->visible});
   }
-  return scene;
+  return windows;
+}
+
+// What changed among the windows since the last composite: the places of the windows that changed,
+// came or went (where they were and where they are), and the content of those drawn into.
+void WindowDamage(const std::vector<ShownWindow>& before, const std::vector<ShownWindow>& now,
+                  const std::unordered_set<const void*>& drawn, DamageList& damage) {
+  const auto find = [](const std::vector<ShownWindow>& list, const wm::WindowRecord* w) {
+    return std::find_if(list.begin(), list.end(), [w](const ShownWindow& e) { return e.window == w; });
+  };
+  for (const ShownWindow& old : before) {
+    auto same = find(now, old.window);
+    if (same != now.end() && same->signature == old.signature) continue;
+    if (old.visible) damage.Add(old.structure);
+  }
+  for (const ShownWindow& w : now) {
+    auto same = find(before, w.window);
+    if (same == before.end() || same->signature != w.signature) {
+      if (w.visible) damage.Add(w.structure);
+    } else if (w.visible && !w.window->pixels.empty() && drawn.count(w.window->pixels.data()) != 0) {
+      damage.Add(w.window->content);
+    }
+  }
+}
+
+// Redraws `area` (global, within the screen): the background, the windows that reach it back to
+// front, the menus, the outline and any drag.
+void Composite(GrafPtr port, const Rect& area) {
+  const State& s = TheState();
+  ClipRect(&area);
+  FillBackground(**port->portPixMap, area);
+  auto& windows = wm::Windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if (!(*it)->visible) continue;
+    const Rect structure = wm::StructureOf(**it);
+    Rect meets{};
+    if (SectRect(&structure, &area, &meets)) wm::DrawWindow(**it);
+  }
+  if (s.menus.draw) s.menus.draw();
+  if (s.outline) {
+    PenNormal();
+    PenPat(&qd.gray);
+    RGBForeColor(&look::kOutline);
+    FrameRect(&s.outlineRect);
+    PenNormal();
+  }
+  if (s.drag.draw) s.drag.draw();
 }
 
 // The tiles of the framebuffer that differ from what was presented, joined into rectangles; what
 // was presented takes them on.
-std::vector<host::HostRect> Damage(const host::Framebuffer& fb) {
+std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
   State& s = TheState();
   const size_t rowBytes = size_t(fb.rowBytes), bytes = rowBytes * size_t(std::max(fb.height, 0));
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
@@ -125,6 +241,19 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb) {
     s.shownHeight = fb.height;
     return {host::HostRect{0, 0, fb.width, fb.height}};
   }
+  // Only the tiles that meet a redrawn area can differ.
+  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  std::vector<UInt8> redrawn(size_t(columns) * size_t(rows), 0);
+  for (const Rect& a : areas) {
+    const SInt32 left = std::max<SInt32>(a.left, 0), top = std::max<SInt32>(a.top, 0);
+    const SInt32 right = std::min<SInt32>(a.right, fb.width), bottom = std::min<SInt32>(a.bottom, fb.height);
+    if (left >= right || top >= bottom) continue;
+    for (SInt32 row = top / kTileHeight; row <= (bottom - 1) / kTileHeight; ++row) {
+      for (SInt32 column = left / kTileWidth; column <= (right - 1) / kTileWidth; ++column) {
+        redrawn[size_t(row) * size_t(columns) + size_t(column)] = 1;
+      }
+    }
+  }
   std::vector<host::HostRect> rects;
   size_t bandStart = 0;  // the rectangles that reach the band being compared
   for (SInt32 top = 0; top < fb.height; top += kTileHeight) {
@@ -132,6 +261,7 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb) {
     const size_t bandFirst = rects.size();
     for (SInt32 left = 0; left < fb.width; left += kTileWidth) {
       const SInt32 right = std::min(left + kTileWidth, fb.width);
+      if (!redrawn[size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth)]) continue;
       const size_t length = size_t(right - left) * 4;
       bool changed = false;
       for (SInt32 y = top; y < bottom && !changed; ++y) {
@@ -195,6 +325,9 @@ void SetTrackingOutline(const Rect* globalRect) {
   if (globalRect) s.outlineRect = *globalRect;
 }
 
+const std::vector<Rect>& LastCompositedAreas() { return TheState().lastAreas; }
+UInt64 CompositedPixels() { return TheState().compositedPixels; }
+
 void Present() {
   State& s = TheState();
   if (PaceHoldsBack()) return;
@@ -202,34 +335,45 @@ void Present() {
   host::Host& host = host::CurrentHost();
   const host::Framebuffer fb = host.Screen();
   std::vector<UInt64> scene = Scene(fb);
+  std::vector<ShownWindow> windows = WindowsNow();
+  const qdi::DrawnPixels drawn = qdi::TakeDrawnPixels();
+  const Rect screen = (**port->portPixMap).bounds;
   // Tests look at every composite through the hook, so with one installed each pass composites.
-  if (!s.hook && !s.invalid && s.composited && scene == s.scene && qdi::DrawingGeneration() == s.drawing) return;
+  // Drawing straight on the screen, or more surfaces drawn than were kept count of, is made good
+  // by redrawing it all.
+  const bool whole = s.hook || s.invalid || !s.composited || scene != s.scene || drawn.overflowed ||
+                     (fb.base && drawn.bases.count(fb.base) != 0);
+  DamageList damage;
+  if (whole) {
+    damage.Add(screen);
+  } else {
+    WindowDamage(s.windows, windows, drawn.bases, damage);
+    if (damage.Empty()) return;
+  }
+  std::vector<Rect> areas;
+  for (const Rect& r : damage.Rects()) {
+    Rect onScreen{};
+    if (SectRect(&r, &screen, &onScreen)) areas.push_back(onScreen);
+  }
   {
     look::PortState state(port);
-    FillBackground(**port->portPixMap);
-    auto& windows = wm::Windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      if ((*it)->visible) wm::DrawWindow(**it);
+    for (const Rect& area : areas) {
+      Composite(port, area);
+      s.compositedPixels += UInt64(area.right - area.left) * UInt64(area.bottom - area.top);
     }
-    if (s.menus.draw) s.menus.draw();
-    if (s.outline) {
-      PenNormal();
-      PenPat(&qd.gray);
-      RGBForeColor(&look::kOutline);
-      FrameRect(&s.outlineRect);
-      PenNormal();
-    }
-    if (s.drag.draw) s.drag.draw();
   }
   if (s.hook) s.hook();
   s.scene = std::move(scene);
-  s.drawing = qdi::DrawingGeneration();
+  s.windows = std::move(windows);
+  s.lastAreas = areas;
+  // The composite's own drawing on the screen is no change to show.
+  qdi::TakeDrawnPixels();
   s.composited = true;
   s.invalid = false;
   s.lastPresent = host.Nanoseconds();
   s.presentedOnce = true;
-  const std::vector<host::HostRect> damage = Damage(host.Screen());
-  if (!damage.empty()) host.PresentRects(damage);
+  const std::vector<host::HostRect> changed = Damage(host.Screen(), areas);
+  if (!changed.empty()) host.PresentRects(changed);
 }
 
 }  // namespace desk

@@ -3,6 +3,7 @@
 // interface.
 
 #include <functional>
+#include <vector>
 
 #include "platform/toolbox/MacEvents.h"
 
@@ -38,9 +39,15 @@ UInt32 LastRequestedSleep();
 namespace desk {
 
 // Composites the desktop (background, windows back to front, menu bar, open menus, tracking
-// outlines) into the host's framebuffer and presents what changed since the last present. When
-// nothing was drawn and no window, menu or outline changed, it does nothing at all.
+// outlines) into the host's framebuffer and presents what changed since the last present. Only
+// what may have changed is composited again: the content of the windows drawn into, the places
+// of the windows that moved, changed, came or went (before and after), or all of it when a menu,
+// an outline, a drag or the screen changed. When nothing was drawn on screen and no window, menu or
+// outline changed, it does nothing at all.
 void Present();
+// The areas (global) the last composite redrew, and the pixels composited so far; for tests.
+const std::vector<Rect>& LastCompositedAreas();
+UInt64 CompositedPixels();
 // Makes the next Present composite even when nothing seems to have changed.
 void Invalidate();
 // Called after each composite, before presenting; tests use it to look at transient states such as

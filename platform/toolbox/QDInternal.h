@@ -5,6 +5,7 @@
 #include <pixman.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/toolbox/QDOffscreen.h"
 
@@ -23,13 +24,19 @@ struct Surface {
 };
 
 // Any BitMap the toolbox made is a PixMap; anything else is read as the one-bit bitmap it claims
-// to be. Taking a surface counts as drawing (see DrawingGeneration).
+// to be. Taking a surface counts as drawing into its pixels (see TakeDrawnPixels).
 Surface SurfaceOf(const BitMap* bits);
-// Moves on whenever pixels may have been written: each surface taken, each base address handed
-// out. The desktop composites again only when it moved (or the windows or menus changed), so an
-// idle pass costs nothing; counting reads too only makes it composite more often than needed.
-UInt64 DrawingGeneration();
-void NoteDrawing();
+// The pixels that may have been written since the last take, by their base address: each surface
+// taken, each base address handed out. The desktop composites again only the windows whose pixels
+// are among them (or whatever changed among the windows and menus), so an idle pass costs nothing
+// and drawing offscreen costs the desktop nothing; counting reads too only makes it composite more
+// often than needed. Past a few thousand different addresses only `overflowed` is kept.
+struct DrawnPixels {
+  std::unordered_set<const void*> bases;
+  bool overflowed = false;
+};
+void NoteDrawing(const void* base);
+DrawnPixels TakeDrawnPixels();
 bool IsPixMap(const BitMap* bits);
 void RegisterPixMap(const PixMap* pm);
 void UnregisterPixMap(const PixMap* pm);

@@ -227,9 +227,10 @@ Boolean LockPixels(PixMapHandle pm) { return pm != nullptr; }
 void UnlockPixels(PixMapHandle) {}
 
 Ptr GetPixBaseAddr(PixMapHandle pm) {
+  Ptr base = (pm && *pm) ? (**pm).baseAddr : nullptr;
   // Whoever takes the address may write through it.
-  qdi::NoteDrawing();
-  return (pm && *pm) ? (**pm).baseAddr : nullptr;
+  qdi::NoteDrawing(base);
+  return base;
 }
 
 SInt32 GetPixRowBytes(PixMapHandle pm) { return (pm && *pm) ? (**pm).rowBytes : 0; }

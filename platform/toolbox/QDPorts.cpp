@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/QDInternal.h"
@@ -109,16 +110,25 @@ void UnregisterPixMap(const PixMap* pm) { PixMaps().erase(pm); }
 bool IsPixMap(const BitMap* bits) { return bits && PixMaps().count(bits) != 0; }
 
 namespace {
-UInt64 gDrawingGeneration = 0;
+// More different pixels drawn between two presents than this are not told apart.
+constexpr size_t kMostDrawnKept = 4096;
+DrawnPixels gDrawn;
+}  // namespace
+
+void NoteDrawing(const void* base) {
+  if (!base || gDrawn.overflowed) return;
+  gDrawn.bases.insert(base);
+  if (gDrawn.bases.size() > kMostDrawnKept) {
+    gDrawn.bases.clear();
+    gDrawn.overflowed = true;
+  }
 }
 
-UInt64 DrawingGeneration() { return gDrawingGeneration; }
-void NoteDrawing() { ++gDrawingGeneration; }
+DrawnPixels TakeDrawnPixels() { return std::exchange(gDrawn, DrawnPixels{}); }
 
 Surface SurfaceOf(const BitMap* bits) {
   Surface s;
   if (!bits) return s;
-  NoteDrawing();
   if (IsPixMap(bits)) {
     // The screen's pixels may have been replaced since the caller took this map.
     if ((gScreen.devicePixMap && bits == *gScreen.devicePixMap) ||
@@ -132,6 +142,7 @@ Surface SurfaceOf(const BitMap* bits) {
     s.depth = 1;
   }
   s.base = reinterpret_cast<UInt8*>(bits->baseAddr);
+  NoteDrawing(s.base);
   s.rowBytes = bits->rowBytes;
   s.left = bits->bounds.left;
   s.top = bits->bounds.top;

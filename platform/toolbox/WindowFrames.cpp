@@ -134,11 +134,13 @@ void BlitContent(const WindowRecord& w) {
   GrafPtr port = nullptr;
   GetPort(&port);
   const PixMap& screen = **port->portPixMap;
+  // The port's clip is a rectangle here: the part of the screen being redrawn.
+  const Rect clip = port->clipRgn ? (**port->clipRgn).rgnBBox : screen.bounds;
   const SInt32 width = w.content.right - w.content.left;
-  const SInt32 left = std::max<SInt32>(w.content.left, screen.bounds.left);
-  const SInt32 right = std::min<SInt32>(w.content.right, screen.bounds.right);
-  const SInt32 top = std::max<SInt32>(w.content.top, screen.bounds.top);
-  const SInt32 bottom = std::min<SInt32>(w.content.bottom, screen.bounds.bottom);
+  const SInt32 left = std::max<SInt32>({w.content.left, screen.bounds.left, clip.left});
+  const SInt32 right = std::min<SInt32>({w.content.right, screen.bounds.right, clip.right});
+  const SInt32 top = std::max<SInt32>({w.content.top, screen.bounds.top, clip.top});
+  const SInt32 bottom = std::min<SInt32>({w.content.bottom, screen.bounds.bottom, clip.bottom});
   if (left >= right || top >= bottom || w.pixels.empty()) return;
   for (SInt32 y = top; y < bottom; ++y) {
     const UInt8* src = w.pixels.data() + (size_t(y - w.content.top) * size_t(width) + size_t(left - w.content.left)) * 4;

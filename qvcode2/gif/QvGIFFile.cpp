@@ -15,6 +15,7 @@ QvGIFFile::QvGIFFile(const QvFileLocation& location) : QvImageFile(location) {}
 QvGIFFile::~QvGIFFile() { delete mCurrentFrameInfo; }
 
 void QvGIFFile::FreeSettingsMemory() {
+  mDecodeBlock.reset();
   mFramePositions.clear();
   mFramePositions.shrink_to_fit();
   delete mCurrentFrameInfo;

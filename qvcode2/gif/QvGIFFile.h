@@ -166,6 +166,10 @@ class QvGIFFile : public QvImageFile {
   u32 mDecodeInputCount = 0;
   u32 mDecodeInputEnd = 0;
   u32 mDecodeFileLength = 0;
+  // The decoder's arrays and read-ahead: made for a read's first frame, kept for the others (a
+  // document of many small frames would otherwise make and fault in a block for each), let go of
+  // when the file closes.
+  std::unique_ptr<u8[]> mDecodeBlock;
 
   // Ends a writing step: its bytes are kept while more of the run follows, else written.
   void EndStep();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFile.h"
@@ -159,10 +160,9 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
     d->mReadCount = 0;
     d->mReadNext = kGIFDecodeFirstRead;
   }
-  // The read-ahead is no larger than the rest of the file, and absent when the reader already holds
-  // all of it.
-  const u32 readBytes = d->mFileRemaining < kGIFDecodeReadBufferSize ? d->mFileRemaining : kGIFDecodeReadBufferSize;
-  u8* block = static_cast<u8*>(std::malloc(kReadAt + readBytes));
+  // Room for the whole read-ahead, whatever this frame needs: the block serves every frame.
+  if (!mDecodeBlock) mDecodeBlock.reset(new (std::nothrow) u8[kReadAt + kGIFDecodeReadBufferSize]);
+  u8* block = mDecodeBlock.get();
   QV_THROW_IF_NULL(block, kQvErrMemory);
   d->mTail = reinterpret_cast<u64*>(block + kTailAt);
   d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(block + kTableAt);
@@ -222,8 +222,7 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
 }
 
 void QvGIFFile::DecodeEnd(QvGIFDecode* d) {
-  // The other arrays live in the tail array's block.
-  std::free(d->mTail);
+  // The arrays live in the file's block, kept for the next frame.
   d->mTail = nullptr;
   d->mTable = nullptr;
   d->mTailPrefix = nullptr;

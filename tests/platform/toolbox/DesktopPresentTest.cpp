@@ -1,14 +1,17 @@
 // What the desktop sends the display: only what changed since the last pass, nothing for a pass
-// that changed nothing, and never less than what changed; and the pace it keeps while a long
-// operation reports.
+// that changed nothing, and never less than what changed; what it composites again for a change
+// in one window; and the pace it keeps while a long operation reports.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "ToolboxTestSupport.h"
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/MacMenus.h"
+#include "platform/toolbox/QDOffscreen.h"
 #include "platform/toolbox/Quickdraw.h"
 #include "platform/toolbox/WindowsInternal.h"
 
@@ -152,6 +155,146 @@ TEST_F(DesktopPresentTest, WhilePacedPresentsKeepTheScreensPaceAndTheLastStateSh
   EXPECT_LE(during, 31u) << "no more than about 30 a second";
   desk::Present();
   ExpectNothingMissed("the last report");
+}
+
+// What a pass redraws: the content of a window drawn into, or where a window was and where it is
+// now; never the whole screen for a change in one window, and nothing for drawing offscreen.
+class DesktopDamageTest : public DesktopPresentTest {
+ protected:
+  static Rect Structure(WindowPtr w) {
+    Rect r{};
+    GetWindowBounds(w, kWindowStructureRgn, &r);
+    return r;
+  }
+  static Rect Content(WindowPtr w) {
+    Rect r{};
+    GetWindowBounds(w, kWindowContentRgn, &r);
+    return r;
+  }
+  static UInt64 AreaOf(const Rect& r) { return UInt64(std::max(0, r.right - r.left)) * UInt64(std::max(0, r.bottom - r.top)); }
+  // How much of `r` (within the screen) the last composite redrew; its areas never overlap.
+  static UInt64 Redrawn(const Rect& r) {
+    UInt64 area = 0;
+    for (const Rect& a : desk::LastCompositedAreas()) {
+      Rect both{};
+      if (SectRect(&a, &r, &both)) area += AreaOf(both);
+    }
+    return area;
+  }
+  static Rect OnScreen(Rect r) {
+    const Rect screen{0, 0, 480, 640};
+    SectRect(&r, &screen, &r);
+    return r;
+  }
+};
+
+TEST_F(DesktopDamageTest, ADrawingInOneWindowRedrawsAndSendsOnlyThatWindowsContent) {
+  WindowPtr left = NewWindow({60, 20, 260, 260}, "Left");
+  WindowPtr right = NewWindow({60, 380, 260, 620}, "Right");
+  desk::Present();
+  const UInt64 before = desk::CompositedPixels();
+  Paint(right, {10, 10, 60, 80}, 0xC000);
+  desk::Present();
+  const Rect content = Content(right);
+  ASSERT_EQ(desk::LastCompositedAreas().size(), 1u);
+  EXPECT_TRUE(EqualRect(&desk::LastCompositedAreas()[0], &content));
+  EXPECT_EQ(desk::CompositedPixels() - before, AreaOf(content)) << "not the whole screen";
+  const Rect other = Structure(left);
+  for (const host::HostRect& r : mHost->LastPresentedRects()) {
+    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom && other.top < r.bottom)
+        << "the other window was sent: " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  }
+  ExpectNothingMissed("a drawing in one window");
+}
+
+TEST_F(DesktopDamageTest, DrawingOffscreenAndIdlePassesRedrawNothing) {
+  WindowPtr w = NewWindow({60, 40, 260, 340}, "Walk");
+  desk::Present();
+  const UInt64 composited = desk::CompositedPixels();
+  const UInt64 presents = mHost->PresentCount();
+  GWorldPtr world = nullptr;
+  const Rect frame{0, 0, 64, 64};
+  ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+  CGrafPtr port = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&port, &device);
+  for (int i = 0; i < 20; ++i) {
+    SetGWorld(world, nullptr);
+    const RGBColor colour{UInt16(0x1000 * i), 0, 0};
+    RGBForeColor(&colour);
+    PaintRect(&frame);
+    SetGWorld(port, device);
+    GetPixBaseAddr(GetGWorldPixMap(world));
+    Next();
+    BeginUpdate(w);
+    EndUpdate(w);
+  }
+  desk::Present();
+  EXPECT_EQ(desk::CompositedPixels(), composited) << "a thumbnail made offscreen is no change on the screen";
+  EXPECT_EQ(mHost->PresentCount(), presents);
+  DisposeGWorld(world);
+}
+
+TEST_F(DesktopDamageTest, AWindowThatChangesRedrawsWhereItWasAndWhereItIs) {
+  // Made first, so that it is never the window that becomes active when another goes.
+  WindowPtr aside = NewWindow({380, 500, 460, 630}, "Aside");
+  WindowPtr back = NewWindow({60, 20, 260, 300}, "Back");
+  WindowPtr front = NewWindow({120, 200, 320, 460}, "Front");
+  SelectWindow(front);
+  desk::Present();
+  struct Change {
+    const char* what;
+    WindowPtr window;  // the window that changes; only where it was and is may be redrawn
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"moved", front, [&] { MoveWindow(front, 150, 150, false); }},
+      {"resized", front, [&] { SizeWindow(front, 120, 90, true); }},
+      {"hidden", front, [&] { HideWindow(front); }},
+      {"shown", front, [&] { ShowWindow(front); }},
+      {"brought forward", back, [&] { SelectWindow(back); }},
+      {"renamed", back, [&] { SetWTitle(back, reinterpret_cast<ConstStr255Param>("\x07" "Renamed")); }},
+      {"closed", front, [&] { DisposeWindow(front); }},
+  };
+  for (const Change& c : changes) {
+    const Rect was = OnScreen(Structure(c.window));
+    const bool wasVisible = IsWindowVisible(c.window);
+    const bool closing = c.window == front && std::string(c.what) == "closed";
+    const UInt64 before = desk::CompositedPixels();
+    c.make();
+    desk::Present();
+    if (wasVisible) {
+      EXPECT_EQ(Redrawn(was), AreaOf(was)) << c.what << ": where it was";
+    }
+    if (!closing && IsWindowVisible(c.window)) {
+      const Rect is = OnScreen(Structure(c.window));
+      EXPECT_EQ(Redrawn(is), AreaOf(is)) << c.what << ": where it is";
+    }
+    EXPECT_EQ(Redrawn(Structure(aside)), 0u) << c.what << ": a window apart from it";
+    EXPECT_LT(desk::CompositedPixels() - before, UInt64(640) * 480 / 2) << c.what << ": not the whole screen";
+    ExpectNothingMissed(c.what);
+  }
+}
+
+TEST_F(DesktopDamageTest, ARedrawnWindowStaysUnderWhatIsInFrontOfIt) {
+  WindowPtr back = NewWindow({60, 20, 300, 360}, "Back");
+  WindowPtr front = NewWindow({140, 200, 380, 560}, "Front");
+  SelectWindow(front);
+  const Rect outline{100, 100, 240, 420};
+  desk::SetTrackingOutline(&outline);
+  desk::Present();
+  const UInt32 frontBody = ScreenPixel(400, 300);
+  // All of the back window's content, which the front window and the outline partly cover.
+  Paint(back, {0, 0, 240, 340}, 0xFFFF);
+  desk::Present();
+  EXPECT_EQ(desk::LastCompositedAreas().size(), 1u);
+  EXPECT_EQ(ScreenPixel(250, 200), frontBody) << "the front window is still in front";
+  ExpectNothingMissed("drawing in a covered window");
+  // And a drawing in the front window over the back one.
+  Paint(front, {0, 0, 40, 40}, 0x4000);
+  desk::Present();
+  ExpectNothingMissed("drawing in the front window");
+  desk::SetTrackingOutline(nullptr);
 }
 
 }  // namespace
