@@ -144,9 +144,12 @@ TEST_F(ProgressDialogTest, InputNotForTheDialogDuringARunComesBackInOrderWhenItE
     mHost->PostMouseMove(30, 60);
     mHost->PostMouseUp(30, 60);
     mHost->PostKey("w", host::kModControl);
+    // Input is looked at once a tick at most: each report below comes a tick after the last.
+    mHost->AdvanceTicks(1);
     EXPECT_FALSE(QvProgress::Update(2)) << "nothing there was a cancel";
     ClickPane(Dialog()->FindPaneByID(901));
     mHost->PostKey("x");
+    mHost->AdvanceTicks(1);
     EXPECT_TRUE(QvProgress::Update(3)) << "a click on Cancel is the dialog's";
     QvProgress::Finish();
   }
