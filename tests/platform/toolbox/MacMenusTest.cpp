@@ -49,6 +49,17 @@ class MenusTest : public DesktopTest {
     return m;
   }
 
+  // A pop-up of four rates, the third disabled, inserted as a pop-up; menu 303.
+  MenuHandle RatesPopup() {
+    Str255 t;
+    PStr(t, "Rates");
+    MenuHandle m = Own(NewMenu(303, t));
+    PStr(t, "1 fps;2 fps;(5 fps;10 fps");
+    AppendMenu(m, t);
+    InsertMenu(m, hierMenu);
+    return m;
+  }
+
   static Point TitlePoint(SInt16 index) { return MenuTitlePoint(index); }
   static Point ItemPoint(SInt16 index, SInt16 item) { return MenuItemPoint(index, item); }
 
@@ -481,12 +492,7 @@ TEST_F(MenusTest, DrawnMenuShowsShortcutsAsLinuxUsersReadThem) {
 }
 
 TEST_F(MenusTest, PopUpMenuPlacesTheItemAtThePointAndTracks) {
-  Str255 t;
-  PStr(t, "Rates");
-  MenuHandle m = Own(NewMenu(303, t));
-  PStr(t, "1 fps;2 fps;(5 fps;10 fps");
-  AppendMenu(m, t);
-  InsertMenu(m, hierMenu);
+  MenuHandle m = RatesPopup();
 
   const SInt16 top = 200, left = 300;
   const Point first = Pt(left + 20, top + 9 - 18);  // item 2 is placed at top: item 1 is one row up
@@ -528,12 +534,7 @@ TEST_F(MenusTest, PopUpMenuPlacesTheItemAtThePointAndTracks) {
 // A click (press and release in place) opens a pop-up and leaves it open, as the bar's menus do:
 // the next click decides.
 TEST_F(MenusTest, AClickLeavesAPopUpMenuOpenUntilTheNextClick) {
-  Str255 t;
-  PStr(t, "Rates");
-  MenuHandle m = Own(NewMenu(303, t));
-  PStr(t, "1 fps;2 fps;(5 fps;10 fps");
-  AppendMenu(m, t);
-  InsertMenu(m, hierMenu);
+  MenuHandle m = RatesPopup();
   const SInt16 top = 200, left = 300;
   const auto item = [&](SInt16 n) { return Pt(left + 20, SInt16(top + 9 + 18 * (n - 2))); };
   host::Image open;
