@@ -338,17 +338,20 @@ void Present() {
   std::vector<ShownWindow> windows = WindowsNow();
   const qdi::DrawnPixels drawn = qdi::TakeDrawnPixels();
   const Rect screen = (**port->portPixMap).bounds;
-  // Tests look at every composite through the hook, so with one installed each pass composites.
   // Drawing straight on the screen, or more surfaces drawn than were kept count of, is made good
   // by redrawing it all.
-  const bool whole = s.hook || s.invalid || !s.composited || scene != s.scene || drawn.overflowed ||
+  const bool whole = s.invalid || !s.composited || scene != s.scene || drawn.overflowed ||
                      (fb.base && drawn.bases.count(fb.base) != 0);
   DamageList damage;
   if (whole) {
     damage.Add(screen);
   } else {
     WindowDamage(s.windows, windows, drawn.bases, damage);
-    if (damage.Empty()) return;
+    if (damage.Empty()) {
+      // Tests look at every pass through the hook, whether or not it had anything to redraw.
+      if (s.hook) s.hook();
+      return;
+    }
   }
   std::vector<Rect> areas;
   for (const Rect& r : damage.Rects()) {

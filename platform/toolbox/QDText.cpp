@@ -97,6 +97,37 @@ class Fonts {
     return sized ? sized : primary;
   }
 
+  // A character's coverage as the face draws it at a size, rendered once: the screen's text is drawn
+  // again at every redraw of the window holding it.
+  struct Glyph {
+    bool drawn = false;  // rendered as 8-bit coverage
+    SInt32 left = 0, top = 0, width = 0, rows = 0;
+    std::vector<UInt8> coverage;  // rows of `width` bytes
+  };
+
+  const Glyph& Rendered(FT_Face f, SInt32 size, UInt32 cp) {
+    const auto key = std::make_tuple(f, size, cp);
+    auto it = mGlyphs.find(key);
+    if (it != mGlyphs.end()) return it->second;
+    Glyph glyph;
+    if (FT_Load_Char(f, cp, FT_LOAD_RENDER) == 0 && f->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const FT_Bitmap& bm = f->glyph->bitmap;
+      glyph.drawn = true;
+      glyph.left = f->glyph->bitmap_left;
+      glyph.top = f->glyph->bitmap_top;
+      glyph.width = SInt32(bm.width);
+      glyph.rows = SInt32(bm.rows);
+      glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+      for (SInt32 y = 0; y < glyph.rows; ++y) {
+        if (glyph.width > 0) {
+          std::memcpy(glyph.coverage.data() + size_t(y) * size_t(glyph.width), bm.buffer + SInt64(y) * bm.pitch,
+                      size_t(glyph.width));
+        }
+      }
+    }
+    return mGlyphs.emplace(key, std::move(glyph)).first->second;
+  }
+
   SInt32 Advance(FT_Face f, SInt32 size, UInt32 cp) {
     const auto key = std::make_tuple(f, size, cp);
     auto it = mAdvances.find(key);
@@ -198,6 +229,7 @@ class Fonts {
   std::map<std::pair<std::string, FT_Long>, FT_Face> mFaces;
   std::map<FT_Face, SInt32> mSizes;
   std::map<std::tuple<FT_Face, SInt32, UInt32>, SInt32> mAdvances;
+  std::map<std::tuple<FT_Face, SInt32, UInt32>, Glyph> mGlyphs;
   // Per character and boldness: the file of the font drawing it when the port's font lacks it.
   std::map<std::pair<UInt32, bool>, std::pair<std::string, FT_Long>> mFallbacks;
   bool mFontconfigReady = false;
@@ -272,17 +304,17 @@ void Draw(const UInt8* bytes, SInt32 count) {
   for (UInt32 cp : text) {
     FT_Face g = TheFonts().ForChar(f, port->txFace, size, cp);
     const SInt32 advance = TheFonts().Advance(g, size, cp);
-    if (FT_Load_Char(g, cp, FT_LOAD_RENDER) == 0 && g->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-      const FT_Bitmap& bm = g->glyph->bitmap;
-      const SInt32 gx = x + g->glyph->bitmap_left, gy = baseline - g->glyph->bitmap_top;
-      Region glyph;
-      RegionFromRect(&glyph.pixels, gx, gy, gx + SInt32(bm.width), gy + SInt32(bm.rows));
-      pixman_region32_intersect(&glyph.pixels, &glyph.pixels, &drawable.pixels);
+    const Fonts::Glyph& glyph = TheFonts().Rendered(g, size, cp);
+    if (glyph.drawn) {
+      const SInt32 gx = x + glyph.left, gy = baseline - glyph.top;
+      Region area;
+      RegionFromRect(&area.pixels, gx, gy, gx + glyph.width, gy + glyph.rows);
+      pixman_region32_intersect(&area.pixels, &area.pixels, &drawable.pixels);
       int n = 0;
-      const pixman_box32_t* boxes = pixman_region32_rectangles(&glyph.pixels, &n);
+      const pixman_box32_t* boxes = pixman_region32_rectangles(&area.pixels, &n);
       for (int i = 0; i < n; ++i) {
         for (SInt32 y = boxes[i].y1; y < boxes[i].y2; ++y) {
-          const UInt8* row = bm.buffer + SInt64(y - gy) * bm.pitch;
+          const UInt8* row = glyph.coverage.data() + SInt64(y - gy) * glyph.width;
           for (SInt32 px = boxes[i].x1; px < boxes[i].x2; ++px) {
             Blend(s, match, px - s.left, y - s.top, row[px - gx], mode == srcCopy ? SInt16(srcOr) : mode, fore, back);
           }
