@@ -13,6 +13,7 @@
 #include "application/controls/CPicRadioButton.h"
 #include "application/controls/CQvImageIcon.h"
 #include "application/controls/CQvImageIconGenerator.h"
+#include "application/controls/KLFrameDrawing.h"
 #include "application/windows/CDocWindow.h"
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LScroller.h"
@@ -352,12 +353,33 @@ TEST_F(FramesWindowTest, TwoThousandRowsStayRightScrolledToTheEnd) {
   SaveScreen("frames_window_2000_frames_end");
 }
 
-TEST_F(FramesWindowTest, FortyFramesScreen) {
+TEST_F(FramesWindowTest, FortyFramesShowTheirCountTheSelectionAndEveryThumbnail) {
   CGIFDoc* doc = MakeDoc(40);
   Select(doc, {1, 2});
   RenderThumbnails();
   Window()->Draw(nullptr);
   SaveScreen("frames_window_40_frames");
+
+  EXPECT_EQ(CountCaption(), " 40 Frames");
+  SDimension32 image;
+  List()->GetImageSize(image);
+  EXPECT_EQ(image.height, 40 * 39) << "the list scrolls over every row";
+  EXPECT_EQ(RenderThumbnails(), 0) << "no thumbnail is left to draw";
+  // On the screen, the rows of the selected frames lie on the highlight colour, the others on grey.
+  RGBColor hilite;
+  QvGetMacHiliteColor(hilite);
+  const host::Image screen = Desktop().Snapshot();
+  Rect content{};
+  GetWindowBounds(Window()->GetMacWindow(), kWindowContentRgn, &content);
+  for (u32 row = 0; row < 4; ++row) {
+    Rect frame;
+    List()->GetRow(row)->CalcPortFrameRect(frame);
+    const u8* pixel = screen.Row(content.top + frame.top + 20) + (content.left + frame.right - 10) * 4;
+    const RGBColor& face = row == 1 || row == 2 ? hilite : kKLLightGrey;
+    EXPECT_EQ(pixel[1], face.red >> 8) << "row " << row;
+    EXPECT_EQ(pixel[2], face.green >> 8) << "row " << row;
+    EXPECT_EQ(pixel[3], face.blue >> 8) << "row " << row;
+  }
 }
 
 TEST_F(FramesWindowTest, TheSliderMapsValuesAndPlacesWithoutDividingByZero) {

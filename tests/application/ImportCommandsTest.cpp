@@ -128,8 +128,8 @@ TEST_F(ImportCommandsTest, AGIFFileIsInsertedAtTheInsertionPointAsOneStep) {
 }
 
 TEST_F(ImportCommandsTest, StillImagesOfEveryFormatAreInsertedOneFrameEachAsOneStep) {
+  KINO_REQUIRE_CORPUS("");
   const fs::path root = corpus::Folder("");
-  if (root.empty()) GTEST_SKIP() << "no corpus";
   const std::vector<fs::path> files = {
       root / "bmp/pillow/g/pal8.bmp", root / "png/pngsuite/basn2c08.png",   root / "jpeg/pillow/hopper.jpg",
       root / "pcx/pillow/pil184.pcx", root / "tga/pillow/1x1_l_bl_raw.tga", root / "tiff/pillow/compression.tif",

@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "jqal/JqError.h"
 #include "jqal/JqFile.h"
+#include "support/NoPermissionOverride.h"
 
 namespace fs = std::filesystem;
 
@@ -137,10 +138,11 @@ TEST_F(JqFileTest, FailuresAreLoggedWithThePathAsText) {
 }
 
 TEST_F(JqFileTest, PermissionDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const std::string path = Path("locked");
   std::ofstream(path) << "x";
   fs::permissions(path, fs::perms::owner_read);
+  // As any user, the superuser too (as tests are run in CI).
+  NoPermissionOverride asAnyUser;
   JqFile file;
   const JqError error = ErrorOf([&] { file.OpenForWriting(path.c_str(), false); });
   EXPECT_EQ(error.Code(), 7);
