@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test asan fuzz bench build deps clean format screens
+.PHONY: run test asan fuzz bench build configure deps clean format screens
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -12,11 +12,16 @@ FUZZ_SECONDS ?= 60
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The program, its resources and every test program (the benchmarks are `make bench`'s).
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the program needs, so the first window comes without compiling the tests.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kinoloop
 	@./$(BUILD)/kinoloop
 
 test: build
@@ -47,7 +52,7 @@ fuzz:
 bench:
 	@bash scripts/install-deps.sh --bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target benches
 	@echo "Benchmarks: $(BUILD)/bench/bench_*"
 
 format:

@@ -29,6 +29,9 @@ function(kino_tests target dir)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The tests' own code is light; the libraries they test keep the build's optimisation. Compiled
+  # with -Og, the test sources (the test framework's macros and templates) take half the time to build.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
   target_compile_definitions(${target} PRIVATE KINO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
                                                 KINO_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens"
                                                 KINO_CORPUS="${KINO_CORPUS}")

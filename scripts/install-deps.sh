@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake g++ make pkg-config
+  # a linker several times faster than the default one (the test programs are large)
+  mold
   # image codecs
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   # host window (and the X shared-memory extension it presents through), text, regions and blits

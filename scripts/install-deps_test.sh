@@ -38,7 +38,7 @@ fuzz_tools="clang libclang-rt-14-dev"
 bench_tools="libbenchmark-dev libgif-dev gifsicle imagemagick time python3-pil"
 
 plain=$(asked)
-for p in g++ cmake libgtest-dev libgmock-dev python3 libyaml-cpp-dev libfontconfig-dev fonts-wqy-microhei xvfb xauth xdotool; do
+for p in g++ cmake mold libgtest-dev libgmock-dev python3 libyaml-cpp-dev libfontconfig-dev fonts-wqy-microhei xvfb xauth xdotool; do
   has "$plain" "$p" || fail "the default set lacks $p"
 done
 for p in $fuzz_tools $bench_tools; do
