@@ -620,10 +620,11 @@ TEST_F(ImportCommandsTest, ARefusedImportOrOpenNamesTheFile) {
     CGIFDoc* doc = MakeDoc(2);
     const std::string before = State(doc);
     ClearShownAlerts();
-    std::vector<Step> steps = c.after;
-    steps.push_back([] { Return(); });  // the alert
-    Answer(Choose(c.typed, steps));
+    // The alert is answered as it shows; the Photoshop one is kept as a screen.
+    AnswerAlerts(std::string(c.name) == "broken.psd" ? "alert_import_names_the_file" : "");
+    Answer(Choose(c.typed, c.after));
     QvRunReportingErrors([&] { c.command(doc); });
+    desk::SetPresentHook(nullptr);
     EXPECT_EQ(State(doc), before);
     ASSERT_EQ(ShownAlerts().size(), 1u);
     ASSERT_FALSE(ShownAlerts()[0].texts.empty());
