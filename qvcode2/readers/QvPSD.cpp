@@ -77,7 +77,7 @@ void ZFree(voidpf, voidpf address) {
 }
 
 // Inflates the whole of source into exactly count bytes of destination; 28 for damaged data or any
-// other length, 2 when zlib's state cannot be had.
+// other length, 2 when zlib's state cannot be had within the read's memory.
 void Inflate(const u8* source, u64 sourceCount, u8* destination, u64 count) {
   z_stream stream{};
   stream.zalloc = ZAlloc;
@@ -106,6 +106,7 @@ void Inflate(const u8* source, u64 sourceCount, u8* destination, u64 count) {
     }
     result = inflate(&stream, Z_NO_FLUSH);
   }
+  if (result == Z_MEM_ERROR) QV_THROW(kQvErrMemory);
   if (result != Z_STREAM_END || stream.avail_out != 0 || outLeft != 0) QV_THROW(kQvErrData);
 }
 
