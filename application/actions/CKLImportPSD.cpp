@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "application/actions/KLPSDLayerFrames.h"
+#include "application/app/KLFileAlert.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -21,7 +22,9 @@ CKLImportPSD::CKLImportPSD(QvFileLocation file, QvPSDBlendMode mode, const QvRGB
 
 bool CKLImportPSD::GetFramesToInsert() {
   KLPSDLayerFrames layers(mMode, mBackground);
-  std::vector<KLPSDLayerFrame> frames = layers.Read(mFile);
+  // A file refused is named in its alert.
+  std::vector<KLPSDLayerFrame> frames =
+      KLReportingFileErrors(KLDisplayName(mFile), "imported", [&] { return layers.Read(mFile); });
   mPositions.clear();
   for (KLPSDLayerFrame& frame : frames) {
     // Cut to the document, a frame never lies left of or above it.

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "application/app/QvHandleError.h"
+#include "application/app/KLFileAlert.h"
 #include "lattice_lib/VFile.h"
 #include "platform/framework/LArray.h"
 #include "platform/toolbox/MacFiles.h"
@@ -15,22 +15,9 @@
 
 namespace {
 
-// The name the user knows the file by: the last part of its path, or the catalogue name.
-std::string DisplayName(const FSSpec& spec) {
-  std::string path;
-  if (FSSpecToPath(&spec, &path) == noErr && !path.empty()) {
-    const std::string::size_type slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-  }
-  return std::string(reinterpret_cast<const char*>(spec.name + 1), spec.name[0]);
-}
-
 // Shows the error with the file's name, then raises the quiet code: the report is made.
 [[noreturn]] void ReportFileError(const FSSpec& spec, const QvErrorCode& error) {
-  char reason[kQvMaxErrorStringLength + 1];
-  QvGetErrorString(error, reason);
-  const std::string message = "\"" + DisplayName(spec) + "\" could not be imported: " + reason;
-  QvErrorDialog(message.c_str(), error);
+  KLReportFileError(KLDisplayName(spec), "imported", error);
   QV_THROW(kQvErrNone);
 }
 

@@ -5,9 +5,12 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFFrame.h"
+#include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/quant/QvExactColours.h"
 #include "qvcode2/quant/QvQuant.h"
 
 namespace {
@@ -30,7 +33,16 @@ bool CKLImportQuickTime::PrepareForInsert() {
     QvQuickTime& movie;
     ~GiveUpMovie() { movie.DeleteMovie(); }
   } giveUp{mMovie};
+  mDelays = mSamples.GetDelays();
   return CKLInsertAction::PrepareForInsert();
+}
+
+bool CKLImportQuickTime::FinishPrepare() {
+  if (!CKLInsertAction::FinishPrepare()) return false;
+  u32 i = 0;
+  for (QvElement* e = InsertList().GetHead(); e != nullptr && i < mDelays.size(); e = e->Next(), ++i)
+    GetGIFRecord(*static_cast<QvGIFFrame*>(e->GetItem())).mDelay = mDelays[i];
+  return true;
 }
 
 u32 CKLImportQuickTime::GetNumberOfFrames() { return mSamples.GetNumberOfFrames(); }
@@ -53,7 +65,7 @@ void CKLImportQuickTime::AppendSamples(const char* text, const std::function<QvI
 
 void CKLImportQuickTime::HandleCustomLocalQuant(const KLPaletteOptions& options) {
   AppendSamples("Quantizing...", [&](QvRGBImage* picture) -> QvImage* {
-    return QvQuant::CustomQuant(picture, Colours(options.colours), options.dither, options.amount);
+    return QvKeepOrCustomQuant(picture, Colours(options.colours), options.dither, options.amount);
   });
 }
 
@@ -65,7 +77,7 @@ void CKLImportQuickTime::HandleFixedLocalQuant(const KLPaletteOptions& options) 
   const i16 count = i16(std::min<u32>(u32(Colours(options.colours)), table->GetTableSize()));
   if (!mRemapping) {
     AppendSamples("Quantizing...", [&](QvRGBImage* picture) -> QvImage* {
-      return QvQuant::FixedQuant(picture, table, count, dither, amount);
+      return QvKeepOrFixedQuant(picture, table, count, dither, amount);
     });
     return;
   }
@@ -76,7 +88,7 @@ void CKLImportQuickTime::HandleFixedLocalQuant(const KLPaletteOptions& options) 
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next(), ++i) {
     std::unique_ptr<QvRGBImage> picture(GetMovieImage(i));
     QV_THROW_IF_NULL(picture, kQvErrData);
-    QvIndexedImage* mapped = QvQuant::FixedQuant(picture.get(), table, count, dither, amount);
+    QvIndexedImage* mapped = QvKeepOrFixedQuant(picture.get(), table, count, dither, amount);
     QV_THROW_IF_NULL(mapped, kQvErrMemory);
     ReplaceItem(e, mapped);
     Step(i + 1);
@@ -85,7 +97,7 @@ void CKLImportQuickTime::HandleFixedLocalQuant(const KLPaletteOptions& options) 
 
 void CKLImportQuickTime::HandleAdjustGlobalQuant(const KLPaletteOptions& options) {
   AppendSamples("Creating palette...",
-                [](QvRGBImage* picture) -> QvImage* { return QvQuant::CustomQuant(picture, 256, 0, 0); });
+                [](QvRGBImage* picture) -> QvImage* { return QvKeepOrCustomQuant(picture, 256, 0, 0); });
   struct Remapping {
     bool& flag;
     explicit Remapping(bool& f) : flag(f) { flag = true; }

@@ -3,9 +3,11 @@
 // step needs it and is reduced to a palette at once, so a long movie never sits in memory in full
 // colour: local palettes fetch each picture once; the adjusted global palette fetches each twice,
 // once to learn its colours and once to map it onto the finished palette. The movie is given up
-// once the frames are ready.
+// once the frames are ready. Each frame is shown for its sample's time (KLMovieSamples::GetDelays),
+// so the frames play as long as the movie.
 
 #include <functional>
+#include <vector>
 
 #include "application/actions/CKLInsertAction.h"
 #include "application/actions/KLMovieSamples.h"
@@ -26,6 +28,8 @@ class CKLImportQuickTime : public CKLInsertAction {
   // The pictures come in the palette step: nothing is read here.
   bool GetFramesToInsert() override { return true; }
   bool PrepareForInsert() override;
+  // The frames take their samples' delays.
+  bool FinishPrepare() override;
   void HandleCustomLocalQuant(const KLPaletteOptions& options) override;
   void HandleFixedLocalQuant(const KLPaletteOptions& options) override;
   void HandleAdjustGlobalQuant(const KLPaletteOptions& options) override;
@@ -43,4 +47,6 @@ class CKLImportQuickTime : public CKLInsertAction {
   KLMovieSamples mSamples;
   // Set while the adjusted global palette maps the pictures already in the list onto its table.
   bool mRemapping = false;
+  // The samples' delays, learnt while the movie is held.
+  std::vector<u16> mDelays;
 };

@@ -23,6 +23,7 @@
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/progress/QvProgress.h"
+#include "qvcode2/quant/QvExactColours.h"
 #include "qvcode2/quant/QvQuant.h"
 
 namespace {
@@ -35,6 +36,17 @@ i32 RawPref(const char (&key)[5], i32 fallback) {
 u16 ClampColours(i32 colours) { return u16(std::clamp<i32>(colours, 1, 256)); }
 
 bool IsUsable(const QvColorTable* table) { return table != nullptr && table->GetTableSize() > 0; }
+
+// An indexed image on a table larger than asked: its own colours when it shows no more than the
+// count (kept exactly), else count entries of its table chosen by the quantiser.
+QvIndexedImage* CompactIndexed(QvIndexedImage* image, u16 colours) {
+  QvExactColours shown(colours);
+  if (shown.Add(*image)) {
+    const std::unique_ptr<QvColorTable> table = shown.MakeTable();
+    if (table) return QvQuant::FixedQuant(image, table.get());
+  }
+  return QvQuant::FixedQuant(image, image->GetColorTablePtr(), colours, 1);
+}
 
 // 'bitd' 1 to 8 gives 2 to the power of it; 0 takes the count in 'clrs'. Anything the preferences
 // cannot mean (an unknown depth, a count outside 1..256) takes the whole palette.
@@ -151,19 +163,18 @@ void CKLInsertAction::HandleCustomLocalQuant(const KLPaletteOptions& options) {
   u32 step = 0;
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
     auto* image = static_cast<QvImage*>(e->GetItem());
+    // Colours that fit the count are kept exactly; only those that do not are reduced.
     if (typeid(*image) == typeid(QvRGBImage)) {
-      ReplaceItem(e, QvQuant::CustomQuant(static_cast<QvRGBImage*>(image), i16(colours), dither, amount));
+      ReplaceItem(e, QvKeepOrCustomQuant(static_cast<QvRGBImage*>(image), i16(colours), dither, amount));
     } else if (typeid(*image) == typeid(QvIndexedImage)) {
       auto* indexed = static_cast<QvIndexedImage*>(image);
-      QvColorTable* own = indexed->GetColorTablePtr();
-      if (requantiseIndexed != 0 && own->GetTableSize() > colours) {
-        ReplaceItem(e, QvQuant::FixedQuant(indexed, own, colours, 1));
+      if (requantiseIndexed != 0 && indexed->GetColorTablePtr()->GetTableSize() > colours) {
+        ReplaceItem(e, CompactIndexed(indexed, colours));
       }
     } else if (typeid(*image) == typeid(QvGIFFrame)) {
       auto& frame = static_cast<QvGIFFrame&>(*image);
-      QvColorTable* own = frame.GetImagePtr()->GetColorTablePtr();
-      if (requantiseIndexed != 0 && own->GetTableSize() > colours) {
-        ReplaceFrameImage(frame, QvQuant::FixedQuant(frame.GetImagePtr(), own, colours, 1));
+      if (requantiseIndexed != 0 && frame.GetImagePtr()->GetColorTablePtr()->GetTableSize() > colours) {
+        ReplaceFrameImage(frame, CompactIndexed(frame.GetImagePtr(), colours));
       }
     }
     Step(++step);
@@ -183,7 +194,8 @@ void CKLInsertAction::HandleFixedLocalQuant(const KLPaletteOptions& options) {
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
     auto* image = static_cast<QvImage*>(e->GetItem());
     if (typeid(*image) == typeid(QvRGBImage)) {
-      ReplaceItem(e, QvQuant::FixedQuant(static_cast<QvRGBImage*>(image), table, i16(count), dither, amount));
+      // A picture whose colours are all in the table, and few enough, maps onto it exactly.
+      ReplaceItem(e, QvKeepOrFixedQuant(static_cast<QvRGBImage*>(image), table, i16(count), dither, amount));
     } else if (requantiseIndexed != 0 && typeid(*image) == typeid(QvIndexedImage)) {
       ReplaceItem(e, QvQuant::FixedQuant(static_cast<QvIndexedImage*>(image), table, count, 0));
     } else if (requantiseIndexed != 0 && typeid(*image) == typeid(QvGIFFrame)) {
@@ -221,26 +233,33 @@ void CKLInsertAction::AdjustGlobalPalette(u8 dither, short amount, bool everyNew
   QvAnimation& animation = *GetAnimPtr();
   QvGIFGlobalInfo& global = CKLPaletteModify::GlobalRecord(animation);
   QvQuant quant(kQvQuantSuper, 256, dither, amount);
+  // The colours of everything on the table, while they fit it: they are the table then, exactly.
+  QvExactColours exact(256);
+  auto add = [&](QvImage* image) {
+    quant.AddImageToTree(image);
+    exact.Add(*image);
+  };
   const u32 existing = animation.GetCount();
   QvProgress::Start(ProgressTotal(existing + InsertList().GetCount()), "Creating palette...");
   u32 step = 0;
   for (u32 i = 0; i < existing; ++i) {
     QvGIFFrame* frame = GetGIFFrame(i);
-    if (GetGIFRecord(*frame).mLocalCTFlag == 0) quant.AddImageToTree(frame->GetImagePtr());
+    if (GetGIFRecord(*frame).mLocalCTFlag == 0) add(frame->GetImagePtr());
     Step(++step);
   }
   for (QvElement* e = InsertList().GetHead(); e != nullptr; e = e->Next()) {
     auto* image = static_cast<QvImage*>(e->GetItem());
     if (auto* frame = dynamic_cast<QvGIFFrame*>(image)) {
-      if (everyNewItem || GetGIFRecord(*frame).mLocalCTFlag == 0) quant.AddImageToTree(frame->GetImagePtr());
+      if (everyNewItem || GetGIFRecord(*frame).mLocalCTFlag == 0) add(frame->GetImagePtr());
     } else {
-      quant.AddImageToTree(image);
+      add(image);
     }
     Step(++step);
   }
   if (existing > 0) QvProgress::Restart(ProgressTotal(existing), requantizing);
   std::unique_ptr<QvColorTable> table(quant.GetTableFromTree());
   QV_THROW_IF_NULL(table, kQvErrMemory);
+  if (std::unique_ptr<QvColorTable> kept = exact.MakeTable()) table = std::move(kept);
   for (u32 i = 0; i < existing; ++i) {
     QvGIFFrame* frame = GetGIFFrame(i);
     if (GetGIFRecord(*frame).mLocalCTFlag == 0) {

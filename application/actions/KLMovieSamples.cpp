@@ -1,5 +1,6 @@
 #include "application/actions/KLMovieSamples.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qvcode2/base/QvErrorCode.h"
@@ -40,4 +41,29 @@ QvRGBImage* KLMovieSamples::GetMovieImage(u32 index) {
   const double duration = double(mMovie.GetMovieDurationInTimeUnits());
   const double step = mCount <= 1 ? duration / mCount : duration / (mCount - 1);
   return mMovie.GetVisualFrameAsRGBImage(u64(std::trunc(double(index) * step)));
+}
+
+std::vector<u16> KLMovieSamples::GetDelays() {
+  const u32 count = GetNumberOfFrames();
+  const u64 duration = mMovie.GetMovieDurationInTimeUnits();
+  const u64 scale = mMovie.GetTimeUnitsPerSecond();
+  // A time in hundredths of a second, rounded; 128 bits so that no time can overflow.
+  auto hundredths = [scale](unsigned __int128 time) -> u64 {
+    if (scale == 0) return 0;
+    return u64((time * 100 + scale / 2) / scale);
+  };
+  // Where sample i's share of the movie starts, in time units times count (spread samples).
+  auto start = [&](u32 i) -> unsigned __int128 {
+    if (mSampling == kQvQTEveryNthFrame) return i < count ? VisualFrameTime(u64(i) * mCount) : duration;
+    return (unsigned __int128)duration * i / count;
+  };
+  std::vector<u16> delays;
+  delays.reserve(count);
+  u64 previous = hundredths(start(0));
+  for (u32 i = 0; i < count; ++i) {
+    const u64 next = std::max(previous, hundredths(start(i + 1)));
+    delays.push_back(u16(std::min<u64>(next - previous, 0xFFFF)));
+    previous = next;
+  }
+  return delays;
 }

@@ -14,6 +14,7 @@
 #include "application/actions/CKLPasteFrames.h"
 #include "application/actions/KLRunInsertion.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLFileAlert.h"
 #include "application/dialogs/KLChooseFiles.h"
 #include "application/dialogs/QvPSDImportDialog.h"
 #include "application/dialogs/QvQTImportDialog.h"
@@ -75,26 +76,29 @@ void CGIFDoc::ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDi
   QvGIFFile file;
   file.SetLocation(*location);
   FrameList frames(new QvList);
-  try {
-    file.Open(QvFile::kRead, 1, 0);
-    CKinoloopApp::Deactivate();
-    LView::OutOfFocus(nullptr);
+  // A file refused is named in its alert.
+  KLReportingFileErrors(KLDisplayName(*location), "imported", [&] {
     try {
-      KLReadGIFFrames(file, "Importing GIF file...", [&frames](QvGIFFrame* frame) {
-        std::unique_ptr<QvGIFFrame> owned(frame);
-        frames->Append(frame);
-        owned.release();
-      });
-    } catch (...) {
+      file.Open(QvFile::kRead, 1, 0);
+      CKinoloopApp::Deactivate();
+      LView::OutOfFocus(nullptr);
+      try {
+        KLReadGIFFrames(file, "Importing GIF file...", [&frames](QvGIFFrame* frame) {
+          std::unique_ptr<QvGIFFrame> owned(frame);
+          frames->Append(frame);
+          owned.release();
+        });
+      } catch (...) {
+        CKinoloopApp::Activate();
+        throw;
+      }
       CKinoloopApp::Activate();
+      file.Close();
+    } catch (const QvErrorCode&) {
+      QvCloseQuietly(file);
       throw;
     }
-    CKinoloopApp::Activate();
-    file.Close();
-  } catch (const QvErrorCode&) {
-    QvCloseQuietly(file);
-    throw;
-  }
+  });
   // A file without frames inserts nothing, and leaves no undo step for it.
   if (frames->GetCount() == 0) return;
   // The action takes the frames and the list as it is made, also when that fails.
@@ -110,7 +114,7 @@ void CGIFDoc::ImportQuickTime() {
   QvFileLocation location;
   if (!KLChooseFile("Select a QuickTime file to import", NavQuickTimeFilter, location)) return;
   QvQuickTime movie;
-  movie.MovieFromFile(location);
+  KLReportingFileErrors(KLDisplayName(location), "imported", [&] { movie.MovieFromFile(location); });
   const u32 frames = movie.GetVisualFrameCount();
   QvUnsPoint32 size{};
   movie.GetVisualDimensions(size);

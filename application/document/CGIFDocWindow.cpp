@@ -9,6 +9,7 @@
 #include <string>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLFileAlert.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CCropAttachment.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -58,7 +59,9 @@ CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundCo
     Build(spec);
   } catch (const QvErrorCode& error) {
     DiscardPartialDocument();
-    QvHandleError(error);
+    // A file refused is named, as the user may have asked for several at once.
+    if (spec != nullptr) KLReportFileError(KLDisplayName(*spec), "opened", error);
+    else QvHandleError(error);
     QV_THROW(0);
   } catch (ExceptionCode code) {
     DiscardPartialDocument();

@@ -117,6 +117,10 @@ void Qv1To8BitHigh(const u8* src, u8* dst, u32 count) {
   for (u32 i = 0; i < count; ++i) dst[i] = GetBit(src, i);
 }
 
+void Qv2To8BitHigh(const u8* src, u8* dst, u32 count) {
+  for (u32 i = 0; i < count; ++i) dst[i] = u8((src[i >> 2] >> (6 - 2 * (i & 3))) & 3);
+}
+
 void QvStripSingleChannel(u8* data, u32 pixels, u32 channels, u32 dropIndex) {
   if (dropIndex >= channels) return;
   u8* out = data;

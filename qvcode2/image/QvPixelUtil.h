@@ -37,6 +37,9 @@ void Qv4To8Bit(const u8* src, u8* dst, u32 count);
 // count bits to bytes 0 or 1, most significant first; the last partial byte is read only when count
 // is not a multiple of 8.
 void Qv1To8BitHigh(const u8* src, u8* dst, u32 count);
+// count 2-bit values to bytes 0 to 3, the most significant pair of each byte first; the last
+// partial byte is read only when count is not a multiple of 4.
+void Qv2To8BitHigh(const u8* src, u8* dst, u32 count);
 // Removes channel dropIndex from every pixel and packs the rest, in place; nothing when dropIndex is
 // not a channel.
 void QvStripSingleChannel(u8* data, u32 pixels, u32 channels, u32 dropIndex);

@@ -1,5 +1,9 @@
 #include "qvcode2/readers/QvPSD.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,7 +19,9 @@
 
 namespace {
 
-constexpr u32 kMaskRecordFields = 18;  // rectangle, default colour, flags
+constexpr u32 kMaskRecordFields = 18;
+// Deflate's best ratio: a match of 258 bytes in 2 bits.
+constexpr u64 kMaxDeflateRatio = 1032;  // rectangle, default colour, flags
 // The fixed fields of a layer record with no channels: rectangle, channel count, blend signature
 // and key, four bytes of values and the extra data length.
 constexpr u64 kMinLayerRecord = 34;
@@ -40,6 +46,68 @@ QvGrayscaleImage* NewGray(u32 width, u32 height) {
   auto* image = new (std::nothrow) QvGrayscaleImage(width, height, 0, 0, QvDefaultRowBytesProc, nullptr, 1);
   QV_THROW_IF_NULL(image, kQvErrMemory);
   return image;
+}
+
+// zlib's state is counted against the read like every other allocation of it; each block carries its
+// size and the read that counted it in front.
+struct ZBlock {
+  u64 tag;
+  u64 size;
+};
+static_assert(sizeof(ZBlock) % alignof(std::max_align_t) == 0);
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+  const u64 bytes = u64(items) * size;
+  u64 tag = 0;
+  if (!QvTryChargeReadBytes(bytes, &tag)) return Z_NULL;
+  auto* block = static_cast<ZBlock*>(std::malloc(sizeof(ZBlock) + bytes));
+  if (!block) {
+    QvReleaseReadBytes(tag, bytes);
+    return Z_NULL;
+  }
+  *block = ZBlock{tag, bytes};
+  return block + 1;
+}
+
+void ZFree(voidpf, voidpf address) {
+  if (!address) return;
+  ZBlock* block = static_cast<ZBlock*>(address) - 1;
+  QvReleaseReadBytes(block->tag, block->size);
+  std::free(block);
+}
+
+// Inflates the whole of source into exactly count bytes of destination; 28 for damaged data or any
+// other length, 2 when zlib's state cannot be had within the read's memory.
+void Inflate(const u8* source, u64 sourceCount, u8* destination, u64 count) {
+  z_stream stream{};
+  stream.zalloc = ZAlloc;
+  stream.zfree = ZFree;
+  if (inflateInit(&stream) != Z_OK) QV_THROW(kQvErrMemory);
+  struct End {
+    z_stream& stream;
+    ~End() { inflateEnd(&stream); }
+  } end{stream};
+  // zlib counts in 32 bits: both sides are handed over in pieces.
+  constexpr u64 kPiece = 1u << 30;
+  int result = Z_OK;
+  u64 inLeft = sourceCount, outLeft = count;
+  stream.next_in = const_cast<Bytef*>(source);
+  stream.next_out = destination;
+  // Stops at the stream's end, at damage, or when it can go no further: out of input, or out of
+  // room in the plane (Z_BUF_ERROR).
+  while (result == Z_OK) {
+    if (stream.avail_in == 0 && inLeft > 0) {
+      stream.avail_in = uInt(std::min(inLeft, kPiece));
+      inLeft -= stream.avail_in;
+    }
+    if (stream.avail_out == 0 && outLeft > 0) {
+      stream.avail_out = uInt(std::min(outLeft, kPiece));
+      outLeft -= stream.avail_out;
+    }
+    result = inflate(&stream, Z_NO_FLUSH);
+  }
+  if (result == Z_MEM_ERROR) QV_THROW(kQvErrMemory);
+  if (result != Z_STREAM_END || stream.avail_out != 0 || outLeft != 0) QV_THROW(kQvErrData);
 }
 
 }  // namespace
@@ -176,6 +244,8 @@ void QvPSD::CheckChannelHolds(const Channel& channel, u32 columns, u32 rows) {
     if (u64(rows) * (2 + QvReadPSD::MinPackedBytes(columns)) > channel.length) QV_THROW(kQvErrData);
   } else if (channel.compression == QvReadPSD::kRaw) {
     if (u64(columns) * rows > channel.length) QV_THROW(kQvErrData);
+  } else if (channel.compression == QvReadPSD::kZip || channel.compression == QvReadPSD::kZipPredicted) {
+    if (u64(columns) * rows > u64(channel.length) * kMaxDeflateRatio) QV_THROW(kQvErrData);
   } else {
     QV_THROW(kQvErrData);
   }
@@ -189,6 +259,20 @@ void QvPSD::ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixel
   QvWorkBuffer data = QvNewWorkBuffer(channel.length);
   SeekTo(*mFile, channel.position);
   mFile->ReadData(data.get(), channel.length);
+
+  if (channel.compression == QvReadPSD::kZip || channel.compression == QvReadPSD::kZipPredicted) {
+    QvWorkBuffer plane = QvNewWorkBuffer(u64(columns) * rows);
+    Inflate(data.get(), channel.length, plane.get(), u64(columns) * rows);
+    data.reset();
+    for (u32 y = 0; y < rows; ++y) {
+      u8* row = plane.get() + u64(y) * columns;
+      if (channel.compression == QvReadPSD::kZipPredicted)
+        for (u32 x = 1; x < columns; ++x) row[x] = u8(row[x] + row[x - 1]);
+      u8* target = pixels + u64(y) * rowBytes + offset;
+      for (u32 x = 0; x < columns; ++x) target[u64(x) * stride] = row[x];
+    }
+    return;
+  }
 
   QvWorkBuffer row = QvNewWorkBuffer(columns);
   const u8* source = data.get();

@@ -1,7 +1,8 @@
 #pragma once
 // The layers of a Photoshop document: ReadFile parses the structure of an open file once, then
 // ReadLayer hands out one layer of an 8-bit greyscale or RGB document at a time as separate images
-// (colour, transparency, layer mask) with its rectangle, blending values and name. The file stays
+// (colour, transparency, layer mask) with its rectangle, blending values and name. Channels are raw,
+// PackBits or ZIP (with or without prediction). The file stays
 // open, and owned by the caller, while layers are read. ReadMergedImage gives the merged image's first
 // channel as indexes; QvReadPSD reads the full-colour composite.
 //
@@ -95,11 +96,13 @@ class QvPSD {
   void ReadLayerSection(u32 sectionEnd);
   void ReadLayerRecord(Layer& layer, u32 sectionEnd);
   // Raises 28 unless the channel's data can give rows of columns bytes: raw rows whole, PackBits rows
-  // after their counts in at least the bytes PackBits needs for a row. ReadLayer checks every channel
-  // it will read before making the layer's images, so that a few stored bytes cannot claim a layer
-  // of a gigabyte.
+  // after their counts in at least the bytes PackBits needs for a row, ZIP data at no more than
+  // deflate's best ratio (1032 to 1). ReadLayer checks every channel it will read before making the
+  // layer's images, so that a few stored bytes cannot claim a layer of a gigabyte.
   static void CheckChannelHolds(const Channel& channel, u32 columns, u32 rows);
-  // Fills one plane of rows x columns pixels (every stride-th byte from offset) from a channel.
+  // Fills one plane of rows x columns pixels (every stride-th byte from offset) from a channel. ZIP
+  // data must inflate to exactly the plane (28 otherwise); with prediction each byte after a row's
+  // first adds the one before it.
   void ReadChannel(const Channel& channel, u32 columns, u32 rows, u8* pixels, u32 rowBytes, u32 stride,
                    u32 offset);
 

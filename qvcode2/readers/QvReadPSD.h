@@ -33,7 +33,9 @@ class QvReadPSD : public QvReadImage {
     kDuotone = 8,
     kLab = 9,
   };
-  enum Compression : u16 { kRaw = 0, kPackBits = 1 };
+  // ZIP (deflate) and ZIP with prediction are written by ImageMagick and newer Photoshop versions
+  // for layer channels; the composite is raw or PackBits.
+  enum Compression : u16 { kRaw = 0, kPackBits = 1, kZip = 2, kZipPredicted = 3 };
 
   QvReadPSD() = default;
 

@@ -213,7 +213,8 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
       case kLogLuv:
         break;
       case kPalette:
-        if (mBitsPerSample != 4 && mBitsPerSample != 8) QV_THROW(kQvErrNotSupported);
+        if (mBitsPerSample != 1 && mBitsPerSample != 2 && mBitsPerSample != 4 && mBitsPerSample != 8)
+          QV_THROW(kQvErrNotSupported);
         if (mSamplesPerPixel != 1) QV_THROW(kQvErrData);
         ReadCTab(tif);
         break;
@@ -292,8 +293,12 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
   const u32 rowBytes = image->GetRowBytes();
   // Packs count pixels of one stored row into one image row.
   auto place = [&](const u8* source, u32 count, u8* destination) {
-    if (mBitsPerSample == 4) Qv4BitTo8Bit(destination, source, count, 1);
-    else std::memcpy(destination, source, count);
+    switch (mBitsPerSample) {
+      case 1: Qv1To8BitHigh(source, destination, count); break;
+      case 2: Qv2To8BitHigh(source, destination, count); break;
+      case 4: Qv4BitTo8Bit(destination, source, count, 1); break;
+      default: std::memcpy(destination, source, count); break;
+    }
   };
 
   u64 piecesRead = 0;

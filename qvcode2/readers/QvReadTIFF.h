@@ -1,6 +1,7 @@
 #pragma once
 // TIFF files through libtiff, which reads them through the reader's own file object. Palette images
-// of 4 and 8 bits become an indexed image (read by scan lines, or by tiles when the file is tiled);
+// of 1, 2, 4 and 8 bits become an indexed image (read by scan lines, or by tiles when the file is tiled,
+// which is taken only at 8 bits);
 // every other accepted kind goes through libtiff's whole-image RGBA reader into an RGB image.
 
 #include <memory>

@@ -184,7 +184,9 @@ TEST_F(CGIFDocTest, ALogicalScreenTooLargeToDrawIsReportedOnceAndLeavesNothing) 
   }
   ASSERT_EQ(ShownAlerts().size(), 1u);
   ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-  EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+  EXPECT_EQ(ShownAlerts()[0].texts[0],
+            "\u201Chuge.gif\u201D could not be opened: The operation could not be completed because there was not "
+            "enough memory.");
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   EXPECT_EQ(FindWindowByTitle(LStr255("huge.gif")), nullptr);
 }
@@ -227,7 +229,9 @@ TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFr
     EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
     ASSERT_EQ(ShownAlerts().size(), 1u);
     ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-    EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+    EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201C" + path.filename().string() +
+                                             "\u201D could not be opened: The operation could not be completed "
+                                             "because there was not enough memory.");
     EXPECT_EQ(CGIFDoc::GetDocCount(), before);
     EXPECT_EQ(FindWindowByTitle(LStr255(path.filename().c_str())), nullptr);
   }
@@ -241,7 +245,9 @@ TEST_F(CGIFDocTest, TheCanvasAndTheFramesShareTheDocumentsMemory) {
   EXPECT_THROW(Make(&spec), QvErrorCode);
   ASSERT_EQ(ShownAlerts().size(), 1u);
   ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-  EXPECT_EQ(ShownAlerts()[0].texts[0], "The operation could not be completed because there was not enough memory.");
+  EXPECT_EQ(ShownAlerts()[0].texts[0],
+            "\u201Cfull.gif\u201D could not be opened: The operation could not be completed because there was not "
+            "enough memory.");
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   // A frame filling a smaller screen opens.
   ClearShownAlerts();

@@ -432,3 +432,204 @@ TEST_F(ImportCommandsTest, ATransitionFillsTheGapBetweenTwoFramesWithTheAskedNum
   }
   Close(doc);
 }
+
+// ---- files from the usual Linux tools (tests/data/import/README.md says how each was made)
+
+namespace {
+
+const fs::path kToolFiles = fs::path(KINO_TEST_DATA) / "import";
+
+// The picture of a file as the format detection reads it, in RGB.
+std::unique_ptr<QvRGBImage> FilePicture(const fs::path& path) {
+  std::unique_ptr<QvImage> image(ReadImage(importtest::LocationOf(path), nullptr));
+  return image ? inserttest::Shown(image.get()) : nullptr;
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether two pictures have the same size and every pixel the same colour.
+bool SamePixels(const QvRGBImage& a, const QvRGBImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && inserttest::Psnr(a, b) == 99.0;
+}
+
+}  // namespace
+
+TEST_F(ImportCommandsTest, ATargaIsInsertedAsItsOriginSays) {
+  // Both files are 24 bits with origin bottom-left (descriptor 0). Pillow stores seq.png's rows from
+  // the bottom up, as that origin says: the frame is seq.png. ImageMagick 6.9.11 (`convert seq.png
+  // seq.tga`) stores them from the top down under the same origin, so every reader that follows the
+  // header (Pillow, GIMP, ImageMagick's own -auto-orient, which made seq-tga-auto-oriented.png) shows
+  // it upside down: the frame is that picture, exactly as the reader reads it, no step of the import
+  // flipping it again.
+  struct Case {
+    const char* file;
+    const char* typed;
+    const char* picture;
+  } const cases[] = {
+      {"seq-pillow.tga", "seq-p", "seq.png"},
+      {"seq.tga", "seq.t", "seq-tga-auto-oriented.png"},
+  };
+  for (const Case& c : cases) fs::copy_file(kToolFiles / c.file, mFolder / c.file);
+  for (const Case& c : cases) {
+    const std::unique_ptr<QvRGBImage> expected = FilePicture(kToolFiles / c.picture);
+    ASSERT_TRUE(expected) << c.picture;
+    EXPECT_TRUE(SamePixels(*FilePicture(kToolFiles / c.file), *expected)) << c.file << " as the reader reads it";
+    for (bool global : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (global ? ", one global palette" : ", a palette per frame"));
+      SetPref("pal1", global ? 0 : 1);
+      CGIFDoc* doc = MakeDoc(2);
+      Answer(Choose(c.typed));
+      doc->ImportFile();
+      ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+      EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 2)), *expected));
+      EXPECT_TRUE(ShownAlerts().empty());
+      Close(doc);
+    }
+  }
+}
+
+TEST_F(ImportCommandsTest, ColoursThatFitThePaletteAskedForAreKeptExactly) {
+  // Twelve frames of 15 colours each, 24 in all, written by Pillow as RGB PNGs.
+  std::vector<std::unique_ptr<QvRGBImage>> sources;
+  for (int k = 0; k < 12; ++k) {
+    const std::string name = "colours-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png";
+    fs::copy_file(kToolFiles / name, mFolder / name);
+    sources.push_back(FilePicture(kToolFiles / name));
+    ASSERT_TRUE(sources.back()) << name;
+  }
+  for (bool global : {true, false}) {
+    SCOPED_TRACE(global ? "one global palette, 256 colours" : "a palette per frame, 256 colours");
+    SetPref("pal1", global ? 0 : 1);
+    CGIFDoc* doc = MakeDoc(2);
+    Answer({[] { Host().PostKey("a", host::kModControl); }, [] { Return(); }});
+    doc->ImportMultiple();
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 14u);
+    for (u32 k = 0; k < 12; ++k) {
+      EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 2 + k)), *sources[k])) << k;
+      EXPECT_EQ(Record(doc, 2 + k).mLocalCTFlag, global ? 0 : 1) << k;
+    }
+    // The document's own frames keep their colours too, on the new global palette.
+    EXPECT_EQ(Order(doc).substr(0, 3), "0 1");
+    Close(doc);
+  }
+  // Exactly 256 colours in one picture, reduced to 256: every colour stays.
+  fs::copy_file(kToolFiles / "colours-256.png", mFolder / "colours-256.png");
+  const std::unique_ptr<QvRGBImage> full = FilePicture(kToolFiles / "colours-256.png");
+  for (bool global : {true, false}) {
+    SCOPED_TRACE(global ? "256 colours on one global palette" : "256 colours on a palette of its own");
+    SetPref("pal1", global ? 0 : 1);
+    CGIFDoc* doc = MakeDoc(0);
+    Answer(Choose("colours-2"));
+    doc->ImportMultiple();
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1u);
+    EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 0)), *full));
+    Close(doc);
+  }
+  // More colours than asked for are still reduced: 16 a frame.
+  SetPref("pal1", 1);
+  SetPref("bitd", 4);
+  CGIFDoc* doc = MakeDoc(0);
+  Answer(Choose("colours-2"));
+  doc->ImportMultiple();
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1u);
+  EXPECT_LE(UsedEntries(*Frame(doc, 0).GetImagePtr()), 16u);
+  EXPECT_GT(Psnr(*Shown(&Frame(doc, 0)), *full), 15.0);
+  Close(doc);
+}
+
+TEST_F(ImportCommandsTest, TheLayersImageMagickWritesAreImported) {
+  // `convert layer-a.png layer-b.png layer-c.png layered.psd`: the first picture is the composite,
+  // the other two are layers whose channels ImageMagick compresses with ZIP.
+  fs::copy_file(kToolFiles / "layered.psd", mFolder / "layered.psd");
+  for (const char* mode : {"cumulative", "one by one"}) {
+    SCOPED_TRACE(mode);
+    CGIFDoc* doc = MakeDoc(1);
+    doc->SetBackgroundColor({255, 255, 255});
+    const std::string before = State(doc);
+    std::vector<Step> dialog = {[] { Return(); }};
+    if (std::string(mode) == "one by one") dialog.insert(dialog.begin(), [] { DialogAnswers::Click(4); });
+    Answer(Choose("layered", dialog));
+    doc->ImportPICS();
+    EXPECT_TRUE(ShownAlerts().empty());
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+    EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 1)), *FilePicture(kToolFiles / "layer-b.png")));
+    EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 2)), *FilePicture(kToolFiles / "layer-c.png")));
+    ExpectOneUndoStep(doc, before);
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, SampledMovieFramesPlayAsLongAsTheMovie) {
+  // `ffmpeg -f lavfi -i testsrc=duration=3:size=32x24:rate=10 -c:v mpeg4 three-seconds.mp4`: 30
+  // frames, 3.00 s.
+  fs::copy_file(kToolFiles / "three-seconds.mp4", mFolder / "three-seconds.mp4");
+  struct Case {
+    const char* what;
+    std::vector<Step> dialog;
+    std::vector<u16> delays;
+  };
+  const Case cases[] = {
+      {"ten samples", {[] { SetText(13, "10"), Return(); }}, std::vector<u16>(10, 30)},
+      // 300 hundredths in seven shares: each ends where its end rounds to (43, 86, 129, 171, ...), so
+      // they still add up to 300.
+      {"seven samples", {[] { SetText(13, "7"), Return(); }}, {43, 43, 43, 42, 43, 43, 43}},
+      {"every third frame", {[] { DialogAnswers::Click(12); }, [] { Return(); }}, std::vector<u16>(10, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGIFDoc* doc = MakeDoc(1);
+    Answer(Choose("three", c.dialog));
+    doc->ImportQuickTime();
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1 + c.delays.size());
+    std::vector<u16> delays;
+    u32 sum = 0;
+    for (u32 k = 1; k < doc->GetAnimPtr()->GetCount(); ++k) {
+      delays.push_back(Record(doc, k).mDelay);
+      sum += Record(doc, k).mDelay;
+    }
+    EXPECT_EQ(delays, c.delays);
+    EXPECT_EQ(sum, 300u) << "the movie's 3.00 s";
+    Close(doc);
+  }
+}
+
+TEST_F(ImportCommandsTest, ARefusedImportOrOpenNamesTheFile) {
+  // Each file is damaged past reading; the one alert names it.
+  const std::string psd = ReadWholeFile(kToolFiles / "layered.psd");
+  std::ofstream(mFolder / "broken.psd", std::ios::binary) << psd.substr(0, 120);
+  std::ofstream(mFolder / "broken.bmp", std::ios::binary) << std::string("BM") + std::string(8, '\0') + "\x36";
+  std::ofstream(mFolder / "broken.gif", std::ios::binary) << std::string("GIF89a\x10\0\x10\0\x80\0\0", 13);
+  // The first 600 bytes of a Matroska movie: its header names a video stream, no frame follows.
+  fs::copy_file(kToolFiles / "cut-short.mkv", mFolder / "cut-short.mkv");
+  struct Case {
+    const char* typed;
+    std::vector<Step> after;
+    std::function<void(CGIFDoc*)> command;
+    const char* name;
+  } const cases[] = {
+      {"broken.b", {}, [](CGIFDoc* doc) { doc->ImportMultiple(); }, "broken.bmp"},
+      {"broken.p", {[] { Return(); }}, [](CGIFDoc* doc) { doc->ImportPICS(); }, "broken.psd"},
+      {"broken.g", {}, [](CGIFDoc* doc) { doc->ImportGIF(0, 1, 1, nullptr); }, "broken.gif"},
+      {"cut", {}, [](CGIFDoc* doc) { doc->ImportQuickTime(); }, "cut-short.mkv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGIFDoc* doc = MakeDoc(2);
+    const std::string before = State(doc);
+    ClearShownAlerts();
+    // The alert is answered as it shows; the Photoshop one is kept as a screen.
+    AnswerAlerts(std::string(c.name) == "broken.psd" ? "alert_import_names_the_file" : "");
+    Answer(Choose(c.typed, c.after));
+    QvRunReportingErrors([&] { c.command(doc); });
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(State(doc), before);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+    const std::string expected = "\u201C" + std::string(c.name) + "\u201D could not be imported: ";
+    EXPECT_EQ(ShownAlerts()[0].texts[0].substr(0, expected.size()), expected) << ShownAlerts()[0].texts[0];
+    Close(doc);
+  }
+}

@@ -187,6 +187,32 @@ TEST_F(MovieSamplesTest, SamplesSpreadFromTheStartToTheEnd) {
   EXPECT_EQ(Shown(one, {0}), (std::vector<int>{0}));
 }
 
+TEST_F(MovieSamplesTest, EachSampleIsShownForItsShareOfTheMovie) {
+  // 1.00 s. Spread samples share it evenly, each rounded where it ends; every Nth frame runs from its
+  // frame to the next sample's, the last to the end of the movie.
+  struct Case {
+    QvQTSamplingType sampling;
+    u32 count;
+    std::vector<u16> delays;
+  } const cases[] = {
+      {kQvQTSpreadSamples, 4, {25, 25, 25, 25}},
+      {kQvQTSpreadSamples, 3, {33, 34, 33}},
+      {kQvQTSpreadSamples, 1, {100}},
+      {kQvQTEveryNthFrame, 3, {30, 30, 40}},
+      {kQvQTEveryNthFrame, 4, {40, 60}},
+      {kQvQTEveryNthFrame, 1, std::vector<u16>(10, 10)},
+  };
+  for (const Case& c : cases) {
+    KLMovieSamples samples(mMovie, c.sampling, c.count);
+    EXPECT_EQ(samples.GetDelays(), c.delays) << int(c.sampling) << " " << c.count;
+  }
+  // Taken between pictures, the delays do not disturb the walk through the movie.
+  KLMovieSamples every3(mMovie, kQvQTEveryNthFrame, 3);
+  EXPECT_EQ(Shown(every3, {0}), (std::vector<int>{0}));
+  EXPECT_EQ(every3.GetDelays().size(), 3u);
+  EXPECT_EQ(Shown(every3, {1, 2}), (std::vector<int>{3, 6}));
+}
+
 TEST_F(MovieSamplesTest, NothingToSampleAndSteppingPastTheEndAreRefused) {
   for (QvQTSamplingType sampling : {kQvQTSpreadSamples, kQvQTEveryNthFrame}) {
     try {

@@ -1,6 +1,7 @@
 #include "qvcode2/readers/QvPSD.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 
@@ -34,6 +35,16 @@ struct LayerSpec {
 };
 
 Bytes& I32(Bytes& b, i32 v) { return b.be32(u32(v)); }
+
+// Bytes in zlib's format, as ZIP channels store them.
+std::string Deflate(const std::string& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+            uLong(bytes.size()), 9);
+  out.resize(size);
+  return out;
+}
 
 // The layer information: count, records, then every channel's compression and data.
 std::string LayerInfo(const std::vector<LayerSpec>& layers, i16 storedCount) {
@@ -193,6 +204,52 @@ TEST_F(QvPSDTest, RGBLayersWithRawAndPackedChannels) {
             0);
 }
 
+TEST_F(QvPSDTest, ZipChannelsWithAndWithoutPrediction) {
+  // 3 x 2: red stored as ZIP, green as ZIP with prediction (each byte after a row's first adds the
+  // one before it), blue raw, transparency ZIP with prediction.
+  LayerSpec layer;
+  layer.bottom = 2, layer.right = 3;
+  layer.channels = {{0, Deflate(B({10, 20, 30, 40, 50, 60})), 2},
+                    {1, Deflate(B({5, 1, 1, 200, 56, 0})), 3},
+                    {2, B({7, 7, 7, 8, 8, 8})},
+                    {-1, Deflate(B({255, 0, 0, 128, 1, 255})), 3}};
+  EXPECT_EQ(WithDocument(MakeDoc({8, 3, "", Section({layer})}), [](QvPSD& psd) {
+              Layer a;
+              psd.ReadLayer(0, a.r);
+              EXPECT_EQ(Flatten(*a.r.colorImage).rgb,
+                        (std::vector<u8>{10, 5, 7, 20, 6, 7, 30, 7, 7, 40, 200, 8, 50, 0, 8, 60, 0, 8}));
+              EXPECT_EQ(GrayPixels(a.r.transparencyImage), (std::vector<int>{255, 255, 255, 128, 129, 128}));
+            }),
+            0);
+  // A few stored bytes cannot claim more than deflate's best ratio: refused before anything is made.
+  LayerSpec huge;
+  huge.bottom = huge.right = 30000;
+  huge.channels = {{0, Deflate(std::string(1000, '\0')), 2}};
+  EXPECT_EQ(WithDocument(MakeDoc({8, 3, "", Section({huge})}),
+                         [](QvPSD& psd) {
+                           Layer l;
+                           EXPECT_EQ(ReadLayerCode(psd, 0), long(kQvErrData));
+                         }),
+            0);
+}
+
+TEST_F(QvPSDTest, TheLayersImageMagickWrites) {
+  // tests/data/import/README.md: `convert layer-a.png layer-b.png layer-c.png layered.psd`. The first
+  // picture is the composite; the others are the layers, their channels ZIP-compressed.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "import";
+  EXPECT_EQ(WithPath((folder / "layered.psd").string(), [&](QvPSD& psd) {
+              ASSERT_EQ(psd.GetLayerCount(), 2u);
+              const char* sources[] = {"layer-b.png", "layer-c.png"};
+              for (u16 i = 0; i < 2; ++i) {
+                Layer layer;
+                psd.ReadLayer(i, layer.r);
+                ASSERT_NE(layer.r.colorImage, nullptr);
+                EXPECT_EQ(MeanDifference(Flatten(*layer.r.colorImage), ReadPNG(folder / sources[i])), 0.0) << i;
+              }
+            }),
+            0);
+}
+
 TEST_F(QvPSDTest, LongerMaskRecordsAndGreyDocuments) {
   LayerSpec layer;
   layer.channels = {{0, B({40, 50})}};
@@ -283,7 +340,11 @@ TEST_F(QvPSDTest, LayerReadingErrors) {
     std::string bytes;
     long code;
   } const cases[] = {
-      {"compression 2", doc(8, 3, {0, B({1, 2}), 2}), kQvErrData},
+      {"compression 4", doc(8, 3, {0, B({1, 2}), 4}), kQvErrData},
+      {"ZIP data that is not", doc(8, 3, {0, B({1, 2, 3, 4}), 2}), kQvErrData},
+      {"ZIP data short of the rows", doc(8, 3, {0, Deflate(B({1})), 2}), kQvErrData},
+      {"ZIP data past the rows", doc(8, 3, {0, Deflate(B({1, 2, 3})), 3}), kQvErrData},
+      {"ZIP data cut short", doc(8, 3, {0, Deflate(std::string(100, 'x')).substr(0, 6), 2}), kQvErrData},
       {"raw data shorter than the rows", doc(8, 3, {0, B({1})}), kQvErrData},
       {"row counts missing", doc(8, 3, {0, "", 1}), kQvErrData},
       {"packed data running out", doc(8, 3, {0, B({0, 2, 5, 1}), 1}), kQvErrData},
@@ -493,6 +554,26 @@ TEST_F(QvPSDTest, CorpusDocuments) {
               EXPECT_LT(MeanDifference(Flatten(*l.r.colorImage), ReadPPM(corpus::Folder("psd/pillow/reference") /
                                                                         "hopper.ppm")),
                         4.8);
+            }),
+            0);
+
+  // ZIP channels: the layer of rgba.psd, laid over white by its transparency, is the composite's
+  // picture (imagedraw_square.png, opaque only where the layer is).
+  EXPECT_EQ(WithPath(pillow / "rgba.psd", [](QvPSD& psd) {
+              Layer l;
+              psd.ReadLayer(0, l.r);
+              ASSERT_NE(l.r.transparencyImage, nullptr);
+              const RGBPixels colour = Flatten(*l.r.colorImage);
+              const std::vector<int> alpha = GrayPixels(l.r.transparencyImage);
+              RGBPixels reference = ReadPNG(corpus::Folder("psd/pillow/reference") / "imagedraw_square.png");
+              ASSERT_EQ(reference.rgb.size(), colour.rgb.size());
+              RGBPixels over = colour;
+              for (size_t i = 0; i < over.rgb.size(); ++i)
+                over.rgb[i] = u8((over.rgb[i] * alpha[i / 3] + 255 * (255 - alpha[i / 3]) + 127) / 255);
+              for (size_t i = 0; i < reference.rgb.size(); ++i)
+                reference.rgb[i] = u8((reference.rgb[i] * reference.alpha[i / 3] + 255 * (255 - reference.alpha[i / 3]) + 127) / 255);
+              reference.alpha.clear();
+              EXPECT_LE(MeanDifference(over, reference), 1.0);
             }),
             0);
 

@@ -22,14 +22,22 @@ struct BMPSpec {
   i64 offsetField = -1;     // -1: right after the palette
   u16 planes = 1;
   u32 headerSize = 40;
+  // Red, green, blue, alpha: inside headers of 52 bytes and more (alpha from 56), after a 40-byte
+  // one when afterHeader masks are asked for.
+  u32 masks[4] = {0, 0, 0, 0};
+  u32 afterHeader = 0;
+  u32 profileData = 0;  // V5: the profile's place from the header's start, and its size
+  u32 profileSize = 0;
 };
 
-// A bitmap file: 14-byte file header, 40-byte (or 64-byte) information header, palette entries of
-// blue, green, red, 0 with entry i = (i, 2i, 3i), then the pixel bytes as given.
+// A bitmap file: 14-byte file header, information header of 40 bytes or more (the OS/2 2.x one of
+// 64), masks after it when asked, palette entries of blue, green, red, 0 with entry i = (i, 2i, 3i),
+// then the pixel bytes as given.
 std::string MakeBMP(const BMPSpec& s, const std::string& pixels) {
-  const u32 implied = s.bits < 24 ? (1u << s.bits) : 0;
+  const u32 implied = s.bits <= 8 ? (1u << s.bits) : 0;
   const u32 entries = s.paletteWritten ? s.paletteWritten : (s.colorsUsed ? s.colorsUsed : implied);
   Bytes palette;
+  for (u32 i = 0; i < s.afterHeader; ++i) palette.le32(s.masks[i]);
   for (u32 i = 0; i < entries; ++i) palette.u8v(3 * i).u8v(2 * i).u8v(i).u8v(0);
   const u32 offset = s.offsetField >= 0 ? u32(s.offsetField) : 14 + s.headerSize + u32(palette.size());
   const u32 length = 14 + s.headerSize + u32(palette.size()) + u32(pixels.size());
@@ -45,6 +53,11 @@ std::string MakeBMP(const BMPSpec& s, const std::string& pixels) {
       .le32(0).le32(2835).le32(2835)                                    // image size, resolutions
       .le32(s.colorsUsed).le32(0);                                      // colours used, important
   if (s.headerSize == 64) b.fill(24, 0);                                // OS/2 2.x extra fields
+  if (s.headerSize >= 52 && s.headerSize != 64) {
+    for (u32 i = 0; i < (s.headerSize >= 56 ? 4u : 3u); ++i) b.le32(s.masks[i]);
+    if (s.headerSize >= 108) b.text("BGRs").fill(48, 0);                // colour space, end points, gammas
+    if (s.headerSize == 124) b.le32(4).le32(s.profileData).le32(s.profileSize).le32(0);
+  }
   return b.data + palette.data + pixels;
 }
 
@@ -167,6 +180,175 @@ TEST_F(QvReadBMPTest, RowLayoutFromTheHeader) {
   }
 }
 
+TEST_F(QvReadBMPTest, LongerHeadersReadAsTheFortyByteOne) {
+  // The 52 and 56-byte headers, V4 (108) and V5 (124): the palette follows the header and the
+  // pixels are laid out as after a 40-byte one; masks and colour space change nothing at 8 bits.
+  const std::string pixels = Rows({B({1, 2}), B({3, 4})});
+  for (u32 size : {40u, 52u, 56u, 108u, 124u}) {
+    BMPSpec s;
+    s.headerSize = size;
+    s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF, s.masks[3] = 0xFF000000;
+    const Outcome out = Read<QvReadBMP>(MakeBMP(s, pixels));
+    ASSERT_TRUE(out.image) << size << " raised " << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{3, 4, 1, 2})) << size;
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    EXPECT_EQ(Components(table->GetTableColor(4)), (std::vector<int>{4, 8, 12})) << size;
+  }
+  // 24 bits without bit fields: a V5 header's masks are not applied.
+  BMPSpec s;
+  s.bits = 24;
+  s.headerSize = 124;
+  s.masks[0] = 0xFF, s.masks[1] = 0xFF00, s.masks[2] = 0xFF0000;
+  const Outcome out = Read<QvReadBMP>(MakeBMP(s, Rows({B({10, 20, 30, 1, 2, 3}), B({4, 5, 6, 7, 8, 9})})));
+  ASSERT_TRUE(out.image) << out.code;
+  const RGBPixels px = Flatten(*out.image);
+  EXPECT_EQ(std::vector<u8>(px.At(0, 1), px.At(0, 1) + 3), (std::vector<u8>{30, 20, 10}));
+}
+
+TEST_F(QvReadBMPTest, SixteenAndThirtyTwoBitPixelsSplitByTheirMasks) {
+  struct Case {
+    const char* what;
+    BMPSpec spec;
+    std::string pixels;                  // one row of two pixels
+    std::vector<u8> rgb;                 // the two pixels read
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, std::string pixels, std::vector<u8> rgb, auto change) {
+    BMPSpec s;
+    s.height = 1;
+    change(s);
+    cases.push_back({what, s, pixels, rgb});
+  };
+  // 5-5-5, the top bit unused; 5 bits widen to 0..255 (16 of 31 is 132).
+  add("16 bits without bit fields", B({0x00, 0xFC, 0x10, 0x80}), {255, 0, 0, 0, 0, 132},
+      [](BMPSpec& s) { s.bits = 16; });
+  add("5-6-5 bit fields after a 40-byte header", B({0xE0, 0x07, 0x20, 0xF8}), {0, 255, 0, 255, 4, 0},
+      [](BMPSpec& s) {
+        s.bits = 16, s.compression = 3, s.afterHeader = 3;
+        s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
+      });
+  add("2-3-1 bit fields", B({0x30, 0x00, 0x0F, 0x00}), {255, 0, 0, 0, 255, 255}, [](BMPSpec& s) {
+    s.bits = 16, s.compression = 3, s.afterHeader = 3;
+    s.masks[0] = 0x30, s.masks[1] = 0x0E, s.masks[2] = 0x01;
+  });
+  // Blue, green, red and a fourth byte that is not alpha without bit fields.
+  add("32 bits without bit fields", B({1, 2, 3, 0x80, 4, 5, 6, 0xFF}), {3, 2, 1, 6, 5, 4},
+      [](BMPSpec& s) { s.bits = 32; });
+  add("32-bit bit fields in unusual places", B({0x20, 0x01, 0x30, 0x10, 0, 0, 0, 0}), {0x10, 0x12, 0x30, 0, 0, 0},
+      [](BMPSpec& s) {
+        s.bits = 32, s.compression = 3, s.afterHeader = 3;
+        s.masks[0] = 0xFF000000, s.masks[1] = 0x00000FF0, s.masks[2] = 0x00FF0000;
+      });
+  // 11-11-10: the high 8 bits of each.
+  add("11-11-10 bit fields", B({0xFF, 0x03, 0, 0, 0, 0, 0xE0, 0xFF}), {0, 0, 255, 255, 0, 0}, [](BMPSpec& s) {
+    s.bits = 32, s.compression = 3, s.afterHeader = 3;
+    s.masks[0] = 0xFFE00000, s.masks[1] = 0x001FFC00, s.masks[2] = 0x000003FF;
+  });
+  add("bit fields inside a 52-byte header", B({1, 2, 3, 0, 4, 5, 6, 0}), {3, 2, 1, 6, 5, 4}, [](BMPSpec& s) {
+    s.bits = 32, s.compression = 3, s.headerSize = 52;
+    s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF;
+  });
+  // Alpha: 0 is white, 255 the colour, between them a blend over white.
+  add("alpha of a V5 header", B({0, 0, 0, 0, 0, 0, 200, 128}), {255, 255, 255, 227, 127, 127}, [](BMPSpec& s) {
+    s.bits = 32, s.compression = 3, s.headerSize = 124;
+    s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF, s.masks[3] = 0xFF000000;
+  });
+  add("alpha bit fields after a 40-byte header", B({0x00, 0xF0, 0x0F, 0x00}), {0, 0, 0, 255, 255, 255},
+      [](BMPSpec& s) {
+        s.bits = 16, s.compression = 6, s.afterHeader = 4;
+        s.masks[0] = 0x0F00, s.masks[1] = 0x00F0, s.masks[2] = 0x000F, s.masks[3] = 0xF000;
+      });
+  // A writer that declares an alpha mask and leaves every pixel's alpha 0 means no transparency.
+  add("alpha 0 everywhere", B({1, 2, 3, 0, 4, 5, 6, 0}), {3, 2, 1, 6, 5, 4}, [](BMPSpec& s) {
+    s.bits = 32, s.compression = 3, s.headerSize = 56;
+    s.masks[0] = 0xFF0000, s.masks[1] = 0xFF00, s.masks[2] = 0xFF, s.masks[3] = 0xFF000000;
+  });
+  for (const Case& c : cases) {
+    const Outcome out = Read<QvReadBMP>(MakeBMP(c.spec, Rows({c.pixels})));
+    ASSERT_TRUE(out.image) << c.what << " raised " << out.code;
+    EXPECT_EQ(Flatten(*out.image).rgb, c.rgb) << c.what;
+  }
+}
+
+TEST_F(QvReadBMPTest, RowsOfMaskedPixelsFollowTheLayoutRules) {
+  // Top-down, bottom-up and a V5 profile stored after the pixels, which the file size counts.
+  const std::string rows = Rows({B({1, 2, 3, 4, 5, 6}), B({7, 8, 9, 10, 11, 12})});
+  const std::vector<u8> stored = {9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4};  // bottom-up: second row on top
+  BMPSpec s;
+  s.bits = 24;
+  s.height = -2;
+  Outcome out = Read<QvReadBMP>(MakeBMP(s, rows));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(Flatten(*out.image).rgb, (std::vector<u8>{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
+
+  s = BMPSpec{};
+  s.bits = 24;
+  s.headerSize = 124;
+  s.profileData = 124 + u32(rows.size());  // right after the pixels
+  s.profileSize = 20;
+  out = Read<QvReadBMP>(MakeBMP(s, rows + std::string(20, 'p')));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(Flatten(*out.image).rgb, stored);
+  // A profile before the pixels ends nothing.
+  s.profileData = 0;
+  s.profileSize = 4;
+  out = Read<QvReadBMP>(MakeBMP(s, rows));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(Flatten(*out.image).rgb, stored);
+
+  // 2 bits a pixel, four to a byte, high pair first.
+  s = BMPSpec{};
+  s.width = 5;
+  s.height = 1;
+  s.bits = 2;
+  out = Read<QvReadBMP>(MakeBMP(s, Rows({B({0x1B, 0x80})})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 1, 2, 3, 2}));
+  EXPECT_EQ(static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr()->GetTableSize(), 4u);
+}
+
+TEST_F(QvReadBMPTest, FilesOfTheUsualToolsReadAsTheyDo) {
+  // tests/data/readers/bmp/README.md says how each was made from source.png or source-alpha.png;
+  // beside each is the picture Pillow reads from it, alpha laid over white. Pillow refuses the
+  // 4-4-4-4 file (and ImageMagick widens its own 4-bit channels short of 255), so that one is held to
+  // its source over white, within what 4 bits a channel keep.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/bmp";
+  struct Case {
+    const char* file;
+    u32 header;
+    u16 bits;
+    u16 compression;
+  } const cases[] = {
+      {"im-v5-24", 124, 24, 0},     {"im-v5-pal4", 124, 4, 0},   {"im-v5-565", 124, 16, 3},
+      {"im-v5-32-alpha", 124, 32, 3}, {"im-v5-4444-alpha", 124, 16, 3}, {"ffmpeg-565", 40, 16, 3},
+      {"ffmpeg-555", 40, 16, 0},    {"ffmpeg-bgra", 40, 32, 0},  {"pillow-rgba", 40, 32, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / (std::string(c.file) + ".bmp")).string();
+    const std::string bytes = ReadWholeFile(path);
+    ASSERT_GT(bytes.size(), 54u) << c.file;
+    EXPECT_EQ(u8(bytes[14]), c.header) << c.file;
+    const Outcome out = ReadWith<QvReadBMP>(path);
+    ASSERT_TRUE(out.image) << c.file << " raised " << out.code;
+    QvReadBMP reader;
+    reader.SetLocation(LocationOfPath(path));
+    reader.ReadInfo();
+    EXPECT_EQ(reader.GetBitsPerPixel(), c.bits) << c.file;
+    EXPECT_EQ(reader.GetCompression(), c.compression) << c.file;
+    const bool fourBits = std::string(c.file) == "im-v5-4444-alpha";
+    const RGBPixels reference =
+        ReadPNG(folder / (fourBits ? std::string("source-alpha-over-white.png") : std::string(c.file) + ".png"));
+    // Rounding only: 5 and 6-bit channels widen to within 1 of Pillow's values.
+    EXPECT_LE(MeanDifference(Flatten(*out.image), reference), fourBits ? 20.0 : 1.5) << c.file;
+  }
+  // The 24 and 32-bit files give their source exactly.
+  for (const char* file : {"im-v5-24.bmp", "ffmpeg-bgra.bmp", "pillow-rgba.bmp"}) {
+    const Outcome out = ReadWith<QvReadBMP>((folder / file).string());
+    ASSERT_TRUE(out.image) << file;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / "source.png")), 0.0) << file;
+  }
+}
+
 TEST_F(QvReadBMPTest, HeadersRefused) {
   const std::string pixels = Rows({B({1, 2}), B({3, 4})});
   struct Case {
@@ -180,14 +362,29 @@ TEST_F(QvReadBMPTest, HeadersRefused) {
     change(s);
     cases.push_back({what, s, code});
   };
-  add("16 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 16; });
-  add("32 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 32; });
-  add("bit fields", kQvErrVersion, [](BMPSpec& s) { s.compression = 3; });
-  add("108-byte header", kQvErrVersion, [](BMPSpec& s) { s.headerSize = 108; });
+  add("bit fields at 8 bits", kQvErrVersion, [](BMPSpec& s) { s.compression = 3; s.afterHeader = 3; });
+  add("bit fields at 24 bits", kQvErrVersion, [](BMPSpec& s) {
+    s.bits = 24, s.compression = 3, s.afterHeader = 3, s.masks[0] = 0xFF0000;
+  });
+  add("JPEG data", kQvErrVersion, [](BMPSpec& s) { s.bits = 24; s.compression = 4; s.headerSize = 124; });
+  add("PNG data", kQvErrVersion, [](BMPSpec& s) { s.bits = 24; s.compression = 5; s.headerSize = 124; });
+  add("OS/2 Huffman", kQvErrVersion, [](BMPSpec& s) { s.bits = 1; s.compression = 3; s.headerSize = 64; });
+  add("OS/2 RLE24", kQvErrVersion, [](BMPSpec& s) { s.bits = 24; s.compression = 4; s.headerSize = 64; });
+  add("3 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 3; });
+  add("a mask of two runs", kQvErrData, [](BMPSpec& s) {
+    s.bits = 16, s.compression = 3, s.afterHeader = 3, s.masks[0] = 0xF00F, s.masks[1] = 0xF0, s.masks[2] = 0xF00;
+  });
+  add("a mask past 16 bits", kQvErrData, [](BMPSpec& s) {
+    s.bits = 16, s.compression = 3, s.afterHeader = 3, s.masks[0] = 0x1F0000, s.masks[1] = 0x7E0, s.masks[2] = 0x1F;
+  });
+  add("masks cut off by the end of the file", kQvErrEndOfFile, [](BMPSpec& s) {
+    s.bits = 32, s.compression = 6, s.afterHeader = 0, s.fileSizeField = 0, s.offsetField = 54;
+  });
   add("two planes", kQvErrVersion, [](BMPSpec& s) { s.planes = 2; });
   add("RLE8 at 4 bits", kQvErrVersion, [](BMPSpec& s) { s.bits = 4; s.compression = 1; });
   add("RLE4 at 8 bits", kQvErrVersion, [](BMPSpec& s) { s.compression = 2; });
   add("RLE top-down", kQvErrVersion, [](BMPSpec& s) { s.compression = 1; s.height = -2; });
+  add("header of 100 bytes", kQvErrVersion, [](BMPSpec& s) { s.headerSize = 100; });
   add("zero width", kQvErrData, [](BMPSpec& s) { s.width = 0; });
   add("zero height", kQvErrData, [](BMPSpec& s) { s.height = 0; });
   add("negative width", kQvErrData, [](BMPSpec& s) { s.width = -2; });
@@ -302,15 +499,19 @@ TEST_F(QvReadBMPTest, CorpusGoodFiles) {
       {"pal8nonsquare.bmp", "pal8nonsquare-e.png", 0},
       {"rgb24.bmp", "rgb24.png", 0},
       {"rgb24pal.bmp", "rgb24.png", 0},
-      // Variants this reader does not take: larger headers, 16 and 32 bits, bit fields.
-      {"pal8v4.bmp", nullptr, kQvErrVersion},
-      {"pal8v5.bmp", nullptr, kQvErrVersion},
-      {"rgb16.bmp", nullptr, kQvErrVersion},
-      {"rgb16-565.bmp", nullptr, kQvErrVersion},
-      {"rgb16-565pal.bmp", nullptr, kQvErrVersion},
-      {"rgb32.bmp", nullptr, kQvErrVersion},
-      {"rgb32bf.bmp", nullptr, kQvErrVersion},
+      // V4 and V5 headers, 16 and 32 bits, bit fields.
+      {"pal8v4.bmp", "pal8.png", 0},
+      {"pal8v5.bmp", "pal8.png", 0},
+      {"rgb16.bmp", "rgb16.png", 0},
+      {"rgb16-565.bmp", "rgb16-565.png", 0},
+      {"rgb16-565pal.bmp", "rgb16-565.png", 0},
+      {"rgb32.bmp", "rgb24.png", 0},
+      {"rgb32bf.bmp", "rgb24.png", 0},
   };
+  // Every good file is in the table.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(g)) files += entry.path().extension() == ".bmp";
+  EXPECT_EQ(files, std::size(cases));
   for (const Case& c : cases) {
     const Outcome out = ReadWith<QvReadBMP>((g / c.file).string());
     if (!c.reference) {
@@ -322,6 +523,36 @@ TEST_F(QvReadBMPTest, CorpusGoodFiles) {
     ASSERT_FALSE(reference.rgb.empty()) << c.reference;
     EXPECT_LE(MeanDifference(Flatten(*out.image), reference), 5.0) << c.file;
   }
+}
+
+TEST_F(QvReadBMPTest, CorpusQuestionableVariantsOfTheHeadersAndMasks) {
+  KINO_REQUIRE_CORPUS("bmp/pillow/q");
+  const auto q = corpus::Folder("bmp/pillow/q");
+  const RGBPixels rgb24 = ReadPNG(corpus::Folder("bmp/pillow/html") / "rgb24.png");
+  ASSERT_FALSE(rgb24.rgb.empty());
+  // The picture of rgb24.png through other headers and masks: 52 and 56-byte headers, 11-11-10 and
+  // XBGR bit fields, a fourth byte that is not alpha, a V5 profile after the pixels or linked.
+  for (const char* file : {"rgb32h52.bmp", "rgb32-111110.bmp", "rgb32bf-xbgr.bmp", "rgb32fakealpha.bmp",
+                           "rgb24prof.bmp", "rgb24lprof.bmp", "rgb24largepal.bmp"}) {
+    const Outcome out = ReadWith<QvReadBMP>((q / file).string());
+    ASSERT_TRUE(out.image) << file << " raised " << out.code;
+    EXPECT_LE(MeanDifference(Flatten(*out.image), rgb24), 5.0) << file;
+  }
+  // One picture with alpha in three headers: the same pixels from each.
+  const Outcome v5 = ReadWith<QvReadBMP>((q / "rgba32.bmp").string());
+  ASSERT_TRUE(v5.image) << v5.code;
+  for (const char* file : {"rgba32h56.bmp", "rgba32abf.bmp"}) {
+    const Outcome out = ReadWith<QvReadBMP>((q / file).string());
+    ASSERT_TRUE(out.image) << file << " raised " << out.code;
+    EXPECT_EQ(Flatten(*out.image).rgb, Flatten(*v5.image).rgb) << file;
+  }
+  // 2 bits a pixel: four entries.
+  const Outcome pal2 = ReadWith<QvReadBMP>((q / "pal2.bmp").string());
+  ASSERT_TRUE(pal2.image) << pal2.code;
+  EXPECT_EQ(static_cast<QvIndexedImage&>(*pal2.image).GetColorTablePtr()->GetTableSize(), 4u);
+  // Still refused: JPEG and PNG data inside a bitmap, and the 16-byte OS/2 header.
+  for (const char* file : {"rgb24jpeg.bmp", "rgb24png.bmp", "pal8os2v2-16.bmp"})
+    EXPECT_EQ(ReadWith<QvReadBMP>((q / file).string()).code, long(kQvErrVersion)) << file;
 }
 
 TEST_F(QvReadBMPTest, CorpusQuestionableAndBadFiles) {

@@ -235,6 +235,50 @@ TEST_F(QvReadTIFFTest, PaletteImages) {
   ASSERT_TRUE(out.image) << out.code;
   EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{1, 15, 9}));
   EXPECT_EQ(static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr()->GetTableSize(), 16u);
+  // 2 and 1 bits as 4: 4 and 2 entries, the high bits of each byte first.
+  struct Case {
+    u16 bits;
+    std::string row;
+    std::vector<u8> indexes;
+  } const cases[] = {
+      {2, B({0x1B, 0x80}), {0, 1, 2, 3, 2}},
+      {1, B({0xA8}), {1, 0, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    TIFFSpec low;
+    low.width = 5;
+    low.height = 1;
+    low.bits = c.bits;
+    low.colormap = Colormap(c.bits);
+    const Outcome read = Read<QvReadTIFF>(MakeTIFF(low, c.row));
+    ASSERT_TRUE(read.image) << c.bits << " bits raised " << read.code;
+    EXPECT_EQ(IndexesOf(*read.image), c.indexes) << c.bits;
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*read.image).GetColorTablePtr();
+    EXPECT_EQ(table->GetTableSize(), 1u << c.bits) << c.bits;
+  }
+}
+
+TEST_F(QvReadTIFFTest, OneAndTwoBitPalettesImageMagickWrites) {
+  // tests/data/readers/tiff/README.md: `convert pal1-source.png -type Palette -depth 1 pal1.tif`, and
+  // the same at 2 bits (Deflate-compressed, as ImageMagick keeps the PNG's compression; at 2 bits it
+  // also narrows the map's green). Each must read as Pillow reads it (pal1-pillow.png, pal2-pillow.png).
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  struct Case {
+    const char* file;
+    const char* reference;
+    u32 entries;
+  } const cases[] = {
+      {"pal1.tif", "pal1-pillow.png", 2},
+      {"pal2.tif", "pal2-pillow.png", 4},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = ReadWith<QvReadTIFF>((folder / c.file).string());
+    ASSERT_TRUE(out.image) << c.file << " raised " << out.code;
+    const auto* indexed = dynamic_cast<QvIndexedImage*>(out.image.get());
+    ASSERT_TRUE(indexed) << c.file;
+    EXPECT_EQ(indexed->GetColorTablePtr()->GetTableSize(), c.entries) << c.file;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / c.reference)), 0.0) << c.file;
+  }
 }
 
 TEST_F(QvReadTIFFTest, ColorMapIsCopiedBeforeNarrowing) {
@@ -371,7 +415,9 @@ TEST_F(QvReadTIFFTest, KindsRefused) {
   };
   add("CMYK", kQvErrData, [](TIFFSpec& s) { s.photometric = QvReadTIFF::kSeparated; s.samples = 4; s.colormap.clear(); });
   add("transparency mask", kQvErrNotSupported, [](TIFFSpec& s) { s.photometric = 4; s.bits = 1; s.colormap.clear(); });
-  add("2-bit palette", kQvErrNotSupported, [](TIFFSpec& s) { s.bits = 2; s.colormap = Colormap(2); });
+  add("tiled 2-bit palette", kQvErrNotSupported, [](TIFFSpec& s) {
+    s.bits = 2, s.colormap = Colormap(2), s.tileWidth = 16, s.tileLength = 16;
+  });
   add("16-bit palette", kQvErrNotSupported, [](TIFFSpec& s) { s.bits = 16; s.colormap = Colormap(16); });
   add("palette of two samples", kQvErrData, [](TIFFSpec& s) { s.samples = 2; s.extraSamples = {0}; });
   add("tiled 16 bits", kQvErrNotSupported, [](TIFFSpec& s) {
@@ -501,8 +547,8 @@ TEST_F(QvReadTIFFTest, CorpusVariantsTheReaderDoesNotTake) {
   KINO_REQUIRE_CORPUS("tiff/oiio/depth");
   const auto depth = corpus::Folder("tiff/oiio/depth");
   std::map<std::string, long> expected;
-  // Palettes of other than 4 and 8 bits; CMYK; depths libtiff's RGBA reader cannot scale.
-  for (const char* name : {"flower-palette-02.tif", "flower-palette-16.tif"}) expected[name] = kQvErrNotSupported;
+  // 16-bit palettes; CMYK; depths libtiff's RGBA reader cannot scale.
+  expected["flower-palette-16.tif"] = kQvErrNotSupported;
   for (const char* name : {"flower-separated-contig-08.tif", "flower-separated-contig-16.tif",
                            "flower-separated-planar-08.tif", "flower-separated-planar-16.tif"})
     expected[name] = kQvErrData;
