@@ -616,6 +616,22 @@ void EndUpdate(WindowPtr window) {
   RectRgn(w->port.visRgn, &(**w->port.portPixMap).bounds);
 }
 
+void KeepWindowsReachable() {
+  Rect room{};
+  GetAvailableWindowPositioningBounds(nullptr, &room);
+  for (WindowPtr window = GetWindowList(); window != nullptr; window = GetNextWindow(window)) {
+    WindowRecord* w = RecordOf(window);
+    if (!w) continue;
+    const Rect frame = StructureOf(*w);
+    const SInt32 width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const SInt32 left = std::max<SInt32>(std::min<SInt32>(frame.left, room.right - width), room.left);
+    const SInt32 top = std::max<SInt32>(std::min<SInt32>(frame.top, room.bottom - height), room.top);
+    if (left == frame.left && top == frame.top) continue;
+    MoveWindow(window, SInt16(w->content.left + (left - frame.left)), SInt16(w->content.top + (top - frame.top)),
+               false);
+  }
+}
+
 OSStatus GetAvailableWindowPositioningBounds(GDHandle, Rect* availableRect) {
   if (!availableRect) return paramErr;
   *availableRect = qd.screenBits.bounds;

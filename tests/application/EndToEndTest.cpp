@@ -627,3 +627,94 @@ TEST_F(ClickRightAfterXTest, TheDelayDialogTakesKeysTypedTheMomentItShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// In the program's process: the desktop's size and how many visible windows reach past the area
+// windows may take without their title bar's corner in view, or past it when they would fit.
+class WindowPlaceReporter : public LPeriodical {
+ public:
+  explicit WindowPlaceReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    Rect room{};
+    GetAvailableWindowPositioningBounds(nullptr, &room);
+    int out = 0, windows = 0;
+    for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
+      if (!IsWindowVisible(w)) continue;
+      ++windows;
+      Rect r{};
+      GetWindowBounds(w, kWindowStructureRgn, &r);
+      const bool fitsWidth = r.right - r.left <= room.right - room.left;
+      const bool fitsHeight = r.bottom - r.top <= room.bottom - room.top;
+      const bool cornerIn = r.left >= room.left && r.top >= room.top && r.left < room.right && r.top < room.bottom;
+      const bool whole = (!fitsWidth || r.right <= room.right) && (!fitsHeight || r.bottom <= room.bottom);
+      if (!cornerIn || !whole) ++out;
+    }
+    const std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size()) +
+                              " screen=" + std::to_string(qd.screenBits.bounds.right) + "x" +
+                              std::to_string(qd.screenBits.bounds.bottom) + " windows=" + std::to_string(windows) +
+                              " out=" + std::to_string(out) + "\n";
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+ private:
+  fs::path mFile;
+  std::string mLast;
+};
+
+// The program starts in a window that fits the screen it is given, and when its window is made
+// smaller every window of the program comes back within reach.
+TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const struct {
+    int screenWidth, screenHeight;
+    std::string started;
+    int toWidth, toHeight;
+  } cases[] = {
+      {1280, 800, "screen=1280x800 ", 1000, 700},
+      {1024, 600, "screen=1024x600 ", 700, 450},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.started);
+    VirtualDisplay display(c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+    std::string home = (fs::temp_directory_path() / "kinoloop-size-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    const fs::path stateFile = fs::path(home) / "state";
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      SetHomeFolderForTesting(home.c_str());
+      WindowPlaceReporter reporter(stateFile);
+      const char* argv[] = {"kinoloop"};
+      _exit(KinoloopMain(1, argv));
+    }
+    // The desktop at `size` with no window out of reach.
+    const auto settled = [&](const std::string& size) {
+      return WaitForStateThat(
+          stateFile,
+          [&](const std::string& st) {
+            return st.find(size) != std::string::npos && st.find(" out=0\n") != std::string::npos;
+          },
+          std::chrono::seconds(60));
+    };
+    EXPECT_TRUE(settled(c.started)) << ReadState(stateFile);
+    const std::string size = "screen=" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) + " ";
+    EXPECT_EQ(RunTool(display.Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                       "windowsize", "%1", std::to_string(c.toWidth), std::to_string(c.toHeight)}),
+              0);
+    EXPECT_TRUE(settled(size)) << ReadState(stateFile);
+    EXPECT_GE(StateNumber(ReadState(stateFile), "windows"), 4) << ReadState(stateFile);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+}
+
+}  // namespace
