@@ -9,6 +9,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "platform/toolbox/WindowsInternal.h"
@@ -206,6 +207,8 @@ void UpdateActivation() {
   }
   // Deactivations first, so the application never holds two active documents at once.
   for (WindowRecord* w : activated) QueueActivate(w, true);
+  // A dialog in front takes over from the menu whose item brought it up: the title is let go.
+  if (frontModal != nullptr) HiliteMenu(0);
 }
 
 bool InStandardState(const WindowRecord& w) { return EqualRect(&w.content, &w.stdState); }

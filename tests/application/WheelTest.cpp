@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacWindows.h"
+#include "platform/toolbox/MenusInternal.h"
 
 using namespace actiontest;
 namespace fs = std::filesystem;
@@ -113,6 +115,26 @@ TEST_F(ChooserWheelTest, TheChoosersListScrollsUnderTheWheel) {
   Str255 title{};
   LDocument::GetDocumentList().front()->GetDescriptor(title);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "f06.gif");
+}
+
+// The menu title whose item (or key) brought a dialog up is no longer highlighted behind it.
+TEST_F(ChooserWheelTest, NoMenuTitleStaysHighlightedWhileADialogIsUp) {
+  std::vector<MenuID> hilited;
+  desk::SetPresentHook([&] {
+    WindowPtr front = FrontWindow();
+    if (front != nullptr && GetWindowKind(front) == dialogKind) hilited.push_back(mnu::TheBar().hilited);
+  });
+  ASSERT_TRUE(RunScript({[&] {
+    Shortcut('o');
+    PressEscape();
+  }}));
+  ASSERT_TRUE(RunScript({[&] {
+    ChooseMenuItem(1, 2);  // File > Open…
+    PressEscape();
+  }}));
+  desk::SetPresentHook(nullptr);
+  ASSERT_FALSE(hilited.empty());
+  EXPECT_EQ(std::count(hilited.begin(), hilited.end(), MenuID(0)), std::ptrdiff_t(hilited.size()));
 }
 
 }  // namespace
