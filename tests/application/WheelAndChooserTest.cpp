@@ -1,5 +1,6 @@
 // The mouse wheel scrolls what has a scroll bar under the mouse: the frames list, the canvas and
-// the file choosers' lists.
+// the file choosers' lists. The choosers ask in the program's words, and no menu title stays
+// highlighted behind them.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 
 #include "FramesWindowTestSupport.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LDocument.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/MenusInternal.h"
@@ -68,7 +71,7 @@ TEST_F(WheelTest, TheFramesListAndTheCanvasScrollUnderTheWheel) {
 }
 
 // The application started with the open handler in place, as its entry point starts it.
-class ChooserWheelTest : public AppHarness {
+class ChooserTest : public AppHarness {
  protected:
   void SetUp() override {
     AppHarness::SetUp();
@@ -90,7 +93,7 @@ class ChooserWheelTest : public AppHarness {
   std::unique_ptr<CKinoloopApp> mApp;
 };
 
-TEST_F(ChooserWheelTest, TheChoosersListScrollsUnderTheWheel) {
+TEST_F(ChooserTest, TheChoosersListScrollsUnderTheWheel) {
   const fs::path folder = fs::path(HomeFolder()) / "many";
   fs::create_directory(folder);
   // One 1 × 1 frame of a two-colour global table.
@@ -118,7 +121,7 @@ TEST_F(ChooserWheelTest, TheChoosersListScrollsUnderTheWheel) {
 }
 
 // The menu title whose item (or key) brought a dialog up is no longer highlighted behind it.
-TEST_F(ChooserWheelTest, NoMenuTitleStaysHighlightedWhileADialogIsUp) {
+TEST_F(ChooserTest, NoMenuTitleStaysHighlightedWhileADialogIsUp) {
   std::vector<MenuID> hilited;
   desk::SetPresentHook([&] {
     WindowPtr front = FrontWindow();
@@ -135,6 +138,31 @@ TEST_F(ChooserWheelTest, NoMenuTitleStaysHighlightedWhileADialogIsUp) {
   desk::SetPresentHook(nullptr);
   ASSERT_FALSE(hilited.empty());
   EXPECT_EQ(std::count(hilited.begin(), hilited.end(), MenuID(0)), std::ptrdiff_t(hilited.size()));
+}
+
+// The movie chooser asks for what the movie library reads, not for one maker's files.
+TEST_F(ChooserTest, TheMovieChooserAsksForAMovieFile) {
+  std::vector<std::string> messages;
+  desk::SetPresentHook([&] {
+    WindowPtr front = FrontWindow();
+    if (front == nullptr || GetWindowKind(front) != dialogKind) return;
+    DialogItemType type = 0;
+    Handle item = nullptr;
+    Rect box{};
+    GetDialogItem(front, 3, &type, &item, &box);
+    if ((type & 0x7F) != kStaticTextDialogItem || item == nullptr) return;
+    Str255 text{};
+    GetDialogItemText(item, text);
+    messages.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+  });
+  ASSERT_TRUE(RunScript({[&] { Shortcut('n'); }}));
+  ASSERT_TRUE(RunScript({[&] {
+    PressEscape();
+    LCommander::GetTarget()->ProcessCommand(cmd_KLImportQuickTime, nullptr);
+  }}));
+  desk::SetPresentHook(nullptr);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "Select a movie file to import");
 }
 
 }  // namespace
