@@ -96,6 +96,11 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // One pass of the application's event handling for an event another modal loop fetched, so
   // that the windows behind its dialog keep drawing. Input events stay with that loop.
   static void MMProcessEvent(EventRecord* event);
+  // Handles one event of the application's own loop; afterwards the floating windows show the
+  // document of the front document window, whatever brought it to the front.
+  void DispatchEvent(const EventRecord& event) override;
+  // Hands the floating windows the front document window's document when they show another.
+  static void ShowFrontDocument();
 
   // Preference accessors: the store's (KLPreferences), which says what they do.
   static bool GetPref(u32 key, void* buffer, u32 size);

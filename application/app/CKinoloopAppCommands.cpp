@@ -7,6 +7,7 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLAboutBox.h"
 #include "application/app/KLCommands.h"
+#include "application/app/KLMessages.h"
 #include "application/app/QvHandleError.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
@@ -71,6 +72,33 @@ LWindow* CKinoloopApp::FloatingWindowFor(CommandT command) {
     case cmd_KLBackgroundWindow: return mBackgndWindow;
     default: return nullptr;
   }
+}
+
+void CKinoloopApp::ShowFrontDocument() {
+  if (mFramesWindow == nullptr) return;
+  LWindow* front = UDesktop::FetchTopRegular();
+  auto* doc = front != nullptr ? dynamic_cast<CGIFDoc*>(DocumentOf(front)) : nullptr;
+  // Only a change of the front document moves the floating windows on.
+  static u32 lastFront = 0;
+  const u32 serial = doc != nullptr ? doc->GetSerial() : 0;
+  if (serial == lastFront) return;
+  lastFront = serial;
+  if (doc == nullptr || doc->GetAnimPtr() == nullptr || GetCurrentDocPtr() == doc) return;
+  doc->BroadcastMessage(msg_KLSetDocument, doc);
+}
+
+void CKinoloopApp::DispatchEvent(const EventRecord& event) {
+  // Also after an event whose handling failed: the window it brought forward is still in front.
+  struct FollowFront {
+    ~FollowFront() {
+      try {
+        ShowFrontDocument();
+      } catch (...) {
+        // The windows keep what they showed; the next event tries again.
+      }
+    }
+  } follow;
+  LDocApplication::DispatchEvent(event);
 }
 
 Boolean CKinoloopApp::ObeyCommand(CommandT command, void* ioParam) {

@@ -78,6 +78,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   ~CGIFDoc() override;
 
   void GetDescriptor(Str255 outDescriptor) const override;
+  // The name the Save As and Export choosers propose, whose extension a name typed there without
+  // one takes: the title, with ".gif" when it has no extension ("Untitled.gif"); for the export,
+  // whose file is always a GIF, with any other extension replaced by ".gif".
+  void ProposedFileName(Str255 outName, bool exporting = false) const;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
   // Each raises 27 while its object is missing.

@@ -112,7 +112,7 @@ void CGIFDoc::ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDi
 void CGIFDoc::ImportQuickTime() {
   if (!QvQuickTime::IsInstalled()) return;
   QvFileLocation location;
-  if (!KLChooseFile("Select a QuickTime file to import", NavQuickTimeFilter, location)) return;
+  if (!KLChooseFile("Select a movie file to import", NavQuickTimeFilter, location)) return;
   QvQuickTime movie;
   KLReportingFileErrors(KLDisplayName(location), "imported", [&] { movie.MovieFromFile(location); });
   const u32 frames = movie.GetVisualFrameCount();

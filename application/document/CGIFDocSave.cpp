@@ -3,9 +3,11 @@
 // the old file as it was; the background and transparency are resolved on copies handed to the
 // writer, so the document's animation and undo are the same after a save or export as before it.
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
@@ -181,16 +183,35 @@ Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
   Boolean replacing = false;
   // The chooser starts beside the document's file; a new document's where the last file was chosen.
   FSSpec folder;
-  if (!ChooseSaveFile(outSpec, replacing, recordIt, GetFolderSpec(folder) ? &folder : nullptr)) return false;
+  Str255 proposed;
+  ProposedFileName(proposed);
+  if (!ChooseSaveFile(outSpec, replacing, recordIt, GetFolderSpec(folder) ? &folder : nullptr, proposed)) return false;
   // The file being replaced is not deleted first: the new one takes its place once it is complete.
   mReplaceApproved = replacing != 0;
   DoAESave(outSpec, FourCC("****"));
   return true;
 }
 
+void CGIFDoc::ProposedFileName(Str255 outName, bool exporting) const {
+  GetDescriptor(outName);
+  std::string name(reinterpret_cast<const char*>(outName + 1), outName[0]);
+  const size_t dot = name.rfind('.');
+  const bool extension = dot != std::string::npos && dot != 0;
+  if (extension && exporting) {
+    // An export is a GIF file whatever the document's own name says.
+    std::string ending = name.substr(dot);
+    for (char& c : ending) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ending != ".gif") name.erase(dot);
+  }
+  if (!extension || (exporting && name.size() == dot)) name += ".gif";
+  if (name.size() > 255) return;
+  outName[0] = u8(name.size());
+  std::memcpy(outName + 1, name.data(), name.size());
+}
+
 void CGIFDoc::DoExport() {
   Str255 name;
-  GetDescriptor(name);
+  ProposedFileName(name, true);
   FSSpec spec{};
   bool replacing = false;
   FSSpec folder;

@@ -52,6 +52,7 @@ CPaletteWindow::~CPaletteWindow() = default;
 
 void CPaletteWindow::FinishCreateSelf() {
   LWindow::FinishCreateSelf();
+  GetFrameSize(mSmallSize);
   mGrid = dynamic_cast<CQvPalette*>(FindPaneByID(pane_Grid));
   LPane* zoomState = FindPaneByID(pane_ZoomState);
   auto* zoomControl = dynamic_cast<LControl*>(zoomState);
@@ -92,6 +93,8 @@ void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
   if (index != mFrameIndex) NewEditRun();
   mFrameIndex = index;
   UpdatePaletteTablePtr(0);
+  // The editor describes the picked entry of the table shown now, not of the frame shown before.
+  ShowPickedColour();
   if (redraw) Draw(nullptr);
 }
 
@@ -182,8 +185,9 @@ void CPaletteWindow::ListenToMessage(MessageT message, void* ioParam) {
       auto* zoomState = FindPaneByID(pane_ZoomState);
       if (zoomState == nullptr) throw err_NilPointer;
       DoSetZoom(zoomState->GetValue() != 0);
-      // Grown, the window reaches down over where the background window usually stands.
-      if (zoomState->GetValue() != 0) KeepInSight();
+      // Grown, the window may reach over the background window's place: it comes in front of the
+      // other floating windows.
+      if (zoomState->GetValue() != 0 && IsVisible()) Select();
       break;
     }
     case msg_EntryPicked: EntryPicked(); break;
@@ -223,6 +227,11 @@ void CPaletteWindow::ShowDocument(void* param) {
 
 void CPaletteWindow::EntryPicked() {
   NewEditRun();
+  ShowPickedColour();
+}
+
+void CPaletteWindow::ShowPickedColour() {
+  if (mGrid == nullptr) return;
   const SInt32 picked = PickedEntry();
   const bool enable = picked != 0;
   if (enable) {
@@ -311,6 +320,21 @@ void CPaletteWindow::DrawSelf() {
 void CPaletteWindow::ClickInContent(const EventRecord& event) {
   UpdatePaletteTablePtr(0);
   LWindow::ClickInContent(event);
+}
+
+void CPaletteWindow::DoSetZoom(Boolean grow) {
+  Rect target{};
+  if (grow) {
+    // The standard size at the window's top-left, moved only as far as the screen needs.
+    CalcStandardBounds(target);
+  } else {
+    GetGlobalBounds(target);
+    target.right = SInt16(target.left + mSmallSize.width);
+    target.bottom = SInt16(target.top + mSmallSize.height);
+  }
+  Rect now{};
+  GetGlobalBounds(now);
+  if (!EqualRect(&now, &target)) DoSetBounds(target);
 }
 
 void CPaletteWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {

@@ -61,6 +61,10 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
 
   void ListenToMessage(MessageT message, void* ioParam) override;
   void Draw(RgnHandle region) override;
+  // Grows to the larger size (the standard size) or back to the layout's size, downward from where
+  // the window stands: its top-left stays, unless the grown window must move up or left to stay
+  // wholly on the screen.
+  void DoSetZoom(Boolean grow) override;
 
   // Of the document the floating windows show: the window shows its current frame's table again
   // and redraws; follows the current frame; shows the colour the dropper took.
@@ -81,6 +85,8 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
  private:
   void ShowDocument(void* doc);
   void EntryPicked();
+  // The colour editor shows the picked entry of the shown table, or nothing when none is picked.
+  void ShowPickedColour();
   void SliderMoved(int channel, const QvRGBColor* colour);
   void Transparency(MessageT message);
   void EnableButtons(bool enable);
@@ -93,6 +99,8 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
   // step. Picking an entry, showing a document or showing another frame starts a new run. Never 0,
   // which stands for an edit outside every run.
   u32 mEditRun = 1;
+  // The window's size as the layout builds it, the smaller of its two.
+  SDimension16 mSmallSize{0, 0};
   QvAnimation* mAnimation = nullptr;
   u32 mFrameIndex = 0;
   CQvPalette* mGrid = nullptr;

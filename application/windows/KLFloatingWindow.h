@@ -12,12 +12,6 @@ class KLFloatingWindow : public LWindow {
 
   void Deactivate() override;
 
-  // After the window grew: when a window in front of it now covers part of it, the window moves up
-  // or down to a place on the screen where nothing in front covers it; with no such place, the
-  // covering windows move aside, left or right of it, within the screen. The window itself is
-  // kept on the screen by its zoom.
-  void KeepInSight();
-
  protected:
   // Hides the window when the close box is released in; the menus' show/hide items then name the
   // window's new state.

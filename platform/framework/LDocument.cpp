@@ -108,11 +108,15 @@ void LDocument::DoSave() {}
 void LDocument::DoAESave(FSSpec&, OSType) {}
 
 Boolean LDocument::ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt,
-                                  const FSSpec* startFolder) {
+                                  const FSSpec* startFolder, ConstStr255Param proposedName) {
   SaveFileChooser chooser = Chooser();
   if (!chooser) return false;
   Str255 name;
-  GetDescriptor(name);
+  if (proposedName != nullptr) {
+    std::memcpy(name, proposedName, size_t(proposedName[0]) + 1);
+  } else {
+    GetDescriptor(name);
+  }
   outReplacing = false;
   if (!chooser(name, typeWildCard, outSpec, outReplacing, startFolder)) return false;
   if (recordIt) SendAESaveAs(outSpec, typeWildCard, false);

@@ -87,11 +87,11 @@ class LDocument : public LCommander, public LModelObject {
   static void SetSaveFileChooser(SaveFileChooser chooser);
 
  protected:
-  // The first half of AskSaveAs: the chooser proposing the descriptor (starting in startFolder when
-  // given), and the save-as recorded when recordIt is set. False when cancelled; nothing is deleted
-  // or saved.
+  // The first half of AskSaveAs: the chooser proposing `proposedName`, else the descriptor
+  // (starting in startFolder when given), and the save-as recorded when recordIt is set. False when
+  // cancelled; nothing is deleted or saved.
   Boolean ChooseSaveFile(FSSpec& outSpec, Boolean& outReplacing, Boolean recordIt,
-                         const FSSpec* startFolder = nullptr);
+                         const FSSpec* startFolder = nullptr, ConstStr255Param proposedName = nullptr);
   // Saves as the save answer asks; false when the save was cancelled or did not succeed.
   Boolean SaveForClosing(Boolean recordIt);
 

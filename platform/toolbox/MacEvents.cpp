@@ -9,6 +9,7 @@
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/DragInternal.h"
 #include "platform/toolbox/MacScrap.h"
+#include "platform/toolbox/MacWindows.h"
 
 namespace evq {
 
@@ -150,7 +151,11 @@ void Translate(const host::Event& e) {
       }
       break;
     }
-    default: break;  // moves only change the mouse; resizes are picked up by the next composite
+    case host::EventKind::Resize:
+      // The desktop is composited at its new size on the next pass; no window is left out of reach.
+      KeepWindowsReachable();
+      break;
+    default: break;  // moves only change the mouse
   }
 }
 

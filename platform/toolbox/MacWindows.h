@@ -173,3 +173,7 @@ UInt32 EventMessageForWindow(WindowPtr window);
 
 // The screen less the menu bar: where windows may go.
 OSStatus GetAvailableWindowPositioningBounds(GDHandle device, Rect* availableRect);
+// After the screen changed size: every window that now reaches past the area windows may take is
+// moved back, as little as it must, wholly inside it when it fits, else with its top-left corner
+// (the title bar) in view. Windows still inside stay where they are.
+void KeepWindowsReachable();

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/toolbox/DialogItemList.h"
@@ -27,6 +29,8 @@ constexpr SInt16 kWidth = 500;
 constexpr SInt16 kRowHeight = 18;
 constexpr SInt16 kVisibleRows = 12;
 constexpr SInt16 kScrollWidth = 16;
+// Rows the list scrolls for each notch of the mouse wheel.
+constexpr SInt32 kWheelRows = 3;
 // The loop wakes at least this often so carets blink and the event procedure hears null events.
 constexpr UInt32 kSleepTicks = 2;
 constexpr UInt32 kNullEventTicks = 5;
@@ -516,16 +520,58 @@ class Chooser {
     return false;
   }
 
+  // The name proposed when the chooser opened ends in an extension (".gif"): a name typed without
+  // one takes it.
+  std::string WithProposedExtension(const std::string& name) const {
+    const std::string proposed = PStringToString(mOptions.savedFileName);
+    const size_t proposedDot = proposed.rfind('.'), dot = name.rfind('.');
+    if (proposedDot == std::string::npos || proposedDot == 0 || (dot != std::string::npos && dot != 0)) return name;
+    return name + proposed.substr(proposedDot);
+  }
+
   bool Save() {
-    const std::string name = FieldText(kNameField);
-    // A name is one entry of the folder shown: it can name no other folder.
-    if (name.empty() || name.size() > 255 || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
+    std::string name = FieldText(kNameField);
+    std::string folder = mFolder;
+    if (name.find('\0') != std::string::npos) {
       SysBeep(1);
       FocusField(kNameField);
       return false;
     }
-    const std::string path = Joined(mFolder, name);
+    // A path typed as the name ("/tmp/a.gif", "~/a.gif", "sub/a.gif"): the file is saved in the
+    // folder it names, or the user is told why it cannot be.
+    const bool home = name.size() >= 2 && name[0] == '~' && name[1] == '/';
+    if (home || name.find('/') != std::string::npos) {
+      std::string typed = home ? HomeFolder() + name.substr(1) : name;
+      if (typed[0] != '/') typed = Joined(mFolder, typed);
+      const fs::path target = fs::path(typed).lexically_normal();
+      if (IsFolder(target.string())) {
+        if (!Navigate(target.string())) SysBeep(1);
+        return false;
+      }
+      folder = target.parent_path().string();
+      name = target.filename().string();
+      if (!IsFolder(folder)) {
+        Tell("The folder “" + folder + "” does not exist.");
+        return false;
+      }
+      if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        Tell("You do not have permission to save in the folder “" + folder + "”.");
+        return false;
+      }
+    }
+    // A name is one entry of the folder: it can name no other folder.
+    if (name.empty() || name == "." || name == "..") {
+      SysBeep(1);
+      FocusField(kNameField);
+      return false;
+    }
+    name = WithProposedExtension(name);
+    if (name.size() > 255) {
+      SysBeep(1);
+      FocusField(kNameField);
+      return false;
+    }
+    const std::string path = Joined(folder, name);
     if (IsFolder(path)) {
       if (!Navigate(path)) SysBeep(1);
       return false;
@@ -548,6 +594,32 @@ class Chooser {
   static Boolean ReplaceFilter(DialogRef, EventRecord* e, DialogItemIndex*) {
     if (gActive && e->what == nullEvent) gActive->SendEvent(*e);
     return false;
+  }
+
+  // Why the chosen place cannot take the file, with OK; the name field keeps what was typed.
+  void Tell(const std::string& message) {
+    constexpr SInt16 w = 400, h = 120;
+    DialogItemList items;
+    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "OK");
+    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)}, message);
+    const Rect bounds = dlg::Placed(Rect{0, 0, h, w}, kDialogPositionAlert, dBoxProc);
+    const std::vector<UInt8> bytes = items.Bytes();
+    dlg::Dialog* d = dlg::MakeDialog(bounds, std::string(), true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
+                                     bytes.data(), bytes.size());
+    if (d != nullptr) {
+      d->alertIcon = kStopIcon;
+      const WindowPtr said = d->window;
+      SetDialogDefaultItem(said, 1);
+      SetDialogCancelItem(said, 1);
+      DrawDialog(said);
+      DialogItemIndex hit = 0;
+      while (hit != 1) ModalDialog(&Chooser::ReplaceFilter, &hit);
+      DisposeDialog(said);
+      SetPort(mDialog);
+    } else {
+      SysBeep(1);
+    }
+    FocusField(kNameField);
   }
 
   // Cancel is the default: Return never destroys a file by accident.
@@ -610,6 +682,26 @@ class Chooser {
       }
       Hit(hit);
     }
+  }
+
+  // The wheel turned: over the list or its scroll bar, the list scrolls three rows a notch. False
+  // for any other event, which the event procedure hears.
+  bool Wheel(const EventRecord& e) {
+    if ((UInt32(e.message) >> 24) != mouseWheelMessage) return false;
+    if (((UInt32(e.message) >> 16) & 0xFF) != 0 || mScroll == nullptr) return true;
+    SetPort(mDialog);
+    Point local = e.where;
+    GlobalToLocal(&local);
+    Rect area = ListRect();
+    area.right = SInt16(area.right + kScrollWidth);
+    if (!PtInRect(local, &area)) return true;
+    const SInt32 notches = SInt16(e.message & 0xFFFF);
+    SetControl32BitValue(mScroll, GetControl32BitValue(mScroll) + notches * kWheelRows);
+    if (mTop != GetControl32BitValue(mScroll)) {
+      mTop = GetControl32BitValue(mScroll);
+      DrawList();
+    }
+    return true;
   }
 
   static void ScrollAction(ControlRef control, ControlPartCode part) {
@@ -728,7 +820,8 @@ class Chooser {
   }
 
   OSErr Loop() {
-    constexpr EventMask kMask = mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask | updateMask | activMask;
+    constexpr EventMask kMask =
+        mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask | updateMask | activMask | osMask;
     mLastNull = TickCount();
     HeadlessGiveUp giveUp;
     while (!mDone && !mCancelled) {
@@ -772,6 +865,9 @@ class Chooser {
         case mouseDown: Click(e); break;
         case keyDown:
         case autoKey: Key(e); break;
+        case osEvt:
+          if (!Wheel(e)) SendEvent(e);
+          break;
         default: break;
       }
       // A scripted desktop with no input left cannot answer: the chooser gives up as if cancelled.

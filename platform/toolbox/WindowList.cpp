@@ -9,6 +9,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacTextUtils.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "platform/toolbox/WindowsInternal.h"
@@ -206,6 +207,8 @@ void UpdateActivation() {
   }
   // Deactivations first, so the application never holds two active documents at once.
   for (WindowRecord* w : activated) QueueActivate(w, true);
+  // A dialog in front takes over from the menu whose item brought it up: the title is let go.
+  if (frontModal != nullptr) HiliteMenu(0);
 }
 
 bool InStandardState(const WindowRecord& w) { return EqualRect(&w.content, &w.stdState); }
@@ -614,6 +617,22 @@ void EndUpdate(WindowPtr window) {
   if (!w || !w->updating) return;
   w->updating = false;
   RectRgn(w->port.visRgn, &(**w->port.portPixMap).bounds);
+}
+
+void KeepWindowsReachable() {
+  Rect room{};
+  GetAvailableWindowPositioningBounds(nullptr, &room);
+  for (WindowPtr window = GetWindowList(); window != nullptr; window = GetNextWindow(window)) {
+    WindowRecord* w = RecordOf(window);
+    if (!w) continue;
+    const Rect frame = StructureOf(*w);
+    const SInt32 width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const SInt32 left = std::max<SInt32>(std::min<SInt32>(frame.left, room.right - width), room.left);
+    const SInt32 top = std::max<SInt32>(std::min<SInt32>(frame.top, room.bottom - height), room.top);
+    if (left == frame.left && top == frame.top) continue;
+    MoveWindow(window, SInt16(w->content.left + (left - frame.left)), SInt16(w->content.top + (top - frame.top)),
+               false);
+  }
 }
 
 OSStatus GetAvailableWindowPositioningBounds(GDHandle, Rect* availableRect) {

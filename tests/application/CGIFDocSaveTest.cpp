@@ -398,7 +398,7 @@ TEST_F(CGIFDocSaveTest, TransparencyAndBackgroundAreResolvedOnCopiesOnly) {
   ASSERT_TRUE(doc->ProcessCommand(cmd_Save, nullptr));
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(giftest::ReadGIF(gChosen).global->mLoopCount, 9);
-  EXPECT_EQ(gProposed, (std::vector<std::string>{"Untitled"})) << "Save asked for no name";
+  EXPECT_EQ(gProposed, (std::vector<std::string>{"Untitled.gif"})) << "Save asked for no name";
   EXPECT_TRUE(Leftovers({"t.gif"}).empty());
 }
 

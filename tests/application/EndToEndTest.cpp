@@ -22,6 +22,8 @@
 
 #include "RunningAppTest.h"
 #include "application/app/KinoloopMain.h"
+#include "application/controls/CQvFrameList.h"
+#include "application/windows/CFramesWindow.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
@@ -624,6 +626,177 @@ TEST_F(ClickRightAfterXTest, TheDelayDialogTakesKeysTypedTheMomentItShows) {
     })) << "round " << i << ": the keys did not all count; " << State();
     if (!FrontIs("walk.gif")) X(Key("Escape"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In the program's process: the desktop's size and how many visible windows reach past the area
+// windows may take without their title bar's corner in view, or past it when they would fit.
+class WindowPlaceReporter : public LPeriodical {
+ public:
+  explicit WindowPlaceReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    Rect room{};
+    GetAvailableWindowPositioningBounds(nullptr, &room);
+    int out = 0, windows = 0;
+    for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
+      if (!IsWindowVisible(w)) continue;
+      ++windows;
+      Rect r{};
+      GetWindowBounds(w, kWindowStructureRgn, &r);
+      const bool fitsWidth = r.right - r.left <= room.right - room.left;
+      const bool fitsHeight = r.bottom - r.top <= room.bottom - room.top;
+      const bool cornerIn = r.left >= room.left && r.top >= room.top && r.left < room.right && r.top < room.bottom;
+      const bool whole = (!fitsWidth || r.right <= room.right) && (!fitsHeight || r.bottom <= room.bottom);
+      if (!cornerIn || !whole) ++out;
+    }
+    const std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size()) +
+                              " screen=" + std::to_string(qd.screenBits.bounds.right) + "x" +
+                              std::to_string(qd.screenBits.bounds.bottom) + " windows=" + std::to_string(windows) +
+                              " out=" + std::to_string(out) + "\n";
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+ private:
+  fs::path mFile;
+  std::string mLast;
+};
+
+// The program starts in a window that fits the screen it is given, and when its window is made
+// smaller every window of the program comes back within reach.
+TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  const struct {
+    int screenWidth, screenHeight;
+    std::string started;
+    int toWidth, toHeight;
+  } cases[] = {
+      {1280, 800, "screen=1280x800 ", 1000, 700},
+      {1024, 600, "screen=1024x600 ", 700, 450},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.started);
+    VirtualDisplay display(c.screenWidth, c.screenHeight);
+    ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+    std::string home = (fs::temp_directory_path() / "kinoloop-size-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    const fs::path stateFile = fs::path(home) / "state";
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      setenv("DISPLAY", display.Name().c_str(), 1);
+      SetHomeFolderForTesting(home.c_str());
+      WindowPlaceReporter reporter(stateFile);
+      const char* argv[] = {"kinoloop"};
+      _exit(KinoloopMain(1, argv));
+    }
+    // The desktop at `size` with no window out of reach.
+    const auto settled = [&](const std::string& size) {
+      return WaitForStateThat(
+          stateFile,
+          [&](const std::string& st) {
+            return st.find(size) != std::string::npos && st.find(" out=0\n") != std::string::npos;
+          },
+          std::chrono::seconds(60));
+    };
+    EXPECT_TRUE(settled(c.started)) << ReadState(stateFile);
+    const std::string size = "screen=" + std::to_string(c.toWidth) + "x" + std::to_string(c.toHeight) + " ";
+    EXPECT_EQ(RunTool(display.Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                       "windowsize", "%1", std::to_string(c.toWidth), std::to_string(c.toHeight)}),
+              0);
+    EXPECT_TRUE(settled(size)) << ReadState(stateFile);
+    EXPECT_GE(StateNumber(ReadState(stateFile), "windows"), 4) << ReadState(stateFile);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// In the program's process: where the frames list stands on the desktop and how far it is scrolled.
+class FrameListReporter : public LPeriodical {
+ public:
+  explicit FrameListReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
+    CFramesWindow* window = nullptr;
+    try {
+      window = CKinoloopApp::GetFramesWindow();
+    } catch (const QvErrorCode&) {
+    }
+    if (window != nullptr && window->GetFrameList() != nullptr) {
+      CQvFrameList* list = window->GetFrameList();
+      Rect frame{}, content{};
+      list->CalcPortFrameRect(frame);
+      GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+      SPoint32 at{};
+      list->GetScrollPosition(at);
+      state += " rows=" + std::to_string(list->CountSubPanes()) +
+               " listx=" + std::to_string(content.left + (frame.left + frame.right) / 2) +
+               " listy=" + std::to_string(content.top + (frame.top + frame.bottom) / 2) +
+               " scrolled=" + std::to_string(at.v);
+    }
+    state += "\n";
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+ private:
+  fs::path mFile;
+  std::string mLast;
+};
+
+// The real wheel of a real X server: the frames list under the mouse scrolls down and back up.
+TEST(WheelXTest, TheWheelScrollsTheFramesList) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  VirtualDisplay display(1280, 800);
+  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+  std::string home = (fs::temp_directory_path() / "kinoloop-wheel-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  const Session s(home);
+  MakeSessionFiles(s);
+  const fs::path stateFile = fs::path(home) / "state";
+  const pid_t program = fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    SetHomeFolderForTesting(home.c_str());
+    FrameListReporter reporter(stateFile);
+    const std::string file = s.gif.string();
+    const char* argv[] = {"kinoloop", file.c_str()};
+    _exit(KinoloopMain(2, argv));
+  }
+  const auto holds = [&](const std::function<bool(const std::string&)>& test) {
+    return WaitForStateThat(stateFile, test, std::chrono::seconds(60));
+  };
+  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "rows") == 15; })) << ReadState(stateFile);
+  const std::string start = ReadState(stateFile);
+  const auto wheel = [&](const char* button) {
+    return RunTool(display.Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                    "mousemove", "--window", "%1", std::to_string(StateNumber(start, "listx")),
+                                    std::to_string(StateNumber(start, "listy")), "click", button, "click", button});
+  };
+  EXPECT_EQ(wheel("5"), 0);
+  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "scrolled") > 0; })) << ReadState(stateFile);
+  EXPECT_EQ(wheel("4"), 0);
+  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "scrolled") == 0; })) << ReadState(stateFile);
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
 }
 
 }  // namespace

@@ -419,6 +419,53 @@ TEST_F(PaletteWindowTest, TheEditorShowsTheColourItDescribesOrNone) {
   SaveScreen("palette_window_new_document");
 }
 
+// The editor follows the current frame: after another frame shows, by whatever means, it shows
+// the picked entry of that frame's table, and a slider moved then edits that frame.
+TEST_F(PaletteWindowTest, TheEditorFollowsTheCurrentFrame) {
+  CGIFDoc* doc = OpenInFront(3);
+  const auto set = [&](u32 frame, u32 entry, u8 r, u8 g, u8 b) {
+    Frame(doc, frame).GetImagePtr()->GetColorTablePtr()->SetTableColor(entry, r, g, b);
+  };
+  set(0, 2, 10, 20, 30);
+  set(0, 1, 11, 12, 13);
+  set(1, 2, 40, 50, 60);
+  set(1, 1, 41, 42, 43);
+  // The last frame's table has two entries: the pick comes down to its last.
+  Frame(doc, 2).GetImagePtr()->GetColorTablePtr()->SetTableSize(2);
+  set(2, 1, 70, 80, 90);
+  ClickEntry(3);
+  ASSERT_EQ(Text(80) + " " + Text(81) + " " + Text(82), "10 20 30");
+
+  const struct {
+    const char* how;
+    MessageT message;
+    std::string shown;
+  } steps[] = {
+      {"next frame", msg_KLNextFrame, "40 50 60"},
+      {"next frame, whose table is shorter", msg_KLNextFrame, "70 80 90"},
+      {"back to the first after the last", msg_KLNextFrame, "11 12 13"},
+      {"previous frame, the last", msg_KLPreviousFrame, "70 80 90"},
+      {"previous frame", msg_KLPreviousFrame, "41 42 43"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.how);
+    doc->ListenToMessage(step.message, nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82), step.shown);
+    QvRGBColor shown{};
+    Slider(0)->GetColor(&shown);
+    EXPECT_EQ(Str(shown) , std::string(step.shown).replace(step.shown.find(' '), 1, ",").replace(step.shown.rfind(' '), 1, ","));
+  }
+
+  // A slider moved now changes the frame shown, and only it.
+  Slider(0)->SetValue(99);
+  EXPECT_EQ(Str(Entry(doc, 1, 1)), "99,42,43");
+  EXPECT_EQ(Str(Entry(doc, 0, 1)), "11,12,13");
+  Palette()->Select();
+  ASSERT_TRUE(Settle());
+  SaveScreen("palette_window_follows_frame");
+}
+
 // The triangle grows the window down over the place of the background-colour window: grown, all of
 // it is on the screen and no window in front of it covers any of it.
 TEST_F(PaletteWindowTest, GrownByItsTriangleTheWindowIsWhollyInSight) {
@@ -458,6 +505,61 @@ TEST_F(PaletteWindowTest, GrownByItsTriangleTheWindowIsWhollyInSight) {
   EXPECT_TRUE(other.top >= screen.top && other.left >= screen.left && other.bottom <= screen.bottom &&
               other.right <= screen.right);
   SaveScreen("palette_window_grown");
+}
+
+// The triangle grows the window downward from where the user dragged it and shrinks it back there;
+// near the bottom of the screen it moves up only as far as it must to stay wholly on it.
+TEST_F(PaletteWindowTest, TheGridGrowsDownwardFromWhereTheUserPutTheWindow) {
+  OpenInFront(2);
+  const auto structure = [] {
+    Rect r{};
+    GetWindowBounds(Palette()->GetMacWindow(), kWindowStructureRgn, &r);
+    return r;
+  };
+  const auto clickTriangle = [this] {
+    Rect triangle;
+    Palette()->FindPaneByID(CPaletteWindow::pane_ZoomState)->CalcPortFrameRect(triangle);
+    ClickInWindow(Palette()->GetMacWindow(), Point{SInt16((triangle.top + triangle.bottom) / 2),
+                                                   SInt16((triangle.left + triangle.right) / 2)});
+    ASSERT_TRUE(Settle());
+  };
+  // Drags the window by its title bar so that its frame's top-left lands at (h, v).
+  const auto dragTo = [&](SInt16 h, SInt16 v) {
+    const Rect from = structure();
+    const Point grip{SInt16(from.top + 5), SInt16(from.left + 60)};
+    Desktop().PostMouseDown(grip.h, grip.v);
+    Desktop().PostMouseMove(grip.h + (h - from.left) / 2, grip.v + (v - from.top) / 2);
+    Desktop().PostMouseMove(grip.h + (h - from.left), grip.v + (v - from.top));
+    Desktop().PostMouseUp(grip.h + (h - from.left), grip.v + (v - from.top));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(structure().left, h);
+    ASSERT_EQ(structure().top, v);
+  };
+  Rect screen{};
+  GetAvailableWindowPositioningBounds(nullptr, &screen);
+
+  dragTo(200, 60);
+  const Rect small = structure();
+  clickTriangle();
+  const Rect grown = structure();
+  EXPECT_EQ(grown.left, 200);
+  EXPECT_EQ(grown.top, 60);
+  EXPECT_GT(grown.bottom - grown.top, small.bottom - small.top + 100);
+
+  // Moved while grown, it shrinks where it now is, not back at its old place.
+  dragTo(240, 80);
+  clickTriangle();
+  EXPECT_EQ(structure().left, 240);
+  EXPECT_EQ(structure().top, 80);
+  EXPECT_EQ(structure().bottom - structure().top, small.bottom - small.top);
+
+  // Near the bottom: up only as far as the screen needs.
+  dragTo(240, SInt16(screen.bottom - (small.bottom - small.top) - 10));
+  clickTriangle();
+  EXPECT_EQ(structure().left, 240);
+  EXPECT_EQ(structure().bottom, screen.bottom);
+  EXPECT_EQ(structure().bottom - structure().top, grown.bottom - grown.top);
+  SaveScreen("palette_window_grown_downward");
 }
 
 TEST_F(PaletteWindowTest, Screenshot) {
