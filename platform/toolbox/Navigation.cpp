@@ -459,7 +459,8 @@ class Chooser {
   }
 
   bool EnterFolder(const Entry& e) {
-    if (!Navigate(Joined(mFolder, e.name))) SysBeep(1);
+    const std::string folder = Joined(mFolder, e.name);
+    if (!Navigate(folder)) SayCannotOpen(folder);
     return false;
   }
 
@@ -468,8 +469,12 @@ class Chooser {
     std::string parent = here.parent_path().string();
     if (parent.empty()) parent = "/";
     const std::string came = here.filename().string();
-    if (mFolder == "/" || !Navigate(parent)) {
+    if (mFolder == "/") {
       SysBeep(1);
+      return false;
+    }
+    if (!Navigate(parent)) {
+      SayCannotOpen(parent);
       return false;
     }
     // The folder we came from stays in view, selected.
@@ -490,7 +495,7 @@ class Chooser {
     if (typed[0] != '/') typed = Joined(mFolder, typed);
     const std::string target = fs::path(typed).lexically_normal().string();
     if (IsFolder(target)) {
-      if (!Navigate(target)) SysBeep(1);
+      if (!Navigate(target)) SayCannotOpen(target);
       return false;
     }
     // A file: its folder is listed and, when the filter shows it, the file is chosen.
@@ -548,6 +553,33 @@ class Chooser {
   static Boolean ReplaceFilter(DialogRef, EventRecord* e, DialogItemIndex*) {
     if (gActive && e->what == nullEvent) gActive->SendEvent(*e);
     return false;
+  }
+
+  // A folder that is gone, or that cannot be listed: said, and the folder shown stays.
+  void SayCannotOpen(const std::string& folder) {
+    constexpr SInt16 w = 400, h = 120;
+    DialogItemList items;
+    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "OK");
+    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)},
+              "The folder \u201C" + fs::path(folder).filename().string() +
+                  "\u201D cannot be opened: it no longer exists, or you may not see what it holds.");
+    const Rect bounds = dlg::Placed(Rect{0, 0, h, w}, kDialogPositionAlert, dBoxProc);
+    const std::vector<UInt8> bytes = items.Bytes();
+    dlg::Dialog* d = dlg::MakeDialog(bounds, std::string(), true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
+                                     bytes.data(), bytes.size());
+    if (!d) {
+      SysBeep(1);
+      return;
+    }
+    d->alertIcon = kStopIcon;
+    const WindowPtr message = d->window;
+    SetDialogDefaultItem(message, 1);
+    SetDialogCancelItem(message, 1);
+    DrawDialog(message);
+    DialogItemIndex hit = 0;
+    while (hit != 1) ModalDialog(&Chooser::ReplaceFilter, &hit);
+    DisposeDialog(message);
+    SetPort(mDialog);
   }
 
   // Cancel is the default: Return never destroys a file by accident.
