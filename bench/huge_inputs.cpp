@@ -4,9 +4,11 @@
 // by the small baseline rows); code is the error the read ended with, 0 for success.
 //
 // Readers: the six small files the fuzzers found (tests/data/fuzz/*/finds-*), each through its own
-// reader as the fuzz targets run it. Documents: opening a GIF as a document, headless, for
-// muybridge.gif from the benchmark folder as it is (the baseline), the same file with its logical
-// screen patched to 16384 x 32752, and the 39-byte find whose screen is 14338 x 24889.
+// reader as the fuzz targets run it, the 36-byte GIF of one 14358 x 65337 frame and a 1,080-byte
+// run-length BMP claiming 30000 x 30000 pixels, both through the dispatcher as Import reads them.
+// Documents: opening a GIF as a document, headless, for muybridge.gif from the benchmark folder as it
+// is (the baseline), the same file with its logical screen patched to 16384 x 32752, the 39-byte find
+// whose screen is 14338 x 24889, and GIFs of 20,000 and 300,000 frames of one pixel each (made here).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,7 +141,76 @@ BENCHMARK_CAPTURE(BM_ReaderFind, gif_first_frame, "gif_reader/finds-gif_reader-s
                     delete global;
                     return 0;
                   })
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// Read as Import reads a file: the format found by the dispatcher, the first image read.
+u32 Dispatch(const std::string& p) {
+  QvImgFmtGlobalInfo* global = nullptr;
+  delete ReadImage(LocationOf(p), &global);
+  delete global;
+  return 0;
+}
+
+BENCHMARK_CAPTURE(BM_ReaderFind, gif_giant_frame, "image_dispatch/finds-oom-giant-gif-frame.gif", Dispatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// A file made here, in the temporary folder; its path.
+std::string Made(const char* name, const std::string& bytes) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+void PutLE(std::string& out, u32 value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 0xFF);
+}
+
+// 1,080 bytes: a run-length bitmap claiming 30000 x 30000 pixels, 256 colours, whose data is an end
+// of bitmap.
+std::string RunLengthBMP30000() {
+  std::string b = "BM";
+  PutLE(b, 1080, 4);
+  PutLE(b, 0, 4);
+  PutLE(b, 14 + 40 + 1024, 4);
+  PutLE(b, 40, 4);
+  PutLE(b, 30000, 4);
+  PutLE(b, 30000, 4);
+  PutLE(b, 1, 2);
+  PutLE(b, 8, 2);
+  PutLE(b, 1, 4);  // RLE8
+  for (int i = 0; i < 5; ++i) PutLE(b, 0, 4);
+  b += std::string(1024, '\0');
+  b += std::string("\0\1", 2);
+  return Made("kinoloop-bench-rle-30000.bmp", b);
+}
+
+void BM_MadeFile(benchmark::State& state, std::string path, u32 (*read)(const std::string&)) {
+  Measure(state, [&] { return read(path); });
+}
+
+BENCHMARK_CAPTURE(BM_MadeFile, bmp_rle_30000x30000_1080_bytes, RunLengthBMP30000(), Dispatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// A GIF of `frames` frames of one pixel each (7.5 MB for 300,000), every one with its graphic control.
+std::string OnePixelFrames(u32 frames) {
+  std::string b = "GIF89a";
+  PutLE(b, 1, 2);
+  PutLE(b, 1, 2);
+  b += std::string("\xF7\0\0", 3) + std::string(768, '\0');
+  // Clear (256), 0, end (257) in 9-bit codes.
+  const std::string frame = std::string("\x21\xF9\x04\0\x01\0\0\0", 8) + std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10) +
+                            std::string("\x08\x04\x00\x01\x04\x04\x00", 7);
+  b.reserve(b.size() + frame.size() * frames + 1);
+  for (u32 i = 0; i < frames; ++i) b += frame;
+  b += ';';
+  return Made(("kinoloop-bench-" + std::to_string(frames) + "-frames.gif").c_str(), b);
+}
 
 // The benchmark folder's muybridge.gif, or a copy of it with the logical screen given.
 std::string Muybridge(u16 width, u16 height) {
@@ -166,14 +237,15 @@ void BM_OpenDocument(benchmark::State& state, std::string path) {
     FSSpec spec{};
     FSSpecFromPath(path.c_str(), &spec);
     // The document reports its own failure (the alert ends by itself on the headless desktop) and
-    // throws the quiet code: 2 when what it reported was the memory alert, 1 for any other.
+    // throws the quiet code: 2 when what it reported was the memory or too-large alert, 1 for any other.
     ClearShownAlerts();
     try {
       new CGIFDoc(app, &spec);
     } catch (const QvErrorCode&) {
       for (const ShownAlert& alert : ShownAlerts())
         for (const std::string& text : alert.texts)
-          if (text.find("not enough memory") != std::string::npos) return 2;
+          if (text.find("not enough memory") != std::string::npos || text.find("too large") != std::string::npos)
+            return 2;
       return 1;
     }
     return 0;
@@ -185,7 +257,17 @@ BENCHMARK_CAPTURE(BM_OpenDocument, muybridge, Muybridge(0, 0))
 BENCHMARK_CAPTURE(BM_OpenDocument, muybridge_16384x32752, Muybridge(16384, 32752))
     ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OpenDocument, gif_find_14338x24889, kFinds + "/gif_reader/finds-gif_reader-slow.gif")
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenDocument, one_pixel_frames_20000, OnePixelFrames(20000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_OpenDocument, one_pixel_frames_300000, OnePixelFrames(300000))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -121,7 +121,8 @@ void term_destination(j_compress_ptr cinfo) {
 // libjpeg's own allocations go through its memory manager's methods; wrapped, they draw on the read's
 // budget like the image does. Whole-image buffers (kept for progressive and multi-scan files) are
 // only requested at first and made all at once when the decompressor starts, so they are summed on
-// request and counted before they are made. A refusal is libjpeg's out-of-memory error, code 2.
+// request and counted before they are made. A refusal is libjpeg's out-of-memory error, reported as
+// kQvErrTooLarge.
 struct MemoryHooks {
   void* (*allocSmall)(j_common_ptr, int, size_t);
   void* (*allocLarge)(j_common_ptr, int, size_t);
@@ -131,12 +132,15 @@ struct MemoryHooks {
   jvirt_barray_ptr (*requestVirtBarray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
   void (*realizeVirtArrays)(j_common_ptr);
   u64 requestedBytes;
+  bool refused = false;  // the budget refused a request: the image is too large, not the memory short
 };
 
 MemoryHooks* HooksOf(j_common_ptr cinfo) { return static_cast<MemoryHooks*>(cinfo->client_data); }
 
 void Charge(j_common_ptr cinfo, u64 bytes) {
-  if (!QvTryChargeReadBytes(bytes)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  if (QvTryChargeReadBytes(bytes)) return;
+  HooksOf(cinfo)->refused = true;
+  ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
 }
 
 // Rows of elements bytes each, with their row pointers.
@@ -184,8 +188,15 @@ void CountedRealizeVirtArrays(j_common_ptr cinfo) {
 
 void CountAllocations(j_common_ptr cinfo, MemoryHooks* hooks) {
   jpeg_memory_mgr* mem = cinfo->mem;
-  *hooks = MemoryHooks{mem->alloc_small, mem->alloc_large, mem->alloc_sarray, mem->alloc_barray,
-                       mem->request_virt_sarray, mem->request_virt_barray, mem->realize_virt_arrays, 0};
+  *hooks = MemoryHooks{mem->alloc_small,
+                       mem->alloc_large,
+                       mem->alloc_sarray,
+                       mem->alloc_barray,
+                       mem->request_virt_sarray,
+                       mem->request_virt_barray,
+                       mem->realize_virt_arrays,
+                       0,
+                       false};
   cinfo->client_data = hooks;
   mem->alloc_small = CountedAllocSmall;
   mem->alloc_large = CountedAllocLarge;
@@ -285,7 +296,8 @@ void ReleaseRows(DecodeState* s) {
 void RunDecode(DecodeState* s) {
   if (setjmp(s->error.jump)) {
     s->failed = true;
-    s->failure = WkJPEGErrorToQv(s->error.pub.msg_code);
+    s->failure =
+        s->hooks.refused ? QvErrorCode(kQvErrTooLarge, __FILE__, __LINE__) : WkJPEGErrorToQv(s->error.pub.msg_code);
     return;
   }
   s->created = true;

@@ -102,8 +102,20 @@ Rect ScreenBounds() {
   return screen;
 }
 
-// One alert for a preference file that could not be used, naming it and where it went.
+// One alert for a preference file that could not be used, naming it and where it went, or for a
+// settings folder that could not be used, naming it.
 void ReportUnusablePrefs(const QvPrefFile& prefs) {
+  if (prefs.FolderUnusable()) {
+    const std::string message =
+        prefs.FolderPath().empty()
+            ? std::string(
+                  "There is no home folder to keep the settings in, so the default settings are used and will "
+                  "not be saved.")
+            : "The settings folder \u201C" + prefs.FolderPath() +
+                  "\u201D could not be used, so the default settings are used and will not be saved.";
+    QvAlertString(message.c_str());
+    return;
+  }
   FSSpec spec;
   prefs.GetFSSpec(spec);
   std::string path;
@@ -222,7 +234,9 @@ void CKinoloopApp::Initialize() {
     JqDebug("QvPrefFile");
     JqDebug("Default prefs");
     OpenPrefs();
-    if (KLPreferences::GetFile()->FoundUnusable()) ReportUnusablePrefs(*KLPreferences::GetFile());
+    if (KLPreferences::GetFile()->FoundUnusable() || KLPreferences::GetFile()->FolderUnusable()) {
+      ReportUnusablePrefs(*KLPreferences::GetFile());
+    }
 
     JqDebug("Testing GetFNum of geneva");
     SInt16 geneva = 0;

@@ -88,7 +88,7 @@ i64 OffscreenSide(u32 screenSide) {
 
 u64 CQvFrameView::OffscreenBytes(u32 screenWidth, u32 screenHeight) {
   const i64 width = OffscreenSide(screenWidth), height = OffscreenSide(screenHeight);
-  if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrMemory);
+  if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrTooLarge);
   return u64(width) * u64(height) * 4;
 }
 

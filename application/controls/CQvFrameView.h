@@ -59,13 +59,13 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   CQvFrameView& operator=(const CQvFrameView&) = delete;
 
   // Not owned. Makes the offscreen for the animation's logical screen when it has none or the size
-  // changed (2 when the screen is too large to draw, or its offscreen more than the current read's
+  // changed (kQvErrTooLarge when the screen is too large to draw, or its offscreen more than the current read's
   // memory has left: see OffscreenBytes) and sizes the image for the magnification, lowering the
   // magnification when the image would pass kMaxImageSide. A failure leaves the old offscreen,
   // animation and image size. Null forgets the animation.
   void SetAnimation(QvAnimation* animation);
   // The bytes of the offscreen the canvas makes for a logical screen of that size (sides rounded up
-  // to 16, 4 bytes a pixel); 2 when a side is more than the canvas can draw. A document counts them
+  // to 16, 4 bytes a pixel); kQvErrTooLarge when a side is more than the canvas can draw. A document counts them
   // in the memory of its read before it reads the frames, and the canvas when it makes them.
   static u64 OffscreenBytes(u32 screenWidth, u32 screenHeight);
   QvAnimation* GetAnimation() const { return mAnimation; }

@@ -148,7 +148,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // is complete (QvFileReplacement), and the document's animation, records and undo are never
   // touched by a save or an export.
   // Writes to the document's file and marks the document unmodified; raises QvErrorCode, leaving
-  // the old file as it was and the document modified.
+  // the old file as it was and the document modified. A file that is no longer what was opened or
+  // last saved (another program rewrote or replaced it, or put a link in its place) is written over
+  // only when the user agrees (ALRT 403); Cancel raises 0, leaving both as they are.
   void WriteFile();
   // Report their own failures; a failed save leaves the document modified, which is what stops a
   // close or quit that asked for it.
@@ -267,6 +269,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // WriteFile to target: the document's own file keeps what it is (kUpdateFile); a new file, or one
   // the user agreed to replace, is the program's GIF file.
   void WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode);
+  // Notes what the document's file is now (after it is opened or saved), for WriteFile to compare.
+  void RememberFile(const FSSpec& file);
   // Document messages (CGIFDocMessages.cpp).
   void PlayOrPause();
   void StopPlayback();
@@ -286,6 +290,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   QvGIFFile mGIFFile;
   // Set while AskSaveAs runs DoAESave for a file the user agreed to replace.
   bool mReplaceApproved = false;
+  // The document's file as it was opened or last saved; unknown (nothing to compare) before that.
+  FileIdentity mKnownFile;
+  bool mKnownFileValid = false;
   QvAnimation* mAnimation = nullptr;
   QvRGBColor mBackgroundColor;
   LControl* mFrameSlider = nullptr;

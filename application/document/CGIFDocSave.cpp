@@ -11,13 +11,16 @@
 
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLTerminationSignals.h"
 #include "application/app/QvHandleError.h"
 #include "application/app/StDesktopDeactivated.h"
 #include "application/document/CGIFDoc.h"
+#include "application/document/KLKeptCopies.h"
 #include "mccode2/McNavServices.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LWindow.h"
 #include "platform/framework/UNavServicesDialogs.h"
+#include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacGestalt.h"
 #include "platform/toolbox/MacNavigation.h"
@@ -32,6 +35,9 @@
 namespace {
 
 constexpr u32 kCreator = FourCC("vUda");
+// The question asked before saving over a file changed behind the program's back, and its answer.
+constexpr SInt16 kChangedFileAlertID = 403;
+constexpr SInt16 kSaveAnywayItem = 2;
 constexpr u32 kFileType = FourCC("GIFf");
 
 std::unique_ptr<QvGIFGlobalInfo> CopyGlobalInfo(QvAnimation& animation) {
@@ -126,12 +132,53 @@ bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSS
   return chosen;
 }
 
+// Reports a failed save or export of `file`. A refusal for permissions says which file, and that it
+// is the user's permission to write the file or its folder that is missing.
+void ReportWriteError(const QvErrorCode& error, const FSSpec& file) {
+  const u32 code = error.GetErrorCode();
+  const bool permission = code == kQvErrIOPermission || code == 12 || code == 14;
+  if (!permission || KLTerminationRequested()) {
+    QvHandleError(error);
+    return;
+  }
+  const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
+  const std::string message =
+      "\u201C" + name + "\u201D could not be saved because you do not have permission to write it or its folder.";
+  QvErrorDialog(message.c_str(), error);
+}
+
+// Whether the user agrees to save over a file that changed since it was opened or last saved.
+bool AskSaveOverChangedFile(const FSSpec& file) {
+  const unsigned char empty[1] = {0};
+  ParamText(file.name, empty, empty, empty);
+  const StDesktopDeactivated deactivated;
+  return CautionAlert(kChangedFileAlertID, nullptr) == kSaveAnywayItem;
+}
+
 }  // namespace
+
+void CGIFDoc::RememberFile(const FSSpec& file) {
+  mKnownFileValid = GetFileIdentity(&file, &mKnownFile) == noErr && mKnownFile.present;
+}
 
 void CGIFDoc::WriteFile() {
   FSSpec target;
   FileLocator().GetFSSpec(target);
-  WriteFileTo(target, QvFileReplacement::kUpdateFile);
+  // A file that is gone is simply made again, and a folder, or a link leading nowhere, in its place is
+  // refused by the save; a file that is there but not as it was left is asked about.
+  FileIdentity now;
+  if (mKnownFileValid && GetFileIdentity(&target, &now) == noErr && now.resolves && !now.isFolder &&
+      now != mKnownFile && !AskSaveOverChangedFile(target)) {
+    QV_THROW(kQvErrNone);
+  }
+  try {
+    WriteFileTo(target, QvFileReplacement::kUpdateFile);
+  } catch (const QvErrorCode&) {
+    // A failed save leaves the file as it found it, though a rewrite in place that was put back has a
+    // new modification time: still the file the user knows, so the next save does not ask about it.
+    RememberFile(target);
+    throw;
+  }
 }
 
 void CGIFDoc::WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode) {
@@ -141,15 +188,20 @@ void CGIFDoc::WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode) {
   QvFileReplacement replacement(target, kCreator, kFileType, mode);
   WriteGIF(*animation, std::move(global), replacement.GetLocation(), "Writing GIF file...", false);
   replacement.Commit();
+  RememberFile(target);
   SetModified(false);
 }
 
 void CGIFDoc::DoSave() {
+  FSSpec file;
+  FileLocator().GetFSSpec(file);
   try {
     WriteFile();
   } catch (const QvErrorCode& error) {
-    QvHandleError(error);
+    ReportWriteError(error, file);
   }
+  // Whatever became of this save, a copy an interrupted one left in the folder is shown.
+  KLReportKeptCopies(file);
 }
 
 void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
@@ -169,7 +221,8 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
     WriteFileTo(spec, mayReplace ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
   } catch (const QvErrorCode& error) {
     restore();
-    QvHandleError(error);
+    ReportWriteError(error, spec);
+    KLReportKeptCopies(spec);
     return;
   } catch (ExceptionCode code) {
     restore();
@@ -177,6 +230,7 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
     return;
   }
   GetWindowPtr()->SetDescriptor(spec.name);
+  KLReportKeptCopies(spec);
 }
 
 Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
@@ -235,8 +289,15 @@ void CGIFDoc::DoExport() {
   std::unique_ptr<QvAnimation> copy = duplicate();
   QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
 
-  QvFileReplacement replacement(spec, kCreator, kFileType,
-                                replacing ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
-  WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimised GIF file...", true);
-  replacement.Commit();
+  try {
+    QvFileReplacement replacement(spec, kCreator, kFileType,
+                                  replacing ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
+    WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimised GIF file...", true);
+    replacement.Commit();
+  } catch (const QvErrorCode& error) {
+    const u32 code = error.GetErrorCode();
+    if (code != kQvErrIOPermission && code != 12 && code != 14) throw;
+    ReportWriteError(error, spec);
+    QV_THROW(kQvErrNone);  // reported
+  }
 }

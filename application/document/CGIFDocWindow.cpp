@@ -17,6 +17,7 @@
 #include "application/controls/CQvFrameView.h"
 #include "application/controls/KLCanvasTools.h"
 #include "application/document/CPlayManager.h"
+#include "application/document/KLKeptCopies.h"
 #include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
@@ -69,6 +70,11 @@ CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundCo
     QV_THROW(0);
   }
   for (KLDocObserver* observer : EveryDocumentObservers().Snapshot()) AddObserver(observer);
+  if (spec != nullptr) {
+    FSSpec file;
+    FileLocator().GetFSSpec(file);
+    KLReportKeptCopies(file);
+  }
 }
 
 void CGIFDoc::ToolsDeleter::operator()(KLCanvasTools* tools) const { delete tools; }
@@ -179,6 +185,8 @@ Rect CGIFDoc::WindowBounds() const {
 void CGIFDoc::OpenFile(FSSpec& spec) {
   FileLocator().Set(spec, FourCC("vUda"), FourCC("GIFf"), 0);
   mGIFFile.SetLocation(FileLocator().GetLocation());
+  // As it is when read: a save compares the file with this.
+  RememberFile(spec);
   try {
     mGIFFile.Open(QvFile::kRead, 1, 0);
   } catch (const QvErrorCode&) {

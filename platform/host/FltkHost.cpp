@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
 #include "platform/host/SharedFrame.h"
@@ -25,8 +26,6 @@ void fl_open_display(_XDisplay* display);
 void fl_close_display();
 
 namespace host {
-
-_XDisplay* OpenDisplay();
 
 namespace {
 

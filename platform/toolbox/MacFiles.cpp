@@ -592,10 +592,22 @@ OSErr CopyContents(int from, int to) {
   return noErr;
 }
 
+// Makes a folder's entries (a rename, a removal) last through a crash, as fdatasync does a file's data.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // The exchange for a file that a rename would not keep as it is: one with other names (hard links),
 // or one whose owner this process cannot give a new file. Its contents are rewritten where they
-// are, and only a copy of the old contents set aside first makes that all or nothing: a failure
-// part-way puts the copy back. Should that fail too, the copy is left beside the file, never lost.
+// are, so a copy of the old contents is set aside first, and the copy counts only once it is whole:
+// it is written under a temporary name (a leftover of a killed process, removed as any other), flushed,
+// and only then renamed to its ".old" name. The rewrite starts after that, and the copy goes only once
+// the new contents are flushed. A rewrite that fails puts the copy back; should that fail too, or the
+// process be killed part-way, the complete copy stays beside the file, off the signal handler's list,
+// for the next open or save there to show the user (macfs::RecoverKeptCopies).
 OSErr ExchangeInPlace(const std::string& from, const std::string& to) {
   const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (source < 0) return OSErrFromErrno(errno, FileErrContext::kOpen);
@@ -605,24 +617,36 @@ OSErr ExchangeInPlace(const std::string& from, const std::string& to) {
     ::close(source);
     return err;
   }
-  std::string keptPath;
+  const std::string folder = macfs::ParentPath(to);
+  std::string partialPath;
   int kept = -1;
-  OSErr err = macfs::CreateTemporaryIn(macfs::ParentPath(to), ".old", &keptPath, &kept);
+  OSErr err = macfs::CreateTemporaryIn(folder, &partialPath, &kept);
   if (err == noErr) {
+    macfs::NoteKeptCopyOf(kept, macfs::LeafName(to));
     err = CopyContents(target, kept);
+    std::string keptPath;
     if (err == noErr) {
-      err = CopyContents(source, target);
-      if (err != noErr && CopyContents(kept, target) != noErr) {
-        // The file is damaged and the copy is all there is of it: it stays, off the list.
-        macfs::ForgetTemporary(keptPath);
+      keptPath = partialPath + macfs::kKeptCopySuffix;
+      if (::rename(partialPath.c_str(), keptPath.c_str()) != 0) {
+        err = OSErrFromErrno(errno, FileErrContext::kOther);
         keptPath.clear();
+      } else {
+        SyncFolder(folder);
       }
     }
-    ::close(kept);
-    if (!keptPath.empty()) {
-      ::unlink(keptPath.c_str());
-      macfs::ForgetTemporary(keptPath);
+    if (keptPath.empty()) {
+      ::unlink(partialPath.c_str());
     }
+    // Whole or gone: either way no longer a temporary file for the signal handler to remove.
+    macfs::ForgetTemporary(partialPath);
+    if (err == noErr) {
+      err = CopyContents(source, target);
+      if (err == noErr || CopyContents(kept, target) == noErr) {
+        ::unlink(keptPath.c_str());
+      }
+      // Else the file is damaged and the copy is all there is of it: it stays.
+    }
+    ::close(kept);
   }
   ::close(target);
   ::close(source);
@@ -669,6 +693,28 @@ OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target) {
   }
   if (::rename(from.path.c_str(), to.path.c_str()) != 0) return OSErrFromErrno(errno, FileErrContext::kOther);
   macfs::ForgetTemporary(from.path);
+  return noErr;
+}
+
+OSErr GetFileIdentity(const FSSpec* spec, FileIdentity* identity) {
+  Resolved where;
+  if (OSErr err = macfs::Resolve(spec->vRefNum, spec->parID, spec->name, &where)) return err;
+  *identity = FileIdentity{};
+  struct stat name;
+  if (::lstat(where.path.c_str(), &name) != 0) return noErr;
+  identity->present = true;
+  identity->isLink = S_ISLNK(name.st_mode);
+  identity->nameDevice = name.st_dev;
+  identity->nameInode = name.st_ino;
+  struct stat file;
+  if (::stat(where.path.c_str(), &file) != 0) return noErr;
+  identity->resolves = true;
+  identity->isFolder = S_ISDIR(file.st_mode);
+  identity->device = file.st_dev;
+  identity->inode = file.st_ino;
+  identity->size = file.st_size;
+  identity->modifiedSeconds = file.st_mtim.tv_sec;
+  identity->modifiedNanoseconds = file.st_mtim.tv_nsec;
   return noErr;
 }
 

@@ -174,9 +174,33 @@ OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
 // its other names), and source's name is gone. Normally one atomic rename, so a reader never sees a
 // half-written target. A file with other names (hard links), or whose owner and group the new file
 // cannot be given, is rewritten in place instead, its old contents copied aside first and put back
-// when the rewrite fails. Either way a failure leaves target as it was. Both must be regular files
-// (a link is not followed: fnfErr) and neither may be open here (fBsyErr).
+// when the rewrite fails. Either way a failure leaves target as it was. The copy aside counts only
+// once it is whole (written under a temporary name, flushed, then renamed ".kinoloop-<pid>-<n>.old"),
+// the rewrite starts only after that, and the copy goes only once the new contents are flushed: a
+// process killed at any point leaves the old contents whole, in the file or in that copy, which
+// RecoverKeptCopies (MacTemporaryFiles.h) then finds. Both must be regular files (a link is not
+// followed: fnfErr) and neither may be open here (fBsyErr).
 OSErr FSpExchangeFiles(const FSSpec* source, const FSSpec* target);
+
+// What a name stands for at one moment, to tell later whether anything changed it: the name itself (a
+// file or a link, and which) and, after the links, the file's device, inode, size and modification
+// time. Equal looks mean nothing rewrote, replaced or relinked it in between.
+struct FileIdentity {
+  bool present = false;  // the name is there (perhaps as a link leading nowhere)
+  bool isLink = false;
+  unsigned long long nameDevice = 0;
+  unsigned long long nameInode = 0;
+  bool resolves = false;  // after the links there is something
+  bool isFolder = false;  // and it is a folder
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long modifiedSeconds = 0;
+  long long modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// Looks at the name now. A missing name answers noErr with present false; errors are the Resolve ones.
+OSErr GetFileIdentity(const FSSpec* spec, FileIdentity* identity);
 
 // A symbolic link stands for the file it names: spec becomes that file's FSSpec (all links
 // of a chain followed, whatever resolveAliasChains says) and *wasAliased true. *targetIsFolder tells

@@ -463,7 +463,8 @@ class Chooser {
   }
 
   bool EnterFolder(const Entry& e) {
-    if (!Navigate(Joined(mFolder, e.name))) SysBeep(1);
+    const std::string folder = Joined(mFolder, e.name);
+    if (!Navigate(folder)) SayCannotOpen(folder);
     return false;
   }
 
@@ -472,8 +473,12 @@ class Chooser {
     std::string parent = here.parent_path().string();
     if (parent.empty()) parent = "/";
     const std::string came = here.filename().string();
-    if (mFolder == "/" || !Navigate(parent)) {
+    if (mFolder == "/") {
       SysBeep(1);
+      return false;
+    }
+    if (!Navigate(parent)) {
+      SayCannotOpen(parent);
       return false;
     }
     // The folder we came from stays in view, selected.
@@ -494,7 +499,7 @@ class Chooser {
     if (typed[0] != '/') typed = Joined(mFolder, typed);
     const std::string target = fs::path(typed).lexically_normal().string();
     if (IsFolder(target)) {
-      if (!Navigate(target)) SysBeep(1);
+      if (!Navigate(target)) SayCannotOpen(target);
       return false;
     }
     // A file: its folder is listed and, when the filter shows it, the file is chosen.
@@ -620,6 +625,12 @@ class Chooser {
       SysBeep(1);
     }
     FocusField(kNameField);
+  }
+
+  // A folder that is gone, or that cannot be listed: said, and the folder shown stays.
+  void SayCannotOpen(const std::string& folder) {
+    Tell("The folder \u201C" + fs::path(folder).filename().string() +
+         "\u201D cannot be opened: it no longer exists, or you may not see what it holds.");
   }
 
   // Cancel is the default: Return never destroys a file by accident.

@@ -35,11 +35,13 @@ enum : u32 {
   kQvErrUnhandled = 38,
   kQvErrLayerDepth = 40,
   kQvErrUnreachable = 41,
-  kQvErrIsFolder = 42,  // a file was to be written where a folder has its name
+  kQvErrIsFolder = 42,          // a file was to be written where a folder has its name
+  kQvErrLinkLeadsNowhere = 43,  // a file was to be written through a link whose file is gone
+  kQvErrTooLarge = 44,          // an image or animation larger than a read may take in memory
 };
 
 // Slots of the message table; codes at or past it read as code 1.
-inline constexpr u32 kQvErrorTableSize = 43;
+inline constexpr u32 kQvErrorTableSize = 45;
 // The longest message, without its NUL; a buffer given to QvGetErrorString needs one more byte.
 inline constexpr u32 kQvMaxErrorStringLength = 102;
 

@@ -10,9 +10,14 @@ QvFileReplacement::QvFileReplacement(const FSSpec& target, u32 creator, u32 type
     : mTarget(target), mCreator(creator), mType(type), mMode(mode) {
   Boolean isFolder = false;
   Boolean wasAliased = false;
-  // A dangling link answers fnfErr and stays as it is: creating refuses to write through it.
+  // A dangling link answers fnfErr and stays as it is: nothing is written through it, and the user is
+  // told why.
   const OSErr found = ResolveAliasFile(&mTarget, true, &isFolder, &wasAliased);
   if (found != fnfErr) QV_THROW_IF_FILE_ERR(found);
+  FileIdentity name;
+  if (found == fnfErr && GetFileIdentity(&mTarget, &name) == noErr && name.isLink) {
+    QV_THROW_OS(kQvErrLinkLeadsNowhere, fnfErr);
+  }
   if (found == noErr) {
     if (isFolder) QV_THROW(kQvErrIsFolder);
     if (mode == kNewFile) QV_THROW_IF_FILE_ERR(dupFNErr);

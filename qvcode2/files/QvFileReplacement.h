@@ -19,7 +19,8 @@ class QvFileReplacement {
 
   // Makes the temporary file. A missing target is created first (creator and type as given), so that
   // the name is taken at once. An existing one must be a file the user may write, as opening it for
-  // writing would find (permissions: 5); a folder of that name raises kQvErrIsFolder. Failures
+  // writing would find (permissions: 5); a folder of that name raises kQvErrIsFolder, a link whose
+  // file is gone kQvErrLinkLeadsNowhere (nothing is made through it). Failures
   // raise the file object's mapping of the OS error with the OS error as platform code.
   QvFileReplacement(const FSSpec& target, u32 creator, u32 type, Mode mode);
   ~QvFileReplacement();

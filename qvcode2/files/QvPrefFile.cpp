@@ -58,22 +58,35 @@ class CloseOnExit {
 QvPrefFile::QvPrefFile() {
   SInt16 vRefNum = 0;
   SInt32 dirID = 0;
-  QV_THROW_IF_OSERR(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vRefNum, &dirID));
+  if (const OSErr err = FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vRefNum, &dirID)) {
+    // No home, a home that is gone or read-only, a file or a dead link where the folder should be: the
+    // program still starts, with the settings of an earlier version where they can be read, else the
+    // defaults, and keeps them in memory only.
+    if (GetPreferencesFolderPath(&mFolderPath) != noErr) mFolderPath.clear();
+    JqWarning("settings folder %s unusable (%d); settings are not kept", mFolderPath.c_str(), int(err));
+    mFolderUnusable = true;
+    mMemoryOnly = true;
+    TakeOverEarlierFile();
+    return;
+  }
   FSSpec spec{};
   spec.vRefNum = vRefNum;
   spec.parID = dirID;
   spec.name[0] = u8(sizeof kPrefFileName - 1);
   std::memcpy(spec.name + 1, kPrefFileName, sizeof kPrefFileName - 1);
   Set(spec, FourCC("vUda"), FourCC("pref"), -1);
+  mHaveFolder = true;
   Read();
 }
 
 QvPrefFile::~QvPrefFile() = default;
 
 void QvPrefFile::Read() {
+  if (!mHaveFolder) return;  // nothing to read: the settings are in memory only
   mBuffer.reset();
   mBufferSize = 0;
   mFoundUnusable = false;
+  mFolderUnusable = false;
   mMemoryOnly = false;
   mSetAsideName.clear();
   mOnDiskKnown = false;
@@ -93,8 +106,21 @@ void QvPrefFile::ReadWhole() {
   } catch (const QvErrorCode& error) {
     if (error.GetErrorCode() != kQvErrFileNotFound) throw;
     // Nothing there that opens. Creating answers a duplicate name when something is there after
-    // all: a folder, a link leading nowhere or to a device.
-    Create();
+    // all: a folder, a link leading nowhere or to a device, which is set aside. Any other failure is
+    // the folder's (no permission to write in it, a read-only or full disk): nothing there to set aside.
+    try {
+      Create();
+    } catch (const QvErrorCode& made) {
+      if (made.GetErrorCode() == kQvErrDuplicateName) throw;
+      JqWarning("no preference file can be made (error %u, %d); settings are not kept", unsigned(made.GetErrorCode()),
+                int(made.GetPlatformCode()));
+      FSSpec spec;
+      GetFSSpec(spec);
+      std::string file;
+      mFolderPath = FSSpecToPath(&spec, &file) == noErr ? file.substr(0, file.rfind('/')) : std::string();
+      mFolderUnusable = true;
+      mMemoryOnly = true;
+    }
     TakeOverEarlierFile();
     return;
   }

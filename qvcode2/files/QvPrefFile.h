@@ -20,8 +20,10 @@ class QvPrefFile : public QvFile {
 
   // Finds the Preferences folder (creating it when missing) and reads the file; a missing file is
   // created empty (holding, once written, the settings of a file that earlier versions kept in
-  // <home>/.config, which stays as it is), an unusable one is set aside. A folder that cannot be found raises its mapped
-  // error.
+  // <home>/.config, which stays as it is), an unusable one is set aside. When the folder cannot be
+  // had or no file can be made in it (no home, a home that is gone or read-only, a file or a dead link
+  // in the folder's place), the settings start empty (or as that earlier file had them) and are kept
+  // in memory only: FolderUnusable. Never throws for the folder.
   QvPrefFile();
   // Frees the records; never writes and never throws. Whoever wants the settings kept calls Write.
   ~QvPrefFile();
@@ -40,6 +42,10 @@ class QvPrefFile : public QvFile {
   // Whether Read found the file unusable, and the name it has now (empty when it could not be
   // renamed); the caller tells the user.
   bool FoundUnusable() const { return mFoundUnusable; }
+  // Whether the settings folder could not be used, so that settings are not kept; the folder's path
+  // (empty when there is no home to put it in). The caller tells the user.
+  bool FolderUnusable() const { return mFolderUnusable; }
+  const std::string& FolderPath() const { return mFolderPath; }
   const std::string& SetAsideName() const { return mSetAsideName; }
   void UseDefaultPrefs() {}
   bool Empty() const { return mBuffer == nullptr || mBufferSize == 0; }
@@ -68,7 +74,10 @@ class QvPrefFile : public QvFile {
   std::unique_ptr<u8[]> mBuffer;
   u32 mBufferSize = 0;
   bool mFoundUnusable = false;
+  bool mHaveFolder = false;
+  bool mFolderUnusable = false;
   bool mMemoryOnly = false;
+  std::string mFolderPath;
   std::string mSetAsideName;
   // The records as the file held them when last read or written; empty when unknown.
   std::vector<u8> mOnDisk;

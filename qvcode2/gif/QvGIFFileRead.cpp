@@ -22,6 +22,21 @@ constexpr u32 kWindowSize = 65536;
 
 [[noreturn]] void ThrowEndOfFile() { QV_THROW_OS(kQvErrEndOfFile, eofErr); }
 
+// Frames up to this many pixels are made whatever their data holds (a stream that ends early leaves
+// the rest as it was); a larger one must have data that can fill it.
+constexpr u64 kFramePixelsFreeOfTheData = u64(16) << 20;
+
+// The most pixels LZW data of that many bytes can decode to: every code takes at least
+// minCodeSize + 1 bits, and a code's string is at most one pixel longer than the longest before it
+// since the last clear, and never longer than the 4096 entries of the table.
+u64 MostPixelsFromData(u64 dataBytes, u8 minCodeSize) {
+  const u64 bitsPerCode = minCodeSize < 1 ? 2 : u64(minCodeSize) + 1;
+  const u64 codes = dataBytes * 8 / bitsPerCode;
+  constexpr u64 kLongest = 4096;
+  if (codes <= kLongest) return codes * (codes + 1) / 2;
+  return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
+}
+
 }  // namespace
 
 // ---- The reading window ----
@@ -361,6 +376,12 @@ QvImage* QvGIFFile::ReadFrameImage() {
   if (left >= mGlobalWidth || top >= mGlobalHeight || left + width > mGlobalWidth || top + height > mGlobalHeight)
     QV_THROW(kQvErrData);
   QvCheckImageSize(width, height, 8);
+  // A few bytes of data claiming a huge frame are refused before the frame is made.
+  const u64 dataBytes = u64(mFramePositions[mCurrentFrame].mEndPosition) - mDataPosition;
+  if (u64(width) * height > kFramePixelsFreeOfTheData &&
+      u64(width) * height > MostPixelsFromData(dataBytes, record->mLZWMinCodeSize)) {
+    QV_THROW(kQvErrEndOfFile);
+  }
 
   const QvColorTable* table = record->mLocalCTFlag ? &record->mLocalCT : &GIFGlobalInfo()->mGlobalCT;
   std::unique_ptr<QvIndexedImage> image(new (std::nothrow)

@@ -14,6 +14,11 @@ namespace {
 
 constexpr u16 kSignature = 0x4D42;  // "BM" read as a little-endian word
 
+// Run-length data describes at most 255 pixels in every two bytes. Images up to this many pixels may
+// leave the rest of their rows and of the bitmap to the ends of line and of bitmap, whatever their
+// data; a larger one must have data that could describe every pixel.
+constexpr u64 kRunLengthFreePixels = u64(16) << 20;
+
 }  // namespace
 
 void QvBGRToRGB(u8* base, u32 rowBytes, u32 width, u32 height) {
@@ -252,6 +257,10 @@ QvImage* QvReadBMP::ReadSingleImageFile() {
   QvWorkBuffer alpha;
   if (mChannels[kAlphaMask].mask) alpha = QvNewWorkBuffer(u64(mWidth) * mHeight);
 
+  // A few bytes claiming a huge run-length image are refused before it is made.
+  const u64 pixels = u64(mWidth) * mHeight;
+  if (mCompression != kNone && pixels > kRunLengthFreePixels && pixels * 2 > u64(available) * 255)
+    QV_THROW(kQvErrEndOfFile);
   SetPosition(0, i32(mDataOffset));
   DecodeInit(available);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -38,7 +39,13 @@ void QvLibPNGErrorProc(png_structp png, png_const_charp /*message*/) {
   png_longjmp(png, 1);
 }
 
-void QvLibPNGWarningProc(png_structp /*png*/, png_const_charp /*message*/) {}
+// libpng warns of each fault of a header before it fails on the header as a whole: a size past its
+// limits is the image being too large, not an unknown error.
+void QvLibPNGWarningProc(png_structp png, png_const_charp message) {
+  if (message != nullptr && (std::strstr(message, "exceeds user limit") || std::strstr(message, "too large"))) {
+    Record(StateOf(png, png_get_error_ptr(png)), QvErrorCode(kQvErrTooLarge, __FILE__, __LINE__));
+  }
+}
 
 // Each block carries its size and the read that counted it in front, so that freeing it gives the
 // bytes back to that read's budget.
@@ -50,12 +57,13 @@ static_assert(sizeof(BlockHeader) % alignof(std::max_align_t) == 0);
 
 png_voidp QvLibPNGMallocProc(png_structp png, png_alloc_size_t size) {
   u64 tag = 0;
-  auto* header = QvTryChargeReadBytes(size, &tag) ? static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size))
-                                                  : nullptr;
+  const bool counted = QvTryChargeReadBytes(size, &tag);
+  auto* header = counted ? static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size)) : nullptr;
   // libpng answers a null block with its own out-of-memory error, which then raises this code.
   if (!header) {
-    QvReleaseReadBytes(tag, size);
-    Record(StateOf(png, png_get_mem_ptr(png)), QvErrorCode(kQvErrMemory, __FILE__, __LINE__));
+    if (counted) QvReleaseReadBytes(tag, size);
+    Record(StateOf(png, png_get_mem_ptr(png)),
+           QvErrorCode(counted ? kQvErrMemory : kQvErrTooLarge, __FILE__, __LINE__));
     return nullptr;
   }
   *header = BlockHeader{tag, size};

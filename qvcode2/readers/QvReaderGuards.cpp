@@ -47,7 +47,7 @@ bool QvTryChargeReadBytes(u64 bytes, u64* tag) {
 
 u64 QvChargeReadBytes(u64 bytes) {
   u64 tag = 0;
-  if (!QvTryChargeReadBytes(bytes, &tag)) QV_THROW(kQvErrMemory);
+  if (!QvTryChargeReadBytes(bytes, &tag)) QV_THROW(kQvErrTooLarge);
   return tag;
 }
 
@@ -59,9 +59,9 @@ void QvReleaseReadBytes(u64 tag, u64 bytes) {
 u64 QvCheckImageSize(i64 width, i64 height, u32 bitsPerPixel, u32 badSizeCode) {
   if (width <= 0 || height <= 0) QV_THROW(badSizeCode);
   // Sides come from 32-bit fields, so neither product below can overflow 64 bits.
-  if (u64(width) > 0xFFFFFFFFu || u64(height) > 0xFFFFFFFFu) QV_THROW(kQvErrMemory);
+  if (u64(width) > 0xFFFFFFFFu || u64(height) > 0xFFFFFFFFu) QV_THROW(kQvErrTooLarge);
   const u64 rowBytes = (u64(width) * bitsPerPixel + 7) / 8;
-  if (rowBytes > kQvMaxReaderBytes) QV_THROW(kQvErrMemory);
+  if (rowBytes > kQvMaxReaderBytes) QV_THROW(kQvErrTooLarge);
   const u64 bytes = rowBytes * u64(height);
   QvChargeReadBytes(bytes);
   return bytes;

@@ -20,7 +20,9 @@ inline constexpr u64 kQvMaxReaderBytes = u64(1) << 30;
 // out of memory, so every allocation a read makes is counted against one budget and the read fails
 // with 2 once it is spent. Each entry point of a read opens one on the stack; one opened while
 // another is open on the same thread joins it, so a reader run by the dispatcher counts against the
-// dispatcher's read. Outside any read a request is only held to kQvMaxReaderBytes on its own.
+// dispatcher's read. Outside any read a request is only held to kQvMaxReaderBytes on its own. A
+// refusal by the budget raises kQvErrTooLarge ("the image is too large"); 2 stays for memory that
+// could not be had.
 class QvReadBudget {
  public:
   QvReadBudget();
@@ -29,8 +31,8 @@ class QvReadBudget {
   QvReadBudget& operator=(const QvReadBudget&) = delete;
 };
 
-// Counts bytes against the current read; 2 when they do not fit in what it has left (nothing is
-// counted then). Answers the read's tag for QvReleaseReadBytes.
+// Counts bytes against the current read; kQvErrTooLarge when they do not fit in what it has left
+// (nothing is counted then). Answers the read's tag for QvReleaseReadBytes.
 u64 QvChargeReadBytes(u64 bytes);
 // The same for callbacks of C libraries, which must not throw: false when the bytes do not fit.
 bool QvTryChargeReadBytes(u64 bytes, u64* tag = nullptr);
@@ -42,7 +44,7 @@ u64 QvReadBytesLeft();
 
 // Refuses a size read from a file and counts the image against the read: a side of 0 or below raises
 // badSizeCode; an image whose rows of ceil(width x bitsPerPixel / 8) bytes would need more than the
-// read has left raises 2. Call it once for each image the read makes, just before making it. Answers
+// read has left raises kQvErrTooLarge. Call it once for each image the read makes, just before making it. Answers
 // the byte size of the pixels.
 u64 QvCheckImageSize(i64 width, i64 height, u32 bitsPerPixel, u32 badSizeCode = kQvErrData);
 
@@ -67,6 +69,6 @@ struct QvWorkBufferDeleter {
 };
 using QvWorkBuffer = std::unique_ptr<u8[], QvWorkBufferDeleter>;
 
-// A zero-filled work buffer counted against the read; 2 when the read has not that much left or it
-// cannot be had.
+// A zero-filled work buffer counted against the read; kQvErrTooLarge when the read has not that much
+// left, 2 when it cannot be had.
 QvWorkBuffer QvNewWorkBuffer(u64 size);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacTemporaryFiles.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/GIFPlayback.h"
@@ -46,6 +48,7 @@
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
 #include "support/Corpus.h"
+#include "support/NoPermissionOverride.h"
 
 namespace fs = std::filesystem;
 
@@ -63,10 +66,38 @@ long gFailingInodeBudget = 0;
 // This signal is raised once this many more bytes have been written: a signal part-way through a save.
 int gSignal = 0;
 long gSignalAfter = 0;
+// When set, the process kills itself (SIGKILL) just before the step of this number, counting from 1
+// every file operation a save makes: each pwrite, ftruncate, fdatasync, fsync, rename and unlink.
+long gKillAtStep = 0;
+
+void CountStep() {
+  if (gKillAtStep > 0 && --gKillAtStep == 0) ::raise(SIGKILL);
+}
 
 }  // namespace
 
+extern "C" int rename(const char* from, const char* to) {
+  CountStep();
+  return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+extern "C" int unlink(const char* path) {
+  CountStep();
+  return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+extern "C" int fsync(int fd) {
+  CountStep();
+  return int(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+  CountStep();
+  return int(::syscall(SYS_ftruncate, fd, length));
+}
+
 extern "C" ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  CountStep();
   if (gWriteBudget >= 0) {
     if (gWriteBudget == 0) {
       errno = ENOSPC;
@@ -110,6 +141,7 @@ extern "C" int open(const char* path, int flags, ...) {
 }
 
 extern "C" int fdatasync(int fd) {
+  CountStep();
   if (gFlushFailure != 0) {
     errno = gFlushFailure;
     return -1;
@@ -569,8 +601,19 @@ TEST_F(CGIFDocSaveTest, SaveWritesTheFileALinkNamesAndKeepsTheLink) {
     }
     GlobalOf(*doc).mLoopCount = 6;
     doc->SetModified(true);
+    // A link put in the file's place after it was opened is followed only once the user agrees.
+    desk::SetPresentHook([this] {
+      if (ShownAlerts().size() != 1 || ShownAlerts()[0].alertID != 403 || !FrontWindow()) return;
+      DialogItemType type = 0;
+      Handle handle = nullptr;
+      Rect box{};
+      GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
+      ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+    });
     doc->DoSave();
-    EXPECT_TRUE(ShownAlerts().empty());
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(ShownAlerts().size(), c.swappedWhileOpen ? 1u : 0u);
+    EXPECT_EQ(AlertsWithID(403), c.swappedWhileOpen ? 1u : 0u);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "real/real.gif");
@@ -650,6 +693,182 @@ TEST_F(CGIFDocSaveTest, AFailedRewriteOfAFileWithTwoNamesLeavesBothAsTheyWere) {
   doc->DoSave();
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(giftest::ReadGIF(second.string()).global->mLoopCount, 8);
+}
+
+// A process id that no longer runs: a child that has ended and been waited for.
+pid_t EndedProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// What a save killed part-way through an in-place rewrite leaves: a complete copy aside (noting the
+// file it came from), or a partial one still under its temporary name.
+TEST_F(CGIFDocSaveTest, OpeningOrSavingBesideACopyAKilledSaveLeftSaysWhereItIs) {
+  const fs::path path = Fixture("doc.gif");
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string earlier = "GIF89a earlier contents";
+  auto plant = [&](const std::string& name, const std::string& bytes, const char* copyOf) {
+    std::ofstream(mFolder / name, std::ios::binary) << bytes;
+    if (copyOf != nullptr) {
+      ASSERT_EQ(::setxattr((mFolder / name).c_str(), "user.kinoloop.copy-of", copyOf, std::strlen(copyOf), 0), 0);
+    }
+  };
+  plant(".kinoloop-" + dead + "-3.old", earlier, "doc.gif");
+  plant(".kinoloop-" + dead + "-5.old", Contents(path), "doc.gif");  // the file is as it was: nothing lost
+  plant(".kinoloop-" + dead + "-6", "partial", nullptr);
+  plant(".kinoloop-" + std::to_string(getppid()) + "-7.old", earlier, "doc.gif");  // its process still runs
+  AnswerQuestionsWith(LDocument::answer_Save);
+
+  CGIFDoc* doc = Open(path);
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  const std::string text = ShownAlerts()[0].texts.empty() ? "" : ShownAlerts()[0].texts[0];
+  EXPECT_NE(text.find("\u201Cdoc.gif\u201D"), std::string::npos) << text;
+  EXPECT_NE(text.find("\u201Cdoc (kept copy).gif\u201D"), std::string::npos) << text;
+  EXPECT_EQ(Contents(mFolder / "doc (kept copy).gif"), earlier);
+  std::vector<std::string> hidden = Leftovers({"doc.gif", "doc (kept copy).gif"});
+  std::sort(hidden.begin(), hidden.end());
+  std::vector<std::string> expected{".kinoloop-" + dead + "-6", ".kinoloop-" + std::to_string(getppid()) + "-7.old"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(hidden, expected) << "the copy that matches the file went; the partial one waits for a save";
+
+  // A save there: the partial copy goes as any temporary file of an ended process; another copy, whose
+  // file is not known, is named after the program; the one of a running process stays.
+  plant(".kinoloop-" + dead + "-8.old", earlier, nullptr);
+  ClearShownAlerts();
+  GlobalOf(*doc).mLoopCount = 8;
+  doc->SetModified(true);
+  doc->DoSave();
+  EXPECT_FALSE(doc->IsModified());
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  const std::string second = ShownAlerts()[0].texts.empty() ? "" : ShownAlerts()[0].texts[0];
+  EXPECT_NE(second.find("\u201CKinoloop kept copy\u201D"), std::string::npos) << second;
+  EXPECT_NE(second.find(mFolder.string()), std::string::npos) << second;
+  std::vector<std::string> left = Leftovers({"doc.gif"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".kinoloop-" + std::to_string(getppid()) + "-7.old", "Kinoloop kept copy",
+                                            "doc (kept copy).gif"}));
+
+  // Shown once: the next save says nothing more.
+  ClearShownAlerts();
+  doc->SetModified(true);
+  doc->DoSave();
+  EXPECT_TRUE(ShownAlerts().empty());
+  delete doc;
+}
+
+// Another program rewrote the file, replaced it (as a second Kinoloop saving it does) or put a link
+// in its place after it was opened: Save asks before writing over it. Cancel leaves the file, the
+// link and whatever the link leads to as they are, and the document modified.
+TEST_F(CGIFDocSaveTest, SaveAsksBeforeWritingOverAFileChangedSinceItWasOpenedOrSaved) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& path, const fs::path& other)> change;
+    bool savesThroughALink;
+  };
+  const Case cases[] = {
+      {"rewritten in place", [](const fs::path& p, const fs::path&) { std::ofstream(p, std::ios::binary) << "GIF89a"; },
+       false},
+      {"rewritten in place at the same size",
+       [](const fs::path& p, const fs::path&) {
+         std::string bytes = Contents(p);
+         bytes[bytes.size() - 2] ^= 1;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         std::ofstream(p, std::ios::binary) << bytes;
+       },
+       false},
+      {"replaced by a rename",
+       [](const fs::path& p, const fs::path&) {
+         std::ofstream(p.string() + ".new", std::ios::binary) << Contents(p);
+         fs::rename(p.string() + ".new", p);
+       },
+       false},
+      {"swapped for a link to another file",
+       [](const fs::path& p, const fs::path& other) {
+         fs::remove(p);
+         fs::create_symlink(other, p);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    const fs::path path = Fixture("doc.gif");
+    const fs::path other = Fixture("other.gif");
+    CGIFDoc* doc = Open(path);
+    GlobalOf(*doc).mLoopCount = 8;
+    doc->SetModified(true);
+    c.change(path, other);
+    const std::string changed = Contents(path);
+    const std::string otherBytes = Contents(other);
+
+    // Cancel (the default).
+    ClearShownAlerts();
+    AnswerQuestionsWith(LDocument::answer_Save);
+    doc->DoSave();
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts()[0].alertID, 403);
+    EXPECT_NE(ShownAlerts()[0].texts.at(0).find("\u201Cdoc.gif\u201D"), std::string::npos) << ShownAlerts()[0].texts[0];
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Contents(path), changed);
+    EXPECT_EQ(Contents(other), otherBytes);
+    EXPECT_EQ(fs::is_symlink(path), c.savesThroughALink);
+    EXPECT_TRUE(Leftovers({"doc.gif", "other.gif"}).empty());
+
+    // Save Anyway: written, and the next save asks nothing.
+    ClearShownAlerts();
+    desk::SetPresentHook([this] {
+      if (ShownAlerts().size() != 1 || !FrontWindow()) return;
+      DialogItemType type = 0;
+      Handle handle = nullptr;
+      Rect box{};
+      GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
+      ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+    });
+    doc->DoSave();
+    desk::SetPresentHook(nullptr);
+    EXPECT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 8);
+    EXPECT_EQ(fs::is_symlink(path), c.savesThroughALink) << "a link stays a link";
+    if (c.savesThroughALink) {
+      EXPECT_EQ(giftest::ReadGIF(other.string()).global->mLoopCount, 8);
+    }
+
+    ClearShownAlerts();
+    GlobalOf(*doc).mLoopCount = 7;
+    doc->SetModified(true);
+    doc->DoSave();
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_FALSE(doc->IsModified());
+    delete doc;
+  }
+}
+
+// The file a link names was deleted: nothing is made through the link, and the alert says why.
+TEST_F(CGIFDocSaveTest, SavingThroughALinkWhoseFileIsGoneSaysSo) {
+  const fs::path real = Fixture("real.gif");
+  const fs::path link = mFolder / "link.gif";
+  fs::create_symlink("real.gif", link);
+  CGIFDoc* doc = Open(link);
+  fs::remove(real);
+  GlobalOf(*doc).mLoopCount = 8;
+  doc->SetModified(true);
+  AnswerQuestionsWith(LDocument::answer_Save);
+  doc->DoSave();
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(ShownAlerts()[0].alertID, 300);
+  std::string all;
+  for (const std::string& text : ShownAlerts()[0].texts) all += text + "\n";
+  EXPECT_NE(all.find("could not be saved because its name is a link to a file that no longer exists"),
+            std::string::npos)
+      << all;
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(real));
+  EXPECT_TRUE(Leftovers({"link.gif"}).empty());
+  delete doc;
 }
 
 TEST_F(CGIFDocSaveTest, OnlyANewFileGetsTheProgramsCreatorAndType) {
@@ -743,6 +962,52 @@ int AsNormalUser(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+// Saving, Save As and Export into a folder the user may not write: the alert names the file.
+TEST_F(CGIFDocSaveTest, APermissionRefusalNamesTheFile) {
+  const fs::path locked = mFolder / "locked";
+  fs::create_directory(locked);
+  const fs::path path = locked / "doc.gif";
+  fs::copy_file(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif", path);
+  ::chmod(locked.c_str(), 0555);
+  CGIFDoc* doc = Open(path);
+  AnswerQuestionsWith(LDocument::answer_Save);
+  {
+    // Root writes in read-only folders; the program is seen as any user sees it.
+    const NoPermissionOverride asAUser;
+    auto said = [&](const char* name) {
+      if (ShownAlerts().size() != 1 || ShownAlerts()[0].texts.empty()) return std::string("no single alert");
+      return ShownAlerts()[0].texts[0].find("\u201C" + std::string(name) +
+                                            "\u201D could not be saved because you do not have permission") ==
+                     std::string::npos
+                 ? ShownAlerts()[0].texts[0]
+                 : std::string();
+    };
+    ClearShownAlerts();
+    doc->SetModified(true);
+    doc->DoSave();
+    EXPECT_EQ(said("doc.gif"), "") << "save";
+    EXPECT_TRUE(doc->IsModified());
+
+    ClearShownAlerts();
+    gChosen = (locked / "copy.gif").string();
+    FSSpec spec;
+    EXPECT_TRUE(doc->AskSaveAs(spec, false));
+    EXPECT_EQ(said("copy.gif"), "") << "save as";
+
+    // The export's chooser starts beside the document's file.
+    ClearShownAlerts();
+    TypeKey("a", host::kModControl);
+    TypeText("exported.gif");
+    Desktop().PostSpecialKey(host::kCharReturn);
+    EXPECT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
+    EXPECT_EQ(said("exported.gif"), "") << "export";
+  }
+  ::chmod(locked.c_str(), 0755);
+  EXPECT_EQ(Contents(path), Contents(fs::path(KINO_TEST_DATA) / "gif" / "muybridge.gif"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1) << "nothing made there";
+  delete doc;
+}
+
 TEST_F(CGIFDocSaveTest, ANormalUserCannotSaveOverAFileTheyMayNotWriteAndKeepsAnotherUsersOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
   // A folder every user may write, as a shared folder is.
@@ -775,7 +1040,10 @@ TEST_F(CGIFDocSaveTest, ANormalUserCannotSaveOverAFileTheyMayNotWriteAndKeepsAno
       doc->DoSave();
       if (c.saves) return ShownAlerts().empty() && !doc->IsModified() ? 0 : 1;
       if (ShownAlerts().size() != 1 || ShownAlerts()[0].texts.empty()) return 2;
-      if (ShownAlerts()[0].texts[0] != QvErrorString(kQvErrIOPermission)) return 3;
+      if (ShownAlerts()[0].texts[0].find("\u201Cdoc.gif\u201D could not be saved because you do not have permission") ==
+          std::string::npos) {
+        return 3;
+      }
       return doc->IsModified() ? 0 : 4;
     });
     EXPECT_EQ(result, 0);
@@ -1000,9 +1268,13 @@ TEST_F(CGIFDocSaveTest, AFailedExportLeavesNothingAndIsReported) {
 
 // In the program's own process: on the first pass that finds the document open, it is changed and
 // saved. With afterBytes 0 or more the signal comes part-way through that save, else once it is done.
+// With killAtStep set, the program kills itself just before that step of the save (gKillAtStep).
 class SaveOnFirstPass : public LPeriodical {
  public:
-  SaveOnFirstPass(int signal, long afterBytes) : mSignal(signal), mAfterBytes(afterBytes) { StartRepeating(); }
+  SaveOnFirstPass(int signal, long afterBytes, long killAtStep)
+      : mSignal(signal), mAfterBytes(afterBytes), mKillAtStep(killAtStep) {
+    StartRepeating();
+  }
   void SpendTime(const EventRecord&) override {
     if (mDone || LDocument::GetDocumentList().empty()) return;
     mDone = true;
@@ -1014,25 +1286,28 @@ class SaveOnFirstPass : public LPeriodical {
       gSignal = mSignal;
       gSignalAfter = mAfterBytes;
     }
+    gKillAtStep = mKillAtStep;
     doc->DoSave();
+    gKillAtStep = 0;
     if (mAfterBytes < 0) ::raise(mSignal);
   }
 
  private:
   int mSignal;
   long mAfterBytes;
+  long mKillAtStep;
   bool mDone = false;
 };
 
 // The program as its entry point runs it, in a child process on a headless desktop, with the file on
 // its command line. Answers the child's wait status, or -1 when it had not ended after two minutes
 // (it is killed then).
-int RunProgramSaving(const fs::path& home, const fs::path& file, int signal, long afterBytes) {
+int RunProgramSaving(const fs::path& home, const fs::path& file, int signal, long afterBytes, long killAtStep = 0) {
   const pid_t pid = fork();
   if (pid == 0) {
     host::StartHeadless();
     SetHomeFolderForTesting(home.c_str());
-    SaveOnFirstPass saver(signal, afterBytes);
+    SaveOnFirstPass saver(signal, afterBytes, killAtStep);
     const std::string path = file.string();
     const char* argv[] = {"kinoloop", path.c_str()};
     _exit(KinoloopMain(2, argv));
@@ -1103,6 +1378,113 @@ TEST_F(SaveSignalsTest, ASaveRemovesWhatAKilledProgramLeftInItsFolder) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"doc.gif"});
   EXPECT_EQ(giftest::ReadGIF(mFile.string()).global->mLoopCount, 9);
+}
+
+// A file with a second name is rewritten in place, so a kill part-way through the rewrite damages it
+// under both names. At every step of such a save, killed there: the old contents are whole somewhere —
+// in the file, or in a complete copy aside, never only in a partial one — and the next look at the
+// folder shows that copy to the user under a name they see; what a killed save left half-made goes with
+// the next save.
+TEST_F(SaveSignalsTest, AKillAtAnyStepOfAnInPlaceSaveLeavesTheOldContentsWholeWhereTheUserIsShown) {
+  // A comment of 300 KB before the trailer, which the document keeps: the file and what a save writes
+  // take several writes each, so that kills fall between them.
+  ASSERT_EQ(mOriginal.back(), ';');
+  std::string comment = "\x21\xFE";
+  for (int block = 0; block < 1200; ++block) comment += char(255) + std::string(255, char('a' + block % 26));
+  comment += '\0';
+  mOriginal.insert(mOriginal.size() - 1, comment);
+  std::ofstream(mFile, std::ios::binary | std::ios::trunc) << mOriginal;
+  const fs::path second = mFile.parent_path() / "second.gif";
+  fs::create_hard_link(mFile, second);
+  struct stat linked;
+  ASSERT_EQ(::stat(mFile.c_str(), &linked), 0);
+  // Puts the old contents back into the one file both names share, and nothing else in the folder.
+  auto reset = [&] {
+    for (const std::string& name : FolderNames()) {
+      if (name != "doc.gif" && name != "second.gif") fs::remove(mFile.parent_path() / name);
+    }
+    std::ofstream(mFile, std::ios::binary | std::ios::trunc) << mOriginal;
+  };
+  auto spec = [&] {
+    FSSpec out{};
+    EXPECT_EQ(FSSpecFromPath(mFile.c_str(), &out), noErr);
+    return out;
+  };
+
+  // What the save writes, from one that is left to finish.
+  ASSERT_EQ(RunProgramSaving(mHome, mFile, SIGTERM, -1), 0);
+  const std::string saved = Contents(mFile);
+  ASSERT_NE(saved, mOriginal);
+
+  int completed = 0;
+  int damaged = 0;
+  int keptShown = 0;
+  for (long step = 1; step < 500; ++step) {
+    SCOPED_TRACE("killed before step " + std::to_string(step));
+    reset();
+    const int status = RunProgramSaving(mHome, mFile, SIGTERM, -1, step);
+    ASSERT_NE(status, -1) << "the program did not end";
+    if (WIFEXITED(status)) {
+      // The save ran to its end before that step came: every step has been tried.
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(Contents(mFile), saved);
+      EXPECT_EQ(FolderNames(), (std::vector<std::string>{"doc.gif", "second.gif"}));
+      completed = int(step);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+    struct stat now;
+    ASSERT_EQ(::stat(second.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, linked.st_ino) << "the second name still names the file";
+    EXPECT_EQ(now.st_nlink, 2u);
+
+    const std::string contents = Contents(mFile);
+    const bool whole = contents == mOriginal || contents == saved;
+    std::vector<std::string> copies;
+    for (const std::string& name : FolderNames()) {
+      if (name.ends_with(".old")) {
+        copies.push_back(name);
+        EXPECT_EQ(Contents(mFile.parent_path() / name), mOriginal) << name << ": a copy aside is whole or absent";
+      }
+    }
+    if (!whole) {
+      ++damaged;
+      EXPECT_EQ(copies.size(), 1u) << "a damaged file has its copy aside";
+    }
+
+    // The next open or save there: a copy the file still matches goes; another is shown.
+    const FSSpec doc = spec();
+    const std::vector<KeptCopy> shown = RecoverKeptCopies(&doc);
+    if (copies.empty() || contents == mOriginal) {
+      EXPECT_TRUE(shown.empty());
+    } else {
+      ++keptShown;
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].original, "doc.gif");
+      EXPECT_EQ(shown[0].path, (mFile.parent_path() / "doc (kept copy).gif").string());
+      EXPECT_EQ(Contents(shown[0].path), mOriginal);
+      fs::remove(shown[0].path);
+    }
+    // Left now: at most the killed process's temporary files, which the next save removes.
+    std::vector<std::string> left = FolderNames();
+    if (left.size() > 2) {
+      for (const std::string& name : left) {
+        if (name != "doc.gif" && name != "second.gif") {
+          EXPECT_FALSE(name.ends_with(".old")) << name;
+        }
+      }
+      std::ofstream(mFile, std::ios::binary | std::ios::trunc) << mOriginal;
+      const int next = RunProgramSaving(mHome, mFile, SIGTERM, -1);
+      EXPECT_TRUE(WIFEXITED(next) && WEXITSTATUS(next) == 0) << "wait status " << next;
+      EXPECT_EQ(FolderNames(), (std::vector<std::string>{"doc.gif", "second.gif"}));
+    }
+  }
+  RecordProperty("steps", completed);
+  RecordProperty("damaged", damaged);
+  RecordProperty("shown", keptShown);
+  EXPECT_GT(completed, 10) << "a save takes that many steps at least";
+  EXPECT_GT(damaged, 0) << "some steps fall inside the rewrite";
+  EXPECT_GE(keptShown, damaged);
 }
 
 }  // namespace

@@ -130,31 +130,52 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
 
 // A GIF with the logical screen given and one frame at its top left, one pixel unless given: the
 // frame's data stops after its first pixel, the rest stays cleared.
+// A GIF of one frame (black, of one pixel's data) on a logical screen. A frame too large for the data
+// of one pixel to back (past 16 Mi pixels the readers refuse such a claim) gets sub-blocks after the
+// end of its data, which are skipped but make its data as long as a real frame's of that size could be.
 FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height, u16 frameWidth = 1, u16 frameHeight = 1) {
-  const unsigned char gif[] = {'G',        'I',
-                               'F',        '8',
-                               '9',        'a',
-                               u8(width),  u8(width >> 8),
-                               u8(height), u8(height >> 8),
-                               0x80,       0,
-                               0,          0,
-                               0,          0,
-                               255,        255,
-                               255,        0x2c,
-                               0,          0,
-                               0,          0,
-                               u8(frameWidth), u8(frameWidth >> 8),
-                               u8(frameHeight), u8(frameHeight >> 8),
-                               0x00,       0x02,
-                               0x02,       0x44,
-                               0x01,       0x00,
-                               0x3b};
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(f, nullptr);
-  if (f != nullptr) {
-    std::fwrite(gif, 1, sizeof gif, f);
-    std::fclose(f);
+  const unsigned char gif[] = {'G',
+                               'I',
+                               'F',
+                               '8',
+                               '9',
+                               'a',
+                               u8(width),
+                               u8(width >> 8),
+                               u8(height),
+                               u8(height >> 8),
+                               0x80,
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               255,
+                               255,
+                               255,
+                               0x2c,
+                               0,
+                               0,
+                               0,
+                               0,
+                               u8(frameWidth),
+                               u8(frameWidth >> 8),
+                               u8(frameHeight),
+                               u8(frameHeight >> 8),
+                               0x00,
+                               0x02,
+                               0x02,
+                               0x44,
+                               0x01};
+  std::string bytes(reinterpret_cast<const char*>(gif), sizeof gif);
+  const u64 pixels = u64(frameWidth) * frameHeight;
+  if (pixels > (u64(16) << 20)) {
+    for (u64 filler = pixels / 1000; filler > 0; filler -= std::min<u64>(filler, 255)) {
+      bytes += char(255) + std::string(255, '\0');
+    }
   }
+  bytes += std::string("\0;", 2);
+  std::ofstream(path, std::ios::binary) << bytes;
   FSSpec spec{};
   EXPECT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
   return spec;
@@ -184,9 +205,7 @@ TEST_F(CGIFDocTest, ALogicalScreenTooLargeToDrawIsReportedOnceAndLeavesNothing) 
   }
   ASSERT_EQ(ShownAlerts().size(), 1u);
   ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-  EXPECT_EQ(ShownAlerts()[0].texts[0],
-            "\u201Chuge.gif\u201D could not be opened: The operation could not be completed because there was not "
-            "enough memory.");
+  EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201Chuge.gif\u201D could not be opened: " + std::string(QvErrorString(kQvErrTooLarge)));
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   EXPECT_EQ(FindWindowByTitle(LStr255("huge.gif")), nullptr);
 }
@@ -229,9 +248,8 @@ TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFr
     EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
     ASSERT_EQ(ShownAlerts().size(), 1u);
     ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-    EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201C" + path.filename().string() +
-                                             "\u201D could not be opened: The operation could not be completed "
-                                             "because there was not enough memory.");
+    EXPECT_EQ(ShownAlerts()[0].texts[0],
+              "\u201C" + path.filename().string() + "\u201D could not be opened: " + std::string(QvErrorString(kQvErrTooLarge)));
     EXPECT_EQ(CGIFDoc::GetDocCount(), before);
     EXPECT_EQ(FindWindowByTitle(LStr255(path.filename().c_str())), nullptr);
   }
@@ -245,9 +263,7 @@ TEST_F(CGIFDocTest, TheCanvasAndTheFramesShareTheDocumentsMemory) {
   EXPECT_THROW(Make(&spec), QvErrorCode);
   ASSERT_EQ(ShownAlerts().size(), 1u);
   ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-  EXPECT_EQ(ShownAlerts()[0].texts[0],
-            "\u201Cfull.gif\u201D could not be opened: The operation could not be completed because there was not "
-            "enough memory.");
+  EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201Cfull.gif\u201D could not be opened: " + std::string(QvErrorString(kQvErrTooLarge)));
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
   // A frame filling a smaller screen opens.
   ClearShownAlerts();
@@ -351,15 +367,39 @@ TEST_F(CGIFDocTest, TheProgressOfAReadOfMoreFramesThanARunCountsFillsTheBarOnce)
   EXPECT_LE(indicator.updates.front(), 1u);
 }
 
-TEST_F(CGIFDocTest, AFrameWhoseCopyWouldExceedAReadsMemoryIsReportedOnceAndLeavesNothing) {
-  // One frame claiming 14358 × 65337 pixels: its pixels alone fit in a read's memory, not together
-  // with the frame made from them.
+TEST_F(CGIFDocTest, AFrameItsDataCannotFillIsReportedOnceAndLeavesNothing) {
+  // One frame claiming 14358 × 65337 pixels from a few bytes of data: refused before it is made.
   const std::string path = std::string(KINO_TEST_DATA) + "/fuzz/image_dispatch/finds-oom-giant-gif-frame.gif";
   FSSpec spec;
   ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
   const u32 before = CGIFDoc::GetDocCount();
   EXPECT_THROW(Make(&spec), QvErrorCode);
   EXPECT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(CGIFDoc::GetDocCount(), before);
+}
+
+// 160,000 frames of one pixel each, in 4 MB: what the program keeps for each frame (its objects and
+// records, its row in the frames window) is counted before the first frame is read, so the file is
+// refused as too large at once rather than opened after minutes and gigabytes. (Time and memory of
+// such files, opened and refused, are in bench/huge_inputs.cpp.)
+TEST_F(CGIFDocTest, AFileOfVeryManyTinyFramesIsRefusedAsTooLargeBeforeAFrameIsRead) {
+  std::string bytes = std::string("GIF89a\x01\0\x01\0\xF7\0\0", 13) + std::string(768, '\0');
+  // A graphic control, a one-pixel image, and its data: clear, 0, end in 9-bit codes.
+  const std::string frame = std::string("\x21\xF9\x04\0\x01\0\0\0", 8) + std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10) +
+                            std::string("\x08\x04\x00\x01\x04\x04\x00", 7);
+  for (int i = 0; i < 160000; ++i) bytes += frame;
+  bytes += ';';
+  const fs::path path = fs::path(HomeFolder()) / "many.gif";
+  std::ofstream(path, std::ios::binary) << bytes;
+  FSSpec spec;
+  ASSERT_EQ(FSSpecFromPath(path.c_str(), &spec), noErr);
+  RecordingIndicator indicator;
+  const u32 before = CGIFDoc::GetDocCount();
+  ExpectRefused(&spec, indicator);
+  EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+  EXPECT_EQ(ShownAlerts()[0].texts[0], QvErrorString(kQvErrTooLarge));
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
 }
 

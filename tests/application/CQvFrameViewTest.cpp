@@ -594,7 +594,7 @@ TEST_F(CQvFrameViewTest, AScreenTooLargeToDrawIsRefusedWithMemoryAndChangesNothi
       mDoc->GlobalSizeChanged();
       ADD_FAILURE() << side << " was taken";
     } catch (const QvErrorCode& error) {
-      EXPECT_EQ(error.GetErrorCode(), u32(kQvErrMemory)) << side;
+      EXPECT_EQ(error.GetErrorCode(), u32(kQvErrTooLarge)) << side;
     }
     EXPECT_EQ(mCanvas->GetGWorldPtr(), offscreen);
     SDimension32 after;

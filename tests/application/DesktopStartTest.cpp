@@ -3,7 +3,9 @@
 // Each start runs in a child process of its own, as the program does, with a home folder of the
 // test's own so nothing reaches the user's preferences. Skipped where Xvfb is not installed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KinoloopMain.h"
@@ -128,6 +131,49 @@ TEST(DesktopStart, ThirtyStartsInARowOnAServerThatResetsWhenIdle) {
     if (status != 0) ++failed;
   }
   EXPECT_EQ(failed, 0) << "of " << kStarts << " starts";
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+}
+
+// Right after a program quits, a server that resets when idle refuses connections for a moment; the
+// same is seen here for certain with a server that only starts taking them after the program started.
+// The program waits for it, briefly, instead of saying there is no display.
+TEST(DesktopStart, AServerThatTakesConnectionsOnlyAMomentAfterTheStartIsWaitedFor) {
+  const std::string xvfb = FindProgram("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed: the program's start on a display is not tested here";
+  // A display number nothing uses.
+  int number = 300 + int(getpid() % 400);
+  auto used = [](int n) {
+    return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock");
+  };
+  while (used(number)) ++number;
+  const std::string name = ":" + std::to_string(number);
+  std::string home = (std::filesystem::temp_directory_path() / "kinoloop-late-XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+
+  const pid_t program = fork();
+  if (program == 0) {
+    setenv("DISPLAY", name.c_str(), 1);
+    SetHomeFolderForTesting(home.c_str());
+    QuitAfterAWhile quit([] {}, 2);
+    const char* argv[] = {"kinoloop"};
+    _exit(KinoloopMain(1, argv));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const pid_t server = fork();
+  if (server == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execl(xvfb.c_str(), xvfb.c_str(), name.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   std::error_code ignored;
   std::filesystem::remove_all(home, ignored);
 }

@@ -82,7 +82,7 @@ TEST_F(ImportSourcesTest, AHugeDocumentSizeClaimedByASmallFileIsRefusedBeforeAny
     layers.Read(WriteFileAt(mFolder / "huge.psd", document));
     ADD_FAILURE() << "read";
   } catch (const QvErrorCode& e) {
-    EXPECT_EQ(e.GetErrorCode(), u32(kQvErrMemory));
+    EXPECT_EQ(e.GetErrorCode(), u32(kQvErrTooLarge));
   }
 }
 

@@ -100,7 +100,7 @@ TEST_F(LogicalScreenTest, ASizeThatWouldLoseOrWrapAFrameIsRefusedAndChangesNothi
       {"a height above 65535", 100, 100, {{10, 10, 20, 20}}, 0, 100, 70000, 21},
       {"no width", 100, 100, {}, 0, 0, 100, 21},
       {"the widest screen the canvas draws", 100, 100, {{10, 10, 20, 20}}, 8, 32752, 100, kDone},
-      {"65535 is a size, but too large for the canvas", 100, 100, {{10, 10, 20, 20}}, 8, 65535, 65535, 2},
+      {"65535 is a size, but too large for the canvas", 100, 100, {{10, 10, 20, 20}}, 8, 65535, 65535, kQvErrTooLarge},
       {"a frame cut at the right", 100, 100, {{10, 10, 60, 20}}, 0, 50, 100, 21},
       {"a frame pushed past the left edge", 100, 100, {{10, 10, 60, 20}}, 2, 50, 100, 21},
       {"a frame pushed past the top", 100, 100, {{10, 10, 20, 60}}, 6, 100, 50, 21},

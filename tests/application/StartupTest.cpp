@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +33,10 @@
 #include "platform/toolbox/AppleEvents.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
+#include "platform/toolbox/MacFolders.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "support/AppHarness.h"
+#include "support/NoPermissionOverride.h"
 #include "support/ScopedEnvironment.h"
 
 namespace {
@@ -319,6 +322,75 @@ TEST_F(StartupTest, APreferenceFileItCannotUseIsSetAsideWithOneAlert) {
     EXPECT_GT(std::filesystem::file_size(pref), 0u);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(pref + " (unusable)")));
   }
+}
+
+// Wherever the settings folder cannot be had, the program starts all the same: the defaults, one alert
+// naming the folder and saying the settings are not kept, every window, and nothing written at the end.
+TEST_F(StartupTest, ItStartsInAnyHomeWithTheDefaultsAndOneAlertNamingTheFolder) {
+  namespace fs = std::filesystem;
+  const std::string home = HomeFolder();
+  const std::string config = home + "/.config";
+  const std::string folder = PreferencesFolder();
+  const struct {
+    const char* what;
+    std::string home;    // the home folder the program is given
+    std::string folder;  // the folder the alert names
+    void (*make)(const std::string& home);
+  } cases[] = {
+      {"a file where the folder should be", home, folder,
+       [](const std::string& h) {
+         fs::create_directories(h + "/.config");
+         std::ofstream(h + "/.config/kinoloop") << "a file";
+       }},
+      {"a link leading nowhere where the folder should be", home, folder,
+       [](const std::string& h) {
+         fs::create_directories(h + "/.config");
+         fs::create_symlink(h + "/nowhere", h + "/.config/kinoloop");
+       }},
+      {"a home that does not exist", home + "/gone", home + "/gone/.config/kinoloop", [](const std::string&) {}},
+      {"a read-only home", home + "/locked", home + "/locked/.config/kinoloop",
+       [](const std::string& h) {
+         fs::create_directories(h + "/locked");
+         ::chmod((h + "/locked").c_str(), 0555);
+       }},
+      {"a read-only settings folder", home, folder,
+       [](const std::string& h) {
+         fs::create_directories(h + "/.config/kinoloop");
+         ::chmod((h + "/.config/kinoloop").c_str(), 0555);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(config);
+    fs::remove_all(home + "/locked");
+    c.make(home);
+    SetHomeFolderForTesting(c.home.c_str());
+    {
+      // Root writes in read-only folders; the program is to be seen as any user would see it.
+      const NoPermissionOverride asAUser;
+      ClearShownAlerts();
+      PressReturn();  // the alert's answer
+      RunOnce([&](CKinoloopApp&) {
+        ASSERT_EQ(ShownAlerts().size(), 1u);
+        const std::string& text = ShownAlerts()[0].texts.at(0);
+        EXPECT_NE(text.find("\u201C" + c.folder + "\u201D"), std::string::npos) << text;
+        EXPECT_NE(text.find("will not be saved"), std::string::npos) << text;
+        i32 newDocument = 0;
+        CKinoloopApp::GetPref(FourCC("cndl"), &newDocument, sizeof newDocument);
+        EXPECT_EQ(newDocument, 1);  // the defaults
+        for (int i = 0; i < 4; ++i) EXPECT_NE(Window(i), nullptr) << i;
+        EXPECT_FALSE(UDesktop::FrontWindowIsModal()) << "running normally";
+      });
+      EXPECT_FALSE(CKinoloopApp::PrefsOpen());
+    }
+    SetHomeFolderForTesting(home.c_str());
+    EXPECT_FALSE(fs::exists(c.folder + "/Kinoloop Preferences")) << "nothing was written";
+    EXPECT_FALSE(fs::exists(home + "/gone"));
+    ::chmod((home + "/locked").c_str(), 0755);
+    if (fs::is_directory(folder)) ::chmod(folder.c_str(), 0755);
+  }
+  fs::remove_all(config);
+  fs::remove_all(home + "/locked");
 }
 
 // The settings and the debug log follow $HOME and $XDG_CONFIG_HOME when no test home is set.

@@ -282,7 +282,7 @@ TEST_F(ReadJPEGImageTest, SizesAreCheckedBeforeAllocating) {
   bytes[sof + 5] = bytes[sof + 7] = char(0xFD);
   bytes[sof + 6] = bytes[sof + 8] = char(0xE8);
   WriteFile("huge.jpg", bytes);
-  EXPECT_EQ(ReadJPEG(PathOf("huge.jpg")).code, long(kQvErrMemory));
+  EXPECT_EQ(ReadJPEG(PathOf("huge.jpg")).code, long(kQvErrTooLarge));
 }
 
 TEST_F(ReadJPEGImageTest, TruncatedFilesNeverCrash) {
@@ -398,7 +398,7 @@ TEST_F(ReadJPEGImageTest, ImageAndDecoderShareOneBudget) {
   // refuse it.
   bytes.append(800000, '\0');
   WriteFile("claims.jpg", bytes);
-  EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrMemory));
+  EXPECT_EQ(ReadJPEG(PathOf("claims.jpg")).code, long(kQvErrTooLarge));
 }
 
 TEST_F(ReadJPEGImageTest, AFileTooShortForThePictureItClaimsIsRefusedBeforeItIsMade) {

@@ -225,13 +225,14 @@ TEST_F(VFileTest, ChooserFilters) {
   EXPECT_FALSE(OldFilterHides("raw"));
 }
 
-// A 36-byte GIF whose one frame claims 14358 × 65337 pixels: the frame's pixels alone fit in a
-// read's memory, but the frame made from them copies them and adds a mask — the read must refuse
-// that with 2 rather than take twice its budget.
-TEST_F(VFileTest, AGIFFrameWhoseCopyWouldExceedTheReadsMemoryIsRefused) {
+// A 36-byte GIF whose one frame claims 14358 × 65337 pixels: the frame's pixels alone would fit in a
+// read's memory (and the frame made from them, a copy with a mask, would not), but its few bytes of
+// data could never fill it: refused before anything is made. (A frame whose data does back such a
+// claim, refused for its copy, is measured in bench/huge_inputs.cpp.)
+TEST_F(VFileTest, AGIFFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
   const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00,
                                  0x00, 0x00, 0x2c, 0x24, 0x00, 0x00, 0x00, 0x16, 0x38, 0x39, 0xff, 0x00,
                                  0x01, 0x07, 0x00, 0xa0, 0xcd, 0xad, 0xea, 0xbd, 0x55, 0x00, 0x00, 0x00};
   WriteFile("giant-frame.gif", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  EXPECT_EQ(Dispatched(PathOf("giant-frame.gif")).code, kQvErrMemory);
+  EXPECT_EQ(Dispatched(PathOf("giant-frame.gif")).code, kQvErrEndOfFile);
 }

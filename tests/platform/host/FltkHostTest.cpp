@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
 #include "platform/host/HostPng.h"
@@ -237,3 +238,24 @@ TEST(FltkHost, WithoutADisplayTheProgramSaysSoAndStops) {
   EXPECT_EXIT(host::StartWindowedOrExit("Kinoloop"), ::testing::ExitedWithCode(1), "Kinoloop: no display");
 }
 
+// A server that refuses connections for a moment (resetting, or not yet started) is tried again, for
+// a bounded time, with growing pauses.
+TEST(FltkHost, OpeningTheDisplayIsTriedAgainForABoundedTime) {
+  int calls = 0;
+  int answer = 0;
+  EXPECT_EQ(host::RetryUntilOpen([&]() -> void* { return ++calls < 4 ? nullptr : &answer; },
+                                 std::chrono::milliseconds(5000)),
+            &answer);
+  EXPECT_EQ(calls, 4);
+  // A server that never answers: given up, after a few tries with growing pauses in between.
+  calls = 0;
+  EXPECT_EQ(host::RetryUntilOpen(
+                [&]() -> void* {
+                  ++calls;
+                  return nullptr;
+                },
+                std::chrono::milliseconds(600)),
+            nullptr);
+  EXPECT_GE(calls, 4);
+  EXPECT_LE(calls, 8) << "the pauses grow";
+}

@@ -314,3 +314,38 @@ TEST_F(NavigationTest, PutFileProposesANameAndAsksBeforeReplacing) {
   EXPECT_EQ(err, userCanceledErr);
   EXPECT_GT(mHost->BeepCount(), beeps);
 }
+
+// A folder that went away while the chooser showed it, or one that cannot be listed: a message that
+// names it, not only a beep, and the chooser stays where it was.
+TEST_F(NavigationTest, AFolderThatCannotBeOpenedIsSaidToBe) {
+  NavReplyRecord reply;
+  std::string said;
+  bool answered = false;
+  WindowPtr chooser = nullptr;
+  const OSErr err = Choose(reply, [&](NavEventCallbackMessage selector, NavCBRec& rec) {
+    if (selector == kNavCBStart) {
+      chooser = rec.window;
+      std::filesystem::remove_all(mFolder + "/sub");
+      // Rows: alpha.gif, Gamma.gif, sub.
+      const Point sub = RowPoint(rec.window, 2);
+      ClickAt(sub);
+      ClickAt(sub);
+      return;
+    }
+    if (answered || FrontWindow() == nullptr || FrontWindow() == chooser) return;
+    answered = true;
+    DialogItemType type;
+    Handle handle;
+    Rect box;
+    GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
+    Str255 text;
+    GetDialogItemText(handle, text);
+    said.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+    mHost->PostSpecialKey(host::kCharReturn);
+    mHost->PostSpecialKey(host::kCharEscape);
+  });
+  EXPECT_EQ(err, userCanceledErr);
+  EXPECT_TRUE(answered);
+  EXPECT_NE(said.find("\u201Csub\u201D cannot be opened"), std::string::npos) << said;
+  NavDisposeReply(&reply);
+}

@@ -342,18 +342,23 @@ TEST_F(QvPrefFileTest, TheSettingsOfTheEarlierPlaceAreTakenOverOnce) {
   EXPECT_FALSE(fresh.FoundUnusable());
 }
 
-TEST_F(QvPrefFileTest, MissingHomeFolderRaisesTheMappedError) {
+// A settings folder that cannot be had (here: a home that does not exist, which is never made) leaves
+// the settings in memory: nothing raised, nothing written, and the folder named for the alert.
+TEST_F(QvPrefFileTest, AFolderThatCannotBeHadKeepsTheSettingsInMemoryOnly) {
   SetHomeFolderForTesting(PathOf("gone").c_str());
-  u32 code = 0;
-  i32 platformCode = 0;
-  try {
-    QvPrefFile prefs;
-  } catch (const QvErrorCode& error) {
-    code = error.GetErrorCode();
-    platformCode = error.GetPlatformCode();
-  }
-  EXPECT_EQ(code, u32(kQvErrFileNotFound));
-  EXPECT_EQ(platformCode, fnfErr);
+  QvPrefFile prefs;
+  EXPECT_TRUE(prefs.FolderUnusable());
+  EXPECT_FALSE(prefs.FoundUnusable());
+  EXPECT_EQ(prefs.FolderPath(), PathOf("gone") + "/.config/kinoloop");
+  EXPECT_TRUE(prefs.Empty());
+  const i32 value = 7;
+  prefs.SetPref(FourCC("test"), &value, sizeof value);
+  i32 read = 0;
+  EXPECT_TRUE(prefs.GetPref(FourCC("test"), &read, sizeof read));
+  EXPECT_EQ(read, 7);
+  prefs.Write();
+  prefs.Read();
+  EXPECT_TRUE(prefs.GetPref(FourCC("test"), &read, sizeof read)) << "still in memory";
   EXPECT_FALSE(std::filesystem::exists(PathOf("gone")));
 }
 

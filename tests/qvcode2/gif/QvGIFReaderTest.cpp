@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "qvcode2/gif/GIFTestSupport.h"
@@ -258,12 +259,36 @@ TEST_F(QvGIFReader, GrownScreenHoldsEveryFrameOfAnAnimation) {
 }
 
 TEST_F(QvGIFReader, HugeFrameIsRefusedBeforeAllocating) {
-  // A 65535 x 65535 frame is more than the readers' limit: refused as memory, without decoding.
+  // A 65535 x 65535 frame is more than the readers' limit: refused as too large, without decoding.
   ImageSpec s;
   s.width = s.height = 65535;
   s.localEntries = 2;
   s.pixels = {1};
-  EXPECT_EQ(ReadBytes(Header("89a", 65535, 65535) + Image(s) + B({0x3B})).code, kQvErrMemory);
+  EXPECT_EQ(ReadBytes(Header("89a", 65535, 65535) + Image(s) + B({0x3B})).code, kQvErrTooLarge);
+}
+
+// A frame within the limit but far larger than its data could ever fill is refused before it is made.
+// Frames up to 16 Mi pixels are
+// made whatever their data holds (a stream that ends early leaves the rest at 0). (The fuzzers' finds
+// of this kind, on their own and as documents, are in bench/huge_inputs.cpp.)
+TEST_F(QvGIFReader, AFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
+  ImageSpec s;
+  s.localEntries = 2;
+  s.pixels = {1};
+  s.width = s.height = 8000;
+  EXPECT_EQ(ReadBytes(Header("89a", 8000, 8000) + Image(s) + B({0x3B})).code, kQvErrEndOfFile);
+  s.width = s.height = 4096;
+  const FileValues small = ReadBytes(Header("89a", 4096, 4096) + Image(s) + B({0x3B}));
+  ASSERT_EQ(small.code, 0u);
+  ASSERT_EQ(small.frames.size(), 1u);
+  EXPECT_EQ(small.frames[0].pixels[0], 1);
+  EXPECT_EQ(small.frames[0].pixels.back(), 0);
+  for (const char* seed : {"gif_reader/finds-gif_reader-slow.gif", "image_dispatch/finds-oom-giant-gif-frame.gif"}) {
+    std::ifstream in(std::string(KINO_TEST_DATA) + "/fuzz/" + seed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty()) << seed;
+    EXPECT_EQ(ReadBytes(bytes).code, kQvErrEndOfFile) << seed;
+  }
 }
 
 TEST_F(QvGIFReader, InterlacedRowsFollowThePasses) {

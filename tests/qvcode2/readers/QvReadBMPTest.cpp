@@ -388,8 +388,8 @@ TEST_F(QvReadBMPTest, HeadersRefused) {
   add("zero width", kQvErrData, [](BMPSpec& s) { s.width = 0; });
   add("zero height", kQvErrData, [](BMPSpec& s) { s.height = 0; });
   add("negative width", kQvErrData, [](BMPSpec& s) { s.width = -2; });
-  add("most negative height", kQvErrMemory, [](BMPSpec& s) { s.height = INT32_MIN; });
-  add("huge", kQvErrMemory, [](BMPSpec& s) { s.width = 3000000; s.height = 2000000; s.bits = 24; });
+  add("most negative height", kQvErrTooLarge, [](BMPSpec& s) { s.height = INT32_MIN; });
+  add("huge", kQvErrTooLarge, [](BMPSpec& s) { s.width = 3000000; s.height = 2000000; s.bits = 24; });
   add("rows shorter than the stride", kQvErrData, [](BMPSpec& s) { s.fileSizeField = 14 + 40 + 1024 + 6; });
   add("offset past the end", kQvErrData, [](BMPSpec& s) { s.offsetField = 5000; });
   add("offset past the file size", kQvErrData, [](BMPSpec& s) { s.offsetField = 1080; s.fileSizeField = 1079; });
@@ -582,7 +582,7 @@ TEST_F(QvReadBMPTest, CorpusQuestionableAndBadFiles) {
       {"badrle.bmp", -1},  // its runs pass row ends, which RLE8 streams carry into the next row
       {"badwidth.bmp", kQvErrData},
       {"pal8badindex.bmp", kQvErrData},
-      {"reallybig.bmp", kQvErrMemory},
+      {"reallybig.bmp", kQvErrTooLarge},
       {"rletopdown.bmp", kQvErrVersion},
       {"shortfile.bmp", kQvErrEndOfFile},
   };
@@ -590,4 +590,46 @@ TEST_F(QvReadBMPTest, CorpusQuestionableAndBadFiles) {
     const Outcome out = ReadWith<QvReadBMP>((corpus::Folder("bmp/pillow/b") / c.file).string());
     EXPECT_EQ(out.code, c.code) << c.file;
   }
+}
+
+// A run-length bitmap larger than a small image (16 Mi pixels) must have data that could describe every
+// pixel in runs (255 pixels in two bytes); one whose data could not is refused before the image is
+// made. A smaller one may leave rows to the ends of line and of bitmap.
+// (Peak memory and time of such files are in bench/huge_inputs.cpp.)
+TEST_F(QvReadBMPTest, ALargeRunLengthImageItsDataCouldNotDescribeIsRefusedBeforeItIsMade) {
+  BMPSpec huge;
+  huge.width = 30000;
+  huge.height = 30000;
+  huge.compression = 1;
+  for (const std::string& stream : {B({0, 1}), B({0, 0}), B({}), B({255, 7, 0, 0, 0, 2, 9, 200, 0, 1})}) {
+    EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(huge, stream)), long(kQvErrEndOfFile)) << stream.size();
+  }
+  BMPSpec four = huge;
+  four.bits = 4;
+  four.compression = 2;
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(four, B({0, 1}))), long(kQvErrEndOfFile));
+
+  // Just over that size, 4100 x 4100: every row in runs of 255 reads; the same rows ended after their
+  // first run by an end of line are refused.
+  BMPSpec large;
+  large.width = 4100;
+  large.height = 4100;
+  large.compression = 1;
+  std::string full;
+  std::string sparse;
+  for (int row = 0; row < 4100; ++row) {
+    for (int run = 0; run < 16; ++run) full += B({255, u8(row % 7)});
+    full += B({20, u8(row % 7), 0, 0});
+    sparse += B({255, 3, 0, 0});
+  }
+  const Outcome read = Read<QvReadBMP>(MakeBMP(large, full));
+  ASSERT_TRUE(read.image) << read.code;
+  const std::vector<u8> pixels = IndexesOf(*read.image);
+  EXPECT_EQ(pixels.front(), 4099 % 7);  // the top row is the last in the file
+  EXPECT_EQ(pixels.back(), 0);
+  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(large, sparse)), long(kQvErrEndOfFile));
+  // At 4096 x 4096 the rows may end early, and the bitmap too.
+  BMPSpec small = large;
+  small.width = small.height = 4096;
+  ASSERT_TRUE(Read<QvReadBMP>(MakeBMP(small, B({255, 3, 0, 1}))).image);
 }

@@ -182,7 +182,7 @@ TEST_F(QvReadPCXTest, HeadersRefused) {
   add("lines shorter than the width", kQvErrData, [](PCXSpec& s) { s.bytesPerLine = 1; });
   add("no bytes per line", kQvErrData, [](PCXSpec& s) { s.bytesPerLine = 0; });
   add("1-bit lines too short", kQvErrData, [](PCXSpec& s) { s.bits = 1; s.xMax = 8; s.bytesPerLine = 1; });
-  add("huge", kQvErrMemory, [](PCXSpec& s) { s.planes = 3; s.xMax = s.yMax = 65534; s.bytesPerLine = 65535; });
+  add("huge", kQvErrTooLarge, [](PCXSpec& s) { s.planes = 3; s.xMax = s.yMax = 65534; s.bytesPerLine = 65535; });
   const std::string pixels = B({0xC4, 0x01});
   for (const Case& c : cases) EXPECT_EQ(CodeOf<QvReadPCX>(MakePCX(c.spec, pixels)), c.code) << c.what;
 

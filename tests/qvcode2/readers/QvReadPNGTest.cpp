@@ -216,6 +216,25 @@ TEST_F(QvReadPNGTest, DamagedDataIsLibpngsError) {
   EXPECT_EQ(CodeOf<QvReadPNG>(big), long(kQvErrEndOfFile));
 }
 
+// Sizes past what the program reads, up to the largest a PNG can claim (2^31 - 1 a side): refused as
+// too large, not as an unknown error.
+TEST_F(QvReadPNGTest, AClaimOfAnImageTooLargeIsRefusedAsTooLarge) {
+  for (const u32 side : {u32(0x7FFFFFFF), u32(2000000)}) {
+    for (const bool wide : {true, false}) {
+      std::string big = SmallPNG(5, 4);
+      const u32 width = wide ? side : 4;
+      const u32 height = wide ? 4 : side;
+      for (int i = 0; i < 4; ++i) {
+        big[16 + i] = char(width >> (24 - 8 * i));
+        big[20 + i] = char(height >> (24 - 8 * i));
+      }
+      const u32 crc = ChunkCRC(big.data() + 12, 17);
+      for (int i = 0; i < 4; ++i) big[29 + i] = char(crc >> (24 - 8 * i));
+      EXPECT_EQ(CodeOf<QvReadPNG>(big), long(kQvErrTooLarge)) << width << " x " << height;
+    }
+  }
+}
+
 TEST_F(QvReadPNGTest, PngSuiteMatchesTheComposite) {
   KINO_REQUIRE_CORPUS("png/pngsuite");
   size_t decoded = 0;

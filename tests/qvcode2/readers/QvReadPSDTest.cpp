@@ -207,7 +207,7 @@ TEST_F(QvReadPSDTest, DocumentsRefused) {
   add("bitmap mode at 8 bits", kQvErrVersion, [](PSDSpec& s) { s.mode = QvReadPSD::kBitmap; });
   add("no rows", kQvErrData, [](PSDSpec& s) { s.rows = 0; });
   add("no columns", kQvErrData, [](PSDSpec& s) { s.columns = 0; });
-  add("too large", kQvErrMemory, [](PSDSpec& s) { s.rows = 300000; s.columns = 300000; });
+  add("too large", kQvErrTooLarge, [](PSDSpec& s) { s.rows = 300000; s.columns = 300000; });
   add("compression 2", kQvErrData, [](PSDSpec& s) { s.compression = 2; });
   add("RGB of two channels", kQvErrData, [](PSDSpec& s) { s.channels = 2; });
   add("CMYK of three channels", kQvErrData, [](PSDSpec& s) { s.mode = QvReadPSD::kCMYK; });

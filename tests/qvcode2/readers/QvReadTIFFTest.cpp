@@ -427,7 +427,7 @@ TEST_F(QvReadTIFFTest, KindsRefused) {
     s.width = s.height = s.tileWidth = s.tileLength = 16;
   });
   add("12-bit grey", kQvErrData, [](TIFFSpec& s) { s.photometric = QvReadTIFF::kBlackIsZero; s.bits = 12; s.colormap.clear(); });
-  add("far too large", kQvErrMemory, [](TIFFSpec& s) {
+  add("far too large", kQvErrTooLarge, [](TIFFSpec& s) {
     s.photometric = QvReadTIFF::kRGB;
     s.samples = 3;
     s.colormap.clear();
@@ -604,7 +604,7 @@ TEST_F(QvReadTIFFTest, ImageAndRasterShareOneBudget) {
   // the small file does hold what it claims and only the budget can refuse it.
   const std::string path = ScratchPath("page.tif");
   WriteFlatTIFF(path, 16000, 10000, 1, COMPRESSION_CCITTFAX4);
-  EXPECT_EQ(ReadWith<QvReadTIFF>(path).code, long(kQvErrMemory));
+  EXPECT_EQ(ReadWith<QvReadTIFF>(path).code, long(kQvErrTooLarge));
 }
 
 TEST_F(QvReadTIFFTest, AFileTooShortForThePictureItClaimsIsRefusedBeforeItIsMade) {

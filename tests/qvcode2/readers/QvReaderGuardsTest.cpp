@@ -49,11 +49,11 @@ TEST(QvReaderGuards, ImageSizes) {
       {-127, 64, 1, kQvErrData},
       {64, -1, 1, kQvErrData},
       {65536, 16384, 8, -1},                  // exactly 1 GiB
-      {65536, 16385, 8, kQvErrMemory},        // one row more
-      {3000000, 2000000, 24, kQvErrMemory},   // a header claiming terabytes
-      {0xFFFFFFFFLL, 0xFFFFFFFFLL, 24, kQvErrMemory},
-      {i64(1) << 33, 1, 1, kQvErrMemory},
-      {(i64(1) << 33) - 7, 1, 1, kQvErrMemory},  // 1 bit, but still over 1 GiB of row
+      {65536, 16385, 8, kQvErrTooLarge},        // one row more
+      {3000000, 2000000, 24, kQvErrTooLarge},   // a header claiming terabytes
+      {0xFFFFFFFFLL, 0xFFFFFFFFLL, 24, kQvErrTooLarge},
+      {i64(1) << 33, 1, 1, kQvErrTooLarge},
+      {(i64(1) << 33) - 7, 1, 1, kQvErrTooLarge},  // 1 bit, but still over 1 GiB of row
   };
   for (const Case& c : cases)
     EXPECT_EQ(ErrorOf([&] { QvCheckImageSize(c.width, c.height, c.bits); }), c.code) << c.width << "x" << c.height;
@@ -79,7 +79,7 @@ TEST(QvReaderGuards, PalettesArePaddedWithBlack) {
 }
 
 TEST(QvReaderGuards, WorkBuffersAreBoundedAndCleared) {
-  EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kQvMaxReaderBytes + 1); }), long(kQvErrMemory));
+  EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kQvMaxReaderBytes + 1); }), long(kQvErrTooLarge));
   const auto buffer = QvNewWorkBuffer(64);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(buffer[i], 0);
 }
@@ -96,12 +96,12 @@ TEST(QvReaderGuards, OneBudgetPerRead) {
     const QvReadBudget read;
     // An image and a work buffer that each fit, but not together.
     EXPECT_EQ(QvCheckImageSize(i64(kHalf), 1, 8), kHalf);
-    EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kHalf + 1); }), long(kQvErrMemory));
+    EXPECT_EQ(ErrorOf([] { QvNewWorkBuffer(kHalf + 1); }), long(kQvErrTooLarge));
     EXPECT_EQ(QvReadBytesLeft(), kHalf);
     {
       // A reader run inside the read counts against it.
       const QvReadBudget nested;
-      EXPECT_EQ(ErrorOf([] { QvCheckImageSize(i64(kHalf) + 1, 1, 8); }), long(kQvErrMemory));
+      EXPECT_EQ(ErrorOf([] { QvCheckImageSize(i64(kHalf) + 1, 1, 8); }), long(kQvErrTooLarge));
       const QvWorkBuffer buffer = QvNewWorkBuffer(1000);
       EXPECT_EQ(QvReadBytesLeft(), kHalf - 1000);
     }
