@@ -399,7 +399,8 @@ TEST_F(CGIFDocTest, AFileOfVeryManyTinyFramesIsRefusedAsTooLargeBeforeAFrameIsRe
   EXPECT_TRUE(indicator.updates.empty()) << "a frame was read";
   ASSERT_EQ(ShownAlerts().size(), 1u);
   ASSERT_FALSE(ShownAlerts()[0].texts.empty());
-  EXPECT_EQ(ShownAlerts()[0].texts[0], QvErrorString(kQvErrTooLarge));
+  EXPECT_EQ(ShownAlerts()[0].texts[0],
+            "\u201Cmany.gif\u201D could not be opened: " + std::string(QvErrorString(kQvErrTooLarge)));
   EXPECT_EQ(CGIFDoc::GetDocCount(), before);
 }
 
