@@ -82,6 +82,9 @@ struct Entry {
   FSSpec spec{};
 };
 
+// The chooser's own alerts (a message, the replace question).
+constexpr SInt16 kAlertWidth = 400, kAlertHeight = 120;
+
 class Chooser;
 Chooser* gActive = nullptr;
 
@@ -601,29 +604,34 @@ class Chooser {
     return false;
   }
 
-  // Why the chosen place cannot take the file, with OK; the name field keeps what was typed.
-  void Tell(const std::string& message) {
-    constexpr SInt16 w = 400, h = 120;
-    DialogItemList items;
-    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "OK");
-    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)}, message);
-    const Rect bounds = dlg::Placed(Rect{0, 0, h, w}, kDialogPositionAlert, dBoxProc);
+  // A small alert over the chooser, made from `items` (buttons first, within kAlertWidth × kAlertHeight):
+  // the button that ended it, or 0 when it could not be made. The first button is the default and the
+  // cancel button.
+  DialogItemIndex RunAlert(const DialogItemList& items, SInt16 icon, DialogItemIndex buttons) {
+    const Rect bounds = dlg::Placed(Rect{0, 0, kAlertHeight, kAlertWidth}, kDialogPositionAlert, dBoxProc);
     const std::vector<UInt8> bytes = items.Bytes();
     dlg::Dialog* d = dlg::MakeDialog(bounds, std::string(), true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
                                      bytes.data(), bytes.size());
-    if (d != nullptr) {
-      d->alertIcon = kStopIcon;
-      const WindowPtr said = d->window;
-      SetDialogDefaultItem(said, 1);
-      SetDialogCancelItem(said, 1);
-      DrawDialog(said);
-      DialogItemIndex hit = 0;
-      while (hit != 1) ModalDialog(&Chooser::ReplaceFilter, &hit);
-      DisposeDialog(said);
-      SetPort(mDialog);
-    } else {
-      SysBeep(1);
-    }
+    if (!d) return 0;
+    d->alertIcon = icon;
+    const WindowPtr alert = d->window;
+    SetDialogDefaultItem(alert, 1);
+    SetDialogCancelItem(alert, 1);
+    DrawDialog(alert);
+    DialogItemIndex hit = 0;
+    while (hit < 1 || hit > buttons) ModalDialog(&Chooser::ReplaceFilter, &hit);
+    DisposeDialog(alert);
+    SetPort(mDialog);
+    return hit;
+  }
+
+  // Why the chosen place cannot take the file, with OK; the name field keeps what was typed.
+  void Tell(const std::string& message) {
+    constexpr SInt16 w = kAlertWidth, h = kAlertHeight;
+    DialogItemList items;
+    items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "OK");
+    items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)}, message);
+    if (RunAlert(items, kStopIcon, 1) == 0) SysBeep(1);
     FocusField(kNameField);
   }
 
@@ -635,27 +643,13 @@ class Chooser {
 
   // Cancel is the default: Return never destroys a file by accident.
   bool AskReplace(const std::string& name) {
-    constexpr SInt16 w = 400, h = 120;
+    constexpr SInt16 w = kAlertWidth, h = kAlertHeight;
     DialogItemList items;
     items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 96), SInt16(h - 12), SInt16(w - 14)}, "Cancel");
     items.Add(kDialogItemButton, Rect{SInt16(h - 32), SInt16(w - 190), SInt16(h - 12), SInt16(w - 108)}, "Replace");
     items.Add(kDialogItemStaticText | kDialogItemDisabled, Rect{12, 68, SInt16(h - 44), SInt16(w - 14)},
-            "“" + name + "” already exists. Do you want to replace it?");
-    const Rect bounds = dlg::Placed(Rect{0, 0, h, w}, kDialogPositionAlert, dBoxProc);
-    const std::vector<UInt8> bytes = items.Bytes();
-    dlg::Dialog* d = dlg::MakeDialog(bounds, std::string(), true, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
-                                     bytes.data(), bytes.size());
-    if (!d) return false;
-    d->alertIcon = kCautionIcon;
-    const WindowPtr question = d->window;
-    SetDialogDefaultItem(question, 1);
-    SetDialogCancelItem(question, 1);
-    DrawDialog(question);
-    DialogItemIndex hit = 0;
-    while (hit != 1 && hit != 2) ModalDialog(&Chooser::ReplaceFilter, &hit);
-    DisposeDialog(question);
-    SetPort(mDialog);
-    return hit == 2;
+              "“" + name + "” already exists. Do you want to replace it?");
+    return RunAlert(items, kCautionIcon, 2) == 2;
   }
 
   // --- events ---
