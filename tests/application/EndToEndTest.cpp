@@ -202,11 +202,29 @@ int RunTool(const std::string& display, std::vector<std::string> args) {
   return WEXITSTATUS(status);
 }
 
+// A state line for the test to read, written whenever it changes, whole (through a rename) so that
+// the test never reads half of it.
+class StateFile {
+ public:
+  explicit StateFile(fs::path file) : mFile(std::move(file)) {}
+  void Write(const std::string& state) {
+    if (state == mLast) return;
+    mLast = state;
+    const fs::path partial = mFile.string() + ".new";
+    std::ofstream(partial) << state;
+    fs::rename(partial, mFile);
+  }
+
+ private:
+  fs::path mFile;
+  std::string mLast;
+};
+
 // In the program's process: what the test waits on before its next input, written to a file whenever
 // it changes (the input is real X input, so the test cannot see the program's state otherwise).
 class StateReporter : public LPeriodical {
  public:
-  explicit StateReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  explicit StateReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
   void SpendTime(const EventRecord&) override {
     std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
     for (LDocument* doc : LDocument::GetDocumentList()) {
@@ -219,16 +237,11 @@ class StateReporter : public LPeriodical {
                " playing=" + std::to_string(int(gif->IsPlaying())) + " delay=" + std::to_string(Record(*first)->mDelay);
     }
     state += "\n";
-    if (state == mLast) return;
-    mLast = state;
-    const fs::path partial = mFile.string() + ".new";
-    std::ofstream(partial) << state;
-    fs::rename(partial, mFile);
+    mOut.Write(state);
   }
 
  private:
-  fs::path mFile;
-  std::string mLast;
+  StateFile mOut;
 };
 
 std::string ReadState(const fs::path& file) {
@@ -388,7 +401,7 @@ namespace {
 // present, which every loop does.
 class OpenMenuCounter {
  public:
-  explicit OpenMenuCounter(fs::path file) : mFile(std::move(file)) {
+  explicit OpenMenuCounter(fs::path file) : mOut(std::move(file)) {
     desk::SetPresentHook([this] { Note(); });
   }
   ~OpenMenuCounter() { desk::SetPresentHook(nullptr); }
@@ -415,15 +428,10 @@ class OpenMenuCounter {
                               " modified=" + std::to_string(modified) + " delay=" + std::to_string(delay) +
                               " front=" +
                               std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "\n";
-    if (state == mLast) return;
-    mLast = state;
-    const fs::path partial = mFile.string() + ".new";
-    std::ofstream(partial) << state;
-    fs::rename(partial, mFile);
+    mOut.Write(state);
   }
 
-  fs::path mFile;
-  std::string mLast;
+  StateFile mOut;
   int mOpened = 0;
   bool mWasOpen = false;
 };
@@ -636,7 +644,7 @@ namespace {
 // windows may take without their title bar's corner in view, or past it when they would fit.
 class WindowPlaceReporter : public LPeriodical {
  public:
-  explicit WindowPlaceReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  explicit WindowPlaceReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
   void SpendTime(const EventRecord&) override {
     Rect room{};
     GetAvailableWindowPositioningBounds(nullptr, &room);
@@ -656,16 +664,11 @@ class WindowPlaceReporter : public LPeriodical {
                               " screen=" + std::to_string(qd.screenBits.bounds.right) + "x" +
                               std::to_string(qd.screenBits.bounds.bottom) + " windows=" + std::to_string(windows) +
                               " out=" + std::to_string(out) + "\n";
-    if (state == mLast) return;
-    mLast = state;
-    const fs::path partial = mFile.string() + ".new";
-    std::ofstream(partial) << state;
-    fs::rename(partial, mFile);
+    mOut.Write(state);
   }
 
  private:
-  fs::path mFile;
-  std::string mLast;
+  StateFile mOut;
 };
 
 // The program starts in a window that fits the screen it is given, and when its window is made
@@ -726,7 +729,7 @@ namespace {
 // In the program's process: where the frames list stands on the desktop and how far it is scrolled.
 class FrameListReporter : public LPeriodical {
  public:
-  explicit FrameListReporter(fs::path file) : mFile(std::move(file)) { StartRepeating(); }
+  explicit FrameListReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
   void SpendTime(const EventRecord&) override {
     std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
     CFramesWindow* window = nullptr;
@@ -747,16 +750,11 @@ class FrameListReporter : public LPeriodical {
                " scrolled=" + std::to_string(at.v);
     }
     state += "\n";
-    if (state == mLast) return;
-    mLast = state;
-    const fs::path partial = mFile.string() + ".new";
-    std::ofstream(partial) << state;
-    fs::rename(partial, mFile);
+    mOut.Write(state);
   }
 
  private:
-  fs::path mFile;
-  std::string mLast;
+  StateFile mOut;
 };
 
 // The real wheel of a real X server: the frames list under the mouse scrolls down and back up.
