@@ -31,8 +31,15 @@ function(kino_tests target dir)
   target_link_libraries(${target} PRIVATE ${kino_UNPARSED_ARGUMENTS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The tests' own code is light; the libraries they test keep the build's optimisation. Compiled
-  # with -Og, the test sources (the test framework's macros and templates) take half the time to build.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # with -Og, the test sources (the test framework's macros and templates) take half the time to build,
+  # and with line tables only (a failure's backtrace keeps its files and lines) a quarter less again.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og -g1>)
+  # Under the sanitizers the test sources keep the address checks; the undefined-behaviour checks stay
+  # on every library the tests run and are left out of the tests' own code, where they cost a third of
+  # its compile time and check only the tests' arithmetic.
+  if(KINO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
   # A position-independent test program spends much of its start relocating itself (a third of it
   # under the sanitizers): the test programs are linked at a fixed address. The program itself stays
   # position-independent.
