@@ -448,7 +448,7 @@ OSErr SetControlData(ControlRef control, ControlPartCode, ResTypeTag tag, Size s
   if (tag == kControlPopupButtonShownTextTag) {
     if (c->kind != Kind::kPopup) return errDataNotSupported;
     if (size < 0 || size > 255) return paramErr;
-    c->shownText.assign(static_cast<const char*>(data), size_t(size));
+    c->shownText = size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
     Redraw(*c);
     return noErr;
   }
