@@ -345,8 +345,11 @@ bool CKLInsertAction::LogSizeOptionsFromPreferences(bool mayAsk, u32& width, u32
                                                     u32& newWidth, u32& newHeight) {
   QvAnimation* animation = GetAnimPtr();
   align = QvKLFrameAlign(PrefValue("algn", 0, 8, 0));
-  newWidth = std::max(animation->GetGlobalWidth(), width);
-  newHeight = std::max(animation->GetGlobalHeight(), height);
+  // A screen that holds frames never shrinks; the size of one that holds none (a new document's
+  // 150 x 150) stands for nothing, so the new frames' own size is proposed.
+  const bool holdsFrames = animation->GetCount() > 0;
+  newWidth = holdsFrames ? std::max(animation->GetGlobalWidth(), width) : width;
+  newHeight = holdsFrames ? std::max(animation->GetGlobalHeight(), height) : height;
   if (mayAsk && PrefValue("sldi", INT32_MIN, INT32_MAX, 1) != 0) {
     return QvKLLogScrSizeDialog(GetDocument(), newWidth, newHeight, align, width, height);
   }

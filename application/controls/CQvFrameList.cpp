@@ -13,6 +13,7 @@
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/UDrawingState.h"
+#include "platform/toolbox/MacAppearance.h"
 #include "platform/toolbox/MacEvents.h"
 #include "platform/toolbox/MacTicks.h"
 #include "platform/toolbox/Quickdraw.h"
@@ -213,10 +214,16 @@ void CQvFrameList::DrawGrayBackground() {
   // The image is shorter than the frame, so nothing is scrolled and local coordinates are small.
   Rect frame;
   CalcLocalFrameRect(frame);
-  const Rect below{SInt16(frame.top + 1 + image.height), SInt16(frame.left + 1), frame.bottom, SInt16(frame.right - 1)};
-  if (below.top >= below.bottom) return;
+  const Rect emptied{SInt16(frame.top + 1 + image.height), frame.left, frame.bottom, frame.right};
+  if (emptied.top >= emptied.bottom) return;
   StColorPenState saved;
+  // Rows that went leave their sides in the columns the grey does not cover: they get the window's
+  // body again, as a fresh draw of the window gives them.
+  SetThemeBackground(kThemeBrushDialogBackgroundActive, 32, true);
+  EraseRect(&emptied);
   StColorPenState::Normalize();
+  Rect below = emptied;
+  InsetRect(&below, 1, 0);
   FillRect(&below, &qd.gray);
 }
 

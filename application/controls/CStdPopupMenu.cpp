@@ -34,3 +34,15 @@ Boolean CStdPopupMenu::TrackHotSpot(SInt16 hotSpot, Point localPt, SInt16) {
   BroadcastValueMessage();
   return true;
 }
+
+void CStdPopupMenu::SetShownText(const std::string& text) {
+  if (text == mShownText) return;
+  mShownText = text.substr(0, 255);
+  Draw(nullptr);
+}
+
+void CStdPopupMenu::PrepareMacControl(ControlRef control) {
+  LStdPopupMenu::PrepareMacControl(control);
+  SetControlData(control, kControlMenuPart, kControlPopupButtonShownTextTag, Size(mShownText.size()),
+                 mShownText.data());
+}

@@ -7,6 +7,7 @@
 #include "application/app/KLSavedPalettes.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CSwatch.h"
+#include "application/dialogs/KLDitherAmount.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LControl.h"
@@ -40,8 +41,6 @@ constexpr i32 kOwnValue = -1;
 constexpr i32 kDitherAmount = -2;
 constexpr PaneIDT kDitherSlider = 660;
 constexpr PaneIDT kDitherNumber = 670;
-// The number field shows the slider's amount moved up by this, so it never reads negative.
-constexpr i32 kDitherShown = 5;
 constexpr PaneIDT kFirstPage = 3;
 constexpr PaneIDT kPagePopup = 7;
 constexpr PaneIDT kSavedPalettesPopup = 650;
@@ -117,7 +116,7 @@ void CPrefDialog::FinishCreateSelf() {
       control->SetValue(stored);
       Listen(control, this);
       if (LPane* number = FindPaneByID(kDitherNumber)) {
-        number->SetValue(stored + kDitherShown);
+        KLShowDitherAmount(*control, *number, stored);
         Listen(number, this);
       }
     }
@@ -151,11 +150,11 @@ void CPrefDialog::ListenToMessage(MessageT message, void* ioParam) {
   } else if (message == msg_DitherNumber) {
     LPane* number = FindPaneByID(kDitherNumber);
     LPane* slider = FindPaneByID(kDitherSlider);
-    if (number && slider) slider->SetValue(number->GetValue() - kDitherShown);
+    if (number && slider) KLDitherNumberTyped(*slider, *number);
   } else if (message == msg_DitherSlider) {
     LPane* number = FindPaneByID(kDitherNumber);
     LPane* slider = FindPaneByID(kDitherSlider);
-    if (number && slider) number->SetValue(slider->GetValue() + kDitherShown);
+    if (number && slider) KLDitherSliderMoved(*slider, *number);
   } else if (message == msg_LocalPalettes || message == msg_GlobalPalette) {
     if (ioParam != nullptr && *static_cast<SInt32*>(ioParam) != 0) ShowPalettePair(message == msg_LocalPalettes);
   } else if (message >= msg_RedChanged && message <= msg_BlueChanged) {

@@ -70,8 +70,8 @@ bool QvKLLogScrSizeDialog(CGIFDoc* doc, u32& width, u32& height, QvKLFrameAlign&
   caption->GetDescriptor(text);
   caption->SetDescriptor(
       QvString(CaptionText(text, animation->GetGlobalWidth(), animation->GetGlobalHeight()).c_str()));
-  dialog.SetNumber(kWidthField, std::max(animation->GetGlobalWidth(), proposedWidth));
-  dialog.SetNumber(kHeightField, std::max(animation->GetGlobalHeight(), proposedHeight));
+  dialog.SetNumber(kWidthField, std::max(width, proposedWidth));
+  dialog.SetNumber(kHeightField, std::max(height, proposedHeight));
   dialog.Target(kWidthField);
 
   return dialog.Run(

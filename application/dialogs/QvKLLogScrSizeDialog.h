@@ -11,9 +11,9 @@ class CGIFDoc;
 
 inline constexpr ResIDT kQvLogScrSizeDialogID = 5;
 
-// align presets the grid. On OK width, height and align take the dialog's values and the answer is
-// true; Cancel writes nothing. The fields start at the larger of the current and the proposed size,
-// and "Smallest" sets a field to the larger of the minimum and the proposal; OK refuses a size below
+// align presets the grid, width and height the fields (each raised to the proposal). On OK width,
+// height and align take the dialog's values and the answer is true; Cancel writes nothing.
+// "Smallest" sets a field to the larger of the minimum and the proposal; OK refuses a size below
 // that same larger value. Raises 27 when the dialog or one of its panes is missing.
 bool QvKLLogScrSizeDialog(CGIFDoc* doc, u32& width, u32& height, QvKLFrameAlign& align, u32 proposedWidth,
                           u32 proposedHeight);

@@ -9,6 +9,7 @@
 #include "application/app/KLSavedPalettes.h"
 #include "application/controls/CQvPalette.h"
 #include "application/dialogs/KLChoosePaletteFile.h"
+#include "application/dialogs/KLDitherAmount.h"
 #include "application/dialogs/QvAlertString.h"
 #include "application/dialogs/QvPickGIFPalette.h"
 #include "application/dialogs/QvStringDialog.h"
@@ -188,8 +189,7 @@ void QvKLQuantOpSetupDepth(LWindow* dialog, u16 colours) {
 
 void QvKLQuantOpSetupDither(LWindow* dialog, u8 dither, short amount) {
   Find(dialog, kDitherBox).SetValue(dither != 0 ? 1 : 0);
-  Find(dialog, kAmountControl).SetValue(amount);
-  Find(dialog, kAmountField).SetValue(amount);
+  KLShowDitherAmount(Find(dialog, kAmountControl), Find(dialog, kAmountField), amount);
   QvKLQuantOpDitherCheck(dialog);
 }
 
@@ -333,8 +333,8 @@ bool QvKLQuantOpDialog(QvKLEnableForceGlobal enableForce, KLPaletteOptions& opti
         QvKLQuantOpDitherCheck(dialog);
         if (amountField.GetValue() != 0 && !otherField.IsEnabled()) SwitchTargetTo(&amountField);
         break;
-      case kAmountControlMessage: amountField.SetValue(Find(dialog, kAmountControl).GetValue()); break;
-      case kAmountFieldMessage: Find(dialog, kAmountControl).SetValue(amountField.GetValue()); break;
+      case kAmountControlMessage: KLDitherSliderMoved(Find(dialog, kAmountControl), amountField); break;
+      case kAmountFieldMessage: KLDitherNumberTyped(Find(dialog, kAmountControl), amountField); break;
       case kPopupMessage: session.ReloadHeld(); break;
       case kDeleteMessage: session.DeleteCurrent(); break;
       case kLoadMessage: session.LoadFromFile(); break;

@@ -158,6 +158,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void DoAESave(FSSpec& spec, OSType fileType) override;
   // As the framework's, but a file the user agreed to replace stays until the new one is complete.
   Boolean AskSaveAs(FSSpec& outSpec, Boolean recordIt) override;
+  // The question before closing or quitting names the file by its whole name, which the window's
+  // title (a catalogue name of at most 63 bytes) may not hold; a new document by its title.
+  SaveAnswer AskSaveChanges(SaveQuestionKind kind) override;
   // Asks for a file and writes an optimised copy of the animation to it; the document keeps its
   // file, flag and undo. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
   // command handler.

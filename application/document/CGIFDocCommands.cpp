@@ -255,7 +255,7 @@ bool CGIFDoc::ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<
     case cmd_KLLogicalScreenSize: {
       // The frames window's button sends this whatever the menu shows.
       if (IsPlaying()) break;
-      u32 width = 0, height = 0;
+      u32 width = animation.GetGlobalWidth(), height = animation.GetGlobalHeight();
       QvKLFrameAlign align = QvKLFrameAlign(0);
       if (!QvKLLogScrSizeDialog(this, width, height, align, 1, 1)) break;
       action =

@@ -3,6 +3,7 @@
 // the old file as it was; the background and transparency are resolved on copies handed to the
 // writer, so the document's animation and undo are the same after a save or export as before it.
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLFileAlert.h"
 #include "application/app/KLTerminationSignals.h"
 #include "application/app/QvHandleError.h"
 #include "application/app/StDesktopDeactivated.h"
@@ -19,6 +21,7 @@
 #include "mccode2/McNavServices.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/SaveQuestion.h"
 #include "platform/framework/UNavServicesDialogs.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
@@ -231,6 +234,19 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
   }
   GetWindowPtr()->SetDescriptor(spec.name);
   KLReportKeptCopies(spec);
+}
+
+LDocument::SaveAnswer CGIFDoc::AskSaveChanges(SaveQuestionKind kind) {
+  Str255 name;
+  GetDescriptor(name);
+  if (IsSpecified()) {
+    FSSpec spec{};
+    FileLocator().GetFSSpec(spec);
+    const std::string whole = KLDisplayName(spec);
+    name[0] = u8(std::min<size_t>(whole.size(), 255));
+    std::memcpy(name + 1, whole.data(), name[0]);
+  }
+  return SaveAnswer(AskSaveQuestion(kind == question_Quitting, name));
 }
 
 Boolean CGIFDoc::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {

@@ -22,6 +22,8 @@ namespace {
 constexpr QvRGBColor kWhite{255, 255, 255};
 constexpr QvRGBColor kBlack{0, 0, 0};
 constexpr SInt16 kFixedItems = 6;
+// What the popup shows for a colour that is neither white, black nor saved.
+constexpr const char kUnnamedColour[] = "Custom";
 
 bool Same(const QvRGBColor& a, const QvRGBColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
 
@@ -116,6 +118,8 @@ void CBackgndWindow::ResolveToColorList(const QvRGBColor& colour) {
   }
   canSave ? EnableMenuItem(menu, item_Save) : DisableMenuItem(menu, item_Save);
   canRemove ? EnableMenuItem(menu, item_Remove) : DisableMenuItem(menu, item_Remove);
+  // A colour with no name stands on the save item, whose text would read as the colour's name.
+  popup.SetShownText(value == item_Save ? kUnnamedColour : "");
   popup.SetValue(value);
 }
 

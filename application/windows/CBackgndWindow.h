@@ -34,7 +34,8 @@ class CBackgndWindow : public KLFloatingWindow, public LListener, public KLDocOb
   CommandT GetUpdateCmd() const { return mUpdateCommand; }
   // Rebuilds the saved-colours part of the popup.
   void BuildPopupMenu();
-  // Shows on the popup the item for the colour, and which of save and remove apply to it.
+  // Shows on the popup the item for the colour ("Custom" on the save item for a colour with no name),
+  // and which of save and remove apply to it.
   void ResolveToColorList(const QvRGBColor& colour);
 
   const QvRGBColor& GetCurrentColor() const { return mColour; }

@@ -289,7 +289,7 @@ void DrawPopup(const ControlRecord& c) {
   Str255 item;
   GetMenuItemText(c.menu, SInt16(c.value), item);
   RGBForeColor(&ink);
-  DrawTitleAt(PStringToString(item), SInt16(box.left + 8),
+  DrawTitleAt(c.shownText.empty() ? PStringToString(item) : c.shownText, SInt16(box.left + 8),
               {box.top, box.left, box.bottom, arrow.left});
 }
 

@@ -444,8 +444,15 @@ void SetControlPopupMenuHandle(ControlRef control, MenuRef menu) {
 
 OSErr SetControlData(ControlRef control, ControlPartCode, ResTypeTag tag, Size size, const void* data) {
   ControlRecord* c = RecordOf(control);
-  if (!c || !data) return paramErr;
-  if (size != Size(sizeof(Boolean))) return paramErr;
+  if (!c || (!data && size != 0)) return paramErr;
+  if (tag == kControlPopupButtonShownTextTag) {
+    if (c->kind != Kind::kPopup) return errDataNotSupported;
+    if (size < 0 || size > 255) return paramErr;
+    c->shownText = size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+    Redraw(*c);
+    return noErr;
+  }
+  if (!data || size != Size(sizeof(Boolean))) return paramErr;
   const bool flag = *static_cast<const Boolean*>(data) != 0;
   if (tag == kControlProgressBarIndeterminateTag && c->kind == Kind::kProgressBar) {
     c->indeterminate = flag;
@@ -463,6 +470,12 @@ OSErr GetControlData(ControlRef control, ControlPartCode, ResTypeTag tag, Size b
                      Size* actualSize) {
   ControlRecord* c = RecordOf(control);
   if (!c) return paramErr;
+  if (tag == kControlPopupButtonShownTextTag && c->kind == Kind::kPopup) {
+    if (actualSize) *actualSize = Size(c->shownText.size());
+    if (buffer && bufferSize > 0)
+      std::memcpy(buffer, c->shownText.data(), std::min<size_t>(size_t(bufferSize), c->shownText.size()));
+    return noErr;
+  }
   Boolean flag;
   if (tag == kControlProgressBarIndeterminateTag && c->kind == Kind::kProgressBar) {
     flag = c->indeterminate;

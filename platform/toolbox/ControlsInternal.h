@@ -33,6 +33,7 @@ struct ControlRecord {
   MenuRef menu = nullptr;
   bool ownsMenu = false;
   SInt16 titleWidth = 0;
+  std::string shownText;  // shown in place of the item's text when not empty
   bool indeterminate = false;
   UInt32 phase = 0;  // where an indeterminate bar's stripes stand
   bool isDefault = false;

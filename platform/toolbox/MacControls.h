@@ -85,6 +85,9 @@ enum : SInt32 {
 using ResTypeTag = FourCharCode;
 inline constexpr ResTypeTag kControlProgressBarIndeterminateTag = FourCC("inde");  // Boolean
 inline constexpr ResTypeTag kControlPushButtonDefaultTag = FourCC("dflt");         // Boolean: the default ring
+// Characters (UTF-8, at most 255 bytes): what a pop-up menu button shows in place of its item's
+// text; none shows the item's text again.
+inline constexpr ResTypeTag kControlPopupButtonShownTextTag = FourCC("shtx");
 inline constexpr OSErr errDataNotSupported = -30583;
 
 // Null when the window is not a live window or memory runs out.
@@ -168,7 +171,8 @@ MenuRef GetControlPopupMenuHandle(ControlRef control);
 void SetControlPopupMenuHandle(ControlRef control, MenuRef menu);
 
 // kControlProgressBarIndeterminateTag on progress bars, kControlPushButtonDefaultTag on push
-// buttons; any other tag answers errDataNotSupported.
+// buttons, kControlPopupButtonShownTextTag on pop-up menu buttons; any other tag answers
+// errDataNotSupported.
 OSErr SetControlData(ControlRef control, ControlPartCode part, ResTypeTag tag, Size size, const void* data);
 OSErr GetControlData(ControlRef control, ControlPartCode part, ResTypeTag tag, Size bufferSize, void* buffer,
                      Size* actualSize);

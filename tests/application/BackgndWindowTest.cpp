@@ -18,6 +18,7 @@
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/KLSavedColors.h"
 #include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacControls.h"
 #include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "support/PaneTestSupport.h"
@@ -290,6 +291,58 @@ TEST_F(BackgndWindowTest, ASliderMoveShowsTheComponentAndOffersToSave) {
   QvRGBColor swatchless{};
   Slider(0)->GetColor(&swatchless);
   EXPECT_EQ(Str(swatchless), "255,16,255");
+}
+
+// The popup names the colour shown: white, black or a saved colour by its item, any other colour as
+// "Custom", never as the save item it stands on. The menu keeps its items.
+TEST_F(BackgndWindowTest, AnUnnamedColourShowsAsCustom) {
+  // What the popup's button draws: the text it was given, else its item's.
+  const auto shown = [] {
+    ControlRef control = Popup()->GetMacControl();
+    char text[256] = {};
+    Size size = 0;
+    if (control != nullptr &&
+        GetControlData(control, kControlMenuPart, kControlPopupButtonShownTextTag, sizeof text, text, &size) == noErr &&
+        size > 0) {
+      return std::string(text, size_t(size));
+    }
+    Str255 item{};
+    GetMenuItemText(Popup()->GetMacMenuH(), SInt16(Popup()->GetValue()), item);
+    return std::string(reinterpret_cast<const char*>(item + 1), item[0]);
+  };
+  std::array<u8, KLSavedColors::kStoreSize> record{};
+  PutSlot(record, 0, 4, "Dusk", {40, 50, 60});
+  RestartWith(record);
+  Open();
+  Window()->Select();
+  ASSERT_TRUE(Settle());
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::string shown;
+  } const cases[] = {
+      {"a colour of its own", [] { Show({10, 128, 255}); }, "Custom"},
+      {"white", [] { Choose(CBackgndWindow::item_White); }, "White"},
+      {"a slider moved off white", [] { Slider(1)->SetValue(16); }, "Custom"},
+      {"a saved colour", [] { Show({40, 50, 60}); }, "Dusk"},
+      {"black", [] { Show({0, 0, 0}); }, "Black"},
+      {"the custom colour saved", [&] { Show({1, 2, 3}), SaveAs("Sea"); }, "Sea"},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(shown(), c.shown) << c.what;
+    if (c.shown == "Custom") {
+      EXPECT_EQ(Popup()->GetValue(), CBackgndWindow::item_Save) << c.what;
+      EXPECT_TRUE(ItemEnabled(CBackgndWindow::item_Save)) << c.what;
+      Window()->Draw(nullptr);
+      SaveScreen("background_window_custom");
+    }
+  }
+  Str255 first{};
+  GetMenuItemText(Popup()->GetMacMenuH(), CBackgndWindow::item_Save, first);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first + 1), first[0]), "Save Colour\u2026");
+  EXPECT_EQ(SavedItems(), (std::vector<std::string>{"Dusk", "Sea"}));
 }
 
 TEST_F(BackgndWindowTest, SavedColoursArePickedRemovedAndKeptAcrossARestart) {

@@ -1119,6 +1119,49 @@ TEST_F(CGIFDocSaveTest, CloseAndQuitAskOnlyForChangesAndFollowTheAnswer) {
         }
 }
 
+// The save question names the document as the user knows it: a file by its whole name, also one
+// longer than the catalogue name the window's title holds, and a new document by its title.
+TEST_F(CGIFDocSaveTest, TheSaveQuestionNamesTheFileByItsWholeName) {
+  const std::string longName = "Walk cycle of the horse at full gallop, frames 1 to 24, second try copy.gif";
+  ASSERT_GT(longName.size(), 63u);
+  struct Case {
+    const char* what;
+    std::string file;  // empty: a new document
+  } const cases[] = {{"a short name", "doc.gif"}, {"a long name", longName}, {"a new document", ""}};
+  for (bool quitting : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (quitting ? ", quitting" : ", closing"));
+      ClearShownAlerts();
+      CGIFDoc* doc = c.file.empty() ? New() : Open(Fixture(c.file));
+      Str255 title;
+      doc->GetDescriptor(title);
+      const std::string expected =
+          c.file.empty() ? std::string(reinterpret_cast<const char*>(title + 1), title[0]) : c.file;
+      doc->SetModified(true);
+      const bool shoot = !quitting && c.file == longName;
+      desk::SetPresentHook([&, answered = false]() mutable {
+        if (answered || ShownAlerts().empty()) return;
+        answered = true;
+        if (shoot) SaveScreen("save_question_whole_name");
+        Desktop().PostSpecialKey(host::kCharEscape);
+      });
+      if (quitting) {
+        EXPECT_FALSE(doc->AttemptQuitSelf(kAEAsk));
+      } else {
+        doc->AttemptClose(true);
+      }
+      desk::SetPresentHook(nullptr);
+      ASSERT_EQ(ShownAlerts().size(), 1u);
+      EXPECT_EQ(ShownAlerts()[0].alertID, quitting ? 401 : 402);
+      std::string texts;
+      for (const std::string& text : ShownAlerts()[0].texts) texts += text;
+      EXPECT_NE(texts.find("\u201C" + expected + "\u201D"), std::string::npos) << texts;
+      ASSERT_TRUE(Alive(doc));
+      delete doc;
+    }
+  }
+}
+
 TEST_F(CGIFDocSaveTest, ASaveThatDoesNotHappenStopsTheCloseOrQuitThatAskedForIt) {
   struct Case {
     const char* name;

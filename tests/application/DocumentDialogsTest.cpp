@@ -38,7 +38,7 @@ TEST_F(DocumentDialogsTest, TheLogicalSizeDialogShowsTheSizeTheProposalAndTheAli
   std::string caption, width, height;
   std::vector<bool> grid;
   bool target = false;
-  u32 w = 0, h = 0;
+  u32 w = 101, h = 60;
   QvKLFrameAlign align = kQvAlignMiddleRight;
   Answer({[&] {
             caption = Text(1), width = Text(22), height = Text(23), target = IsTarget(22);
@@ -47,11 +47,11 @@ TEST_F(DocumentDialogsTest, TheLogicalSizeDialogShowsTheSizeTheProposalAndTheAli
           [&] { Shoot("dialog_logical_size"); }, [&] { Escape(); }});
   EXPECT_FALSE(QvKLLogScrSizeDialog(doc, w, h, align, 120, 1));
   EXPECT_EQ(caption, "Current size: 101 Wide by 60 High");
-  EXPECT_EQ(width, "120") << "the larger of the current and the proposed width";
+  EXPECT_EQ(width, "120") << "the size given, raised to the proposal";
   EXPECT_EQ(height, "60");
   EXPECT_TRUE(target);
   for (PaneIDT id = 13; id <= 21; ++id) EXPECT_EQ(grid[id - 13], id == 18) << "pane " << id;
-  EXPECT_EQ(w, 0u) << "Cancel writes nothing";
+  EXPECT_EQ(w, 101u) << "Cancel writes nothing";
   EXPECT_EQ(align, kQvAlignMiddleRight);
 }
 

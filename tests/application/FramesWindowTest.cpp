@@ -2,6 +2,7 @@
 // on the running application with its real windows.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,69 @@ TEST_F(FramesWindowTest, ScrolledRowsDrawOnlyInsideTheList) {
   EXPECT_LT(after.v, wheeled.v) << "the arrow scrolled the list";
   EXPECT_TRUE(header() == before) << "the arrow: a row was drawn over the header";
   SaveScreen("frames_window_40_frames_scrolled");
+}
+
+// Frames removed, however the user removes them, leave the list below its last row as a fresh
+// draw of the whole window shows it: no line of a removed row stays at either side.
+TEST_F(FramesWindowTest, RowsThatGoLeaveTheListAsAFreshDrawShowsIt) {
+  // The list below its last row, as the desktop shows it.
+  const auto listPixels = [&] {
+    Rect content{}, listFrame{};
+    GetWindowBounds(Window()->GetMacWindow(), kWindowContentRgn, &content);
+    List()->CalcPortFrameRect(listFrame);
+    desk::Present();
+    const host::Image screen = Desktop().Snapshot();
+    std::vector<u8> pixels;
+    const SInt16 below = SInt16(listFrame.top + CQvFrameList::kRowStep * SInt32(List()->CountSubPanes()) + 1);
+    for (SInt16 v = below; v < listFrame.bottom; ++v) {
+      const u8* row = screen.Row(content.top + v) + (content.left + listFrame.left) * 4;
+      pixels.insert(pixels.end(), row, row + (listFrame.right - listFrame.left) * 4);
+    }
+    return pixels;
+  };
+  const auto clickTrash = [&] {
+    Rect trash;
+    Window()->FindPaneByID(CFramesWindow::kDeleteButtonID)->CalcPortFrameRect(trash);
+    ClickInWindow(Window()->GetMacWindow(),
+                  Point{SInt16((trash.top + trash.bottom) / 2), SInt16((trash.left + trash.right) / 2)});
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CGIFDoc*)> remove;
+    u32 left;
+  } const cases[] = {
+      {"the trash button", [&](CGIFDoc*) { ClickRow(3), ClickRow(4, host::kModShift), clickTrash(); }, 3},
+      {"Cut", [&](CGIFDoc*) { ClickRow(2), ClickRow(4, host::kModShift), Shortcut('x'); }, 2},
+      {"Backspace", [&](CGIFDoc*) { ClickRow(4), Desktop().PostSpecialKey(host::kCharBackspace); }, 4},
+      {"undoing a paste", [&](CGIFDoc*) { ClickRow(0), Shortcut('c'), Shortcut('v'), Shortcut('z'); }, 5},
+      {"closed, a document of fewer frames behind it comes in front",
+       [&](CGIFDoc* doc) {
+         MakeDoc(2);
+         ASSERT_TRUE(Settle());
+         doc->GetWindowPtr()->Select();
+         ASSERT_TRUE(Settle());
+         ASSERT_EQ(List()->CountSubPanes(), 5u);
+         Shortcut('w');
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CGIFDoc* doc = MakeDoc(5);
+    ASSERT_TRUE(Settle());
+    doc->GetWindowPtr()->Select();
+    ASSERT_TRUE(Settle());
+    c.remove(doc);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(List()->CountSubPanes(), c.left);
+    const std::vector<u8> after = listPixels();
+    if (&c == &cases[std::size(cases) - 1]) SaveScreen("frames_window_fewer_frames_in_front");
+    Window()->Refresh();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(after == listPixels()) << "below the rows the list differs from a fresh draw of it";
+    for (LDocument* open : std::vector<LDocument*>(LDocument::GetDocumentList())) delete open;
+    ASSERT_TRUE(Settle());
+  }
 }
 
 // Deleting frames lowers the slider's maximum below its value: the value follows, and the thumb

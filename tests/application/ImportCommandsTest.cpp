@@ -491,6 +491,57 @@ TEST_F(ImportCommandsTest, ATargaIsInsertedAsItsOriginSays) {
   }
 }
 
+// A new document's 150 x 150 screen holds nothing: its first import proposes the size of the
+// frames, smaller as well as larger, and takes it when the size dialog is not asked for. A screen
+// that holds frames only grows.
+TEST_F(ImportCommandsTest, TheFirstImportIntoAnEmptyDocumentProposesTheFramesSize) {
+  for (const char* file : {"wide.png", "tall.png"}) fs::copy_file(kToolFiles / file, mFolder / file);
+  struct Case {
+    const char* what;
+    u32 frames;
+    const char* typed;
+    bool ask;
+    std::string proposed;  // "width x height" in the dialog's fields; empty: no dialog
+    u32 width, height;
+  } const cases[] = {
+      {"320 x 100 into a new document", 0, "wid", true, "320 x 100", 320, 100},
+      {"60 x 200 into a new document", 0, "tal", true, "60 x 200", 60, 200},
+      {"320 x 100 into a new document, not asked", 0, "wid", false, "", 320, 100},
+      {"320 x 100 beside frames", 2, "wid", true, "320 x 150", 320, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPref("sldi", c.ask ? 1 : 0);
+    auto* doc = new CGIFDoc(mApp.get(), nullptr);
+    QvAnimation* animation = doc->GetAnimPtr();
+    ASSERT_EQ(animation->GetGlobalWidth(), 150u);
+    ASSERT_EQ(animation->GetGlobalHeight(), 150u);
+    for (u32 k = 0; k < c.frames; ++k) animation->Append(MakeFrame(u8(k), 4, 3, 0, 0), 0);
+    doc->GetFrameViewPtr()->SetAnimation(animation);
+    Show(doc);
+    doc->SetModified(false);
+    const std::string before = State(doc);
+    std::string proposed;
+    std::vector<Step> then;
+    if (c.ask) {
+      then.push_back([&] {
+        proposed = Text(22) + " x " + Text(23);
+        if (&c == &cases[0]) SaveScreen("logical_size_first_import");
+        Return();
+      });
+    }
+    Answer(Choose(c.typed, then));
+    doc->ImportFile();
+    ASSERT_EQ(animation->GetCount(), c.frames + 1);
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_EQ(animation->GetGlobalWidth(), c.width);
+    EXPECT_EQ(animation->GetGlobalHeight(), c.height);
+    EXPECT_TRUE(ShownAlerts().empty());
+    ExpectOneUndoStep(doc, before);
+    Close(doc);
+  }
+}
+
 TEST_F(ImportCommandsTest, ColoursThatFitThePaletteAskedForAreKeptExactly) {
   // Twelve frames of 15 colours each, 24 in all, written by Pillow as RGB PNGs.
   std::vector<std::unique_ptr<QvRGBImage>> sources;

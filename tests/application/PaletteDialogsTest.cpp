@@ -258,42 +258,71 @@ TEST_F(PaletteDialogsTest, APickerThatCannotReadItsFileLeavesTheWindowsActive) {
 
 // ---- the palette options dialog
 
-// The amount typed into the field moves the slider's thumb to it, so the two never tell different
-// amounts; the slider moved puts its amount into the field.
-TEST_F(PaletteDialogsTest, TheAmountFieldAndItsSliderTellTheSameAmount) {
+// The number beside the amount's slider reads the amount moved up by 5, as in the preferences: 0
+// with the thumb at the slider's start, 20 at its end. Typed, it moves the thumb, and a number past
+// either end is brought back to that end; the thumb moved with the mouse puts its number there.
+TEST_F(PaletteDialogsTest, TheAmountNumberAndTheThumbAlwaysAgree) {
   Options options;
   options.dither = 1;
-  options.amount = 3;
-  DialogScript script;
+  options.amount = 0;  // the preference's default
+  const auto field = [] { return dynamic_cast<LEditField*>(PaneOf(kAmountField)); };
+  const auto slider = [] { return dynamic_cast<LControl*>(PaneOf(kAmountControl)); };
+  // The mouse pressed on the slider, `along` of the way from its start to its end.
+  const auto pressSlider = [&](double along) {
+    Rect r;
+    slider()->CalcPortFrameRect(r);
+    Point p{SInt16((r.top + r.bottom) / 2), SInt16(r.left + 1 + along * (r.right - r.left - 3))};
+    slider()->PortToGlobalPoint(p);
+    Click(p);
+  };
+  struct Typed {
+    const char* text;
+    SInt32 amount, shown;
+  } const typed[] = {{"0", -5, 0}, {"12", 7, 12}, {"20", 15, 20}, {"25", 15, 20}, {"-3", -5, 0}, {"7", 2, 7}};
+  PollingScript script;
+  // The dialog's first update takes a few passes.
   for (int pass = 0; pass < 3; ++pass) script.Then([] {});
-  script.Then([&] {
-    auto* field = dynamic_cast<LEditField*>(PaneOf(kAmountField));
-    ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(field->IsTarget());
-    field->SelectAll();
-    TypeText("12");
-  });
-  // One key an event pass.
-  for (int pass = 0; pass < 3; ++pass) script.Then([] {});
-  script.Then([&] {
-    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), 12);
-    EXPECT_EQ(PaneOf(kAmountControl)->GetValue(), 12);
-    Desktop().PostSpecialKey(host::kCharBackspace);
-    Desktop().PostSpecialKey(host::kCharBackspace);
-    TypeText("0");
-  });
-  for (int pass = 0; pass < 4; ++pass) script.Then([] {});
-  script.Then([&] {
-    EXPECT_EQ(PaneOf(kAmountControl)->GetValue(), 0);
-    SaveScreen("palette_options_amount_typed");
-    PaneOf(kAmountControl)->SetValue(-4);
-  });
-  script.Then([&] {
-    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), -4);
-    PressReturn();
-  });
+  script.When([&] { return field() != nullptr && field()->IsTarget(); },
+              [&] {
+                ASSERT_NE(slider(), nullptr);
+                EXPECT_EQ(slider()->GetMinValue(), -5);
+                EXPECT_EQ(slider()->GetMaxValue(), 15);
+                EXPECT_EQ(slider()->GetValue(), 0);
+                EXPECT_EQ(field()->GetValue(), 5) << "amount 0 stands a quarter of the way along";
+                SaveScreen("palette_options_amount_opened");
+              });
+  for (const Typed& t : typed) {
+    script.Then([&] {
+      field()->SelectAll();
+      TypeText(t.text);
+    });
+    script.When([&] { return TextOf(kAmountField) == std::to_string(t.shown) && slider()->GetValue() == t.amount; },
+                [&] {
+                  EXPECT_EQ(TextOf(kAmountField), std::to_string(t.shown)) << "typed " << t.text;
+                  EXPECT_EQ(slider()->GetValue(), t.amount) << "typed " << t.text;
+                });
+  }
+  struct Pressed {
+    double along;
+    SInt32 amount;
+  } const pressed[] = {{0.0, -5}, {1.0, 15}, {0.5, 5}};
+  for (const Pressed& p : pressed) {
+    script.Then([&] { pressSlider(p.along); });
+    script.When([&] { return slider()->GetValue() == p.amount && field()->GetValue() == p.amount + 5; },
+                [&] {
+                  EXPECT_EQ(slider()->GetValue(), p.amount) << "pressed at " << p.along;
+                  EXPECT_EQ(field()->GetValue(), p.amount + 5) << "pressed at " << p.along;
+                });
+  }
+  script.Then([&] { pressSlider(0.0); });
+  script.When([&] { return slider()->GetValue() == -5 && TextOf(kAmountField) == "0"; },
+              [&] {
+                EXPECT_EQ(TextOf(kAmountField), "0");
+                SaveScreen("palette_options_amount_at_start");
+                PressReturn();
+              });
   ASSERT_TRUE(options.Run());
-  EXPECT_EQ(options.amount, -4);
+  EXPECT_EQ(options.amount, -5) << "the amount is the slider's, not the number shown";
 }
 
 TEST_F(PaletteDialogsTest, TheChoicesOfTheOptionsDialogComeBackToTheCaller) {
@@ -324,7 +353,7 @@ TEST_F(PaletteDialogsTest, TheChoicesOfTheOptionsDialogComeBackToTheCaller) {
     PaneOf(kRequantiseBox)->SetValue(1);
   });
   script.Then([&] {
-    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), 7);
+    EXPECT_EQ(dynamic_cast<LEditField*>(PaneOf(kAmountField))->GetValue(), 12) << "amount 7, shown moved up by 5";
     SaveScreen("palette_options_saved_palette");
     PressReturn();
   });

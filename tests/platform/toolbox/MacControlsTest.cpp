@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
@@ -313,6 +314,38 @@ TEST_F(ControlsTest, ProgressBarsFillAndStripesMove) {
   }
   EXPECT_NE(row[0], row[1]);
   EXPECT_NE(row[1], row[2]);
+}
+
+// A pop-up button may show a text of its owner's in place of its item's: the value and the menu
+// stay as they are, and no text shows the item again.
+TEST_F(ControlsTest, APopupButtonShowsAGivenTextInPlaceOfItsItem) {
+  ControlRef popup = Make({20, 20, 40, 220}, "", popupMenuProc, 0, 128, 0);
+  const auto pixels = [&] {
+    std::vector<UInt32> shown;
+    for (SInt16 v = 21; v < 39; ++v) {
+      for (SInt16 h = 21; h < 219; ++h) shown.push_back(WindowPixel(mWindow, Pt(h, v)));
+    }
+    return shown;
+  };
+  const std::vector<UInt32> item = pixels();
+  const std::string custom = "Custom";
+  ASSERT_EQ(
+      SetControlData(popup, kControlMenuPart, kControlPopupButtonShownTextTag, Size(custom.size()), custom.data()),
+      noErr);
+  EXPECT_NE(pixels(), item);
+  char got[16] = {};
+  Size size = 0;
+  ASSERT_EQ(GetControlData(popup, kControlMenuPart, kControlPopupButtonShownTextTag, sizeof got, got, &size), noErr);
+  EXPECT_EQ(std::string(got, size_t(size)), custom);
+  EXPECT_EQ(GetControlValue(popup), 1);
+  EXPECT_EQ(CountMenuItems(GetControlPopupMenuHandle(popup)), 5);
+  ASSERT_EQ(SetControlData(popup, kControlMenuPart, kControlPopupButtonShownTextTag, 0, nullptr), noErr);
+  EXPECT_EQ(pixels(), item) << "no text shows the item again";
+  EXPECT_EQ(SetControlData(popup, kControlMenuPart, kControlPopupButtonShownTextTag, 256, std::string(256, 'x').data()),
+            paramErr);
+  ControlRef button = Make({60, 20, 80, 110}, "Push", pushButProc);
+  EXPECT_EQ(SetControlData(button, 0, kControlPopupButtonShownTextTag, Size(custom.size()), custom.data()),
+            errDataNotSupported);
 }
 
 TEST_F(ControlsTest, EveryKindInEveryStateForTheScreenshot) {
