@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Include cycles among the application's classes.
 
-A class is a header and its source of the same name (CGIFDoc.h + CGIFDoc.cpp). Class A depends on
-class B when A's header or source includes B's header. Prints the strongly connected groups of more
+A class is a header and every source of it (CGIFDoc.h, CGIFDoc.cpp and CGIFDocSave.cpp …). Class A
+depends on class B when A's header or one of its sources includes B's header. Prints the strongly connected groups of more
 than one class, largest first, with the folders they span.
 
   include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free]
@@ -20,15 +20,23 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"(application/[^"]+\.h)"', re.M)
 
 
 def classes(tree):
-    """{class name: [files]} of application/: a header and the source of the same name. A source
-    without a header of its own (CGIFDocCommands.cpp) stands alone: nothing includes it, so it is in
-    no cycle, but what it includes is not counted against another class either."""
-    members = {}
+    """{class name: [files]} of application/: a header and every source of the class — the source of
+    the same name and those named after it with a part added (CGIFDocSave.cpp is CGIFDoc's,
+    CKinoloopAppPrefs.cpp CKinoloopApp's; the longest such name wins). A source that belongs to no
+    header (a group of command rows) stands alone: nothing includes it, so it is in no cycle."""
+    files = {}
     for folder, _, names in os.walk(os.path.join(tree, "application")):
         for name in sorted(names):
             stem, ext = os.path.splitext(name)
             if ext in (".h", ".cpp"):
-                members.setdefault(stem, []).append(os.path.relpath(os.path.join(folder, name), tree))
+                files.setdefault(stem, []).append(os.path.relpath(os.path.join(folder, name), tree))
+    headers = {stem for stem, paths in files.items() if any(p.endswith(".h") for p in paths)}
+    members = {}
+    for stem, paths in sorted(files.items()):
+        owner = stem
+        if stem not in headers:
+            owner = max((h for h in headers if stem.startswith(h)), key=len, default=stem)
+        members.setdefault(owner, []).extend(paths)
     return members
 
 

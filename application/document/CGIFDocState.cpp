@@ -139,3 +139,24 @@ void CGIFDoc::SetDefaultBackgroundColor(const QvRGBColor& color) {
   sDefaultBackground = color;
   CQvFrameView::SetDefaultBackgroundColor(color);
 }
+
+namespace {
+
+// Walks the selection for a frame whose record says it uses a palette of its own (local) or the
+// global one; frames without a record count for neither.
+bool AnySelectedWithLocalFlag(QvAnimation& animation, bool local) {
+  u32 index = 0;
+  QvImage* frame = nullptr;
+  for (bool found = animation.GetFirstSelectedFrame(index, &frame); found;
+       found = animation.GetNextSelectedFrame(index, index, &frame)) {
+    const auto* record = frame == nullptr ? nullptr : dynamic_cast<const QvGIFFrameInfo*>(frame->GetFormatInfo());
+    if (record != nullptr && (record->mLocalCTFlag != 0) == local) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CGIFDoc::AnySelectedUseGlobal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), false); }
+
+bool CGIFDoc::AnySelectedUseLocal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), true); }
