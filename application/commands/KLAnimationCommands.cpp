@@ -41,6 +41,7 @@ void LogicalScreenSize(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
   action = Made(new (std::nothrow) CKLLogSizeAction(align, width, height, kStrings, CKLLogSizeAction::kItem, 0, &doc));
 }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLLooping, Always, Looping},
     {cmd_KLLogicalScreenSize, NotPlaying, LogicalScreenSize},
@@ -52,6 +53,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLReservedAlways2, Always, nullptr},
     {cmd_KLReservedAlways3, Always, nullptr},
 };
+// clang-format on
 
 }  // namespace
 

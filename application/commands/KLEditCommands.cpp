@@ -32,6 +32,7 @@ void DeselectAll(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
   doc.NotifySelectionChanged();
 }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_Cut, SelectionOnly, Cut},
     {cmd_Copy, SelectionOnly, Copy},
@@ -40,6 +41,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_SelectAll, Always, SelectAll},
     {cmd_KLDeselectAll, Always, DeselectAll},
 };
+// clang-format on
 
 }  // namespace
 

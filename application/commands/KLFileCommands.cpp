@@ -41,6 +41,7 @@ void ImportLayers(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.ImportPI
 
 void MovieState(CGIFDoc&, KLCommandState& state) { state.SetEnabled(CKinoloopApp::QuickTimePresent() != 0); }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_Save, WithFrames, Save},
     {cmd_SaveAs, WithFrames, SaveAs},
@@ -54,6 +55,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLImportQuickTime, MovieState, ImportMovie},
     {cmd_KLImportPICS, Always, ImportLayers},
 };
+// clang-format on
 
 }  // namespace
 

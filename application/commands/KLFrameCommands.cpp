@@ -116,6 +116,7 @@ void RemoveTransparency(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
   action = Made(new (std::nothrow) CKLRemoveTrans(kStrings, CKLRemoveTrans::kItem, &doc));
 }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLResize, CurrentFrameState, Resize},
     {cmd_KLCropByDialog, CurrentFrameState, CropByDialog},
@@ -134,6 +135,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLReservedSelected, WithSelection, nullptr},
     {cmd_KLRemoveTransparency, WithSelection, RemoveTransparency},
 };
+// clang-format on
 
 }  // namespace
 

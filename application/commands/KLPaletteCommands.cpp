@@ -63,6 +63,7 @@ void LoadGlobalPalette(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
   }
 }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLUseLocalPalettes, SomeUseGlobal, Run<CKLUseLocalPalettes>},
     {cmd_KLReduceBitDepth, WithSelection, ReduceBitDepth},
@@ -71,6 +72,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLLoadGlobalPalette, GlobalUnused, LoadGlobalPalette},
     {cmd_KLCollapsePalettes, WithFrames, Run<CKLCollapsePalettes>},
 };
+// clang-format on
 
 }  // namespace
 

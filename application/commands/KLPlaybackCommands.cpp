@@ -67,6 +67,7 @@ void Onion(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
 }
 void Transition(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.DoTransition(); }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLPlayStop, PlayStopState, PlayStop},
     {cmd_KLPause, PauseState, Pause},
@@ -80,6 +81,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLOnionOff, Always, Onion<0>},
     {cmd_KLTransition, TransitionState, Transition},
 };
+// clang-format on
 
 }  // namespace
 

@@ -41,8 +41,8 @@ void SetOnePos(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
   u16 maxX = 0, maxY = 0;
   CKLSetPos::GetMinAndMaxPos(&doc, maxX, maxY);
   i32 value = 0;
-  if (!QvNumberDialog(horizontal ? "Set Horizontal Position" : "Set Vertical Position", "", 0,
-                      horizontal ? maxX : maxY, value)) {
+  if (!QvNumberDialog(horizontal ? "Set Horizontal Position" : "Set Vertical Position", "", 0, horizontal ? maxX : maxY,
+                      value)) {
     return;
   }
   if (horizontal) {
@@ -58,6 +58,7 @@ void Offset(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
   action = Made(new (std::nothrow) CKLOffsetPos(delta, kStrings, CKLOffsetPos::kItem, &doc));
 }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLAlignLeft, WithSelection, Place<CKLAlignLeft>},
     {cmd_KLAlignRight, WithSelection, Place<CKLAlignRight>},
@@ -70,6 +71,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLSetVertPos, WithSelection, SetOnePos<false>},
     {cmd_KLOffset, WithSelection, Offset},
 };
+// clang-format on
 
 }  // namespace
 

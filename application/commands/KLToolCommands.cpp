@@ -62,6 +62,7 @@ void DefuzzBrush(CGIFDoc& doc, void*, std::unique_ptr<LAction>& action) {
 
 void Always(CGIFDoc&, KLCommandState& state) { state.SetEnabled(true); }
 
+// clang-format off
 constexpr KLDocCommand kRows[] = {
     {cmd_KLSetBackgroundColor, nullptr, SetBackgroundColor},
     {cmd_KLZoomIn, nullptr, Zoom<true, true>},
@@ -74,6 +75,7 @@ constexpr KLDocCommand kRows[] = {
     {cmd_KLAlphaBrush, nullptr, AlphaBrush},
     {cmd_KLDefuzzBrush, nullptr, DefuzzBrush},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,13 +6,13 @@
 #include "application/app/QvHandleError.h"
 #include "application/commands/KLDocCommand.h"
 #include "platform/framework/LAction.h"
+#include "platform/framework/LCommander.h"
 #include "platform/framework/LUndoer.h"
 #include "platform/framework/LWindow.h"
-#include "qvcode2/base/QvErrorCode.h"
-#include "qvcode2/gif/QvAnimation.h"
-#include "platform/framework/LCommander.h"
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacEvents.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
 
 u32 CGIFDoc::sDocCount = 0;
 u32 CGIFDoc::sLastSerial = 0;

@@ -1,12 +1,11 @@
 // The document's state kept in step with its window and canvas: current frame, slider range,
 // onion skin, title extra, background colour and the modified flag.
 
-#include "application/document/CGIFDoc.h"
-
 #include <iterator>
 #include <string>
 
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"

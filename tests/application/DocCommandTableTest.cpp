@@ -35,8 +35,8 @@ TEST_F(DocCommandTableTest, EachNumberHasOneRowThatAnswersSomething) {
     EXPECT_EQ(KLFindDocCommand(row.command), &row) << row.command;
   }
   // Left to the framework's document and the application.
-  for (CommandT command : std::initializer_list<CommandT>{cmd_Quit, cmd_Undo, cmd_Close, cmd_KLCropTool,
-                                                          cmd_KLFramesWindow, 0}) {
+  for (CommandT command :
+       std::initializer_list<CommandT>{cmd_Quit, cmd_Undo, cmd_Close, cmd_KLCropTool, cmd_KLFramesWindow, 0}) {
     EXPECT_EQ(KLFindDocCommand(command), nullptr) << command;
   }
 }
