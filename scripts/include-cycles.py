@@ -9,6 +9,7 @@ than one class, largest first, with the folders they span.
 
 --max-cycle N   exit 1 when the largest group has more than N classes
 --actions-free  exit 1 when a group holds a class of application/actions
+--folder-rules  exit 1 when a file includes from a folder its own may not (application/README.md)
 """
 
 import argparse
@@ -38,6 +39,36 @@ def classes(tree):
             owner = max((h for h in headers if stem.startswith(h)), key=len, default=stem)
         members.setdefault(owner, []).extend(paths)
     return members
+
+
+# What each folder of application/ may include from the others (application/README.md).
+ALL = {"app", "commands", "actions", "document", "dialogs", "windows", "controls"}
+FOLDER_RULES = {
+    "app": ALL,
+    "commands": {"actions", "app", "controls", "dialogs", "document"},
+    "actions": {"app", "dialogs", "document"},
+    "document": ALL,
+    "dialogs": {"actions", "app", "controls", "document"},
+    "windows": {"actions", "app", "controls", "dialogs", "document"},
+    "controls": {"actions", "app", "dialogs", "document", "windows"},
+}
+FOLDER_INCLUDE = re.compile(r'^\s*#\s*include\s+"application/([^/"]+)/', re.M)
+
+
+def folder_breaches(tree):
+    """[(file, folder it may not include)] over application/'s folders."""
+    breaches = []
+    for own, allowed in sorted(FOLDER_RULES.items()):
+        folder = os.path.join(tree, "application", own)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                for other in FOLDER_INCLUDE.findall(f.read()):
+                    if other != own and other not in allowed:
+                        breaches.append((os.path.relpath(path, tree), other))
+    return breaches
 
 
 def graph(tree, members):
@@ -110,6 +141,7 @@ def main():
     parser.add_argument("--tree", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--max-cycle", type=int)
     parser.add_argument("--actions-free", action="store_true")
+    parser.add_argument("--folder-rules", action="store_true")
     args = parser.parse_args()
 
     members = classes(args.tree)
@@ -133,6 +165,10 @@ def main():
             if through:
                 print(f"a cycle runs through the actions: {' '.join(through)}", file=sys.stderr)
                 failed = True
+    if args.folder_rules:
+        for path, other in folder_breaches(args.tree):
+            print(f"{path} includes from application/{other}/, which its folder may not", file=sys.stderr)
+            failed = True
     return 1 if failed else 0
 
 
