@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Include cycles among the application's classes.
 
-A class is a header and its source of the same name (CGIFDoc.h + CGIFDoc.cpp). Class A depends on
-class B when A's header or source includes B's header. Prints the strongly connected groups of more
+A class is a header and every source of it (CGIFDoc.h, CGIFDoc.cpp and CGIFDocSave.cpp …). Class A
+depends on class B when A's header or one of its sources includes B's header. Prints the strongly connected groups of more
 than one class, largest first, with the folders they span.
 
   include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free]
 
 --max-cycle N   exit 1 when the largest group has more than N classes
 --actions-free  exit 1 when a group holds a class of application/actions
+--folder-rules  exit 1 when a file includes from a folder its own may not (application/README.md)
 """
 
 import argparse
@@ -20,16 +21,54 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"(application/[^"]+\.h)"', re.M)
 
 
 def classes(tree):
-    """{class name: [files]} of application/: a header and the source of the same name. A source
-    without a header of its own (CGIFDocCommands.cpp) stands alone: nothing includes it, so it is in
-    no cycle, but what it includes is not counted against another class either."""
-    members = {}
+    """{class name: [files]} of application/: a header and every source of the class — the source of
+    the same name and those named after it with a part added (CGIFDocSave.cpp is CGIFDoc's,
+    CKinoloopAppPrefs.cpp CKinoloopApp's; the longest such name wins). A source that belongs to no
+    header (a group of command rows) stands alone: nothing includes it, so it is in no cycle."""
+    files = {}
     for folder, _, names in os.walk(os.path.join(tree, "application")):
         for name in sorted(names):
             stem, ext = os.path.splitext(name)
             if ext in (".h", ".cpp"):
-                members.setdefault(stem, []).append(os.path.relpath(os.path.join(folder, name), tree))
+                files.setdefault(stem, []).append(os.path.relpath(os.path.join(folder, name), tree))
+    headers = {stem for stem, paths in files.items() if any(p.endswith(".h") for p in paths)}
+    members = {}
+    for stem, paths in sorted(files.items()):
+        owner = stem
+        if stem not in headers:
+            owner = max((h for h in headers if stem.startswith(h)), key=len, default=stem)
+        members.setdefault(owner, []).extend(paths)
     return members
+
+
+# What each folder of application/ may include from the others (application/README.md).
+ALL = {"app", "commands", "actions", "document", "dialogs", "windows", "controls"}
+FOLDER_RULES = {
+    "app": ALL,
+    "commands": {"actions", "app", "controls", "dialogs", "document"},
+    "actions": {"app", "dialogs", "document"},
+    "document": ALL,
+    "dialogs": {"actions", "app", "controls", "document"},
+    "windows": {"actions", "app", "controls", "dialogs", "document"},
+    "controls": {"actions", "app", "dialogs", "document", "windows"},
+}
+FOLDER_INCLUDE = re.compile(r'^\s*#\s*include\s+"application/([^/"]+)/', re.M)
+
+
+def folder_breaches(tree):
+    """[(file, folder it may not include)] over application/'s folders."""
+    breaches = []
+    for own, allowed in sorted(FOLDER_RULES.items()):
+        folder = os.path.join(tree, "application", own)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                for other in FOLDER_INCLUDE.findall(f.read()):
+                    if other != own and other not in allowed:
+                        breaches.append((os.path.relpath(path, tree), other))
+    return breaches
 
 
 def graph(tree, members):
@@ -102,6 +141,7 @@ def main():
     parser.add_argument("--tree", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--max-cycle", type=int)
     parser.add_argument("--actions-free", action="store_true")
+    parser.add_argument("--folder-rules", action="store_true")
     args = parser.parse_args()
 
     members = classes(args.tree)
@@ -125,6 +165,10 @@ def main():
             if through:
                 print(f"a cycle runs through the actions: {' '.join(through)}", file=sys.stderr)
                 failed = True
+    if args.folder_rules:
+        for path, other in folder_breaches(args.tree):
+            print(f"{path} includes from application/{other}/, which its folder may not", file=sys.stderr)
+            failed = True
     return 1 if failed else 0
 
 

@@ -3,8 +3,14 @@
 #include <memory>
 #include <new>
 
+#include "application/app/QvHandleError.h"
+#include "application/commands/KLDocCommand.h"
+#include "platform/framework/LAction.h"
+#include "platform/framework/LCommander.h"
 #include "platform/framework/LUndoer.h"
 #include "platform/framework/LWindow.h"
+#include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacEvents.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
@@ -54,4 +60,59 @@ void CGIFDoc::SetDefaultGlobalInfo(const QvGIFGlobalInfo& info) {
 const QvGIFGlobalInfo& CGIFDoc::GetDefaultGlobalInfo() {
   if (!sDefaultGlobalInfo) sDefaultGlobalInfo = std::make_unique<QvGIFGlobalInfo>();
   return *sDefaultGlobalInfo;
+}
+
+void CGIFDoc::RunReportingErrors(const std::function<void()>& body) {
+  auto failed = [this] {
+    PostAction(nullptr);
+    LCommander::SetUpdateCommandStatus(true);
+  };
+  try {
+    body();
+  } catch (const QvErrorCode& error) {
+    QvHandleError(QvErrorCode(error));
+    failed();
+  } catch (ExceptionCode code) {
+    if (static_cast<i32>(code) == userCanceledErr) return;
+    QvHandlePPError(static_cast<i32>(code));
+    failed();
+  } catch (const std::bad_alloc&) {
+    QvHandleError(QvErrorCode(kQvErrMemory, memFullErr, __FILE__, __LINE__));
+    failed();
+  }
+}
+
+Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
+  // Outside the handler: a document without its animation cannot take any command.
+  GetAnimPtr()->GetFormatInfoPtr();
+  const KLDocCommand* row = KLFindDocCommand(command);
+  Boolean handled = true;
+  RunReportingErrors([&] {
+    if (row == nullptr || row->run == nullptr) {
+      handled = CQvDoc::ObeyCommand(command, ioParam);
+      return;
+    }
+    std::unique_ptr<LAction> action;
+    row->run(*this, ioParam, action);
+    // Handed over before it runs: from here the undoer owns it, also when its first run fails.
+    if (action) PostAction(action.release());
+  });
+  return handled;
+}
+
+void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
+                                Str255 outName) {
+  GetAnimPtr();
+  const KLDocCommand* row = KLFindDocCommand(command);
+  if (row == nullptr || row->state == nullptr) {
+    CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
+    return;
+  }
+  KLCommandState state(outEnabled, outName);
+  row->state(*this, state);
+}
+
+Boolean CGIFDoc::HandleKeyPress(const EventRecord& event) {
+  if ((event.modifiers & cmdKey) == 0) KLHandleDocKey(*this, event);
+  return false;
 }

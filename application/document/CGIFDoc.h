@@ -6,6 +6,7 @@
 // Construction reports its own failures (error alert) and then throws the quiet code 0, so callers
 // only swallow it; nothing of a failed document stays behind.
 
+#include <functional>
 #include <memory>
 
 #include "application/app/KLMessages.h"
@@ -143,6 +144,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void SetSimTransferRate(QvSimTransferRate item, u32 customRate);
   u32 GetTransferRate() const { return mSimTransferRate; }
   CPlayManager* GetPlayManager() const { return mPlayManager; }
+  // Shows frame `index` as playback and the frame commands do: sends 1022 {'CGfD', index} to the
+  // document itself.
+  void SetFrameFromPlayback(u32 index);
 
   // --- Saving and exporting (CGIFDocSave.cpp). Every file written replaces its target only once it
   // is complete (QvFileReplacement), and the document's animation, records and undo are never
@@ -166,8 +170,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // command handler.
   virtual void DoExport();
 
-  // --- Commands, their menu status and keys (CGIFDocCommands.cpp). Every command of the document's
-  // table answers true, also after its error was reported; a failed command leaves no undo step.
+  // --- Commands, their menu status and keys: the rows of application/commands/ (KLDocCommand.h). Every
+  // command with a row answers true, also after its error was reported; a failed command leaves no
+  // undo step; a command without one goes to the framework's document.
   // Tool commands that come without their parameter do nothing. Raises 27 to the caller when the
   // document has no animation.
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
@@ -176,6 +181,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Delete clears the selected frames; the arrow keys move the current frame a pixel, a run of them
   // on one frame being one undo step. Errors are reported here. Answers false for every key.
   Boolean HandleKeyPress(const EventRecord& event) override;
+  // Runs a command or key under the document's one error handler. A reported failure drops whatever
+  // undo step the command left and brings the menus up to date; a cancel (-128) changes nothing.
+  void RunReportingErrors(const std::function<void()>& body);
   // Whether a selected frame uses the global palette, respectively a palette of its own.
   bool AnySelectedUseGlobal();
   bool AnySelectedUseLocal();
@@ -189,6 +197,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Inserts the clipboard's frames, or else its picture, at the insertion point as one undoable
   // step; a clipboard with neither does nothing. Framework errors are raised as QvErrorCode.
   void Paste();
+  // Whether the clipboard holds frames or a picture to paste.
+  bool CanPaste();
 
   // --- Logical screen size (CGIFDocLogicalSize.cpp)
   // Sets the logical screen to width x height and moves every frame by the alignment; with notify the
@@ -267,8 +277,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
-  // True when the command is Cut, Copy or Paste: run and its failure reported, or its status set.
-  bool FindClipboardCommandStatus(CommandT command, Boolean& outEnabled);
   // WriteFile to target: the document's own file keeps what it is (kUpdateFile); a new file, or one
   // the user agreed to replace, is the program's GIF file.
   void WriteFileTo(const FSSpec& target, QvFileReplacement::Mode mode);
@@ -277,14 +285,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Document messages (CGIFDocMessages.cpp).
   void PlayOrPause();
   void StopPlayback();
-  // Sends 1022 {'CGfD', index} to the document itself.
-  void SetFrameFromPlayback(u32 index);
   // The deadline of the step after `shown`, counted from the last tick.
   void ScheduleStepAfter(u32 shown);
   void SetPlayButtonGraphics(bool playing);
-  // The command table (CGIFDocCommands.cpp): runs one command, leaving in `action` what is to be
-  // posted; what the framework's handler answers for a command outside the table.
-  bool ObeyTableCommand(CommandT command, void* ioParam, std::unique_ptr<LAction>& action);
 
   static KLDocObserverList& EveryDocumentObservers();
 

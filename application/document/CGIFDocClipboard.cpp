@@ -101,20 +101,14 @@ void CGIFDoc::Paste() {
   }
 }
 
-bool CGIFDoc::FindClipboardCommandStatus(CommandT command, Boolean& outEnabled) {
-  if (command == cmd_Cut || command == cmd_Copy) {
-    outEnabled = mAnimation != nullptr && mAnimation->AnyFramesSelected();
-    return true;
-  }
-  if (command != cmd_Paste) return false;
-  outEnabled = false;
+bool CGIFDoc::CanPaste() {
   CKLClipboard* clipboard = CKLClipboard::GetKLClipboard();
-  if (clipboard == nullptr) return true;
+  if (clipboard == nullptr) return false;
   try {
-    outEnabled = clipboard->GetData(CKLClipboard::kPrivateType, nullptr) > 0 ||
-                 clipboard->GetData(kScrapFlavorTypePicture, nullptr) > 0;
+    return clipboard->GetData(CKLClipboard::kPrivateType, nullptr) > 0 ||
+           clipboard->GetData(kScrapFlavorTypePicture, nullptr) > 0;
   } catch (...) {
     // A scrap that cannot be read offers nothing to paste.
+    return false;
   }
-  return true;
 }

@@ -1,12 +1,11 @@
 // The document's state kept in step with its window and canvas: current frame, slider range,
 // onion skin, title extra, background colour and the modified flag.
 
-#include "application/document/CGIFDoc.h"
-
 #include <iterator>
 #include <string>
 
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "platform/framework/LControl.h"
@@ -139,3 +138,24 @@ void CGIFDoc::SetDefaultBackgroundColor(const QvRGBColor& color) {
   sDefaultBackground = color;
   CQvFrameView::SetDefaultBackgroundColor(color);
 }
+
+namespace {
+
+// Walks the selection for a frame whose record says it uses a palette of its own (local) or the
+// global one; frames without a record count for neither.
+bool AnySelectedWithLocalFlag(QvAnimation& animation, bool local) {
+  u32 index = 0;
+  QvImage* frame = nullptr;
+  for (bool found = animation.GetFirstSelectedFrame(index, &frame); found;
+       found = animation.GetNextSelectedFrame(index, index, &frame)) {
+    const auto* record = frame == nullptr ? nullptr : dynamic_cast<const QvGIFFrameInfo*>(frame->GetFormatInfo());
+    if (record != nullptr && (record->mLocalCTFlag != 0) == local) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CGIFDoc::AnySelectedUseGlobal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), false); }
+
+bool CGIFDoc::AnySelectedUseLocal() { return AnySelectedWithLocalFlag(*GetAnimPtr(), true); }

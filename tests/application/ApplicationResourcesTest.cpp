@@ -17,6 +17,7 @@
 
 #include "application/LayoutTestSupport.h"
 #include "application/app/KLCommands.h"
+#include "application/commands/KLDocCommand.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -31,43 +32,19 @@
 
 namespace {
 
-// Commands the application and the document answer (handled, or given a status).
+// Commands the application and the document answer (handled, or given a status): the framework's and
+// the application's own, and the document's rows. A menu item whose command has none of these is
+// named by the test below.
 const std::set<SInt32> kAnsweredCommands = [] {
   std::set<SInt32> c;
   // The framework's
-  for (SInt32 n : {cmd_About, cmd_New, cmd_Open, cmd_Close, cmd_Save, cmd_SaveAs, cmd_Revert, cmd_Print, cmd_Cut,
-                   cmd_Copy, cmd_Paste, cmd_Clear, cmd_SelectAll, cmd_Preferences})
-    c.insert(n);
+  for (SInt32 n : {cmd_About, cmd_New, cmd_Open, cmd_Close}) c.insert(n);
   // The application's
   for (SInt32 n :
        {cmd_KLToolsWindow, cmd_KLFramesWindow, cmd_KLPaletteWindow, cmd_KLBackgroundWindow, cmd_KLPreferences})
     c.insert(n);
-  // The current frame
-  for (SInt32 n :
-       {cmd_KLPrintOne, cmd_KLDeselectAll, cmd_KLResize, cmd_KLCropByDialog, cmd_KLFlipHorizontal, cmd_KLFlipVertical,
-        cmd_KLRotate, cmd_KLReservedCurrentFrame1, cmd_KLReservedCurrentFrame2, cmd_KLReservedCurrentFrame3})
-    c.insert(n);
-  // Playback and view
-  for (SInt32 n :
-       {cmd_KLPlayStop, cmd_KLPause, cmd_KLFirstFrame, cmd_KLLastFrame, cmd_KLGoToFrame, cmd_KLNextFrame,
-        cmd_KLPreviousFrame, cmd_KLOnionNext, cmd_KLOnionPrevious, cmd_KLOnionOff, cmd_KLMenuZoomIn, cmd_KLMenuZoomOut})
-    c.insert(n);
-  // The selected frames
-  for (SInt32 n : {cmd_KLFlipSelectedHorizontal, cmd_KLFlipSelectedVertical, cmd_KLTransition, cmd_KLDelay,
-                   cmd_KLDisposal, cmd_KLInterlace, cmd_KLReservedSelected, cmd_KLRemoveTransparency, cmd_KLAlignLeft,
-                   cmd_KLAlignRight, cmd_KLAlignTop, cmd_KLAlignBottom, cmd_KLCenterHoriz, cmd_KLCenterVert,
-                   cmd_KLSetPos, cmd_KLSetHorizPos, cmd_KLSetVertPos, cmd_KLOffset})
-    c.insert(n);
-  // The animation and palettes
-  for (SInt32 n : {cmd_KLLooping, cmd_KLLogicalScreenSize, cmd_KLImportGIF, cmd_KLImportFile, cmd_KLImportMultiple,
-                   cmd_KLImportQuickTime, cmd_KLImportPICS, cmd_KLExport, cmd_KLReservedAlways1, cmd_KLReservedAlways2,
-                   cmd_KLReservedAlways3, cmd_KLUseLocalPalettes, cmd_KLReduceBitDepth, cmd_KLAdjustGlobal,
-                   cmd_KLForceGlobal, cmd_KLLoadGlobalPalette, cmd_KLCollapsePalettes, cmd_KLSetBackgroundColor})
-    c.insert(n);
-  // The tools
-  for (SInt32 n :
-       {cmd_KLZoomIn, cmd_KLZoomOut, cmd_KLDropper, cmd_KLMove, cmd_KLCropToRect, cmd_KLAlphaBrush, cmd_KLDefuzzBrush})
-    c.insert(n);
+  // The document's
+  for (const KLDocCommand& row : KLEveryDocCommand()) c.insert(row.command);
   return c;
 }();
 
