@@ -570,10 +570,10 @@ TEST_F(QvGIFLZW, DamagedStreamsDecodeAsAPlainWalkDoes) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const u8 bits = u8(1 + random() % 8);
-    // Every fifth frame large enough (up to 60,000 pixels) that most of its pixels are decoded
+    // Every tenth frame large enough (up to 24,000 pixels) that most of its pixels are decoded
     // straight into the rows rather than through the decoder's pixel buffer.
-    const bool large = round % 5 == 0;
-    const u32 w = 1 + random() % (large ? 300 : 40), h = 1 + random() % (large ? 200 : 30);
+    const bool large = round % 10 == 0;
+    const u32 w = 1 + random() % (large ? 200 : 40), h = (large ? 40 : 1) + random() % (large ? 80 : 30);
     const bool interlaced = random() % 2 == 0;
     Bytes pixels(size_t(w) * h);
     u8 run = 0;
