@@ -128,8 +128,6 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   bool CalcDrawRects(const Rect& clip, QvUnsRect32& source, Rect& destination) const;
   // Renders the logical-screen area into the offscreen.
   void UpdateGWorld(Rect area);
-  // SetCurrentFrame's checks, then the index becomes the current frame; false when refused.
-  bool MakeCurrentFrame(long index);
   void DrawCornerThings();
   // The canvas's frame outside the image area, in the grey pattern.
   void DrawGrayBackground(Rect imageArea);
@@ -150,6 +148,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   void AdjustMouseSelf(Point, const EventRecord&) override {}
 
  private:
+  // SetCurrentFrame's checks, then the index becomes the current frame; false when refused.
+  bool MakeCurrentFrame(long index);
+
   struct LocalExtent {
     i64 left, top, right, bottom;
   };
