@@ -7,13 +7,16 @@
 //   the file's first frame being on the display (the screen read back from the X server until a
 //   patch of the composited first frame shows). Counters: medians of each side in ms and ours over
 //   the viewer's, and the processor time our program had used by then.
-// - open_cost_per_frame: ours for the 380-frame animation and for the same animation twice over
-//   (760 frames, made with gifsicle --merge), interleaved; the difference of the medians per frame,
-//   in time to the first frame and (cpu_ms_per_frame) in the program's processor time by then.
-// - playback_pace: the 380-frame animation played at its delays (transfer rate "Unlimited") for a
-//   while (KINO_BENCH_PLAY_SECONDS, 25 by default); the frame on the display then, against the
+// - open_cost_per_frame: ours for the 380-frame animation and for the same animation twice and four
+//   times over (760 and 1,520 frames, made with gifsicle --merge), interleaved; the difference of the
+//   medians per frame, in time to the first frame and (cpu_ms_per_frame) in the program's processor
+//   time by then, from 380 to 760 frames and (`…_1520`) from 380 to 1,520.
+// - playback_pace/<delays>: the 380-frame animation played at its delays (transfer rate "Unlimited")
+//   for a while (KINO_BENCH_PLAY_SECONDS, 25 by default); the frame on the display then, against the
 //   frame the delays call for: `pace` is the frames shown over the frames due (1 = on time), with
-//   the program's processor time over the same while as a share of one core.
+//   the program's processor time over the same while as a share of one core. `file` plays the
+//   file's own delays; `1_100s` and `2_100s` the same frames with every delay set to 1 and 2
+//   hundredths (gifsicle --delay), shorter than the 1/60 s tick and about as long.
 // - idle_cpu/<state>: the program's processor time over KINO_BENCH_IDLE_SECONDS (30 by default) as
 //   a share of one core, with a document open and nothing happening, and with an alert open (a
 //   damaged GIF on the command line); wakeups_per_second counts how often its main thread was
@@ -343,7 +346,9 @@ struct Session {
   std::string program = std::getenv("KINO_BENCH_PROGRAM") ? std::getenv("KINO_BENCH_PROGRAM") : KINO_APP_EXE;
   fs::path folder;
   fs::path home;  // the programs' home folder, made afresh for each start
-  std::string animation, doubled, damaged, small;
+  std::string animation, doubled, quadrupled, damaged, small;
+  // The animation with every delay 1 and 2 hundredths of a second.
+  std::string fast[2];
   Animation frames, smallFrames;
 
   Session() {
@@ -353,6 +358,12 @@ struct Session {
     animation = (fs::path(KINO_BENCH_DATA) / "gifplayer-muybridge.gif").string();
     doubled = (folder / "muybridge-twice.gif").string();
     bench::Run({kGifsicle, "--merge", animation, animation, "-o", doubled});
+    quadrupled = (folder / "muybridge-four-times.gif").string();
+    bench::Run({kGifsicle, "--merge", animation, animation, animation, animation, "-o", quadrupled});
+    for (int d = 1; d <= 2; ++d) {
+      fast[d - 1] = (folder / ("muybridge-delay-" + std::to_string(d) + ".gif")).string();
+      bench::Run({kGifsicle, "--delay", std::to_string(d), animation, "-o", fast[d - 1]});
+    }
     damaged = (folder / "damaged.gif").string();
     std::ofstream(damaged, std::ios::binary) << std::string("GIF89a\x10\x00\x10\x00\xF7\x00\x00", 13)
                                              << std::string(40, '\x5A');
@@ -440,26 +451,31 @@ void BM_OpenCostPerFrame(benchmark::State& state) {
   Session& s = TheSession();
   if (Skip(state, s)) return;
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
-  std::vector<double> single, twice, singleCpu, twiceCpu;
+  // Once, twice and four times over; the order turns from round to round.
+  const std::string* files[3] = {&s.animation, &s.doubled, &s.quadrupled};
+  std::vector<double> times[3], cpus[3];
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
-      for (int side = 0; side < 2; ++side) {
-        const bool doubled = (side ^ (r & 1)) != 0;
+      for (int k = 0; k < 3; ++k) {
+        const int which = (k + r) % 3;
         double cpu = 0;
-        const double t =
-            LaunchToFirstFrame(s, {s.program, doubled ? s.doubled : s.animation}, s.frames, nullptr, nullptr, &cpu);
+        const double t = LaunchToFirstFrame(s, {s.program, *files[which]}, s.frames, nullptr, nullptr, &cpu);
         if (t <= 0) continue;
-        (doubled ? twice : single).push_back(t * 1000);
-        (doubled ? twiceCpu : singleCpu).push_back(cpu * 1000);
+        times[which].push_back(t * 1000);
+        cpus[which].push_back(cpu * 1000);
       }
     }
   }
   const double frames = double(s.frames.screens.size());
-  state.counters["frames_380_ms"] = Median(single);
-  state.counters["frames_760_ms"] = Median(twice);
-  state.counters["ms_per_frame"] = (Median(twice) - Median(single)) / frames;
+  state.counters["frames_380_ms"] = Median(times[0]);
+  state.counters["frames_760_ms"] = Median(times[1]);
+  state.counters["frames_1520_ms"] = Median(times[2]);
+  state.counters["ms_per_frame"] = (Median(times[1]) - Median(times[0])) / frames;
+  state.counters["ms_per_frame_1520"] = (Median(times[2]) - Median(times[0])) / (3 * frames);
   // The same from the program's processor time, which a loaded machine disturbs far less.
-  state.counters["cpu_ms_per_frame"] = (Median(twiceCpu) - Median(singleCpu)) / frames;
+  state.counters["cpu_ms_per_frame"] = (Median(cpus[1]) - Median(cpus[0])) / frames;
+  state.counters["cpu_ms_per_frame_1520"] = (Median(cpus[2]) - Median(cpus[0])) / (3 * frames);
+  state.counters["cpu_380_ms"] = Median(cpus[0]);
 }
 
 bool FocusAndKey(Session& s, const std::string& key) {
@@ -471,21 +487,25 @@ void BM_PlaybackPace(benchmark::State& state) {
   Session& s = TheSession();
   if (Skip(state, s)) return;
   const double seconds = EnvInt("KINO_BENCH_PLAY_SECONDS", 25);
+  // 0: the file's own delays; 1 and 2: every delay that many hundredths.
+  const int delay = int(state.range(0));
+  const std::string& file = delay == 0 ? s.animation : s.fast[delay - 1];
+  const std::vector<int> delays = delay == 0 ? s.frames.delays : std::vector<int>(s.frames.delays.size(), delay);
   double pace = 0, cpu = 0, shownFrames = 0, dueFrames = 0;
   for (auto _ : state) {
     std::unique_ptr<Program> program;
     Place where;
-    if (LaunchToFirstFrame(s, {s.program, s.animation}, s.frames, &program, &where) < 0) break;
+    if (LaunchToFirstFrame(s, {s.program, file}, s.frames, &program, &where) < 0) break;
     Sleep(3);  // the frames window's pictures are made after the open
     if (!FocusAndKey(s, "shift+ctrl+p")) break;
     const auto start = Clock::now();
     const double cpuStart = program->CpuSeconds();
     // The frames due by each moment, from the delays.
-    const auto dueBy = [&s](double t) {
+    const auto dueBy = [&delays](double t) {
       double at = 0;
       int frame = 0;
-      for (size_t i = 0;; i = (i + 1) % s.frames.delays.size()) {
-        at += s.frames.delays[i] / 100.0;
+      for (size_t i = 0;; i = (i + 1) % delays.size()) {
+        at += delays[i] / 100.0;
         if (at > t) return frame;
         ++frame;
       }
@@ -573,7 +593,9 @@ void BM_QuitUnchanged(benchmark::State& state) {
 BENCHMARK(BM_LaunchToFirstFrame)->Name("launch_to_first_frame/gifplayer-muybridge")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchToFirstFrame)->Name("launch_to_first_frame/hat")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCostPerFrame)->Name("open_cost_per_frame")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlaybackPace)->Name("playback_pace")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackPace)->Name("playback_pace/file")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackPace)->Name("playback_pace/1_100s")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaybackPace)->Name("playback_pace/2_100s")->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWithDocument)->Name("idle_cpu/document")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWithAlert)->Name("idle_cpu/alert")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitUnchanged)->Name("quit_unchanged")->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,18 @@
 // Whole GIF files read and written, ours side by side with the reference GIF library in the same run:
 // open, every frame decoded into its own image and kept, close, free; and every frame written back
-// into a file.
-// Figures are in pixels per second (items), so Mpixel/s can be read off directly.
+// into a file. Decoding is also set beside Wuffs' GIF decoder (built from the released single C file
+// in the shared benchmark folder, for the benchmarks only), used the way it is meant to be: the file
+// read into memory and every frame decoded, as 8-bit indices, onto one screen-sized buffer.
+// Figures are in pixels per second (items), so Mpixel/s can be read off directly. Each row also
+// gives the process's processor time per iteration (cpu_ms), which a loaded machine disturbs least.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +26,9 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvIndexedImage.h"
+#if defined(KINO_WUFFS_SOURCE)
+#include "WuffsGIF.h"
+#endif
 
 namespace {
 
@@ -79,9 +88,29 @@ std::string OutputPath(const char* who) {
 
 void Label(benchmark::State& state, const Animation& a) { state.SetLabel(fs::path(a.path).filename().string()); }
 
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Process processor time per iteration beside the wall time Google Benchmark reports.
+class CpuClock {
+ public:
+  explicit CpuClock(benchmark::State& state) : mState(state), mStart(ProcessCpuMs()) {}
+  ~CpuClock() {
+    if (mState.iterations() > 0) mState.counters["cpu_ms"] = (ProcessCpuMs() - mStart) / double(mState.iterations());
+  }
+
+ private:
+  benchmark::State& mState;
+  double mStart;
+};
+
 void DecodeOurs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
+  const CpuClock cpu(state);
   for (auto _ : state) {
     // Every frame is kept until the file is closed, as the reference library's whole-file read keeps
     // them: both sides pay for holding the decoded animation.
@@ -98,6 +127,7 @@ void DecodeOurs(benchmark::State& state) {
 void DecodeGiflib(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
+  const CpuClock cpu(state);
   for (auto _ : state) {
     int error = 0;
     GifFileType* gif = DGifOpenFileName(a.path.c_str(), &error);
@@ -107,6 +137,70 @@ void DecodeGiflib(benchmark::State& state) {
   }
   state.SetItemsProcessed(i64(state.iterations() * a.pixels));
 }
+
+#if defined(KINO_WUFFS_SOURCE)
+std::vector<u8> ReadWhole(const std::string& path) {
+  std::vector<u8> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(size_t(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// Every frame of the file onto one buffer of the logical screen, 8-bit indices with their palette;
+// Wuffs' message when it refuses the file, null when all went well.
+const char* DecodeWuffs(const std::string& path, wuffs_gif__decoder& decoder, std::vector<u8>& screen,
+                        std::vector<u8>& work) {
+  std::vector<u8> bytes = ReadWhole(path);
+  if (bytes.empty()) return "the file cannot be read";
+  wuffs_base__status status = wuffs_gif__decoder__initialize(&decoder, sizeof__wuffs_gif__decoder(), WUFFS_VERSION, 0);
+  if (!wuffs_base__status__is_ok(&status)) return wuffs_base__status__message(&status);
+  wuffs_base__io_buffer source = wuffs_base__ptr_u8__reader(bytes.data(), bytes.size(), true);
+  wuffs_base__image_config config{};
+  status = wuffs_gif__decoder__decode_image_config(&decoder, &config, &source);
+  if (!wuffs_base__status__is_ok(&status)) return wuffs_base__status__message(&status);
+  const u32 w = wuffs_base__pixel_config__width(&config.pixcfg), h = wuffs_base__pixel_config__height(&config.pixcfg);
+  wuffs_base__pixel_config indexed{};
+  wuffs_base__pixel_config__set(&indexed, WUFFS_BASE__PIXEL_FORMAT__INDEXED__BGRA_BINARY,
+                                WUFFS_BASE__PIXEL_SUBSAMPLING__NONE, w, h);
+  // The palette (256 entries of 4 bytes) comes first, then the indices.
+  screen.resize(size_t(wuffs_base__pixel_config__pixbuf_len(&indexed)));
+  wuffs_base__pixel_buffer pixels{};
+  status = wuffs_base__pixel_buffer__set_from_slice(&pixels, &indexed,
+                                                     wuffs_base__make_slice_u8(screen.data(), screen.size()));
+  if (!wuffs_base__status__is_ok(&status)) return wuffs_base__status__message(&status);
+  work.resize(size_t(wuffs_gif__decoder__workbuf_len(&decoder).max_incl));
+  for (;;) {
+    wuffs_base__frame_config frame{};
+    status = wuffs_gif__decoder__decode_frame_config(&decoder, &frame, &source);
+    if (status.repr == wuffs_base__note__end_of_data) return nullptr;
+    if (!wuffs_base__status__is_ok(&status)) return wuffs_base__status__message(&status);
+    status = wuffs_gif__decoder__decode_frame(&decoder, &pixels, &source, WUFFS_BASE__PIXEL_BLEND__SRC,
+                                              wuffs_base__make_slice_u8(work.data(), work.size()), nullptr);
+    if (!wuffs_base__status__is_ok(&status)) return wuffs_base__status__message(&status);
+  }
+}
+
+void DecodeWuffs(benchmark::State& state) {
+  const Animation& a = Files()[size_t(state.range(0))];
+  Label(state, a);
+  std::unique_ptr<wuffs_gif__decoder, decltype(&std::free)> decoder(wuffs_gif__decoder__alloc(), &std::free);
+  const CpuClock cpu(state);
+  for (auto _ : state) {
+    std::vector<u8> screen, work;
+    if (const char* refused = DecodeWuffs(a.path, *decoder, screen, work)) {
+      state.SkipWithError(refused);
+      break;
+    }
+    benchmark::DoNotOptimize(screen.data());
+  }
+  state.SetItemsProcessed(i64(state.iterations() * a.pixels));
+}
+#endif
 
 void EncodeOurs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
@@ -174,6 +268,9 @@ void EachFile(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(DecodeOurs)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeGiflib)->Apply(EachFile)->Unit(benchmark::kMillisecond);
+#if defined(KINO_WUFFS_SOURCE)
+BENCHMARK(DecodeWuffs)->Apply(EachFile)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(EncodeOurs)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeGiflib)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 

@@ -131,14 +131,32 @@ void CQvFrameView::SetAnimation(QvAnimation* animation) {
   ResizeImageTo(SInt32(imageWidth), SInt32(imageHeight), true);
 }
 
-bool CQvFrameView::SetCurrentFrame(long index) {
+bool CQvFrameView::MakeCurrentFrame(long index) {
   // The attachments hear of every attempt, even one refused below (the crop tool drops its marquee).
   if (!ExecuteAttachments(msg_KLFrameChanging, this)) return false;
   if (mAnimation == nullptr || index < 0 || static_cast<u64>(index) >= mAnimation->GetCount()) return false;
   if (static_cast<u32>(index) == mCurrentFrame) return false;
   mCurrentFrame = static_cast<u32>(index);
   RegenGWorld();
+  return true;
+}
+
+bool CQvFrameView::SetCurrentFrame(long index) {
+  if (!MakeCurrentFrame(index)) return false;
   Draw(nullptr);
+  return true;
+}
+
+bool CQvFrameView::PassOverFrame(long index) {
+  if (!MakeCurrentFrame(index)) return false;
+  // Rendered only where drawing would render it, so that the offscreen takes every frame of a run
+  // or none.
+  if (mDrawFailed || mGWorld == nullptr || !IsVisible() || mFrameSize.width <= 0 || mFrameSize.height <= 0) return true;
+  try {
+    UpdateGWorld(Rect{0, 0, Clamp16(mAnimation->GetGlobalHeight()), Clamp16(mAnimation->GetGlobalWidth())});
+  } catch (const QvErrorCode&) {
+    // The drawing of the frame shown next meets the same failure and reports it.
+  }
   return true;
 }
 

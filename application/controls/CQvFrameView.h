@@ -79,6 +79,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   // The attachments hear msg_KLFrameChanging first; false when one refuses, without an animation,
   // for an index outside its frames or the current one. Redraws at once.
   bool SetCurrentFrame(long index);
+  // The same without drawing on the screen: the frame is rendered into the offscreen only (when the
+  // canvas shows), as playback does with a frame passed over because a later one is due already.
+  bool PassOverFrame(long index);
   // A step above the highest whose image stays addressable is lowered to it (but never below the
   // current step). 27 without an animation.
   void SetMagnification(QvFrameMag magnification, u8 redraw);
@@ -145,6 +148,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   void AdjustMouseSelf(Point, const EventRecord&) override {}
 
  private:
+  // SetCurrentFrame's checks, then the index becomes the current frame; false when refused.
+  bool MakeCurrentFrame(long index);
+
   struct LocalExtent {
     i64 left, top, right, bottom;
   };

@@ -16,6 +16,7 @@
 #include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/MacMenus.h"
+#include "platform/toolbox/MacTicks.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -30,6 +31,10 @@ constexpr ResIDT kPlayNormalID = 165, kPlayPushedID = 155;
 constexpr ResIDT kPausedNormalID = 161, kPausedPushedID = 151;
 
 u32 Wrapped(u32 index, u32 count) { return index + 1 >= count ? 0 : index + 1; }
+
+// Frames one step may pass over: a pass kResyncTicks late at the shortest delays, a hundredth of a
+// second, meets 100; the bound only keeps a step finite whatever the timing.
+constexpr u32 kMostPassedOver = 1000;
 
 }  // namespace
 
@@ -59,13 +64,15 @@ void CGIFDoc::ScheduleStepAfter(u32 shown) {
   if (count < 2 || shown >= count) return;
   auto* frame = dynamic_cast<QvGIFFrame*>(animation->GetFrame(shown));
   auto* following = dynamic_cast<QvGIFFrame*>(animation->GetFrame(Wrapped(shown, count)));
-  // Never due at the tick of the step itself: each step leaves an update behind, and a step due
-  // at once would run again on that update's pass, so frames of delay 0 would spin the event loop
-  // without ever letting it wait. They step once a tick instead.
-  const u64 due = mLastTickLag + WaitFifthsForFrame(frame, following);
-  const u64 ticks = std::max<u64>(due / 5, 1);
+  // A frame of delay 0 shows for a tick: the whole animation would otherwise be due at once, and
+  // steps due at once would spin the event loop without ever letting it wait. Any other wait keeps
+  // its fifths, so the steps keep to the delays' sum however short the delays are (UpdateSelf
+  // passes over the frames that come due within one tick).
+  const u64 wait = WaitFifthsForFrame(frame, following);
+  const u64 due = mLastTickLag + (wait == 0 ? 5 : wait);
+  const u64 ticks = due / 5;
   mDeadline = mLastTick + u32(ticks);
-  mDeadlineLag = due >= 5 ? u8(due - ticks * 5) : 0;
+  mDeadlineLag = u8(due - ticks * 5);
 }
 
 void CGIFDoc::SetPlayButtonGraphics(bool playing) {
@@ -113,9 +120,22 @@ void CGIFDoc::PauseSelf() { SetPlayButtonGraphics(mPaused != 0); }
 void CGIFDoc::UpdateSelf() {
   const u32 count = GetAnimPtr()->GetCount();
   if (count < 2) return;
-  const u32 next = Wrapped(GetCurrentFrame(), count);
-  SetFrameFromPlayback(next);
+  u32 next = Wrapped(GetCurrentFrame(), count);
   ScheduleStepAfter(next);
+  // When the frame after is due by now too (delays shorter than a tick, or a late pass), the frame
+  // is passed over: composited into the canvas by its disposal but not shown. The latest frame due
+  // shows, and the animation keeps its timeline. The steps are timed from when each was due; a pass
+  // more than kResyncTicks late was timed afresh by Update, so the frames passed over are few.
+  const u32 now = TickCount();
+  CQvFrameView* canvas = GetFrameViewPtr();
+  for (u32 passed = 0; passed < kMostPassedOver && static_cast<i32>(mDeadline - now) <= 0; ++passed) {
+    canvas->PassOverFrame(long(next));
+    mLastTick = mDeadline;
+    mLastTickLag = mDeadlineLag;
+    next = Wrapped(next, count);
+    ScheduleStepAfter(next);
+  }
+  SetFrameFromPlayback(next);
 }
 
 void CGIFDoc::SetFrameFromPlayback(u32 index) {

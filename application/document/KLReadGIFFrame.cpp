@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFile.h"
@@ -11,18 +12,14 @@
 
 QvGIFFrame* KLReadGIFFrame(QvGIFFile& file) {
   const QvReadBudget budget;
-  // Charging nothing answers the read's tag, with which the pixels read are given back below.
-  const u64 tag = QvChargeReadBytes(0);
   std::unique_ptr<QvImage> image(file.ReadNextFrame());
   auto* indexed = dynamic_cast<QvIndexedImage*>(image.get());
   QV_THROW_IF_NULL(indexed, 28);
-  const u64 pixels = QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 8);
+  // The frame keeps the pixels read, which the reader counted, and adds its mask.
   QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
-  auto* frame = new (std::nothrow) QvGIFFrame(indexed);
+  std::unique_ptr<QvIndexedImage> pixels(indexed);
+  image.release();
+  auto* frame = new (std::nothrow) QvGIFFrame(std::move(pixels));
   QV_THROW_IF_NULL(frame, 2);
-  // The pixels read live on only in the frame: within a read of many frames (a document's) they are
-  // given back, so that only what the frames keep adds up.
-  image.reset();
-  QvReleaseReadBytes(tag, pixels);
   return frame;
 }

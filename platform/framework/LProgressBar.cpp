@@ -1,5 +1,7 @@
 #include "platform/framework/LProgressBar.h"
 
+#include <algorithm>
+
 #include "platform/framework/SViewFields.h"
 #include "platform/toolbox/MacTicks.h"
 
@@ -23,6 +25,25 @@ void LProgressBar::SetIndeterminateFlag(Boolean indeterminate) {
     StopRepeating();
   }
   Draw(nullptr);
+}
+
+SInt32 LProgressBar::FilledWidth(SInt32 value) const {
+  // As the toolbox draws it: the inside of the frame, in proportion to the value's place in the range.
+  SDimension16 size;
+  GetFrameSize(size);
+  const SInt64 width = std::max<SInt64>(SInt64(size.width) - 2, 0);
+  const SInt64 range = SInt64(GetMaxValue()) - GetMinValue();
+  return range > 0 ? SInt32((SInt64(value) - GetMinValue()) * width / range) : 0;
+}
+
+void LProgressBar::DrawSelf() {
+  mDrawnFilled = FilledWidth(GetValue());
+  LStdControl::DrawSelf();
+}
+
+void LProgressBar::ValueChanged() {
+  if (!mIndeterminate && mDrawnFilled >= 0 && FilledWidth(GetValue()) == mDrawnFilled) return;
+  LStdControl::ValueChanged();
 }
 
 void LProgressBar::PrepareMacControl(ControlRef control) {

@@ -23,10 +23,19 @@ class LProgressBar : public LStdControl, public LPeriodical {
   // A progress bar is not clicked.
   SInt16 FindHotSpot(Point) const override { return 0; }
 
+  void DrawSelf() override;
+
  protected:
   void PrepareMacControl(ControlRef control) override;
+  // A determinate bar is drawn again only when its filled part grows or shrinks by a pixel: a run
+  // that reports each of thousands of steps draws it no more often than it changes.
+  void ValueChanged() override;
 
  private:
+  // Pixels of the bar's inside filled at the value.
+  SInt32 FilledWidth(SInt32 value) const;
+
   Boolean mIndeterminate = false;
   UInt32 mLastStep = 0;
+  SInt32 mDrawnFilled = -1;  // as last drawn; -1 before the first drawing
 };

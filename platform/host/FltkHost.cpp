@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
@@ -90,7 +91,7 @@ class FltkHost : public Host {
 
   bool IsHeadless() const override { return false; }
 
-  Framebuffer Screen() override { return {mFrame.data(), mWidth, mHeight, mWidth * 4}; }
+  Framebuffer Screen() override { return {FrameBytes(), mWidth, mHeight, mWidth * 4}; }
 
   void Present() override {
     mWindow->redraw();
@@ -99,14 +100,14 @@ class FltkHost : public Host {
 
   void PresentRects(const std::vector<HostRect>& rects) override {
     if (rects.empty() || !mWindow->shown()) return;
-    if (mShared.Put(fl_xid(mWindow.get()), mFrame.data(), mWidth, mHeight, rects)) return;
+    if (mShared.Put(fl_xid(mWindow.get()), FrameBytes(), mWidth, mHeight, rects)) return;
     // Drawn at once, outside draw(): an expose still goes through draw() and sends everything.
     mWindow->make_current();
     for (const HostRect& given : rects) {
       const int left = std::max(given.left, 0), top = std::max(given.top, 0);
       const int right = std::min(given.right, mWidth), bottom = std::min(given.bottom, mHeight);
       if (left >= right || top >= bottom) continue;
-      const uint8_t* first = mFrame.data() + (size_t(top) * size_t(mWidth) + size_t(left)) * 4 + 1;
+      const uint8_t* first = FrameBytes() + (size_t(top) * size_t(mWidth) + size_t(left)) * 4 + 1;
       fl_draw_image(first, left, top, right - left, bottom - top, 4, mWidth * 4);
     }
     Fl::flush();
@@ -229,7 +230,7 @@ class FltkHost : public Host {
 
   // --- called by the window ---
 
-  void Draw() { fl_draw_image(mFrame.data() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4); }
+  void Draw() { fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4); }
 
   int Handle(int fltkEvent) {
     switch (fltkEvent) {
@@ -332,20 +333,26 @@ class FltkHost : public Host {
   }
 
   void AllocateFrame(int w, int h) {
-    std::vector<uint8_t> next(size_t(w) * size_t(h) * 4 + 4);
-    for (size_t i = 0; i + 3 < next.size(); i += 4) {
-      next[i] = 0;
-      next[i + 1] = next[i + 2] = next[i + 3] = 0xFF;
-    }
+    // One word a pixel, written once: white (0x00 then 0xFF for R, G, B), the extra word letting the
+    // window read the last pixel as 4 bytes starting at its R byte. Left unwritten first, since
+    // the fill writes it all.
+    const size_t pixels = size_t(w) * size_t(h);
+    std::unique_ptr<uint32_t[]> next(new uint32_t[pixels + 1]);
+    uint32_t white;
+    constexpr uint8_t kWhite[4] = {0x00, 0xFF, 0xFF, 0xFF};
+    std::memcpy(&white, kWhite, sizeof white);
+    std::fill_n(next.get(), pixels + 1, white);
+    auto* bytes = reinterpret_cast<uint8_t*>(next.get());
     const int cw = std::min(w, mWidth), ch = std::min(h, mHeight);
     for (int y = 0; y < ch; ++y) {
-      std::memcpy(&next[size_t(y) * size_t(w) * 4], &mFrame[size_t(y) * size_t(mWidth) * 4], size_t(cw) * 4);
+      std::memcpy(bytes + size_t(y) * size_t(w) * 4, FrameBytes() + size_t(y) * size_t(mWidth) * 4, size_t(cw) * 4);
     }
-    // The extra 4 bytes let the window read the last pixel as 4 bytes starting at its R byte.
     mFrame = std::move(next);
     mWidth = w;
     mHeight = h;
   }
+
+  uint8_t* FrameBytes() const { return reinterpret_cast<uint8_t*>(mFrame.get()); }
 
   void ApplyCursor() {
     if (!mCursorVisible) {
@@ -482,7 +489,7 @@ class FltkHost : public Host {
   }
 
   std::chrono::steady_clock::time_point mStart;
-  std::vector<uint8_t> mFrame;
+  std::unique_ptr<uint32_t[]> mFrame;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   std::unique_ptr<DesktopWindow> mWindow;

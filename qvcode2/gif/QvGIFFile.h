@@ -84,9 +84,11 @@ class QvGIFFile : public QvImageFile {
   // bytes and reads on from where they end. A code size above 11 raises 28, as does a string that
   // leads to codes not yet defined.
   void DecodeInit(QvGIFDecode* decode);
-  // Fills rows rows of width pixels, the first at destination, each next one stride bytes on. A
-  // stream that ends early leaves the remaining pixels as they were.
-  void Decode(QvGIFDecode* decode, u8* destination, u32 width, u32 rows, u32 stride);
+  // Fills rows rows of width pixels, the first at destination, each next one stride bytes on.
+  // Answers the pixels placed, the first ones of the rows in order: all width x rows of them unless
+  // the stream ended. The pixels after those placed are the caller's to set: a stream that ends
+  // early may leave a few of them written.
+  u64 Decode(QvGIFDecode* decode, u8* destination, u32 width, u32 rows, u32 stride);
   void DecodeEnd(QvGIFDecode* decode);
 
   // LZW encoding: EncodeInit writes the code size byte (at least 2) and the first clear code, each

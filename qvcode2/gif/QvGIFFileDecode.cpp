@@ -480,9 +480,10 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
 
 }  // namespace
 
-void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
-  if (width == 0 || rows == 0) return;
-  u64 need = u64(width) * rows;
+u64 QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32 stride) {
+  if (width == 0 || rows == 0) return 0;
+  const u64 all = u64(width) * rows;
+  u64 need = all;
   // Rows that follow each other are one long row: the pixels are then placed in one copy rather than
   // one per row.
   if (stride == width && need <= 0xFFFFFFFFu) {
@@ -513,10 +514,22 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
     place(d->mPixels + d->mPixelsStart, n);
     d->mPixelsStart += n;
     need -= n;
-    if (need == 0) return;
+    if (need == 0) return all;
   }
   d->mPixelsStart = 0;
   d->mPixelsCount = 0;
+  if (rows == 1) {
+    // One run of pixels (rows that follow each other): decoded straight into it, without the copy
+    // from the pixel buffer, while the longest string and the 8 bytes its last store may reach past
+    // its end still fit before the run's end. The last pixels go through the pixel buffer below.
+    constexpr u32 kMargin = kGIFDecodeStackSize + 8;
+    while (need > kMargin && d->mCode != d->mEndCode) {
+      u8* const out = row + x;
+      const u32 made = u32(DecodePixels(this, d, out, out + (need - kMargin)) - out);
+      x += made;
+      need -= made;
+    }
+  }
   while (d->mCode != d->mEndCode) {
     u8* const pixels = d->mPixels;
     const u32 want = need < kGIFDecodePixelFill ? u32(need) : kGIFDecodePixelFill;
@@ -527,7 +540,8 @@ void QvGIFFile::Decode(QvGIFDecode* d, u8* destination, u32 width, u32 rows, u32
     if (need == 0) {
       d->mPixelsStart = n;
       d->mPixelsCount = made;
-      return;
+      return all;
     }
   }
+  return all - need;
 }

@@ -37,6 +37,14 @@ u64 MostPixelsFromData(u64 dataBytes, u8 minCodeSize) {
   return kLongest * (kLongest + 1) / 2 + (codes - kLongest) * kLongest;
 }
 
+// Sets pixels from the placed-th on of rows rows of width pixels, stride bytes apart, to value.
+void ClearRowsFrom(u8* start, u32 width, u32 rows, u64 stride, u64 placed, u8 value) {
+  u64 row = placed / width;
+  const u32 x = u32(placed % width);
+  if (x != 0) std::memset(start + row++ * stride + x, value, width - x);
+  for (; row < rows; ++row) std::memset(start + row * stride, value, width);
+}
+
 }  // namespace
 
 // ---- The reading window ----
@@ -384,8 +392,10 @@ QvImage* QvGIFFile::ReadFrameImage() {
   }
 
   const QvColorTable* table = record->mLocalCTFlag ? &record->mLocalCT : &GIFGlobalInfo()->mGlobalCT;
+  // Not cleared: the decoder writes the pixels, and only those a stream that ends early leaves
+  // are cleared after it.
   std::unique_ptr<QvIndexedImage> image(new (std::nothrow)
-                                            QvIndexedImage(width, height, table, QvDefaultRowBytesProc, nullptr, 1));
+                                            QvIndexedImage(width, height, table, QvDefaultRowBytesProc, nullptr, 0));
   QV_THROW_IF_NULL(image, kQvErrMemory);
 
   // The decoder starts on what the window holds of the image data, and reads on from the file.
@@ -403,7 +413,10 @@ QvImage* QvGIFFile::ReadFrameImage() {
     u8* const pixels = lock.Pixels();
     const u32 r = image->GetRowBytes();
     QvGIFEachPass(height, record->mInterlaceFlag != 0, [&](u32 first, u32 rows, u32 step) {
-      Decode(&decode, pixels + first * u64(r), width, rows, step * r);
+      u8* const start = pixels + first * u64(r);
+      const u64 placed = Decode(&decode, start, width, rows, step * r);
+      // What the data did not reach gets index 0, as in a cleared image.
+      if (placed < u64(width) * rows) ClearRowsFrom(start, width, rows, step * u64(r), placed, 0);
     });
   } catch (...) {
     DecodeEnd(&decode);

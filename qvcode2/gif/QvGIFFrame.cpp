@@ -34,6 +34,27 @@ bool HasBlack(const QvBitmapImage& mask, u32 width, u32 height) {
   return false;
 }
 
+// Every pixel of the mask from the image: those holding index hidden, the others shown; the image and
+// the mask have the same size and the mask's rows no spare bytes. Answers whether some pixel is
+// hidden. Both are locked before a byte is written, so a failure leaves the mask as it was.
+bool MaskFromIndex(const QvIndexedImage& image, QvBitmapImage& mask, u8 index) {
+  const u32 width = image.GetWidth(), height = image.GetHeight();
+  const u8 black = mask.GetBitmapBlackValue();
+  QvImageLock pixels(image);
+  QvImageLock bits(mask);
+  bool any = false;
+  for (u32 y = 0; y < height; ++y)
+    any |= QvMaskRow::FromIndex(bits.Pixels() + u64(y) * mask.GetRowBytes(),
+                                pixels.Pixels() + u64(y) * image.GetRowBytes(), width, index, black);
+  return any;
+}
+
+// A mask that MaskFromIndex can fill in one pass: the image's size, rows of whole bytes only.
+bool FillsInOnePass(const QvIndexedImage& image, const QvBitmapImage& mask) {
+  return mask.GetWidth() == image.GetWidth() && mask.GetHeight() == image.GetHeight() &&
+         mask.GetRowBytes() == (u64(image.GetWidth()) + 7) / 8;
+}
+
 }  // namespace
 
 QvGIFFrameInfo* QvGIFFrame::GetDefaultFrameInfoPtr() {
@@ -57,9 +78,26 @@ QvGIFFrame::QvGIFFrame(const QvIndexedImage* image)
     : QvImage(WidthOf(image), HeightOf(image), kQvImageTypePlain) {
   QvGIFFrame::Init();
   try {
-    mImage = GetNewImage(GetWidth(), GetHeight());
-    mMask = GetNewMask(GetWidth(), GetHeight());
+    // Neither part is cleared: the copy writes every pixel of the image (8-bit rows hold no padding)
+    // and the transparency below every bit of the mask.
+    mImage = new (std::nothrow) QvIndexedImage(GetWidth(), GetHeight(), nullptr, QvDefaultRowBytesProc, nullptr, 0);
+    QV_THROW_IF_NULL(mImage, kQvErrMemory);
+    mMask = NewUnfilledMask(GetWidth(), GetHeight());
     *mImage = *image;
+    SetupFormatInfo(mImage);
+    SetTransparencyFromFormatInfo();
+  } catch (...) {
+    FreeImages();
+    throw;
+  }
+}
+
+QvGIFFrame::QvGIFFrame(std::unique_ptr<QvIndexedImage> image)
+    : QvImage(WidthOf(image.get()), HeightOf(image.get()), kQvImageTypePlain) {
+  QvGIFFrame::Init();
+  mImage = image.release();
+  try {
+    mMask = NewUnfilledMask(GetWidth(), GetHeight());
     SetupFormatInfo(mImage);
     SetTransparencyFromFormatInfo();
   } catch (...) {
@@ -139,14 +177,18 @@ QvIndexedImage* QvGIFFrame::GetNewImage(u32 width, u32 height) {
 }
 
 QvBitmapImage* QvGIFFrame::GetNewMask(u32 width, u32 height) {
-  std::unique_ptr<QvBitmapImage> mask(new (std::nothrow)
-                                          QvBitmapImage(width, height, QvDefaultRowBytesProc, nullptr, 0));
-  QV_THROW_IF_NULL(mask, kQvErrMemory);
-  // Filled once, below, in the mask's own background.
-  mask->SetBitmapBlackValue(kMaskBlack);
-  mask->SetBackgroundColor(kMaskBackground);
+  std::unique_ptr<QvBitmapImage> mask(NewUnfilledMask(width, height));
+  // Filled once, in the mask's own background.
   mask->SetBufferToBackground();
   return mask.release();
+}
+
+QvBitmapImage* QvGIFFrame::NewUnfilledMask(u32 width, u32 height) {
+  auto* mask = new (std::nothrow) QvBitmapImage(width, height, QvDefaultRowBytesProc, nullptr, 0);
+  QV_THROW_IF_NULL(mask, kQvErrMemory);
+  mask->SetBitmapBlackValue(kMaskBlack);
+  mask->SetBackgroundColor(kMaskBackground);
+  return mask;
 }
 
 void QvGIFFrame::SetupFormatInfo(QvIndexedImage* image) {
@@ -279,6 +321,11 @@ void QvGIFFrame::ChangeTransparencyByIndex(u8 index, QvBitmapColor colour) {
 void QvGIFFrame::SetTransparencyToIndex(u8 index) {
   RequireImageAndMask();
   QvGIFFrameInfo* record = RequireRecord();
+  if (mImage->GetWidth() == GetWidth() && mImage->GetHeight() == GetHeight() && FillsInOnePass(*mImage, *mMask)) {
+    // Every bit written from the pixels at once: nothing to clear first or put back on failure.
+    record->mTransparencyFlag = MaskFromIndex(*mImage, *mMask, index);
+    return;
+  }
   const u8 flag = record->mTransparencyFlag;
   std::unique_ptr<QvImage> kept(mMask->Duplicate());
   auto* saved = dynamic_cast<QvBitmapImage*>(kept.get());

@@ -13,6 +13,8 @@
 // Operations raise 27 when a part they need (image, mask, GIF record) is missing and 2 when a part
 // or copy cannot be made; constructors free what they made before raising.
 
+#include <memory>
+
 #include "qvcode2/base/QvGeometry.h"
 #include "qvcode2/base/QvTypes.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
@@ -35,6 +37,9 @@ class QvGIFFrame : public QvImage {
   // A frame holding a copy of image (pixels, palette and record); its transparency follows the
   // record's flag and transparent index. The argument stays the caller's.
   explicit QvGIFFrame(const QvIndexedImage* image);
+  // The same, taking the image itself (a reader's, say) instead of a copy; it is the frame's from
+  // the call on, also when construction fails.
+  explicit QvGIFFrame(std::unique_ptr<QvIndexedImage> image);
   // Copies of both; the flag follows the mask, the transparent index stays as the record has it. A
   // mask of another size than the image raises 21.
   QvGIFFrame(const QvIndexedImage* image, const QvBitmapImage* mask);
@@ -179,6 +184,8 @@ class QvGIFFrame : public QvImage {
   QvRGBImage* CreateIcon(u32 width, u32 height) const;
 
  private:
+  // A mask of that size, black value 1 and background white, its pixels not yet written.
+  static QvBitmapImage* NewUnfilledMask(u32 width, u32 height);
   // Deletes both parts.
   void FreeImages();
   // The image's GIF record; 27 without image or GIF record.

@@ -66,3 +66,27 @@ void QvMaskRow::Set(u8* row, u32 from, u32 to, u8 value) {
   if (lastByte > firstByte + 1) std::memset(row + firstByte + 1, value ? 0xFF : 0x00, lastByte - firstByte - 1);
   setBits(lastByte, tail);
 }
+
+bool QvMaskRow::FromIndex(u8* row, const u8* pixels, u32 width, u8 index, u8 black) {
+  constexpr u64 kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const u32 whole = width / 8;
+  u64 ones;
+  std::memset(&ones, index, sizeof ones);
+  u8 any = 0;
+  for (u32 k = 0; k < whole; ++k) {
+    // Eight pixels at a time: 0x80 in each byte of the word that holds the index (exactly, with no
+    // carry between bytes), then those high bits gathered into one byte, the first pixel's highest.
+    const u64 x = Word(pixels + u64(k) * 8) ^ ones;
+    const u64 zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    const u8 bits = u8(((zero >> 7) * 0x8040201008040201ull) >> 56);
+    any |= bits;
+    row[k] = u8(black ? bits : ~bits);
+  }
+  if (width % 8 != 0) {
+    u8 bits = 0;
+    for (u32 i = 0; i < width % 8; ++i) bits = u8(bits | (pixels[u64(whole) * 8 + i] == index ? 0x80 >> i : 0));
+    any |= bits;
+    row[whole] = u8(black ? bits : ~bits);
+  }
+  return any != 0;
+}

@@ -21,6 +21,11 @@ class QvMaskRow {
 
   static bool IsShown(const u8* row, u32 x, u8 black) { return ((row[x >> 3] >> (7 - (x & 7))) & 1) != black; }
 
+  // Writes every byte of the row: pixels of an 8-bit row that hold index hidden, the others shown,
+  // and the padding past the width as shown pixels, as clearing the mask to white leaves it. Answers
+  // whether some pixel is hidden.
+  static bool FromIndex(u8* row, const u8* pixels, u32 width, u8 index, u8 black);
+
   // Calls run(start, end, shown) for each longest stretch of pixels from to to - 1 that are all shown
   // or all hidden, left to right.
   template <class Run>

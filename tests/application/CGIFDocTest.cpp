@@ -256,9 +256,9 @@ TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFr
 }
 
 TEST_F(CGIFDocTest, TheCanvasAndTheFramesShareTheDocumentsMemory) {
-  // A 14000 x 14000 screen (784 MB of canvas) and one frame filling it (196 MB of pixels, as much
-  // again for the frame made of them): each fits what a read may take, all of it together does not.
-  FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "full.gif", 14000, 14000, 14000, 14000);
+  // A 15000 x 15000 screen (901 MB of canvas) and one frame filling it (225 MB of pixels, which the
+  // frame keeps as read, and its mask): each fits what a read may take, all of it together does not.
+  FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "full.gif", 15000, 15000, 15000, 15000);
   const u32 before = CGIFDoc::GetDocCount();
   EXPECT_THROW(Make(&spec), QvErrorCode);
   ASSERT_EQ(ShownAlerts().size(), 1u);

@@ -502,6 +502,47 @@ TEST_F(PlaybackTest, DisposalCompositingMatchesAViewerForEveryDisposal) {
   }
 }
 
+TEST_F(PlaybackTest, DelaysShorterThanATickKeepTheTimelineAndCompositeThePassedFrames) {
+  // Hundredths of a second are 0.6 ticks: at each tick the latest frame due shows, the frames
+  // passed over on the way composited by their disposals, so after t ticks the animation stands at
+  // frame 5t/3, as long as its delays say, not one frame a tick.
+  for (const Composition& c : Compositions()) {
+    std::vector<FrameSpec> frames = c.frames;
+    for (FrameSpec& f : frames) f.delay = 1;
+    CGIFDoc* doc = MakeDoc(c.width, c.height, frames);
+    QvAnimation& animation = *doc->GetAnimPtr();
+    const u32 count = animation.GetCount();
+    std::vector<Layer> once = ReferenceLayers(animation), layers;
+    for (int loop = 0; loop < 12; ++loop) layers.insert(layers.end(), once.begin(), once.end());
+    const std::vector<Screen> shots =
+        Play(animation.GetGlobalWidth(), animation.GetGlobalHeight(), layers, Background(doc));
+
+    const u32 start = TickCount();
+    Send(doc, msg_KLPlayPause);
+    ASSERT_TRUE(doc->IsPlaying()) << c.name;
+    // What each tick ends with: its last pass's frame and offscreen.
+    u32 shownFrame = doc->GetCurrentFrame();
+    Screen shown = Offscreen(doc);
+    u32 checked = 0;
+    for (int pass = 0; pass < 400 && checked < 20; ++pass) {
+      const u32 t = TickCount() - start;
+      Pass();
+      if (TickCount() - start != t) {
+        // Frame k is due at tick 3k / 5 (in whole ticks, as every deadline); the latest due shows.
+        const u32 step = (t * 5 + 4) / 3;
+        ASSERT_EQ(shownFrame, step % count) << c.name << " at tick " << t;
+        ASSERT_EQ(shown, shots[step]) << c.name << " at tick " << t << ", step " << step;
+        ++checked;
+      }
+      shownFrame = doc->GetCurrentFrame();
+      shown = Offscreen(doc);
+    }
+    EXPECT_EQ(checked, 20u) << c.name;
+    Send(doc, msg_KLStop);
+    delete doc;
+  }
+}
+
 TEST_F(PlaybackTest, OnionSkinAndCornerMarksDoNotShowWhilePlaying) {
   const Composition c = Compositions()[2];
   CGIFDoc* doc = MakeDoc(c.width, c.height, c.frames);

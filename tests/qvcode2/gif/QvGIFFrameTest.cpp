@@ -79,20 +79,31 @@ TEST(QvGIFFrame, FrameFromAnImageFollowsItsRecord) {
       {0, 1, "00000000", 0},
   };
   for (const Case& t : cases) {
-    auto image = MakeIndexed(4, 2, kPixels, palette);
-    auto* record = new QvGIFFrameInfo;
-    record->mTransparencyFlag = t.flag;
-    record->mTransparentIndex = t.index;
-    record->mDelay = 40;
-    image->SetFormatInfo(record);
-    QvGIFFrame frame(image.get());
-    EXPECT_EQ(MaskBits(frame), t.mask);
-    EXPECT_EQ(frame.GetTransparencyFlag(), t.flagAfter);
-    EXPECT_EQ(frame.GetTransparencyIndex(), t.index);
-    EXPECT_EQ(Record(frame)->mDelay, 40);
-    EXPECT_NE(frame.GetFormatInfo(), record);  // a copy: the argument stays the caller's
-    EXPECT_EQ(Pixels(frame), kPixels);
-    EXPECT_EQ(*frame.GetImagePtr()->GetColorTablePtr(), palette);
+    // A copy of the image, or the image itself taken over (as a reader's is): the same frame.
+    for (bool takes : {false, true}) {
+      auto image = MakeIndexed(4, 2, kPixels, palette);
+      auto* record = new QvGIFFrameInfo;
+      record->mTransparencyFlag = t.flag;
+      record->mTransparentIndex = t.index;
+      record->mDelay = 40;
+      image->SetFormatInfo(record);
+      const QvIndexedImage* given = image.get();
+      std::unique_ptr<QvGIFFrame> made(takes ? new QvGIFFrame(std::move(image)) : new QvGIFFrame(image.get()));
+      QvGIFFrame& frame = *made;
+      SCOPED_TRACE(takes ? "taken" : "copied");
+      EXPECT_EQ(MaskBits(frame), t.mask);
+      EXPECT_EQ(frame.GetTransparencyFlag(), t.flagAfter);
+      EXPECT_EQ(frame.GetTransparencyIndex(), t.index);
+      EXPECT_EQ(Record(frame)->mDelay, 40);
+      if (takes) {
+        EXPECT_EQ(frame.GetImagePtr(), given);
+        EXPECT_EQ(made->GetFormatInfo(), record);
+      } else {
+        EXPECT_NE(made->GetFormatInfo(), record);  // a copy: the argument stays the caller's
+      }
+      EXPECT_EQ(Pixels(frame), kPixels);
+      EXPECT_EQ(*frame.GetImagePtr()->GetColorTablePtr(), palette);
+    }
   }
 }
 
@@ -295,7 +306,7 @@ class FailingMask : public QvBitmapImage {
  public:
   bool failDuplicate = false;
   bool failClear = false;
-  FailingMask(u32 w, u32 h) : QvBitmapImage(w, h, QvDefaultRowBytesProc, nullptr, 1) {
+  FailingMask(u32 w, u32 h, QvRowBytesProc proc = QvDefaultRowBytesProc) : QvBitmapImage(w, h, proc, nullptr, 1) {
     SetBackgroundColor(kQvBitmapWhite);
     QvBitmapImage::SetBufferToBackground();
   }
@@ -312,9 +323,10 @@ class FailingMask : public QvBitmapImage {
 }  // namespace
 
 TEST(QvGIFFrame, SetTransparencyToIndexRollsBackWhenAStepFails) {
+  // A mask of rows with spare bytes goes the general way: cleared, then painted.
   for (bool duplicateFails : {true, false}) {
     auto frame = SmallFrame();
-    auto* mask = new FailingMask(4, 2);
+    auto* mask = new FailingMask(4, 2, Qv32AlignRowBytesProc);
     std::unique_ptr<QvBitmapImage> old(frame->SwapMaskPtr(mask));
     PaintMask(*frame, "11000000");
     frame->SetTransparencyFlag(0);  // a flag out of step must come back as it was, too
@@ -327,6 +339,25 @@ TEST(QvGIFFrame, SetTransparencyToIndexRollsBackWhenAStepFails) {
     frame->GetMaskPtr()->GetBackgroundColor(background);
     EXPECT_EQ(background, kQvBitmapWhite);
   }
+}
+
+TEST(QvGIFFrame, SetTransparencyToIndexWritesAPlainMaskInOnePass) {
+  // Rows without spare bytes are written from the pixels at once: no copy to fall back on and no
+  // clearing first, so neither can fail; a set bit of the padding is written as shown.
+  auto frame = SmallFrame();
+  auto* mask = new FailingMask(4, 2);
+  std::unique_ptr<QvBitmapImage> old(frame->SwapMaskPtr(mask));
+  PaintMask(*frame, "11111111");
+  mask->failDuplicate = mask->failClear = true;
+  frame->SetTransparencyToIndex(0);
+  EXPECT_EQ(MaskBits(*frame), "10000010");
+  EXPECT_EQ(frame->GetTransparencyFlag(), 1);
+  frame->SetTransparencyToIndex(9);
+  EXPECT_EQ(MaskBits(*frame), "00000000");
+  EXPECT_EQ(frame->GetTransparencyFlag(), 0);
+  QvImageLock bits(*mask);
+  EXPECT_EQ(bits.Pixels()[0], 0);
+  EXPECT_EQ(bits.Pixels()[1], 0);
 }
 
 TEST(QvGIFFrame, UnsupportedDrawingRaises37) {

@@ -64,17 +64,22 @@ const Bytes kGrowthPixels = {0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 0, 0};
 
 class QvGIFLZW : public GIFFileTest {
  protected:
-  // Decodes a w x h frame from bytes (the code size byte first); unreached pixels are 0xAA.
+  // Decodes a w x h frame from bytes (the code size byte first); unreached pixels are 0xAA. What a
+  // stream that ends early leaves after the pixels it placed is the caller's to set (the decoder may
+  // have written a few of them), so the pixels each pass does not place are set here.
   Bytes Decode(const Bytes& stream, u32 w, u32 h, bool interlaced = false) {
     WriteBytes("in", stream);
     GIFCoderFile file(LocationOf("in"));
     file.QvFile::Open(QvFile::kRead, 1, 0);
-    Bytes pixels(size_t(w) * h, 0xAA);
+    Bytes pixels(size_t(w) * h, 0x55);
     QvGIFDecode d;
     try {
       file.DecodeInit(&d);
-      for (const Pass& p : Passes(h, interlaced))
-        file.Decode(&d, pixels.data() + size_t(p.start) * w, w, p.count, p.step * w);
+      for (const Pass& p : Passes(h, interlaced)) {
+        const u64 placed = file.Decode(&d, pixels.data() + size_t(p.start) * w, w, p.count, p.step * w);
+        EXPECT_LE(placed, u64(w) * p.count);
+        for (u64 i = placed; i < u64(w) * p.count; ++i) pixels[size_t(p.start + i / w * p.step) * w + i % w] = 0xAA;
+      }
     } catch (...) {
       file.DecodeEnd(&d);
       file.Close();
@@ -565,7 +570,10 @@ TEST_F(QvGIFLZW, DamagedStreamsDecodeAsAPlainWalkDoes) {
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     const u8 bits = u8(1 + random() % 8);
-    const u32 w = 1 + random() % 40, h = 1 + random() % 30;
+    // Every tenth frame large enough (up to 24,000 pixels) that most of its pixels are decoded
+    // straight into the rows rather than through the decoder's pixel buffer.
+    const bool large = round % 10 == 0;
+    const u32 w = 1 + random() % (large ? 200 : 40), h = (large ? 40 : 1) + random() % (large ? 80 : 30);
     const bool interlaced = random() % 2 == 0;
     Bytes pixels(size_t(w) * h);
     u8 run = 0;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "qvcode2/gif/GIFTestSupport.h"
+#include "qvcode2/gif/QvGIFFormat.h"
 
 using namespace giftest;
 
@@ -288,6 +289,42 @@ TEST_F(QvGIFReader, AFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(bytes.empty()) << seed;
     EXPECT_EQ(ReadBytes(bytes).code, kQvErrEndOfFile) << seed;
+  }
+}
+
+TEST_F(QvGIFReader, WhatAStreamThatEndsEarlyLeavesIsZero) {
+  // Frames are made without clearing: the pixels the data reaches come from it, the rest (from the
+  // middle of a row on, and whole rows of later passes) are 0. Several frames in one file, so that
+  // a later one's memory may have held an earlier one's pixels.
+  struct Case {
+    bool interlaced;
+    u32 stored;  // pixels the data holds, in stored order
+  };
+  const u16 w = 5, h = 9;
+  for (const Case c : {Case{false, 0}, Case{false, 12}, Case{false, 15}, Case{true, 12}, Case{true, 10}, Case{true, 30}}) {
+    SCOPED_TRACE(testing::Message() << (c.interlaced ? "interlaced, " : "") << c.stored << " pixels");
+    ImageSpec full;
+    full.width = w;
+    full.height = h;
+    full.localEntries = 8;
+    full.codeSize = 3;
+    full.pixels.assign(size_t(w) * h, 7);
+    ImageSpec cut = full;
+    cut.interlaced = c.interlaced;
+    cut.pixels.clear();
+    for (u32 i = 0; i < c.stored; ++i) cut.pixels.push_back(u8(1 + i % 6));
+    const FileValues v = ReadBytes(Header("89a", w, h) + Image(full) + Image(cut) + Image(cut) + B({0x3B}));
+    ASSERT_EQ(v.code, 0u);
+    ASSERT_EQ(v.frames.size(), 3u);
+    // The rows in the order the data fills them.
+    std::vector<u32> order;
+    QvGIFEachPass(h, c.interlaced, [&](u32 first, u32 rows, u32 step) {
+      for (u32 r = 0; r < rows; ++r) order.push_back(first + r * step);
+    });
+    std::vector<u8> expected(size_t(w) * h, 0);
+    for (u32 i = 0; i < c.stored; ++i) expected[size_t(order[i / w]) * w + i % w] = u8(1 + i % 6);
+    EXPECT_EQ(v.frames[1].pixels, expected);
+    EXPECT_EQ(v.frames[2].pixels, expected);
   }
 }
 

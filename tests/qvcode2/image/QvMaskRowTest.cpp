@@ -108,3 +108,34 @@ TEST(QvMaskRow, HideAndShowChangeOnlyTheirPixels) {
     }
   }
 }
+
+TEST(QvMaskRow, FromIndexHidesExactlyThePixelsOfTheIndex) {
+  // Every byte value sits beside the index in the eight-pixel words (no neighbour may leak into a
+  // match), and the padding of the last byte is written as shown pixels.
+  std::mt19937 random(13);
+  for (u32 width : {1u, 7u, 8u, 9u, 15u, 16u, 63u, 64u, 65u, 257u}) {
+    for (u8 index : {u8(0), u8(1), u8(0x7F), u8(0x80), u8(0xFF)}) {
+      for (u8 black : {u8(0), u8(1)}) {
+        SCOPED_TRACE(testing::Message() << "width " << width << " index " << int(index) << " black " << int(black));
+        std::vector<u8> pixels(width);
+        for (u32 x = 0; x < width; ++x) {
+          const u32 pick = random() % 4;
+          pixels[x] = pick == 0 ? index : pick == 1 ? u8(index ^ 0x80) : pick == 2 ? u8(index + 1) : u8(random());
+        }
+        const u32 bytes = (width + 7) / 8;
+        std::vector<u8> row(bytes + 1, 0xA5);
+        bool hidden = false;
+        for (u8 x : pixels) hidden |= x == index;
+        EXPECT_EQ(QvMaskRow::FromIndex(row.data(), pixels.data(), width, index, black), hidden);
+        for (u32 x = 0; x < bytes * 8; ++x) {
+          const bool shown = x >= width || pixels[x] != index;
+          EXPECT_EQ(ShownBit(row, x, black), shown) << x;
+        }
+        EXPECT_EQ(row[bytes], 0xA5) << "nothing past the row";
+      }
+    }
+  }
+  std::vector<u8> none(64, 3), row(8);
+  EXPECT_FALSE(QvMaskRow::FromIndex(row.data(), none.data(), 64, 4, 1));
+  EXPECT_EQ(row, std::vector<u8>(8, 0));
+}
