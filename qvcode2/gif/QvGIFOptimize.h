@@ -32,6 +32,7 @@
 class QvAnimation;
 class QvFileLocation;
 class QvGIFComment;
+class QvGIFFile;
 class QvGIFFrame;
 
 class QvGIFOptimize {
@@ -49,6 +50,16 @@ class QvGIFOptimize {
   // An error it raises is passed on, animation then left without frames.
   static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level,
                        const std::function<std::unique_ptr<QvAnimation>()>& original);
+
+  // The export written straight to file (its location set, the file created; opened, written and
+  // closed here), frame by frame as Optimize makes them, from a document it reads and leaves as it is.
+  // Besides the document it holds the screen as the frames before left it, the frame being made and
+  // the file's output buffer, not a copy of the document. At level 0, when the document written as it
+  // stands is the smaller, that is written over it. progress, when given, is called with the count
+  // of frames written after each. On failure the file may be left open and partly written: the caller
+  // closes and deletes it.
+  static void Export(QvAnimation* document, QvRGBColor background, u32 level, QvGIFFile& file,
+                     const std::function<void(u32)>& progress = {});
 
   // Each frame cut to the screen, then to its visible portion (frames with disposal 2 keep the whole
   // rectangle they clear).
