@@ -708,10 +708,25 @@ class ExportFrames {
         const Plan allHidden = PlanFor(written, mKinds.data(), count, kHideAll);
         const u64 allHiddenBytes = allHidden.valid ? Count(written, count, allHidden, kHideAll) : ~u64(0);
         if (allHiddenBytes <= bestBytes) best = kHideAll, plan = allHidden, bestBytes = allHiddenBytes;
-        mChoice.Choose(written, mKinds.data(), u32(count), plan.valid ? plan.bits : 8, true);
-        const Plan chosen = PlanFor(written, mKinds.data(), count, kAsChosen);
-        const u64 chosenBytes = chosen.valid ? Count(written, count, chosen, kAsChosen) : ~u64(0);
-        if (chosenBytes <= bestBytes) best = kAsChosen, plan = chosen;
+        // The choice is made twice, taking transparency or the colour where both run as far.
+        const u8 bits = plan.valid ? plan.bits : 8;
+        u64 chosenBytes[2] = {~u64(0), ~u64(0)};
+        Plan chosen[2];
+        for (const bool preferHidden : {false, true}) {
+          for (u64 p = 0; p < count; ++p) mKinds[p] &= QvGIFTransparentChoice::kKindBits;
+          mChoice.Choose(written, mKinds.data(), u32(count), bits, preferHidden);
+          chosen[preferHidden] = PlanFor(written, mKinds.data(), count, kAsChosen);
+          if (chosen[preferHidden].valid)
+            chosenBytes[preferHidden] = Count(written, count, chosen[preferHidden], kAsChosen);
+        }
+        const bool preferHidden = chosenBytes[1] <= chosenBytes[0];
+        if (chosenBytes[preferHidden] <= bestBytes) {
+          if (!preferHidden) {
+            for (u64 p = 0; p < count; ++p) mKinds[p] &= QvGIFTransparentChoice::kKindBits;
+            mChoice.Choose(written, mKinds.data(), u32(count), bits, false);
+          }
+          best = kAsChosen, plan = chosen[preferHidden];
+        }
       }
       Finish(out, written, count, plan, best);
     }

@@ -95,8 +95,8 @@ u32 QvGIFTransparentChoice::Longest(u32 rootCode, u32 start, u32& endCode, bool 
   return mBestEnd;
 }
 
-void QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden) {
-  if (count == 0) return;
+u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden) {
+  if (count == 0) return 0;
   if (bits < 1 || bits > 8) QV_THROW(kQvErrParam);
   mPixels = pixels;
   mKinds = kinds;
@@ -132,12 +132,12 @@ void QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 b
   };
   u32 p = 0;
   u32 option = bestStart(0);
-  for (;;) {
+  for (u32 strings = 1;; ++strings) {
     mark(p, option);
     u32 code = 0;
     const u32 end = Longest(root(p, option), p + 1, code, true);
     for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q]);
-    if (end >= count) return;
+    if (end >= count) return strings;
     // The string ends at end: the writer defines it followed by the next pixel, which starts the next.
     option = bestStart(end);
     Define(code, Symbol(end, option));

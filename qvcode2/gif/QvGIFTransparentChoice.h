@@ -25,8 +25,9 @@ class QvGIFTransparentChoice {
 
   // pixels and kinds: count pixels in the order they are coded. bits: the code size (2 to 8).
   // preferHidden: where both options continue a string equally far, which one is taken. Each kEither
-  // pixel chosen to be transparent gets kChosenHidden added to its kind.
-  void Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden);
+  // pixel chosen to be transparent gets kChosenHidden added to its kind. Returns the number of strings
+  // the writer will code the frame in (its codes less the clear and end codes).
+  u32 Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden);
 
  private:
   static constexpr u32 kHiddenSymbol = 256;
