@@ -274,7 +274,24 @@ bool AdjustGlobalPalette(QvAnimation* animation, u32 level, const QvRGBColor* ba
 
 // The bytes of the animation written as an export writes it: every frame with transparency resolved
 // to an index of its own (on a copy here, so the frame is left as it is), counted, not written.
-u64 CountedFileSize(QvAnimation* animation) {
+// Writes a frame as it stands, its transparency resolved to an index of its own on a copy (the frame is
+// left as it is).
+void WriteAsItStands(QvGIFFile& file, QvGIFFrame* frame) {
+  std::unique_ptr<QvImage> resolved;
+  if (frame->GetTransparencyFlag()) {
+    resolved.reset(frame->Duplicate());
+    frame = dynamic_cast<QvGIFFrame*>(resolved.get());
+    QV_THROW_IF_NULL(frame, kQvErrMemory);
+    frame->ResolveTransparencyToIndex(0);
+  }
+  std::unique_ptr<QvImgFmtFrameInfo> record(RecordOf(frame)->Duplicate());
+  QV_THROW_IF_NULL(record, kQvErrMemory);
+  file.WriteNextFrame(ImageOf(frame), record.get());
+}
+
+// The bytes of the animation written as it stands, counted, not written. Counting stops once more
+// than limit bytes are counted: the count returned is then above limit, not the whole.
+u64 CountedFileSize(QvAnimation* animation, u64 limit = ~u64(0)) {
   QvGIFFile file;
   file.SetLocation(QvFileLocation());
   file.SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
@@ -285,15 +302,12 @@ u64 CountedFileSize(QvAnimation* animation) {
   file.Open(QvFile::kCount, 1, 0);
   file.SetLength(0);
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    std::unique_ptr<QvImage> resolved;
-    if (frame->GetTransparencyFlag()) {
-      resolved.reset(frame->Duplicate());
-      frame = dynamic_cast<QvGIFFrame*>(resolved.get());
-      QV_THROW_IF_NULL(frame, kQvErrMemory);
-      frame->ResolveTransparencyToIndex(0);
+    WriteAsItStands(file, FrameAt(animation, i));
+    if (file.GetLength() > limit) {
+      const u64 counted = file.GetLength();
+      file.Close();
+      return counted;
     }
-    file.WriteNextFrame(ImageOf(frame), RecordOf(frame));
   }
   file.Close();
   return file.GetLength();
@@ -529,8 +543,8 @@ class ExportFrames {
     }
     UseTable(table);
     if (mExact) {
-      // The colours most frames show take the lowest entries, so that more frames are coded in fewer
-      // bits: a first pass over the frames finds which colours each one will write.
+      // The colours most frames change the screen to take the lowest entries, so that more frames are
+      // coded in fewer bits: a first pass over the frames finds them.
       std::vector<u32> frames(kQvIndexCount, 0);
       for (u32 i = 0, n = document->GetCount(); i < n; ++i) {
         bool used[kQvIndexCount] = {};
@@ -652,8 +666,10 @@ class ExportFrames {
           QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
             if (!shown) return;
             for (u32 x = start; x < end; ++x) {
-              mSurvey[map[row[x]]] = true;
-              mIndex[s + x] = map[row[x]];
+              const u8 c = map[row[x]];
+              // Only the pixels that change the screen must show their colour.
+              if (!IsShown(s + x) || mIndex[s + x] != c) mSurvey[c] = true;
+              mIndex[s + x] = c;
               SetShown(s + x);
             }
           });
@@ -708,25 +724,12 @@ class ExportFrames {
         const Plan allHidden = PlanFor(written, mKinds.data(), count, kHideAll);
         const u64 allHiddenBytes = allHidden.valid ? Count(written, count, allHidden, kHideAll) : ~u64(0);
         if (allHiddenBytes <= bestBytes) best = kHideAll, plan = allHidden, bestBytes = allHiddenBytes;
-        // The choice is made twice, taking transparency or the colour where both run as far.
-        const u8 bits = plan.valid ? plan.bits : 8;
-        u64 chosenBytes[2] = {~u64(0), ~u64(0)};
-        Plan chosen[2];
-        for (const bool preferHidden : {false, true}) {
-          for (u64 p = 0; p < count; ++p) mKinds[p] &= QvGIFTransparentChoice::kKindBits;
-          mChoice.Choose(written, mKinds.data(), u32(count), bits, preferHidden);
-          chosen[preferHidden] = PlanFor(written, mKinds.data(), count, kAsChosen);
-          if (chosen[preferHidden].valid)
-            chosenBytes[preferHidden] = Count(written, count, chosen[preferHidden], kAsChosen);
-        }
-        const bool preferHidden = chosenBytes[1] <= chosenBytes[0];
-        if (chosenBytes[preferHidden] <= bestBytes) {
-          if (!preferHidden) {
-            for (u64 p = 0; p < count; ++p) mKinds[p] &= QvGIFTransparentChoice::kKindBits;
-            mChoice.Choose(written, mKinds.data(), u32(count), bits, false);
-          }
-          best = kAsChosen, plan = chosen[preferHidden];
-        }
+        // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
+        // whole. (Taking the colour there instead made no frame of the bench files smaller.)
+        mChoice.Choose(written, mKinds.data(), u32(count), plan.valid ? plan.bits : 8, true);
+        const Plan chosen = PlanFor(written, mKinds.data(), count, kAsChosen);
+        const u64 chosenBytes = chosen.valid ? Count(written, count, chosen, kAsChosen) : ~u64(0);
+        if (chosenBytes <= bestBytes) best = kAsChosen, plan = chosen;
       }
       Finish(out, written, count, plan, best);
     }
@@ -983,15 +986,13 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   QV_THROW_IF_NULL(global, kQvErrMemory);
   delete animation->SwapFormatInfoPtr(global.release());
   // Equal sizes keep the optimised frames.
-  if (plainBytes != kNotPlain && plainBytes < CountedFileSize(animation)) PutBack(animation, original);
+  if (plainBytes != kNotPlain && plainBytes < CountedFileSize(animation, plainBytes)) PutBack(animation, original);
 }
 
 void QvGIFOptimize::Export(QvAnimation* document, QvRGBColor background, u32 level, QvGIFFile& file,
                            const std::function<void(u32)>& progress) {
   if (level > kMaxLevel) QV_THROW(kQvErrParam);
   GlobalOf(document);
-  constexpr u64 kNotPlain = ~u64(0);
-  const u64 plainBytes = level == 0 && PlaysAsWritten(document, background) ? CountedFileSize(document) : kNotPlain;
   const u32 count = document->GetCount();
   {
     ExportFrames frames(document, background, level);
@@ -1009,33 +1010,24 @@ void QvGIFOptimize::Export(QvAnimation* document, QvRGBColor background, u32 lev
     }
     file.Close();
   }
-  if (plainBytes == kNotPlain) return;
-  // Equal sizes keep the optimised file; a smaller document is written over it as it stands.
+  // Levels 1 and 2 ask for fewer colours than the document may have: only level 0 may give it back.
+  if (level != 0 || !PlaysAsWritten(document, background)) return;
   std::unique_ptr<QvImgFmtGlobalInfo> global(GlobalOf(document)->Duplicate());
   QV_THROW_IF_NULL(global, kQvErrMemory);
   file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());
   file.SetGlobalInfo(global.release());
   file.SetNumberOfFrames(count);
   file.Open(QvFile::kWrite, 1, 0);
-  if (plainBytes >= file.GetLength()) {
+  // The document is counted only as far as the optimised file's length: usually a few frames tell.
+  // Equal sizes keep the optimised file; a smaller document is written over it as it stands.
+  const u64 optimised = file.GetLength();
+  if (CountedFileSize(document, optimised) >= optimised) {
     // Nothing written: the close leaves the file as it is.
     file.Close();
     return;
   }
   file.SetLength(0);
-  for (u32 i = 0; i < count; ++i) {
-    QvGIFFrame* frame = FrameAt(document, i);
-    std::unique_ptr<QvImage> resolved;
-    if (frame->GetTransparencyFlag()) {
-      resolved.reset(frame->Duplicate());
-      frame = dynamic_cast<QvGIFFrame*>(resolved.get());
-      QV_THROW_IF_NULL(frame, kQvErrMemory);
-      frame->ResolveTransparencyToIndex(0);
-    }
-    std::unique_ptr<QvImgFmtFrameInfo> record(RecordOf(frame)->Duplicate());
-    QV_THROW_IF_NULL(record, kQvErrMemory);
-    file.WriteNextFrame(ImageOf(frame), record.get());
-  }
+  for (u32 i = 0; i < count; ++i) WriteAsItStands(file, FrameAt(document, i));
   file.Close();
 }
 

@@ -4,10 +4,16 @@
 // transparent where they repeat what is already on the screen. Works on a copy that the caller then
 // writes; the animation must hold a QvGIFGlobalInfo and QvGIFFrames (27 otherwise).
 //
-// Besides the steps below, Optimize takes back the transparency AddTranspareny gave a frame when it
-// would make the frame's data larger (a frame that repaints a large area in one colour), and cuts
-// each frame's own table after the highest entry the frame shows, so that the writer codes it in no
-// more bits than it needs; the global table still holds every entry.
+// Optimize and Export make the frames one at a time from the document, against the screen the frames
+// before left: each frame is cut to the screen, put on the shared table (post-dithered where that is
+// lossy and costs no bytes) and cut to the rectangle of the pixels that change the screen. A pixel
+// inside it that repeats the screen may be written in its colour or transparent; the frame is counted
+// with every such pixel in its colour, with every one transparent, and with the choice of
+// QvGIFTransparentChoice (the LZW strings run longest), and the smallest is written. Each frame's own table is the
+// shared one cut after the highest entry it writes (its transparent index included), so that the
+// writer codes it in no more bits than it needs; the global table still holds every entry. At level 0
+// the shared table puts the colours most frames change the screen to first. The document's hidden pixels stay hidden.
+// The steps below (AddTranspareny and the others) remain for callers that want one of them alone.
 //
 // When all the frames' colours fit in the shared table, the table holds them exactly and every frame
 // keeps its colours; at level 0 the post-dither is then skipped, so the export is lossless (there the

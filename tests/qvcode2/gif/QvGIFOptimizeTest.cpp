@@ -725,7 +725,7 @@ TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
   const Case cases[] = {
       // Level 0 keeps muybridge's 233 colours: optimised it comes to the length of the document
       // written as it stands, and the optimised file is kept.
-      {"muybridge.gif", 0, 9843, 0x9af0e9f558b6864aull},
+      {"muybridge.gif", 0, 9843, 0x14cbc1a6aaec032aull},
       {"muybridge.gif", 1, 4953, 0xb2237cab0e6152dull},
       {"muybridge.gif", 2, 4953, 0xb2237cab0e6152dull},
       // Its colours fit at every level, with a table of 32 for them and the background entry; at level 0
