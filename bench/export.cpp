@@ -376,6 +376,7 @@ struct Input {
   u64 originalBytes = 0, fullBytes = 0;
   double pixelFrames = 0;  // the full-frame input's frames times the screen's pixels
   double framePixels = 0;  // one full frame's pixels (its bytes as the document holds it)
+  bool cut = false;        // made here from a shared file; compared with gifsicle only
 };
 
 fs::path& WorkFolder() {
@@ -453,6 +454,7 @@ void Prepare() {
   for (const Cut& cut : cuts) {
     Input in;
     in.name = cut.name;
+    in.cut = true;
     in.full = WorkPath(in.name, "full");
     // The cut is its own original: exporting it stands for exporting the document.
     in.original = in.full;
@@ -510,14 +512,15 @@ double Median(std::vector<double> values) {
 // a change of load on the machine falls on all of them alike. The benchmark's own time is ours.
 void Export(benchmark::State& state, const Input* in) {
   std::vector<Side> sides;
-  sides.push_back({"ours", WorkPath(in->name, "ours"), {}, {}});
+  sides.push_back({"ours", WorkPath(in->name, "ours"), {}, {}, {}});
   sides.back().args = {kGifprobe, "export", in->full, sides.back().out};
   if (Installed(kGifsicle)) {
-    sides.push_back({"gifsicle", WorkPath(in->name, "gifsicle"), {}, {}});
+    sides.push_back({"gifsicle", WorkPath(in->name, "gifsicle"), {}, {}, {}});
     sides.back().args = {kGifsicle, "-O3", in->full, "-o", sides.back().out};
   }
-  if (Installed(kConvert)) {
-    sides.push_back({"imagemagick", WorkPath(in->name, "imagemagick"), {}, {}});
+  // ImageMagick takes minutes over the long cuts: they are compared with gifsicle alone.
+  if (Installed(kConvert) && !in->cut) {
+    sides.push_back({"imagemagick", WorkPath(in->name, "imagemagick"), {}, {}, {}});
     sides.back().args = {kConvert, in->full, "-layers", "Optimize", sides.back().out};
   }
   size_t round = 0;

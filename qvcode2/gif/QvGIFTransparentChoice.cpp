@@ -67,7 +67,7 @@ void QvGIFTransparentChoice::Walk(u32 code, u32 p) {
       const i32 child = Find(code, Symbol(p, o));
       if (child < 0) continue;
       extended = true;
-      mScratch[p] = u8(o);
+      mScratch[p - mStart] = u8(o);
       // Past the budget only the first way on is followed: the string the writer will find still
       // ends where the table ends it.
       if (mBudget == 0) {
@@ -81,7 +81,7 @@ void QvGIFTransparentChoice::Walk(u32 code, u32 p) {
   if (extended || p <= mBestEnd) return;
   mBestEnd = p;
   mBestCode = code;
-  if (mKeepPath) std::copy(mScratch.begin() + mStart, mScratch.begin() + p, mPath.begin() + mStart);
+  if (mKeepPath) std::copy(mScratch.begin(), mScratch.begin() + (p - mStart), mPath.begin());
 }
 
 u32 QvGIFTransparentChoice::Longest(u32 rootCode, u32 start, u32& endCode, bool keepPath) {
@@ -110,8 +110,9 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bi
   mCodes.resize(mKeys.size());
   mSlotMask = u32(mKeys.size() - 1);
   Clear();
-  mScratch.resize(count);
-  mPath.resize(count);
+  // A string is at most one pixel longer than the codes the table can define.
+  mScratch.resize(std::min<u32>(count, kGIFMaxEncodeCodes + 1));
+  mPath.resize(mScratch.size());
 
   auto root = [&](u32 p, u32 option) {
     const u32 symbol = Symbol(p, option);
@@ -136,7 +137,7 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bi
     mark(p, option);
     u32 code = 0;
     const u32 end = Longest(root(p, option), p + 1, code, true);
-    for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q]);
+    for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q - (p + 1)]);
     if (end >= count) return strings;
     // The string ends at end: the writer defines it followed by the next pixel, which starts the next.
     option = bestStart(end);

@@ -59,8 +59,9 @@ class QvGIFTransparentChoice {
   u32 mInitialWidth = 0;
 
   // The search of Longest.
-  std::vector<u8> mScratch;  // option taken at each position on the way being walked
-  std::vector<u8> mPath;     // option taken at each position on the longest way found
+  // Options taken from the search's start on: on the way being walked, and on the longest way found.
+  std::vector<u8> mScratch;
+  std::vector<u8> mPath;
   u32 mStart = 0;
   u32 mBestEnd = 0;
   u32 mBestCode = 0;
