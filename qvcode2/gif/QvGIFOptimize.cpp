@@ -714,16 +714,14 @@ class ExportFrames {
       out.record.mWidth = u16(bw);
       out.record.mHeight = u16(bh);
 
-      // Three ways with the pixels that repeat the screen: all in their colour (only the document's
-      // hidden pixels transparent), all transparent, or each as the longest strings want it. The
-      // smallest is written; equal sizes go to the later way.
+      // Two ways with the pixels that repeat the screen: all in their colour (only the document's
+      // hidden pixels transparent), or each as the longest strings want it; the smaller is written,
+      // the choice on equal sizes. (All of them transparent, a third way, made no frame of the bench
+      // files smaller.)
       Rule best = kKeepColour;
       Plan plan = PlanFor(written, mKinds.data(), count, best);
       if (anyEither) {
         u64 bestBytes = plan.valid ? Count(written, count, plan, best) : ~u64(0);
-        const Plan allHidden = PlanFor(written, mKinds.data(), count, kHideAll);
-        const u64 allHiddenBytes = allHidden.valid ? Count(written, count, allHidden, kHideAll) : ~u64(0);
-        if (allHiddenBytes <= bestBytes) best = kHideAll, plan = allHidden, bestBytes = allHiddenBytes;
         // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
         // whole. (Taking the colour there instead made no frame of the bench files smaller.)
         mChoice.Choose(written, mKinds.data(), u32(count), plan.valid ? plan.bits : 8, true);
@@ -771,15 +769,13 @@ class ExportFrames {
   };
 
   // Which pixels of the kinds in mKinds are written transparent.
-  enum Rule : u8 { kKeepColour, kHideAll, kAsChosen };
+  enum Rule : u8 { kKeepColour, kAsChosen };
   static bool IsHidden(u8 kind, Rule rule) {
     using Choice = QvGIFTransparentChoice;
     const u8 k = kind & Choice::kKindBits;
     switch (rule) {
       case kKeepColour:
         return k == Choice::kHidden;
-      case kHideAll:
-        return k != Choice::kOpaque;
       default:
         return k == Choice::kHidden || (kind & Choice::kChosenHidden) != 0;
     }
