@@ -16,10 +16,18 @@
 // largest distance from a document colour to its nearest entry). A ghost or a missing clear shows as
 // a larger error and fails the row.
 //
+// Beside the shared files, two cuts of the long animation made by gifsicle when it is installed: its
+// full-frame form scaled 2× (`--scale 2`), and four copies of it one after the other (1,520 full
+// frames). For these the export's memory is the figure: `gifprobe export` reports the peak resident
+// memory it took beyond the document it read (`beyond doc B`, and over one full frame's bytes as
+// `beyond doc frames`); every side's processor time (user and system, from the child's own
+// accounting) is given beside its wall time, as the machine may be loaded.
+//
 // A reference tool that is not installed leaves its rows out, saying so on stderr.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +60,6 @@ namespace {
 namespace fs = std::filesystem;
 using bench::Installed;
 using bench::Run;
-using bench::RunTimed;
-using bench::Timed;
 
 // Fixed paths, not a search of PATH. ImageMagick's program itself: a wrapper of the same name elsewhere on
 // the path may do other things.
@@ -88,6 +94,52 @@ double PeakBytes(const std::vector<std::string>& args, const std::string& report
   const bool read = std::fscanf(in, "%lf", &kilobytes) == 1;
   std::fclose(in);
   return read ? kilobytes * 1024.0 : 0;
+}
+
+// One run of a program with its wall and processor seconds; its standard output goes to output
+// when given (else it is thrown away).
+struct Measured {
+  bool ok = false;
+  double seconds = 0;
+  double cpuSeconds = 0;
+};
+
+Measured RunMeasured(const std::vector<std::string>& args, const std::string& output = "") {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Measured measured;
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return measured;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return measured;
+  }
+  measured.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measured.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  measured.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return measured;
+}
+
+// The bytes after "export_peak_beyond_document=" in gifprobe's output; 0 when it is not there.
+double BeyondDocument(const std::string& output) {
+  FILE* in = std::fopen(output.c_str(), "r");
+  if (!in) return 0;
+  char line[256];
+  double bytes = 0;
+  while (std::fgets(line, sizeof line, in)) std::sscanf(line, "export_peak_beyond_document=%lf", &bytes);
+  std::fclose(in);
+  return bytes;
 }
 
 QvFileLocation LocationOf(const std::string& path) {
@@ -143,38 +195,52 @@ void Write(const std::string& path, u32 width, u32 height, const QvGIFGlobalInfo
 
 u32 Pack(QvRGBColor c) { return u32(c.red) << 16 | u32(c.green) << 8 | c.blue; }
 
-// The screen after each frame, colours packed as 0xRRGGBB: it starts as the background colour,
+// A viewer's screen, frame by frame, colours packed as 0xRRGGBB: it starts as the background colour,
 // disposal 2 clears the frame's rectangle to it and disposal 3 brings back what lay under the frame.
-std::vector<std::vector<u32>> Play(const GIF& gif) {
-  const u32 background = Pack(BackgroundOf(*gif.global));
-  std::vector<u32> screen(size_t(gif.width) * gif.height, background);
-  std::vector<std::vector<u32>> shots;
-  for (const auto& image : gif.frames) {
-    const QvGIFFrameInfo& r = RecordOf(*image);
-    const QvColorTable& table = *image->GetColorTablePtr();
-    const std::vector<u32> before = screen;
-    const u32 w = image->GetWidth(), h = image->GetHeight();
-    {
-      QvImageLock lock(*image);
-      for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
-        for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) {
-          const u8 p = lock.Pixels()[u64(y) * image->GetRowBytes() + x];
-          if (r.mTransparencyFlag && p == r.mTransparentIndex) continue;
-          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] =
-              p < table.GetTableSize() ? Pack(table.GetTableColor(p)) : 0;
-        }
-    }
-    shots.push_back(screen);
+// Only the screen and what lay under the frame are held, so long animations play in little memory.
+class Player {
+ public:
+  explicit Player(const GIF& gif)
+      : mGif(gif), mBackground(Pack(BackgroundOf(*gif.global))), mScreen(size_t(gif.width) * gif.height, mBackground) {}
+  size_t Frames() const { return mGif.frames.size(); }
+  // The screen after frame f, which must follow the one shown before.
+  const std::vector<u32>& Show(size_t f) {
+    const GIF& gif = mGif;
+    if (f > 0) Dispose(f - 1);
+    const QvIndexedImage& image = *gif.frames[f];
+    const QvGIFFrameInfo& r = RecordOf(image);
+    const QvColorTable& table = *image.GetColorTablePtr();
+    const u32 w = image.GetWidth(), h = image.GetHeight();
+    if (r.mDisposal == kGIFDisposalPrevious) mUnder = mScreen;
+    QvImageLock lock(image);
+    for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
+      for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x) {
+        const u8 p = lock.Pixels()[u64(y) * image.GetRowBytes() + x];
+        if (r.mTransparencyFlag && p == r.mTransparentIndex) continue;
+        mScreen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = p < table.GetTableSize() ? Pack(table.GetTableColor(p)) : 0;
+      }
+    return mScreen;
+  }
+
+ private:
+  void Dispose(size_t f) {
+    const GIF& gif = mGif;
+    const QvIndexedImage& image = *gif.frames[f];
+    const QvGIFFrameInfo& r = RecordOf(image);
+    const u32 w = image.GetWidth(), h = image.GetHeight();
     if (r.mDisposal == kGIFDisposalBackground) {
       for (u32 y = 0; y < h && r.mTop + y < gif.height; ++y)
         for (u32 x = 0; x < w && r.mLeft + x < gif.width; ++x)
-          screen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = background;
+          mScreen[size_t(r.mTop + y) * gif.width + r.mLeft + x] = mBackground;
     } else if (r.mDisposal == kGIFDisposalPrevious) {
-      screen = before;
+      mScreen = mUnder;
     }
   }
-  return shots;
-}
+
+  const GIF& mGif;
+  u32 mBackground;
+  std::vector<u32> mScreen, mUnder;
+};
 
 int Channel(u32 c, int shift) { return int(c >> shift & 0xFF); }
 
@@ -200,17 +266,16 @@ struct Check {
 Check CompareWithExport(const std::string& document, const std::string& exported) {
   const GIF doc = Read(document);
   const GIF out = Read(exported);
-  const auto expected = Play(doc);
-  const auto shown = Play(out);
   Check check;
-  check.sameFrames = expected.size() == shown.size() && doc.width == out.width && doc.height == out.height;
+  check.sameFrames = doc.frames.size() == out.frames.size() && doc.width == out.width && doc.height == out.height;
   if (!check.sameFrames) return check;
   std::vector<u32> palette;
   for (u32 i = 0; i < out.global->mGlobalCT.GetTableSize(); ++i)
     palette.push_back(Pack(out.global->mGlobalCT.GetTableColor(i)));
   std::map<u32, int> errorOf;
-  for (const auto& shot : expected)
-    for (u32 c : shot) {
+  Player documentColours(doc);
+  for (size_t f = 0; f < documentColours.Frames(); ++f)
+    for (u32 c : documentColours.Show(f)) {
       if (errorOf.count(c)) continue;
       u32 nearest = c;
       int best = -1;
@@ -223,16 +288,19 @@ Check CompareWithExport(const std::string& document, const std::string& exported
     }
   // The post-dither may have exchanged a pixel with its left or right neighbour.
   const u32 w = doc.width;
-  for (size_t f = 0; f < shown.size(); ++f)
-    for (size_t p = 0; p < shown[f].size(); ++p) {
-      const std::vector<u32>& e = expected[f];
-      const int d = Distance(e[p], shown[f][p]);
+  Player expected(doc), shown(out);
+  for (size_t f = 0; f < expected.Frames(); ++f) {
+    const std::vector<u32>& e = expected.Show(f);
+    const std::vector<u32>& o = shown.Show(f);
+    for (size_t p = 0; p < o.size(); ++p) {
+      const int d = Distance(e[p], o[p]);
       check.largest = std::max(check.largest, d);
       if (d <= check.palette) continue;
-      const bool swapped = (p % w > 0 && Distance(e[p - 1], shown[f][p]) <= check.palette) ||
-                           (p % w + 1 < w && Distance(e[p + 1], shown[f][p]) <= check.palette);
+      const bool swapped = (p % w > 0 && Distance(e[p - 1], o[p]) <= check.palette) ||
+                           (p % w + 1 < w && Distance(e[p + 1], o[p]) <= check.palette);
       if (!swapped) ++check.beyond;
     }
+  }
   return check;
 }
 
@@ -241,15 +309,17 @@ Check CompareWithExport(const std::string& document, const std::string& exported
 double PsnrAgainst(const std::string& document, const std::string& exported) {
   const GIF doc = Read(document);
   const GIF out = Read(exported);
-  const auto expected = Play(doc);
-  const auto shown = Play(out);
-  if (expected.size() != shown.size() || doc.width != out.width || doc.height != out.height) return 0;
+  if (doc.frames.size() != out.frames.size() || doc.width != out.width || doc.height != out.height) return 0;
   double sum = 0, values = 0;
-  for (size_t f = 0; f < shown.size(); ++f)
-    for (size_t p = 0; p < shown[f].size(); ++p) {
-      sum += SquaredDistance(expected[f][p], shown[f][p]);
+  Player expected(doc), shown(out);
+  for (size_t f = 0; f < expected.Frames(); ++f) {
+    const std::vector<u32>& e = expected.Show(f);
+    const std::vector<u32>& o = shown.Show(f);
+    for (size_t p = 0; p < o.size(); ++p) {
+      sum += SquaredDistance(e[p], o[p]);
       values += 3;
     }
+  }
   if (sum == 0 || values == 0) return 99.0;
   return 10 * std::log10(255.0 * 255.0 / (sum / values));
 }
@@ -259,9 +329,10 @@ double PsnrAgainst(const std::string& document, const std::string& exported) {
 bool CompositeToFullFrames(const std::string& in, const std::string& out) {
   const GIF gif = Read(in);
   std::vector<std::unique_ptr<QvIndexedImage>> images;
-  const auto shots = Play(gif);
-  for (size_t f = 0; f < shots.size(); ++f) {
-    std::vector<u32> colours(shots[f]);
+  Player player(gif);
+  for (size_t f = 0; f < player.Frames(); ++f) {
+    const std::vector<u32>& shot = player.Show(f);
+    std::vector<u32> colours(shot);
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
     if (colours.size() > 256) return false;
@@ -273,7 +344,7 @@ bool CompositeToFullFrames(const std::string& in, const std::string& out) {
       QvImageLock lock(*image);
       for (u32 y = 0; y < gif.height; ++y)
         for (u32 x = 0; x < gif.width; ++x) {
-          const u32 c = shots[f][size_t(y) * gif.width + x];
+          const u32 c = shot[size_t(y) * gif.width + x];
           lock.Pixels()[u64(y) * image->GetRowBytes() + x] =
               u8(std::lower_bound(colours.begin(), colours.end(), c) - colours.begin());
         }
@@ -304,6 +375,8 @@ struct Input {
   std::string full;      // its full-frame form in the work folder
   u64 originalBytes = 0, fullBytes = 0;
   double pixelFrames = 0;  // the full-frame input's frames times the screen's pixels
+  double framePixels = 0;  // one full frame's pixels (its bytes as the document holds it)
+  bool cut = false;        // made here from a shared file; compared with gifsicle only
 };
 
 fs::path& WorkFolder() {
@@ -355,8 +428,49 @@ void Prepare() {
     try {
       const GIF full = Read(in.full);
       in.pixelFrames = double(full.frames.size()) * full.width * full.height;
+      in.framePixels = double(full.width) * full.height;
     } catch (const QvErrorCode& e) {
       std::fprintf(stderr, "%s: error %u reading its full-frame form; left out\n", in.name.c_str(), e.GetErrorCode());
+      continue;
+    }
+    Inputs().push_back(in);
+  }
+  // The cuts of the long animation, made from its full-frame form.
+  const auto longOne = std::find_if(Inputs().begin(), Inputs().end(),
+                                    [](const Input& in) { return in.name == "gifplayer-muybridge.gif"; });
+  if (!Installed(kGifsicle) || longOne == Inputs().end()) {
+    std::fprintf(stderr, "the cuts of gifplayer-muybridge.gif need gifsicle and the file: left out\n");
+    return;
+  }
+  const Input source = *longOne;
+  struct Cut {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Cut cuts[] = {
+      {"gifplayer-muybridge-2x.gif", {kGifsicle, "--unoptimize", "--scale", "2", source.original}},
+      {"gifplayer-muybridge-1520.gif", {kGifsicle, "--merge", source.full, source.full, source.full, source.full}},
+  };
+  for (const Cut& cut : cuts) {
+    Input in;
+    in.name = cut.name;
+    in.cut = true;
+    in.full = WorkPath(in.name, "full");
+    // The cut is its own original: exporting it stands for exporting the document.
+    in.original = in.full;
+    std::vector<std::string> args = cut.args;
+    args.insert(args.end(), {"-o", in.full});
+    if (!Run(args)) {
+      std::fprintf(stderr, "%s: cannot be made; left out\n", in.name.c_str());
+      continue;
+    }
+    in.originalBytes = in.fullBytes = fs::file_size(in.full);
+    try {
+      const GIF full = Read(in.full);
+      in.pixelFrames = double(full.frames.size()) * full.width * full.height;
+      in.framePixels = double(full.width) * full.height;
+    } catch (const QvErrorCode& e) {
+      std::fprintf(stderr, "%s: error %u reading it; left out\n", in.name.c_str(), e.GetErrorCode());
       continue;
     }
     Inputs().push_back(in);
@@ -384,6 +498,7 @@ struct Side {
   std::string out;
   std::vector<std::string> args;
   std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
 };
 
 double Median(std::vector<double> values) {
@@ -397,27 +512,35 @@ double Median(std::vector<double> values) {
 // a change of load on the machine falls on all of them alike. The benchmark's own time is ours.
 void Export(benchmark::State& state, const Input* in) {
   std::vector<Side> sides;
-  sides.push_back({"ours", WorkPath(in->name, "ours"), {}, {}});
+  sides.push_back({"ours", WorkPath(in->name, "ours"), {}, {}, {}});
   sides.back().args = {kGifprobe, "export", in->full, sides.back().out};
   if (Installed(kGifsicle)) {
-    sides.push_back({"gifsicle", WorkPath(in->name, "gifsicle"), {}, {}});
+    sides.push_back({"gifsicle", WorkPath(in->name, "gifsicle"), {}, {}, {}});
     sides.back().args = {kGifsicle, "-O3", in->full, "-o", sides.back().out};
   }
-  if (Installed(kConvert)) {
-    sides.push_back({"imagemagick", WorkPath(in->name, "imagemagick"), {}, {}});
+  // ImageMagick takes minutes over the long cuts: they are compared with gifsicle alone.
+  if (Installed(kConvert) && !in->cut) {
+    sides.push_back({"imagemagick", WorkPath(in->name, "imagemagick"), {}, {}, {}});
     sides.back().args = {kConvert, in->full, "-layers", "Optimize", sides.back().out};
   }
   size_t round = 0;
+  std::vector<double> beyond;
   for (auto _ : state) {
     for (size_t k = 0; k < sides.size(); ++k) {
       Side& side = sides[(round + k) % sides.size()];
-      const Timed timed = RunTimed(side.args);
+      const bool ours = &side == &sides[0];
+      const std::string output = ours ? WorkPath(in->name, "probe") + ".txt" : std::string();
+      const Measured timed = RunMeasured(side.args, output);
       if (!timed.ok) {
         state.SkipWithError((side.name + " failed").c_str());
         return;
       }
       side.seconds.push_back(timed.seconds);
-      if (&side == &sides[0]) state.SetIterationTime(timed.seconds);
+      side.cpuSeconds.push_back(timed.cpuSeconds);
+      if (ours) {
+        state.SetIterationTime(timed.seconds);
+        beyond.push_back(BeyondDocument(output));
+      }
     }
     ++round;
   }
@@ -439,6 +562,7 @@ void Export(benchmark::State& state, const Input* in) {
     for (const Side& side : sides) {
       const double bytes = double(fs::file_size(side.out));
       state.counters[side.name + " ms"] = Median(side.seconds) * 1000;
+      state.counters[side.name + " cpu ms"] = Median(side.cpuSeconds) * 1000;
       state.counters[side.name + " bytes"] = bytes;
       state.counters[side.name + " dB"] = PsnrAgainst(in->full, side.out);
       const double peak = PeakBytes(side.args, WorkPath(in->name, "time") + ".txt");
@@ -449,8 +573,13 @@ void Export(benchmark::State& state, const Input* in) {
     return;
   }
   state.counters["x original"] = double(fs::file_size(sides[0].out)) / double(in->originalBytes);
+  if (!beyond.empty() && Median(beyond) > 0) {
+    state.counters["beyond doc B"] = Median(beyond);
+    state.counters["beyond doc frames"] = Median(beyond) / in->framePixels;
+  }
   if (sides.size() > 1 && sides[1].name == "gifsicle") {
     state.counters["time x gifsicle"] = Median(sides[0].seconds) / Median(sides[1].seconds);
+    state.counters["cpu x gifsicle"] = Median(sides[0].cpuSeconds) / Median(sides[1].cpuSeconds);
     state.counters["bytes x gifsicle"] = double(fs::file_size(sides[0].out)) / double(fs::file_size(sides[1].out));
   }
 }

@@ -287,28 +287,29 @@ void CGIFDoc::DoExport() {
   FSSpec folder;
   if (!AskExportFile(name, GetFolderSpec(folder) ? &folder : nullptr, spec, replacing)) return;
 
-  // The optimiser works on a copy; the document stays as it is. Should the document as it stands be
-  // the smaller file, the optimiser asks for it again rather than keeping a second copy throughout.
+  // The export reads the document frame by frame and writes each frame as it is made: the document
+  // stays as it is, and no copy of it is made.
   QvAnimation* animation = GetAnimPtr();
-  auto duplicate = [animation] {
-    auto copy = std::make_unique<QvAnimation>();
-    copy->SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
-    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-      std::unique_ptr<QvImage> frame(GIFFrameAt(*animation, i).Duplicate());
-      QV_THROW_IF_NULL(frame, kQvErrMemory);
-      copy->Append(frame.get(), 0);
-      frame.release();
-    }
-    copy->SetFormatInfoPtr(CopyGlobalInfo(*animation).release());
-    return copy;
-  };
-  std::unique_ptr<QvAnimation> copy = duplicate();
-  QvGIFOptimize::Optimize(copy.get(), *GetBackgroundColor(), 0, duplicate);
-
   try {
     QvFileReplacement replacement(spec, kCreator, kFileType,
                                   replacing ? QvFileReplacement::kReplaceFile : QvFileReplacement::kNewFile);
-    WriteGIF(*copy, CopyGlobalInfo(*copy), replacement.GetLocation(), "Exporting Optimised GIF file...", true);
+    {
+      QvGIFFile file;
+      const StDesktopDeactivated deactivated;
+      QvProgress progress;
+      file.SetLocation(replacement.GetLocation());
+      QvProgress::Start(static_cast<u16>(animation->GetCount()), "Exporting Optimised GIF file...");
+      try {
+        // A write cannot be cancelled half-way: the answer is not asked for.
+        QvGIFOptimize::Export(animation, *GetBackgroundColor(), 0, file,
+                              [](u32 done) { QvProgress::Update(static_cast<u16>(done)); });
+      } catch (const QvErrorCode&) {
+        QvCloseQuietly(file);
+        QvProgress::Finish();
+        throw;
+      }
+      QvProgress::Finish();
+    }
     replacement.Commit();
   } catch (const QvErrorCode& error) {
     const u32 code = error.GetErrorCode();

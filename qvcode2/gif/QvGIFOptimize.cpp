@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
+#include "qvcode2/gif/QvGIFTransparentChoice.h"
 #include "qvcode2/image/QvBitmapImage.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvMaskRow.h"
@@ -114,155 +116,6 @@ void KeepHiddenPixelsHidden(const QvIndexedImage* original, QvIndexedImage* dith
   }
 }
 
-// The writer codes a frame's pixels with as many bits as the frame's own table needs, while the file
-// carries only the global table. A frame that shows few of its entries is cut to the entries up to the
-// highest one it shows: it still means the same colours (the entries are the global table's own), and
-// its pixels are coded in fewer bits. Transparent pixels do not count: resolving the transparency
-// before writing gives them one index, a free entry or the one just past the table.
-void TrimTable(QvGIFFrame* frame) {
-  QvIndexedImage* image = ImageOf(frame);
-  QvBitmapImage* mask = frame->GetMaskPtr();
-  QV_THROW_IF_NULL(mask, kQvErrInternal);
-  const u32 w = image->GetWidth(), h = image->GetHeight();
-  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
-  u32 highest = 0;
-  {
-    QvImageLock pixelLock(*image);
-    QvImageLock maskLock(*mask);
-    const u8* pixels = pixelLock.Pixels();
-    const u8* bits = maskLock.Pixels();
-    const u32 rowBytes = image->GetRowBytes();
-    const u32 maskRowBytes = mask->GetRowBytes();
-    const u8 black = mask->GetBitmapBlackValue();
-    for (u32 y = 0; y < h; ++y) {
-      const u8* row = pixels + u64(y) * rowBytes;
-      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, w, black, [&](u32 start, u32 end, bool shown) {
-        if (shown) highest = std::max<u32>(highest, *std::max_element(row + start, row + end));
-      });
-    }
-  }
-  QvColorTable* table = image->GetColorTablePtr();
-  if (highest + 1 < table->GetTableSize()) table->SetTableSize(highest + 1);
-}
-
-// The frame as the last crop and the table trim will leave it, with the transparent pixels of mask
-// given one index of their own: its pixels (null when nothing shows), its table and its record. The
-// cut is filled straight from the frame's pixels.
-struct CountingCut {
-  std::unique_ptr<QvIndexedImage> image;
-  QvColorTable table;
-  QvGIFFrameInfo record;
-};
-
-CountingCut CutForCounting(QvGIFFrame* frame, QvBitmapImage* mask) {
-  QvIndexedImage* image = ImageOf(frame);
-  const QvGIFFrameInfo* record = RecordOf(frame);
-  const u32 w = image->GetWidth(), h = image->GetHeight();
-  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
-  QvImageLock pixelLock(*image);
-  QvImageLock maskLock(*mask);
-  const u8* pixels = pixelLock.Pixels();
-  const u8* bits = maskLock.Pixels();
-  const u32 rowBytes = image->GetRowBytes();
-  const u32 maskRowBytes = mask->GetRowBytes();
-  const u8 black = mask->GetBitmapBlackValue();
-
-  u32 left = 0, top = 0, right = w, bottom = h;
-  if (record->mDisposal != kGIFDisposalBackground) {
-    const QvUnsRect32 box = OpaqueBox(mask);
-    if (box.right <= box.left) return {};
-    left = box.left, top = box.top, right = box.right, bottom = box.bottom;
-  }
-  bool used[kQvIndexCount] = {};
-  bool anyTransparent = false;
-  for (u32 y = top; y < bottom; ++y) {
-    const u8* row = pixels + u64(y) * rowBytes;
-    QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
-      if (!shown) {
-        anyTransparent = true;
-        return;
-      }
-      for (u32 x = start; x < end; ++x) used[row[x]] = true;
-    });
-  }
-  u32 entries = 1;
-  for (u32 c = 0; c < kQvIndexCount; ++c)
-    if (used[c]) entries = c + 1;
-  u8 hidden = 0;
-  if (anyTransparent) {
-    while (hidden < entries && used[hidden]) ++hidden;
-    if (hidden == entries && entries < kQvIndexCount) ++entries;
-  }
-
-  CountingCut cut;
-  cut.table.SetTableSize(entries);
-  cut.image.reset(new (std::nothrow)
-                      QvIndexedImage(right - left, bottom - top, &cut.table, QvDefaultRowBytesProc, nullptr, 0));
-  QV_THROW_IF_NULL(cut.image, kQvErrMemory);
-  {
-    QvImageLock cutLock(*cut.image);
-    for (u32 y = top; y < bottom; ++y) {
-      const u8* from = pixels + u64(y) * rowBytes;
-      u8* to = cutLock.Pixels() + u64(y - top) * cut.image->GetRowBytes() - left;
-      QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
-        if (shown)
-          std::memcpy(to + start, from + start, end - start);
-        else
-          std::memset(to + start, hidden, end - start);
-      });
-    }
-  }
-  QvGIFFrameInfo& written = cut.record;
-  written = *record;
-  written.mLeft = written.mTop = 0;
-  written.mWidth = u16(right - left);
-  written.mHeight = u16(bottom - top);
-  written.mLocalCTFlag = 0;
-  written.mInterlaceFlag = 0;
-  written.mTransparencyFlag = anyTransparent;
-  written.mTransparentIndex = hidden;
-  return cut;
-}
-
-// The bytes of the one-frame file holding the frame as CutForCounting cuts it; 0 when nothing shows.
-u32 CountedSize(QvGIFFrame* frame, QvBitmapImage* mask) {
-  CountingCut cut = CutForCounting(frame, mask);
-  if (!cut.image) return 0;
-  const QvGIFFrameInfo& written = cut.record;
-  QvGIFFile file;
-  file.SetLocation(QvFileLocation());
-  file.SetGlobalSize(written.mWidth, written.mHeight);
-  std::unique_ptr<QvGIFGlobalInfo> global(new (std::nothrow) QvGIFGlobalInfo);
-  QV_THROW_IF_NULL(global, kQvErrMemory);
-  global->mGlobalCTFlag = 1;
-  global->mGlobalCT = cut.table;
-  file.SetGlobalInfo(global.release());
-  file.SetNumberOfFrames(1);
-  file.Open(QvFile::kCount, 1, 0);
-  file.SetLength(0);
-  file.WriteNextFrame(cut.image.get(), &cut.record);
-  file.Close();
-  return file.GetLength();
-}
-
-// Whether the image data alone of the frame cut as CountedSize cuts it comes to limit bytes or more,
-// so that its whole file does too. Counting stops as soon as the answer is known.
-bool DataReaches(QvGIFFrame* frame, QvBitmapImage* mask, u64 limit) {
-  CountingCut cut = CutForCounting(frame, mask);
-  if (!cut.image) return limit == 0;
-  // Every pixel of the cut lies inside its table.
-  QvGIFDataCounter counter(QvGIFFile::CodeSize(cut.table.GetTableSize(), 0),
-                           u64(cut.image->GetWidth()) * cut.image->GetHeight());
-  QvImageLock lock(*cut.image);
-  const u32 rowBytes = cut.image->GetRowBytes();
-  // The count only grows as rows are added.
-  for (u32 y = 0; y < cut.image->GetHeight(); ++y) {
-    counter.Add(lock.Pixels() + u64(y) * rowBytes, cut.image->GetWidth(), 1, rowBytes);
-    if (counter.GetBytes() >= limit) return true;
-  }
-  return counter.GetBytes() >= limit;
-}
-
 // The first pixel, in the order they are coded, where two images of one size differ: its row and
 // column; false when they are the same.
 bool FirstDifference(const QvIndexedImage* a, const QvIndexedImage* b, u32& row, u32& column) {
@@ -330,72 +183,6 @@ void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 co
   };
   lengthA = rest(counterA, pixelsA, rowBytesA);
   lengthB = rest(counterB, pixelsB, rowBytesB);
-}
-
-bool SameBits(QvBitmapImage* a, QvBitmapImage* b) {
-  if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight() || a->GetRowBytes() != b->GetRowBytes())
-    return false;
-  QvImageLock lockA(*a);
-  QvImageLock lockB(*b);
-  return std::memcmp(lockA.Pixels(), lockB.Pixels(), u64(a->GetRowBytes()) * a->GetHeight()) == 0;
-}
-
-// Pixels made transparent break the runs of a frame that repeats little of the screen, or that
-// repaints it in one colour, and its data can grow: such a frame goes back to the mask it had before.
-// It shows the same either way, since a pixel is only made transparent over its own index.
-// A copy of mask; null when it hides nothing, since most frames of a document hide nothing and
-// copies of all their masks would stand idle through the whole transparency pass.
-std::unique_ptr<QvBitmapImage> KeptMask(QvGIFFrame* frame) {
-  QvBitmapImage* mask = frame->GetMaskPtr();
-  QV_THROW_IF_NULL(mask, kQvErrInternal);
-  if (!frame->CheckMaskForBlack()) return nullptr;
-  std::unique_ptr<QvImage> copy(mask->Duplicate());
-  std::unique_ptr<QvBitmapImage> kept(dynamic_cast<QvBitmapImage*>(copy.get()));
-  QV_THROW_IF_NULL(kept, kQvErrMemory);
-  copy.release();
-  return kept;
-}
-
-// The mask KeptMask left null for: the frame's mask as it was, every pixel shown. Padding bits are
-// the frame's own, which the transparency pass never changes.
-std::unique_ptr<QvBitmapImage> AllShownLike(QvBitmapImage* mask) {
-  std::unique_ptr<QvImage> copy(mask->Duplicate());
-  std::unique_ptr<QvBitmapImage> shown(dynamic_cast<QvBitmapImage*>(copy.get()));
-  QV_THROW_IF_NULL(shown, kQvErrMemory);
-  copy.release();
-  const u8 black = shown->GetBitmapBlackValue();
-  QvImageLock lock(*shown);
-  for (u32 y = 0; y < shown->GetHeight(); ++y) {
-    u8* row = lock.Pixels() + u64(y) * shown->GetRowBytes();
-    QvMaskRow::ForEachRun(row, 0, shown->GetWidth(), black, [&](u32 start, u32 end, bool visible) {
-      if (!visible) QvMaskRow::Show(row, start, end, black);
-    });
-  }
-  return shown;
-}
-
-void KeepTransparencyWhereSmaller(QvAnimation* animation, std::vector<std::unique_ptr<QvBitmapImage>>& masks) {
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    QvBitmapImage* made = frame->GetMaskPtr();
-    QV_THROW_IF_NULL(made, kQvErrInternal);
-    if (!masks[i]) {
-      // It hid nothing before: unchanged exactly when it still hides nothing.
-      if (!frame->CheckMaskForBlack()) continue;
-      masks[i] = AllShownLike(made);
-    } else if (SameBits(made, masks[i].get())) {
-      continue;
-    }
-    // Equal sizes keep the transparency: the screen is left as it stood. The frame without it is
-    // counted in full only when its data alone stays below the size with it.
-    std::unique_ptr<QvBitmapImage> before = std::move(masks[i]);
-    const u32 withMade = CountedSize(frame, made);
-    if (DataReaches(frame, before.get(), withMade)) continue;
-    if (withMade > CountedSize(frame, before.get())) {
-      delete frame->SwapMaskPtr(before.get());
-      before.release();
-    }
-  }
 }
 
 // The colours the frames show, in the order they are first met (frame by frame, entry by entry), as
@@ -487,7 +274,24 @@ bool AdjustGlobalPalette(QvAnimation* animation, u32 level, const QvRGBColor* ba
 
 // The bytes of the animation written as an export writes it: every frame with transparency resolved
 // to an index of its own (on a copy here, so the frame is left as it is), counted, not written.
-u64 CountedFileSize(QvAnimation* animation) {
+// Writes a frame as it stands, its transparency resolved to an index of its own on a copy (the frame is
+// left as it is).
+void WriteAsItStands(QvGIFFile& file, QvGIFFrame* frame) {
+  std::unique_ptr<QvImage> resolved;
+  if (frame->GetTransparencyFlag()) {
+    resolved.reset(frame->Duplicate());
+    frame = dynamic_cast<QvGIFFrame*>(resolved.get());
+    QV_THROW_IF_NULL(frame, kQvErrMemory);
+    frame->ResolveTransparencyToIndex(0);
+  }
+  std::unique_ptr<QvImgFmtFrameInfo> record(RecordOf(frame)->Duplicate());
+  QV_THROW_IF_NULL(record, kQvErrMemory);
+  file.WriteNextFrame(ImageOf(frame), record.get());
+}
+
+// The bytes of the animation written as it stands, counted, not written. Counting stops once more
+// than limit bytes are counted: the count returned is then above limit, not the whole.
+u64 CountedFileSize(QvAnimation* animation, u64 limit = ~u64(0)) {
   QvGIFFile file;
   file.SetLocation(QvFileLocation());
   file.SetGlobalSize(animation->GetGlobalWidth(), animation->GetGlobalHeight());
@@ -498,15 +302,12 @@ u64 CountedFileSize(QvAnimation* animation) {
   file.Open(QvFile::kCount, 1, 0);
   file.SetLength(0);
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    std::unique_ptr<QvImage> resolved;
-    if (frame->GetTransparencyFlag()) {
-      resolved.reset(frame->Duplicate());
-      frame = dynamic_cast<QvGIFFrame*>(resolved.get());
-      QV_THROW_IF_NULL(frame, kQvErrMemory);
-      frame->ResolveTransparencyToIndex(0);
+    WriteAsItStands(file, FrameAt(animation, i));
+    if (file.GetLength() > limit) {
+      const u64 counted = file.GetLength();
+      file.Close();
+      return counted;
     }
-    file.WriteNextFrame(ImageOf(frame), RecordOf(frame));
   }
   file.Close();
   return file.GetLength();
@@ -589,6 +390,562 @@ std::unique_ptr<QvAnimation> CopyOf(QvAnimation* animation) {
   return copy;
 }
 
+// The post-dither of one frame, kept unless it makes the frame larger as a one-frame GIF.
+void PostDitherFrame(QvGIFFrame* frame) {
+  const QvFileLocation unset;
+  std::unique_ptr<QvImage> copy(ImageOf(frame)->Duplicate());
+  auto* dithered = dynamic_cast<QvIndexedImage*>(copy.get());
+  QV_THROW_IF_NULL(dithered, kQvErrMemory);
+  QvPostDither(dithered);
+  KeepHiddenPixelsHidden(ImageOf(frame), dithered, frame->GetMaskPtr());
+  // Nothing exchanged: the two images measure the same, and the frame already holds it.
+  u32 row = 0, column = 0;
+  if (!FirstDifference(ImageOf(frame), dithered, row, column)) return;
+  if (!frame->GetTransparencyFlag()) {
+    // The exchanges keep every index's count, so both one-frame files get the same table and
+    // code size and differ only in their image data: that alone is measured.
+    u32 hist[kQvIndexCount];
+    ImageOf(frame)->CalcHistogram(hist);
+    const OneFrameTable plan = PlanOneFrameTable(*ImageOf(frame)->GetColorTablePtr(), hist);
+    if (!plan.merge) {
+      u8 used = 0;
+      for (u32 c = 0; c < kQvIndexCount; ++c)
+        if (hist[c]) used = u8(used | c);
+      u64 before = 0, after = 0;
+      CountPair(ImageOf(frame), dithered, row, column, QvGIFFile::CodeSize(plan.size, used), before, after);
+      // Equal sizes keep the dither: it looks better at no cost.
+      if (before >= after) {
+        delete frame->SwapImagePtr(dithered);
+        copy.release();
+      }
+      return;
+    }
+  }
+  const u32 before = QvGIFOptimize::WriteGIFImage(unset, frame, nullptr, 0, nullptr);
+  std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
+  copy.release();
+  u32 after = 0;
+  try {
+    after = QvGIFOptimize::WriteGIFImage(unset, frame, nullptr, 0, nullptr);
+  } catch (...) {
+    delete frame->SwapImagePtr(previous.release());
+    throw;
+  }
+  // Equal sizes keep the dither: it looks better at no cost.
+  if (before < after) delete frame->SwapImagePtr(previous.release());
+}
+
+// ---- The export, frame by frame ----
+
+// The colours the frames show on the screen, in the order they are first met (frame by frame, entry by
+// entry), as a table; null when there are more than limit of them. Hidden pixels and pixels off the
+// screen show nothing and bring no colour. With background given, limit + 1 colours still fit when the
+// background colour is one of them: it is put last, where the background entry goes.
+std::unique_ptr<QvColorTable> ShownColours(QvAnimation* animation, u32 limit, const QvRGBColor* background) {
+  std::unordered_set<u32> seen;
+  std::vector<QvRGBColor> colours;
+  const u32 screenW = animation->GetGlobalWidth(), screenH = animation->GetGlobalHeight();
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    QvGIFFrame* frame = FrameAt(animation, i);
+    const QvGIFFrameInfo* record = RecordOf(frame);
+    QvIndexedImage* image = ImageOf(frame);
+    QvBitmapImage* mask = frame->GetMaskPtr();
+    QV_THROW_IF_NULL(mask, kQvErrInternal);
+    const u32 w = image->GetWidth(), h = image->GetHeight();
+    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+    const u32 cw = record->mLeft < screenW ? std::min(w, screenW - record->mLeft) : 0;
+    const u32 ch = record->mTop < screenH ? std::min(h, screenH - record->mTop) : 0;
+    bool used[kQvIndexCount] = {};
+    {
+      QvImageLock pixelLock(*image);
+      QvImageLock maskLock(*mask);
+      const u8 black = mask->GetBitmapBlackValue();
+      for (u32 y = 0; y < ch; ++y) {
+        const u8* row = pixelLock.Pixels() + u64(y) * image->GetRowBytes();
+        QvMaskRow::ForEachRun(maskLock.Pixels() + u64(y) * mask->GetRowBytes(), 0, cw, black,
+                              [&](u32 start, u32 end, bool shown) {
+                                if (shown)
+                                  for (u32 x = start; x < end; ++x) used[row[x]] = true;
+                              });
+      }
+    }
+    const QvColorTable* table = image->GetColorTablePtr();
+    // Pixel values past the table have no colour of their own, as for the octree.
+    for (u32 c = 0, end = std::min(table->GetTableSize(), kQvIndexCount); c < end; ++c) {
+      if (!used[c]) continue;
+      const QvRGBColor colour = table->GetTableColor(c);
+      if (!seen.insert(Packed(colour)).second) continue;
+      if (colours.size() > limit) return nullptr;
+      colours.push_back(colour);
+    }
+  }
+  if (colours.empty()) return nullptr;
+  if (colours.size() > limit) {
+    const auto last = std::find_if(colours.begin(), colours.end(),
+                                   [&](QvRGBColor c) { return background && Packed(c) == Packed(*background); });
+    if (last == colours.end()) return nullptr;
+    std::rotate(last, last + 1, colours.end());
+  }
+  auto table = std::make_unique<QvColorTable>(u32(colours.size()));
+  for (u32 c = 0; c < colours.size(); ++c) table->SetTableColor(c, colours[c]);
+  return table;
+}
+
+// A frame as the export writes it: its pixels with the transparent ones at the record's transparent
+// index, under the shared table cut after the highest entry it needs.
+struct WrittenFrame {
+  std::unique_ptr<QvIndexedImage> image;
+  QvGIFFrameInfo record;
+};
+
+// Makes the export's frames one after the other from a document it reads and never changes. It holds
+// the screen as the frames before left it (the index shown at each pixel, and whether anything shows)
+// and the frame being made; no copy of the document.
+//
+// Each frame is cut to the screen, put on the shared table, compared with the screen and cut to the
+// pixels that change it (frames with disposal 2 keep their whole rectangle). A pixel that repeats the
+// screen may be written in its colour or as transparent: the frame is counted with the choice made
+// for the longest strings and with every such pixel in its colour, and the smaller is written.
+// Pixels the document hides stay hidden.
+class ExportFrames {
+ public:
+  ExportFrames(QvAnimation* document, QvRGBColor background, u32 level)
+      : mDocument(document), mLevel(level), mBackground(background) {
+    static constexpr u16 kTableColors[QvGIFOptimize::kMaxLevel + 1] = {255, 127, 63};
+    if (level > QvGIFOptimize::kMaxLevel) QV_THROW(kQvErrParam);
+    std::unique_ptr<QvImgFmtGlobalInfo> copy(GlobalOf(document)->Duplicate());
+    mGlobal.reset(dynamic_cast<QvGIFGlobalInfo*>(copy.get()));
+    QV_THROW_IF_NULL(mGlobal, kQvErrMemory);
+    copy.release();
+    mScreenW = document->GetGlobalWidth();
+    mScreenH = document->GetGlobalHeight();
+
+    // Colours that fit are kept as they are: the octree would merge near ones to make room that is
+    // not needed. Only a table that would otherwise fill up needs the background's share of its
+    // last entry.
+    QvColorTable table;
+    if (document->GetCount() > 0) {
+      std::unique_ptr<QvColorTable> exact(ShownColours(
+          document, kTableColors[level], kTableColors[level] + 1u == kQvIndexCount ? &background : nullptr));
+      mExact = exact != nullptr && level == 0;
+      if (exact) {
+        table = *exact;
+      } else {
+        QvQuantOctree octree;
+        for (u32 i = 0, n = document->GetCount(); i < n; ++i) octree.AddImage(ImageOf(FrameAt(document, i)));
+        std::unique_ptr<QvColorTable> made(octree.GetCustomTable(kTableColors[level]));
+        QV_THROW_IF_NULL(made, kQvErrMemory);
+        std::unique_ptr<QvColorTable> distinct(made->RemoveDuplicates());
+        QV_THROW_IF_NULL(distinct, kQvErrMemory);
+        table = *distinct;
+      }
+      mQuantTable = table;
+    }
+    UseTable(table);
+    if (mExact) {
+      // The colours most frames change the screen to take the lowest entries, so that more frames are
+      // coded in fewer bits: a first pass over the frames finds them.
+      std::vector<u32> frames(kQvIndexCount, 0);
+      for (u32 i = 0, n = document->GetCount(); i < n; ++i) {
+        bool used[kQvIndexCount] = {};
+        mSurvey = used;
+        Next(i);
+        mSurvey = nullptr;
+        for (u32 c = 0; c < kQvIndexCount; ++c) frames[c] += used[c];
+      }
+      // A full table keeps the background colour last, where its entry goes.
+      const u32 sorted = table.GetTableSize() == kQvIndexCount ? kQvIndexCount - 1 : table.GetTableSize();
+      std::vector<u32> order(sorted);
+      for (u32 c = 0; c < sorted; ++c) order[c] = c;
+      std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return frames[a] > frames[b]; });
+      QvColorTable byUse = table;
+      for (u32 c = 0; c < sorted; ++c) byUse.SetTableColor(c, table.GetTableColor(order[c]));
+      UseTable(byUse);
+    }
+  }
+
+  const QvGIFGlobalInfo& Global() const { return *mGlobal; }
+
+  // The export's frame made from the document's frame index; frames are made in order.
+  WrittenFrame Next(u32 index) {
+    QvGIFFrame* frame = FrameAt(mDocument, index);
+    const QvGIFFrameInfo* record = RecordOf(frame);
+    QvIndexedImage* image = ImageOf(frame);
+    QvBitmapImage* mask = frame->GetMaskPtr();
+    QV_THROW_IF_NULL(mask, kQvErrInternal);
+    const u32 w = image->GetWidth(), h = image->GetHeight();
+    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+    const u32 l = record->mLeft, t = record->mTop;
+    const u32 cw = l < mScreenW ? std::min(w, mScreenW - l) : 0;
+    const u32 ch = t < mScreenH ? std::min(h, mScreenH - t) : 0;
+    const QvGIFDisposal disposal = record->mDisposal;
+
+    WrittenFrame out;
+    out.record = *record;
+    out.record.mLocalCTFlag = 0;
+    out.record.mLocalCT = QvColorTable();
+    out.record.mInterlaceFlag = 0;
+    out.record.mHasGraphicControl = 1;
+    if (!KeepsDisposal(disposal)) out.record.mDisposal = kGIFDisposalLeave;
+    if (cw == 0 || ch == 0) {
+      // Nothing of it shows: one transparent pixel in the corner, which clears nothing.
+      out.record.mDisposal = kGIFDisposalLeave;
+      return Hidden(std::move(out), 0, 0);
+    }
+
+    // The frame's pixels on the shared table: looked up entry by entry when its colours are kept,
+    // else remapped (and post-dithered) as a whole.
+    std::unique_ptr<QvGIFFrame> remapped;
+    const QvIndexedImage* source = image;
+    u8 map[kQvIndexCount];
+    for (u32 c = 0; c < kQvIndexCount; ++c) map[c] = u8(c);
+    if (mExact) {
+      const QvColorTable* own = image->GetColorTablePtr();
+      // Pixel values past the table keep their value, as a remap leaves them.
+      for (u32 c = 0, end = std::min(own->GetTableSize(), kQvIndexCount); c < end; ++c) {
+        const auto found = mIndexOf.find(Packed(own->GetTableColor(c)));
+        map[c] = found == mIndexOf.end() ? 0 : found->second;
+      }
+    } else {
+      remapped = Remapped(frame);
+      source = remapped->GetImagePtr();
+    }
+
+    if (disposal == kGIFDisposalPrevious) {
+      mSaved.resize(u64(cw) * ch);
+      mSavedShown.resize(u64(cw) * ch);
+      for (u32 y = 0; y < ch; ++y)
+        for (u32 x = 0; x < cw; ++x) {
+          const u64 s = u64(t + y) * mScreenW + l + x;
+          mSaved[u64(y) * cw + x] = mIndex[s];
+          mSavedShown[u64(y) * cw + x] = IsShown(s);
+        }
+    }
+
+    {
+      QvImageLock pixelLock(*source);
+      QvImageLock maskLock(*mask);
+      const u8* pixels = pixelLock.Pixels();
+      const u8* bits = maskLock.Pixels();
+      const u32 rowBytes = source->GetRowBytes();
+      const u32 maskRowBytes = mask->GetRowBytes();
+      const u8 black = mask->GetBitmapBlackValue();
+
+      // The pixels that change the screen bound what is written; disposal 2 clears the whole rectangle
+      // after the frame, so such a frame keeps it.
+      u32 left = cw, top = ch, right = 0, bottom = 0;
+      if (disposal == kGIFDisposalBackground) {
+        left = 0, top = 0, right = cw, bottom = ch;
+      } else {
+        for (u32 y = 0; y < ch; ++y) {
+          const u8* row = pixels + u64(y) * rowBytes;
+          const u64 s = u64(t + y) * mScreenW + l;
+          QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, 0, cw, black, [&](u32 start, u32 end, bool shown) {
+            if (!shown) return;
+            u32 x = start;
+            while (x < end && IsShown(s + x) && mIndex[s + x] == map[row[x]]) ++x;
+            if (x == end) return;
+            u32 last = end - 1;
+            while (IsShown(s + last) && mIndex[s + last] == map[row[last]]) --last;
+            left = std::min(left, x);
+            right = std::max(right, last + 1);
+            top = std::min(top, y);
+            bottom = y + 1;
+          });
+        }
+        if (right <= left) {
+          ApplyDisposal(disposal, l, t, cw, ch);
+          return Hidden(std::move(out), l, t);
+        }
+      }
+
+      if (mSurvey) {
+        for (u32 y = top; y < bottom; ++y) {
+          const u8* row = pixels + u64(y) * rowBytes;
+          const u64 s = u64(t + y) * mScreenW + l;
+          QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+            if (!shown) return;
+            for (u32 x = start; x < end; ++x) {
+              const u8 c = map[row[x]];
+              // Only the pixels that change the screen must show their colour.
+              if (!IsShown(s + x) || mIndex[s + x] != c) mSurvey[c] = true;
+              mIndex[s + x] = c;
+              SetShown(s + x);
+            }
+          });
+        }
+        ApplyDisposal(disposal, l, t, cw, ch);
+        return out;
+      }
+
+      const u32 bw = right - left, bh = bottom - top;
+      const u64 count = u64(bw) * bh;
+      out.image.reset(new (std::nothrow) QvIndexedImage(bw, bh, &mGlobal->mGlobalCT, QvDefaultRowBytesProc, nullptr, 0));
+      QV_THROW_IF_NULL(out.image, kQvErrMemory);
+      QvImageLock outLock(*out.image);
+      u8* const written = outLock.Pixels();
+      if (out.image->GetRowBytes() != bw) QV_THROW(kQvErrInternal);
+      mKinds.resize(count);
+      bool anyEither = false;
+      for (u32 y = top; y < bottom; ++y) {
+        const u8* row = pixels + u64(y) * rowBytes;
+        u8* to = written + u64(y - top) * bw - left;
+        u8* kinds = mKinds.data() + u64(y - top) * bw - left;
+        const u64 s = u64(t + y) * mScreenW + l;
+        QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
+          if (!shown) {
+            std::memset(kinds + start, QvGIFTransparentChoice::kHidden, end - start);
+            return;
+          }
+          for (u32 x = start; x < end; ++x) {
+            const u8 c = map[row[x]];
+            to[x] = c;
+            const bool repeats = IsShown(s + x) && mIndex[s + x] == c;
+            kinds[x] = repeats ? QvGIFTransparentChoice::kEither : QvGIFTransparentChoice::kOpaque;
+            anyEither |= repeats;
+            // Either way the pixel shows its index from now on.
+            mIndex[s + x] = c;
+            SetShown(s + x);
+          }
+        });
+      }
+      out.record.mLeft = u16(l + left);
+      out.record.mTop = u16(t + top);
+      out.record.mWidth = u16(bw);
+      out.record.mHeight = u16(bh);
+
+      // Two ways with the pixels that repeat the screen: all in their colour (only the document's
+      // hidden pixels transparent), or each as the longest strings want it; the smaller is written,
+      // the choice on equal sizes. (All of them transparent, a third way, made no frame of the bench
+      // files smaller.)
+      Rule best = kKeepColour;
+      Plan plan = PlanFor(written, mKinds.data(), count, best);
+      if (anyEither) {
+        u64 bestBytes = plan.valid ? Count(written, count, plan, best) : ~u64(0);
+        // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
+        // whole. (Taking the colour there instead made no frame of the bench files smaller.)
+        mChoice.Choose(written, mKinds.data(), u32(count), plan.valid ? plan.bits : 8, true);
+        const Plan chosen = PlanFor(written, mKinds.data(), count, kAsChosen);
+        const u64 chosenBytes = chosen.valid ? Count(written, count, chosen, kAsChosen) : ~u64(0);
+        if (chosenBytes <= bestBytes) best = kAsChosen, plan = chosen;
+      }
+      Finish(out, written, count, plan, best);
+    }
+    ApplyDisposal(disposal, l, t, cw, ch);
+    return out;
+  }
+
+ private:
+  // The shared table with the background entry: appended, or the entry of a full table that holds the
+  // colour already; the screen empty.
+  void UseTable(QvColorTable table) {
+    const u32 n = table.GetTableSize();
+    if (n == kQvIndexCount) {
+      u32 c = n;
+      while (c-- > 0 && Packed(table.GetTableColor(c)) != Packed(mBackground)) {
+      }
+      if (c >= n) QV_THROW(kQvErrParam);
+      mGlobal->mBackgroundIndex = u8(c);
+    } else {
+      table.SetTableSize(n + 1);
+      table.SetTableColor(n, mBackground);
+      mGlobal->mBackgroundIndex = u8(n);
+    }
+    mGlobal->mGlobalCTFlag = 1;
+    mGlobal->mGlobalCT = table;
+    mIndexOf.clear();
+    for (u32 c = table.GetTableSize(); c-- > 0;) mIndexOf[Packed(table.GetTableColor(c))] = u8(c);
+    mIndex.assign(u64(mScreenW) * mScreenH, 0);
+    mShown.assign((u64(mScreenW) * mScreenH + 63) / 64, 0);
+  }
+
+  // How a frame's pixels are written: the entries of its table, its transparent index and its code size.
+  struct Plan {
+    bool valid = true;  // false: the 256 entries are all shown and no index is left for transparency
+    bool transparent = false;
+    u8 index = 0;
+    u32 entries = 1;
+    u8 bits = 2;
+  };
+
+  // Which pixels of the kinds in mKinds are written transparent.
+  enum Rule : u8 { kKeepColour, kAsChosen };
+  static bool IsHidden(u8 kind, Rule rule) {
+    using Choice = QvGIFTransparentChoice;
+    const u8 k = kind & Choice::kKindBits;
+    switch (rule) {
+      case kKeepColour:
+        return k == Choice::kHidden;
+      default:
+        return k == Choice::kHidden || (kind & Choice::kChosenHidden) != 0;
+    }
+  }
+
+  static Plan PlanFor(const u8* pixels, const u8* kinds, u64 count, Rule rule) {
+    bool used[kQvIndexCount] = {};
+    Plan plan;
+    for (u64 p = 0; p < count; ++p) {
+      if (IsHidden(kinds[p], rule))
+        plan.transparent = true;
+      else
+        used[pixels[p]] = true;
+    }
+    u32 entries = 0;
+    u8 orBits = 0;
+    for (u32 c = 0; c < kQvIndexCount; ++c)
+      if (used[c]) entries = c + 1, orBits = u8(orBits | c);
+    if (plan.transparent) {
+      u32 hidden = 0;
+      while (hidden < entries && used[hidden]) ++hidden;
+      if (hidden == kQvIndexCount) {
+        plan.valid = false;
+        return plan;
+      }
+      if (hidden == entries) ++entries;
+      plan.index = u8(hidden);
+      orBits = u8(orBits | hidden);
+    }
+    plan.entries = std::max<u32>(entries, 1);
+    plan.bits = QvGIFFile::CodeSize(plan.entries, orBits);
+    return plan;
+  }
+
+  // The image data's length of the pixels written by plan, hidden ones at its index.
+  u64 Count(const u8* pixels, u64 count, const Plan& plan, Rule rule) {
+    QvGIFDataCounter counter(plan.bits, count);
+    if (!plan.transparent) {
+      counter.Add(pixels, u32(count), 1, u32(count));
+      return counter.GetBytes();
+    }
+    u8 piece[4096];
+    for (u64 p = 0; p < count;) {
+      const u32 n = u32(std::min<u64>(sizeof piece, count - p));
+      for (u32 k = 0; k < n; ++k) piece[k] = IsHidden(mKinds[p + k], rule) ? plan.index : pixels[p + k];
+      counter.Add(piece, n, 1, n);
+      p += n;
+    }
+    return counter.GetBytes();
+  }
+
+  // The pixels take the plan: hidden ones its index; the table is cut to its entries.
+  void Finish(WrittenFrame& out, u8* pixels, u64 count, const Plan& plan, Rule rule) {
+    if (!plan.valid) {
+      // No index is free for the hidden pixels: the frame gives up its least missed entry.
+      FinishMerging(out, rule);
+      return;
+    }
+    if (plan.transparent)
+      for (u64 p = 0; p < count; ++p)
+        if (IsHidden(mKinds[p], rule)) pixels[p] = plan.index;
+    QvColorTable* table = out.image->GetColorTablePtr();
+    *table = mGlobal->mGlobalCT;
+    if (plan.entries > table->GetTableSize()) {
+      const u32 n = table->GetTableSize();
+      table->SetTableSize(plan.entries);
+      for (u32 c = n; c < plan.entries; ++c) table->SetTableColor(c, mBackground);
+    } else {
+      table->SetTableSize(plan.entries);
+    }
+    out.record.mTransparencyFlag = plan.transparent;
+    out.record.mTransparentIndex = plan.transparent ? plan.index : 0;
+  }
+
+  void FinishMerging(WrittenFrame& out, Rule rule) {
+    const u32 w = out.image->GetWidth(), h = out.image->GetHeight();
+    *out.image->GetColorTablePtr() = mGlobal->mGlobalCT;
+    std::unique_ptr<QvBitmapImage> mask(QvGIFFrame::GetNewMask(w, h));
+    QV_THROW_IF_NULL(mask, kQvErrMemory);
+    {
+      QvImageLock lock(*mask);
+      const u8 black = mask->GetBitmapBlackValue();
+      for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+          if (IsHidden(mKinds[u64(y) * w + x], rule))
+            QvMaskRow::Hide(lock.Pixels() + u64(y) * mask->GetRowBytes(), x, x + 1, black);
+        }
+    }
+    std::unique_ptr<QvImgFmtFrameInfo> record(out.record.Duplicate());
+    QV_THROW_IF_NULL(record, kQvErrMemory);
+    out.image->SetFormatInfo(record.release());
+    QvGIFFrame merged(out.image.get(), mask.get());
+    merged.SetBackgroundColor(mBackground);
+    merged.ResolveTransparencyToIndex(0);
+    std::unique_ptr<QvImage> image(merged.OrphanImagePtr());
+    out.image.reset(dynamic_cast<QvIndexedImage*>(image.get()));
+    QV_THROW_IF_NULL(out.image, kQvErrInternal);
+    image.release();
+    out.record = *RecordOf(&merged);
+  }
+
+  // One transparent pixel at (x, y): a frame that changes nothing.
+  WrittenFrame Hidden(WrittenFrame out, u32 x, u32 y) {
+    out.record.mLeft = u16(x);
+    out.record.mTop = u16(y);
+    out.record.mWidth = 1;
+    out.record.mHeight = 1;
+    QvColorTable table(1);
+    table.SetTableColor(0, mGlobal->mGlobalCT.GetTableColor(0));
+    out.image.reset(new (std::nothrow) QvIndexedImage(1, 1, &table, QvDefaultRowBytesProc, nullptr, 1));
+    QV_THROW_IF_NULL(out.image, kQvErrMemory);
+    out.record.mTransparencyFlag = 1;
+    out.record.mTransparentIndex = 0;
+    return out;
+  }
+
+  // The frame on the shared table, post-dithered where that costs no bytes.
+  std::unique_ptr<QvGIFFrame> Remapped(QvGIFFrame* frame) {
+    static constexpr u16 kFrameColors[QvGIFOptimize::kMaxLevel + 1] = {0, 120, 60};
+    QvIndexedImage* image = ImageOf(frame);
+    std::unique_ptr<QvIndexedImage> remapped(mLevel == 0
+                                                 ? QvQuantRemap::RemapIndexed(image, &mQuantTable, nullptr)
+                                                 : QvQuant::FixedQuant(image, &mQuantTable, kFrameColors[mLevel], 0));
+    QV_THROW_IF_NULL(remapped, kQvErrMemory);
+    if (!dynamic_cast<QvGIFFrameInfo*>(remapped->GetFormatInfo())) remapped->CopyFormatInfo(image);
+    *remapped->GetColorTablePtr() = mGlobal->mGlobalCT;
+    auto made = std::make_unique<QvGIFFrame>(remapped.get(), frame->GetMaskPtr());
+    made->SetBackgroundColor(mBackground);
+    PostDitherFrame(made.get());
+    return made;
+  }
+
+  void ApplyDisposal(QvGIFDisposal disposal, u32 l, u32 t, u32 cw, u32 ch) {
+    if (disposal == kGIFDisposalBackground) {
+      // Cleared to the background: nothing later may count on what this frame showed there.
+      for (u32 y = 0; y < ch; ++y)
+        for (u32 x = 0; x < cw; ++x) ClearShown(u64(t + y) * mScreenW + l + x);
+    } else if (disposal == kGIFDisposalPrevious) {
+      for (u32 y = 0; y < ch; ++y)
+        for (u32 x = 0; x < cw; ++x) {
+          const u64 s = u64(t + y) * mScreenW + l + x;
+          mIndex[s] = mSaved[u64(y) * cw + x];
+          if (mSavedShown[u64(y) * cw + x])
+            SetShown(s);
+          else
+            ClearShown(s);
+        }
+    }
+  }
+
+  bool IsShown(u64 s) const { return (mShown[s >> 6] >> (s & 63)) & 1; }
+  void SetShown(u64 s) { mShown[s >> 6] |= u64(1) << (s & 63); }
+  void ClearShown(u64 s) { mShown[s >> 6] &= ~(u64(1) << (s & 63)); }
+
+  QvAnimation* mDocument;
+  u32 mLevel;
+  QvRGBColor mBackground;
+  std::unique_ptr<QvGIFGlobalInfo> mGlobal;
+  QvColorTable mQuantTable;  // the shared table before the background entry
+  bool mExact = false;       // every colour kept: frames are looked up, not remapped
+  std::unordered_map<u32, u8> mIndexOf;
+  u32 mScreenW = 0, mScreenH = 0;
+  std::vector<u8> mIndex;   // the index each screen pixel shows
+  std::vector<u64> mShown;  // whether anything shows there, a bit per pixel
+  std::vector<u8> mSaved, mSavedShown;
+  std::vector<u8> mKinds;
+  QvGIFTransparentChoice mChoice;
+  bool* mSurvey = nullptr;  // while set, Next only notes the colours each frame writes here
+};
+
 }  // namespace
 
 void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 level) {
@@ -609,23 +966,65 @@ void QvGIFOptimize::Optimize(QvAnimation* animation, QvRGBColor background, u32 
   // The document as it stands is counted now, before anything changes, so none of it need be kept.
   constexpr u64 kNotPlain = ~u64(0);
   const u64 plainBytes = level == 0 && PlaysAsWritten(animation, background) ? CountedFileSize(animation) : kNotPlain;
-  CropUnusedAreas(animation);
-  const bool lossless = AdjustGlobalPalette(animation, level, &background);
-  RemoveGlobalPaletteDuplicates(animation);
-  ResolveBackground(animation, background);
-  // The post-dither softens the steps of a reduced palette; colours kept exactly have none.
-  if (!lossless) PostDither(animation);
-  std::vector<std::unique_ptr<QvBitmapImage>> masks;
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) masks.push_back(KeptMask(FrameAt(animation, i)));
-  AddTranspareny(animation);
-  KeepTransparencyWhereSmaller(animation, masks);
-  CropUnusedAreas(animation);
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) TrimTable(FrameAt(animation, i));
-  // Equal sizes keep the optimised frames.
-  if (plainBytes != kNotPlain && plainBytes < CountedFileSize(animation)) {
-    masks.clear();
-    PutBack(animation, original);
+  ExportFrames frames(animation, background, level);
+  // Each frame is read once, when its export is made, and the export takes its place.
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
+    WrittenFrame written = frames.Next(i);
+    std::unique_ptr<QvImgFmtFrameInfo> record(written.record.Duplicate());
+    QV_THROW_IF_NULL(record, kQvErrMemory);
+    written.image->SetFormatInfo(record.release());
+    auto frame = std::make_unique<QvGIFFrame>(written.image.get());
+    frame->SetBackgroundColor(FrameAt(animation, i)->GetBackgroundColor());
+    delete animation->Swap(i, frame.get());
+    frame.release();
   }
+  std::unique_ptr<QvImgFmtGlobalInfo> global(frames.Global().Duplicate());
+  QV_THROW_IF_NULL(global, kQvErrMemory);
+  delete animation->SwapFormatInfoPtr(global.release());
+  // Equal sizes keep the optimised frames.
+  if (plainBytes != kNotPlain && plainBytes < CountedFileSize(animation, plainBytes)) PutBack(animation, original);
+}
+
+void QvGIFOptimize::Export(QvAnimation* document, QvRGBColor background, u32 level, QvGIFFile& file,
+                           const std::function<void(u32)>& progress) {
+  if (level > kMaxLevel) QV_THROW(kQvErrParam);
+  GlobalOf(document);
+  const u32 count = document->GetCount();
+  {
+    ExportFrames frames(document, background, level);
+    std::unique_ptr<QvImgFmtGlobalInfo> global(frames.Global().Duplicate());
+    QV_THROW_IF_NULL(global, kQvErrMemory);
+    file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());
+    file.SetGlobalInfo(global.release());
+    file.SetNumberOfFrames(count);
+    file.Open(QvFile::kWrite, 1, 0);
+    file.SetLength(0);
+    for (u32 i = 0; i < count; ++i) {
+      WrittenFrame written = frames.Next(i);
+      file.WriteNextFrame(written.image.get(), &written.record);
+      if (progress) progress(i + 1);
+    }
+    file.Close();
+  }
+  // Levels 1 and 2 ask for fewer colours than the document may have: only level 0 may give it back.
+  if (level != 0 || !PlaysAsWritten(document, background)) return;
+  std::unique_ptr<QvImgFmtGlobalInfo> global(GlobalOf(document)->Duplicate());
+  QV_THROW_IF_NULL(global, kQvErrMemory);
+  file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());
+  file.SetGlobalInfo(global.release());
+  file.SetNumberOfFrames(count);
+  file.Open(QvFile::kWrite, 1, 0);
+  // The document is counted only as far as the optimised file's length: usually a few frames tell.
+  // Equal sizes keep the optimised file; a smaller document is written over it as it stands.
+  const u64 optimised = file.GetLength();
+  if (CountedFileSize(document, optimised) >= optimised) {
+    // Nothing written: the close leaves the file as it is.
+    file.Close();
+    return;
+  }
+  file.SetLength(0);
+  for (u32 i = 0; i < count; ++i) WriteAsItStands(file, FrameAt(document, i));
+  file.Close();
 }
 
 void QvGIFOptimize::CropUnusedAreas(QvAnimation* animation) {
@@ -703,50 +1102,7 @@ void QvGIFOptimize::ResolveBackground(QvAnimation* animation, QvRGBColor backgro
 
 void QvGIFOptimize::PostDither(QvAnimation* animation) {
   QV_THROW_IF_NULL(animation, kQvErrInternal);
-  const QvFileLocation unset;
-  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    std::unique_ptr<QvImage> copy(ImageOf(frame)->Duplicate());
-    auto* dithered = dynamic_cast<QvIndexedImage*>(copy.get());
-    QV_THROW_IF_NULL(dithered, kQvErrMemory);
-    QvPostDither(dithered);
-    KeepHiddenPixelsHidden(ImageOf(frame), dithered, frame->GetMaskPtr());
-    // Nothing exchanged: the two images measure the same, and the frame already holds it.
-    u32 row = 0, column = 0;
-    if (!FirstDifference(ImageOf(frame), dithered, row, column)) continue;
-    if (!frame->GetTransparencyFlag()) {
-      // The exchanges keep every index's count, so both one-frame files get the same table and
-      // code size and differ only in their image data: that alone is measured.
-      u32 hist[kQvIndexCount];
-      ImageOf(frame)->CalcHistogram(hist);
-      const OneFrameTable plan = PlanOneFrameTable(*ImageOf(frame)->GetColorTablePtr(), hist);
-      if (!plan.merge) {
-        u8 used = 0;
-        for (u32 c = 0; c < kQvIndexCount; ++c)
-          if (hist[c]) used = u8(used | c);
-        u64 before = 0, after = 0;
-        CountPair(ImageOf(frame), dithered, row, column, QvGIFFile::CodeSize(plan.size, used), before, after);
-        // Equal sizes keep the dither: it looks better at no cost.
-        if (before >= after) {
-          delete frame->SwapImagePtr(dithered);
-          copy.release();
-        }
-        continue;
-      }
-    }
-    const u32 before = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
-    std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(dithered));
-    copy.release();
-    u32 after = 0;
-    try {
-      after = WriteGIFImage(unset, frame, nullptr, 0, nullptr);
-    } catch (...) {
-      delete frame->SwapImagePtr(previous.release());
-      throw;
-    }
-    // Equal sizes keep the dither: it looks better at no cost.
-    if (before < after) delete frame->SwapImagePtr(previous.release());
-  }
+  for (u32 i = 0, n = animation->GetCount(); i < n; ++i) PostDitherFrame(FrameAt(animation, i));
 }
 
 void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {

@@ -4,10 +4,16 @@
 // transparent where they repeat what is already on the screen. Works on a copy that the caller then
 // writes; the animation must hold a QvGIFGlobalInfo and QvGIFFrames (27 otherwise).
 //
-// Besides the steps below, Optimize takes back the transparency AddTranspareny gave a frame when it
-// would make the frame's data larger (a frame that repaints a large area in one colour), and cuts
-// each frame's own table after the highest entry the frame shows, so that the writer codes it in no
-// more bits than it needs; the global table still holds every entry.
+// Optimize and Export make the frames one at a time from the document, against the screen the frames
+// before left: each frame is cut to the screen, put on the shared table (post-dithered where that is
+// lossy and costs no bytes) and cut to the rectangle of the pixels that change the screen. A pixel
+// inside it that repeats the screen may be written in its colour or transparent; the frame is counted
+// with every such pixel in its colour and with the choice of QvGIFTransparentChoice (the LZW strings
+// run longest), and the smaller is written. Each frame's own table is the
+// shared one cut after the highest entry it writes (its transparent index included), so that the
+// writer codes it in no more bits than it needs; the global table still holds every entry. At level 0
+// the shared table puts the colours most frames change the screen to first. The document's hidden pixels stay hidden.
+// The steps below (AddTranspareny and the others) remain for callers that want one of them alone.
 //
 // When all the frames' colours fit in the shared table, the table holds them exactly and every frame
 // keeps its colours; at level 0 the post-dither is then skipped, so the export is lossless (there the
@@ -32,6 +38,7 @@
 class QvAnimation;
 class QvFileLocation;
 class QvGIFComment;
+class QvGIFFile;
 class QvGIFFrame;
 
 class QvGIFOptimize {
@@ -49,6 +56,16 @@ class QvGIFOptimize {
   // An error it raises is passed on, animation then left without frames.
   static void Optimize(QvAnimation* animation, QvRGBColor background, u32 level,
                        const std::function<std::unique_ptr<QvAnimation>()>& original);
+
+  // The export written straight to file (its location set, the file created; opened, written and
+  // closed here), frame by frame as Optimize makes them, from a document it reads and leaves as it is.
+  // Besides the document it holds the screen as the frames before left it, the frame being made and
+  // the file's output buffer, not a copy of the document. At level 0, when the document written as it
+  // stands is the smaller, that is written over it. progress, when given, is called with the count
+  // of frames written after each. On failure the file may be left open and partly written: the caller
+  // closes and deletes it.
+  static void Export(QvAnimation* document, QvRGBColor background, u32 level, QvGIFFile& file,
+                     const std::function<void(u32)>& progress = {});
 
   // Each frame cut to the screen, then to its visible portion (frames with disposal 2 keep the whole
   // rectangle they clear).

@@ -8,8 +8,9 @@
 //                              frame N (from 0) drawn as the canvas draws it, over the frame's
 //                              background colour
 //   gifprobe export IN OUT [LEVEL]
-//                              IN optimised as the export command does (LEVEL 0, 1 or 2; 0 when
-//                              left out) and written to OUT; prints both sizes
+//                              IN read as a document and exported to OUT as the export command does
+//                              (LEVEL 0, 1 or 2; 0 when left out); prints both sizes, and the peak
+//                              memory the export took beyond the document where Linux tells it
 //
 // On failure it prints "gifprobe: PATH: error CODE: message" on stderr, PATH the file it was reading
 // or writing (left out when the fault is an argument's), and exits with 1. Each command is one
@@ -256,6 +257,19 @@ std::unique_ptr<QvAnimation> ReadDocument(const char* path, QvRGBColor* backgrou
   return document;
 }
 
+// A line of /proc/self/status in bytes (VmRSS: resident now, VmHWM: its peak); 0 when it cannot be read.
+u64 ResidentBytes(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  unsigned long long kilobytes = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, field, n) == 0) std::sscanf(line + n, "%llu", &kilobytes);
+  std::fclose(status);
+  return u64(kilobytes) * 1024;
+}
+
 int Export(char** args) {
   u32 level = 0;
   if (args[2]) {
@@ -266,15 +280,11 @@ int Export(char** args) {
   }
   QvRGBColor background{};
   std::unique_ptr<QvAnimation> document = ReadDocument(args[0], &background);
-  // Should the document as it stands be the smaller file, the optimiser has it read again rather
-  // than keep a second copy of it all along.
-  probe::OnFile(args[0], [&] {
-    QvGIFOptimize::Optimize(document.get(), background, level, [&] {
-      QvRGBColor again{};
-      return ReadDocument(args[0], &again);
-    });
-  });
-
+  // The export's own memory: the peak resident size is set back to what the document holds now.
+  const u64 before = ResidentBytes("VmRSS:");
+  std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+  const bool reset = clear && std::fputs("5", clear) >= 0;
+  if (clear) std::fclose(clear);
   probe::OnFile(args[1], [&] {
     QvGIFFile file(LocationOf(args[1], false));
     bool created = false;
@@ -282,17 +292,7 @@ int Export(char** args) {
       if (std::filesystem::exists(args[1])) file.Delete();
       file.Create();
       created = true;
-      file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());
-      file.SetGlobalInfo(document->GetFormatInfoPtr()->Duplicate());
-      file.SetNumberOfFrames(document->GetCount());
-      file.Open(QvFile::kWrite, 1, 0);
-      file.SetLength(0);
-      for (u32 i = 0; i < document->GetCount(); ++i) {
-        auto* frame = static_cast<QvGIFFrame*>(document->GetFrame(i));
-        if (frame->GetTransparencyFlag()) frame->ResolveTransparencyToIndex(0);
-        file.WriteNextFrame(frame->GetImagePtr(), frame->GetFormatInfo());
-      }
-      file.Close();
+      QvGIFOptimize::Export(document.get(), background, level, file);
     } catch (...) {
       CloseAfterFailure(file);
       try {
@@ -303,6 +303,9 @@ int Export(char** args) {
       throw;
     }
   });
+  const u64 peak = ResidentBytes("VmHWM:");
+  if (reset && peak >= before)
+    std::printf("export_peak_beyond_document=%llu\n", static_cast<unsigned long long>(peak - before));
   std::printf("in=%llu out=%llu frames=%u\n", static_cast<unsigned long long>(std::filesystem::file_size(args[0])),
               static_cast<unsigned long long>(std::filesystem::file_size(args[1])), document->GetCount());
   return 0;

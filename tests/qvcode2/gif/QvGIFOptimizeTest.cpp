@@ -18,6 +18,7 @@
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/gif/QvGIFOptimize.h"
+#include "qvcode2/gif/QvGIFTransparentChoice.h"
 #include "qvcode2/quant/QvPostDither.h"
 
 namespace {
@@ -722,14 +723,16 @@ TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
     u64 checksum;
   };
   const Case cases[] = {
-      // Level 0 keeps muybridge's 233 colours: the document written as it stands is the smaller.
-      {"muybridge.gif", 0, 9843, 0xe10965072817538aull},
-      {"muybridge.gif", 1, 4984, 0xa4ad4883ee17b3f6ull},
-      {"muybridge.gif", 2, 4984, 0xa4ad4883ee17b3f6ull},
-      // Its colours fit at every level, with a table of 32 for them and the background entry.
-      {"probe-animation.gif", 0, 199, 0xa8981deb3fb3e68full},
-      {"probe-animation.gif", 1, 199, 0xa8981deb3fb3e68full},
-      {"probe-animation.gif", 2, 199, 0xa8981deb3fb3e68full},
+      // Level 0 keeps muybridge's 233 colours: optimised it comes to the length of the document
+      // written as it stands, and the optimised file is kept.
+      {"muybridge.gif", 0, 9843, 0x14cbc1a6aaec032aull},
+      {"muybridge.gif", 1, 4953, 0xb2237cab0e6152dull},
+      {"muybridge.gif", 2, 4953, 0xb2237cab0e6152dull},
+      // Its colours fit at every level, with a table of 32 for them and the background entry; at level 0
+      // the colours most frames show come first.
+      {"probe-animation.gif", 0, 199, 0x20593dad93b4416ull},
+      {"probe-animation.gif", 1, 199, 0x92117203e3c3e33cull},
+      {"probe-animation.gif", 2, 199, 0x92117203e3c3e33cull},
   };
   for (const Case& c : cases) {
     for (const bool givenBack : {false, true}) {
@@ -753,6 +756,140 @@ TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
       for (const char b : bytes) checksum = (checksum ^ u8(b)) * 0x100000001b3ull;
       EXPECT_EQ(bytes.size(), c.length);
       EXPECT_EQ(checksum, c.checksum);
+    }
+  }
+}
+
+// The export command writes each frame as soon as it is made, from the document, which it leaves as it
+// is; Optimize makes the same frames in the animation's place. Both give the same file byte for byte,
+// the document written as it stands included where that is the smaller (muybridge at level 0).
+TEST_F(QvGIFOptimizeTest, AnExportWrittenFrameByFrameIsTheOptimisedAnimation) {
+  const std::vector<FrameSpec> specs = {
+      {6, 4, 0, 0, Bytes(24, 1), ""},
+      {4, 2, 1, 1, {2, 2, 1, 1, 3, 1, 1, 2}, "00000110", kGIFDisposalBackground},
+      {6, 4, 0, 0, Bytes(24, 2), "111111000000000000111111", kGIFDisposalPrevious},
+      {5, 3, 2, 2, Bytes(15, 4), "100000000000001"},
+  };
+  struct Case {
+    const char* file;  // from the test data, or null for the animation of specs
+    u32 level;
+  };
+  const Case cases[] = {{"muybridge.gif", 0}, {"muybridge.gif", 1}, {"probe-animation.gif", 0}, {nullptr, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.file ? c.file : "made here") << " level " << c.level);
+    const std::string path = c.file ? std::string(KINO_TEST_DATA) + "/gif/" + c.file : std::string();
+    const QvRGBColor background = c.file ? DocumentBackground(path) : QvRGBColor{255, 0, 255};
+    auto read = [&] {
+      if (!c.file) return MakeAnimation(6, 4, specs, Primaries(), background);
+      auto document = std::make_unique<QvAnimation>();
+      ReadDocument(path, background, *document);
+      return document;
+    };
+    auto document = read();
+    const u32 count = document->GetCount();
+    std::filesystem::remove(PathOf("streamed.gif"));
+    QvGIFFile file(readertest::LocationOfPath(PathOf("streamed.gif")));
+    file.Create();
+    std::vector<u32> reported;
+    QvGIFOptimize::Export(document.get(), background, c.level, file, [&](u32 done) { reported.push_back(done); });
+    ASSERT_EQ(reported.size(), count);
+    EXPECT_EQ(reported.back(), count);
+
+    auto copy = read();
+    QvGIFOptimize::Optimize(copy.get(), background, c.level);
+    ASSERT_EQ(Write(*copy, "in-place.gif").code, 0u);
+    EXPECT_EQ(ReadFile("streamed.gif"), ReadFile("in-place.gif"));
+
+    auto again = read();
+    ASSERT_EQ(document->GetCount(), again->GetCount());
+    for (u32 i = 0; i < count; ++i) {
+      EXPECT_EQ(Pixels(FrameOf(*document, i)), Pixels(FrameOf(*again, i))) << "frame " << i;
+      EXPECT_EQ(MaskBits(FrameOf(*document, i)), MaskBits(FrameOf(*again, i))) << "frame " << i;
+      EXPECT_EQ(Record(FrameOf(*document, i))->mLeft, Record(FrameOf(*again, i))->mLeft);
+      EXPECT_EQ(Record(FrameOf(*document, i))->mDisposal, Record(FrameOf(*again, i))->mDisposal);
+    }
+  }
+  ExpectSamePlayback(specs, 6, 4);
+}
+
+// Pixels that repeat the screen follow the strings the coder already has: a run goes on in its colour
+// after a run of it, and transparent after transparent pixels; the pixels that must show their colour
+// or stay hidden are never marked.
+TEST(QvGIFTransparentChoiceTest, RepeatedPixelsFollowTheStringsBeforeThem) {
+  struct Case {
+    const char* what;
+    Bytes pixels;
+    std::string kinds;   // O shows its colour, E either, H hidden
+    std::string marked;  // 1 where Choose makes an E pixel transparent
+  };
+  const Case cases[] = {
+      {"a run goes on in its colour", Bytes(8, 1), "OOOOEEEE", "00000000"},
+      {"transparent pixels go on transparent", Bytes(8, 1), "HHHHEEEE", "00001111"},
+      {"only either pixels are marked", {1, 2, 1, 2, 1, 2}, "OHOHOH", "000000"},
+      {"a run between two of its colour", {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, "OOOOOEEOOO", "0000000000"},
+  };
+  for (const Case& c : cases) {
+    for (const bool preferHidden : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (preferHidden ? ", preferring transparency" : ""));
+      std::vector<u8> kinds;
+      for (const char k : c.kinds)
+        kinds.push_back(k == 'O' ? QvGIFTransparentChoice::kOpaque
+                                 : k == 'E' ? QvGIFTransparentChoice::kEither : QvGIFTransparentChoice::kHidden);
+      QvGIFTransparentChoice choice;
+      choice.Choose(c.pixels.data(), kinds.data(), u32(kinds.size()), 2, preferHidden);
+      std::string marked;
+      for (size_t p = 0; p < kinds.size(); ++p) {
+        marked += (kinds[p] & QvGIFTransparentChoice::kChosenHidden) ? '1' : '0';
+        EXPECT_EQ(kinds[p] & QvGIFTransparentChoice::kKindBits, c.kinds[p] == 'O' ? 0 : c.kinds[p] == 'E' ? 1 : 2);
+      }
+      EXPECT_EQ(marked, c.marked);
+    }
+  }
+}
+
+// The choice follows the writer's string table exactly: the writer codes the chosen pixels in the
+// strings the choice counted, for random frames of every kind of pixel, long enough for the table to
+// fill and start again, with either preference.
+TEST(QvGIFTransparentChoiceTest, TheWriterCodesTheStringsTheChoiceFollowed) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    // The first round is long and varied enough to fill the table.
+    const u32 count = round == 0 ? 60000 : 1 + random() % 40000;
+    const u32 colours = round == 0 ? 6 : 1 + random() % 6;
+    std::vector<u8> pixels(count), kinds(count);
+    u8 colour = 0;
+    for (u32 p = 0; p < count; ++p) {
+      if (random() % 5 == 0) colour = u8(random() % colours);
+      pixels[p] = colour;
+      const u32 k = random() % 10;
+      kinds[p] = k < 5 ? QvGIFTransparentChoice::kEither : k < 9 ? QvGIFTransparentChoice::kOpaque
+                                                                 : QvGIFTransparentChoice::kHidden;
+    }
+    QvGIFTransparentChoice choice;
+    const u32 strings = choice.Choose(pixels.data(), kinds.data(), count, 3, round % 2 == 0);
+    // The pixels as written, transparent ones at index 7.
+    std::vector<u8> written(count);
+    for (u32 p = 0; p < count; ++p) {
+      const u8 kind = kinds[p] & QvGIFTransparentChoice::kKindBits;
+      if (kind != QvGIFTransparentChoice::kEither) {
+        EXPECT_EQ(kinds[p] & QvGIFTransparentChoice::kChosenHidden, 0) << p;
+      }
+      const bool hidden = kind == QvGIFTransparentChoice::kHidden || (kinds[p] & QvGIFTransparentChoice::kChosenHidden);
+      written[p] = hidden ? 7 : pixels[p];
+    }
+    QvGIFEncode e{};
+    e.mTableBits = QvGIFEncodeTableBits(count);
+    std::vector<u32> table(QvGIFEncodeTableWords(e.mTableBits));
+    e.mTable = table.data();
+    QvGIFFile::InitEncoder(&e, 3);
+    e.mPrefix = -1;
+    u32 codes = 0, clears = 0;
+    QvGIFEncodeRows(&e, written.data(), count, 1, count, [&](u32 code, u32) { code == 8 ? ++clears : ++codes; });
+    // The last string is still held by the coder.
+    EXPECT_EQ(codes + 1, strings);
+    if (round == 0) {
+      EXPECT_GT(clears, 0u) << "the table fills at least once";
     }
   }
 }

@@ -1,0 +1,147 @@
+#include "qvcode2/gif/QvGIFTransparentChoice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvGIFEncode.h"
+
+namespace {
+
+// Strings followed at most this far from one place: the first way tried is the preferred option's at
+// every step, so what the budget leaves out are ways around it.
+constexpr u32 kSearchBudget = 48;
+
+}  // namespace
+
+u32 QvGIFTransparentChoice::Options(u32 p) const { return (mKinds[p] & kKindBits) == kEither ? 2 : 1; }
+
+u32 QvGIFTransparentChoice::Symbol(u32 p, u32 option) const {
+  switch (mKinds[p] & kKindBits) {
+    case kOpaque:
+      return mPixels[p];
+    case kHidden:
+      return kHiddenSymbol;
+    default:
+      return (option == 0) == mPreferHidden ? kHiddenSymbol : mPixels[p];
+  }
+}
+
+i32 QvGIFTransparentChoice::Find(u32 code, u32 symbol) const {
+  const u32 key = (code << 9 | symbol) + 1;
+  for (u32 slot = (key * 0x9E3779B1u) >> 8 & mSlotMask;; slot = (slot + 1) & mSlotMask) {
+    const u32 k = mKeys[slot];
+    if (k == key) return mCodes[slot];
+    if (k == 0) return -1;
+  }
+}
+
+void QvGIFTransparentChoice::Define(u32 code, u32 symbol) {
+  const u32 key = (code << 9 | symbol) + 1;
+  u32 slot = (key * 0x9E3779B1u) >> 8 & mSlotMask;
+  while (mKeys[slot] != 0) slot = (slot + 1) & mSlotMask;
+  mKeys[slot] = key;
+  mCodes[slot] = u16(mNext);
+  // As the writer does: past the last 12-bit code the table starts again.
+  if (++mNext >= mLimit) {
+    if (mWidth > 11) {
+      Clear();
+    } else {
+      ++mWidth;
+      mLimit <<= 1;
+    }
+  }
+}
+
+void QvGIFTransparentChoice::Clear() {
+  std::fill(mKeys.begin(), mKeys.end(), 0u);
+  mNext = mFirstFree;
+  mWidth = mInitialWidth;
+  mLimit = 1u << mWidth;
+}
+
+void QvGIFTransparentChoice::Walk(u32 code, u32 p) {
+  bool extended = false;
+  if (p < mCount) {
+    for (u32 o = 0, n = Options(p); o < n; ++o) {
+      const i32 child = Find(code, Symbol(p, o));
+      if (child < 0) continue;
+      extended = true;
+      mScratch[p - mStart] = u8(o);
+      // Past the budget only the first way on is followed: the string the writer will find still
+      // ends where the table ends it.
+      if (mBudget == 0) {
+        Walk(u32(child), p + 1);
+        break;
+      }
+      --mBudget;
+      Walk(u32(child), p + 1);
+    }
+  }
+  if (extended || p <= mBestEnd) return;
+  mBestEnd = p;
+  mBestCode = code;
+  if (mKeepPath) std::copy(mScratch.begin(), mScratch.begin() + (p - mStart), mPath.begin());
+}
+
+u32 QvGIFTransparentChoice::Longest(u32 rootCode, u32 start, u32& endCode, bool keepPath) {
+  mStart = start;
+  mBestEnd = start;
+  mBestCode = rootCode;
+  mBudget = kSearchBudget;
+  mKeepPath = keepPath;
+  Walk(rootCode, start);
+  endCode = mBestCode;
+  return mBestEnd;
+}
+
+u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden) {
+  if (count == 0) return 0;
+  if (bits < 1 || bits > 8) QV_THROW(kQvErrParam);
+  mPixels = pixels;
+  mKinds = kinds;
+  mCount = count;
+  mPreferHidden = preferHidden;
+  const u32 size = bits == 1 ? 2 : bits;
+  mFirstFree = (1u << size) + 2;
+  mInitialWidth = size + 1;
+  const u32 tableBits = std::max<u32>(QvGIFEncodeTableBits(count), 10);
+  mKeys.assign(size_t(1) << tableBits, 0u);
+  mCodes.resize(mKeys.size());
+  mSlotMask = u32(mKeys.size() - 1);
+  Clear();
+  // A string is at most one pixel longer than the codes the table can define.
+  mScratch.resize(std::min<u32>(count, kGIFMaxEncodeCodes + 1));
+  mPath.resize(mScratch.size());
+
+  auto root = [&](u32 p, u32 option) {
+    const u32 symbol = Symbol(p, option);
+    return symbol == kHiddenSymbol ? kHiddenRoot : symbol;
+  };
+  // The option at p that starts the longer string; the preferred one when they are equal.
+  auto bestStart = [&](u32 p) -> u32 {
+    if (Options(p) == 1) return 0;
+    u32 ignored = 0;
+    const u32 first = Longest(root(p, 0), p + 1, ignored, false);
+    const u32 second = Longest(root(p, 1), p + 1, ignored, false);
+    return second > first ? 1 : 0;
+  };
+
+  // Marks the choice at p; the kind itself stays readable.
+  auto mark = [&](u32 p, u32 option) {
+    if ((kinds[p] & kKindBits) == kEither && Symbol(p, option) == kHiddenSymbol) kinds[p] |= kChosenHidden;
+  };
+  u32 p = 0;
+  u32 option = bestStart(0);
+  for (u32 strings = 1;; ++strings) {
+    mark(p, option);
+    u32 code = 0;
+    const u32 end = Longest(root(p, option), p + 1, code, true);
+    for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q - (p + 1)]);
+    if (end >= count) return strings;
+    // The string ends at end: the writer defines it followed by the next pixel, which starts the next.
+    option = bestStart(end);
+    Define(code, Symbol(end, option));
+    p = end;
+  }
+}

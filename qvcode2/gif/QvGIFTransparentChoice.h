@@ -1,0 +1,70 @@
+#pragma once
+// A frame of an export may show a pixel that repeats what the screen already shows there either in its
+// own colour or as transparent: a viewer shows the same. The choice is made pixel by pixel so that the
+// LZW coder's strings run as long as they can: the choice follows the string table the coder builds,
+// and at the end of each string the next one is started with the option that matches further.
+//
+// The result is coded by the plain writer: its strings are the ones the choice followed, since the
+// choice keeps the writer's string table exactly (the same codes defined in the same order, and the
+// table emptied where the writer empties it), as long as bits is the code size the frame is written
+// with. Another code size only makes the choice poorer, never the file wrong.
+
+#include <vector>
+
+#include "qvcode2/base/QvTypes.h"
+
+class QvGIFTransparentChoice {
+ public:
+  enum Kind : u8 {
+    kOpaque = 0,  // shows its own colour
+    kEither = 1,  // its colour or transparent, whichever codes better
+    kHidden = 2,  // transparent
+    kKindBits = 3,
+    kChosenHidden = 4,  // added by Choose to a kEither pixel it writes transparent
+  };
+
+  // pixels and kinds: count pixels in the order they are coded. bits: the code size (2 to 8).
+  // preferHidden: where both options continue a string equally far, which one is taken. Each kEither
+  // pixel chosen to be transparent gets kChosenHidden added to its kind. Returns the number of strings
+  // the writer will code the frame in (its codes less the clear and end codes).
+  u32 Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden);
+
+ private:
+  static constexpr u32 kHiddenSymbol = 256;
+  static constexpr u32 kHiddenRoot = 4096;  // the code of the one-pixel string of a hidden pixel
+
+  i32 Find(u32 code, u32 symbol) const;
+  void Define(u32 code, u32 symbol);
+  void Clear();
+  // The longest string the table holds from start on, the first pixel given by its code: its end
+  // (one past its last pixel) and its code; the choices on the way into mPath when keepPath.
+  u32 Longest(u32 rootCode, u32 start, u32& endCode, bool keepPath);
+  void Walk(u32 code, u32 p);
+  u32 Symbol(u32 p, u32 option) const;
+  u32 Options(u32 p) const;
+
+  const u8* mPixels = nullptr;
+  u8* mKinds = nullptr;
+  u32 mCount = 0;
+  bool mPreferHidden = false;
+
+  // The string table: open addressing on (code, symbol).
+  std::vector<u32> mKeys;  // (code << 9 | symbol) + 1; 0 for an empty slot
+  std::vector<u16> mCodes;
+  u32 mSlotMask = 0;
+  u32 mFirstFree = 0;
+  u32 mNext = 0;
+  u32 mLimit = 0;
+  u32 mWidth = 0;
+  u32 mInitialWidth = 0;
+
+  // The search of Longest.
+  // Options taken from the search's start on: on the way being walked, and on the longest way found.
+  std::vector<u8> mScratch;
+  std::vector<u8> mPath;
+  u32 mStart = 0;
+  u32 mBestEnd = 0;
+  u32 mBestCode = 0;
+  u32 mBudget = 0;
+  bool mKeepPath = false;
+};
