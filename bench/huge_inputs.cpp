@@ -3,8 +3,8 @@
 // peak_rss_MB is that run's peak resident memory (with the benchmark program's own footprint, given
 // by the small baseline rows); code is the error the read ended with, 0 for success.
 //
-// Readers: the six small files the fuzzers found (tests/data/fuzz/*/finds-*), each through its own
-// reader as the fuzz targets run it, the 36-byte GIF of one 14358 x 65337 frame and a 1,080-byte
+// Readers: the small files the fuzzers found (tests/data/fuzz/*/finds-*), each through its own
+// reader as the fuzz targets run it (the GIF frames through the dispatcher), the 36-byte GIF of one 14358 x 65337 frame and a 1,080-byte
 // run-length BMP claiming 30000 x 30000 pixels, both through the dispatcher as Import reads them.
 // Documents: opening a GIF as a document, headless, for muybridge.gif from the benchmark folder as it
 // is (the baseline), the same file with its logical screen patched to 16384 x 32752, the 39-byte find
@@ -154,6 +154,16 @@ u32 Dispatch(const std::string& p) {
 }
 
 BENCHMARK_CAPTURE(BM_ReaderFind, gif_giant_frame, "image_dispatch/finds-oom-giant-gif-frame.gif", Dispatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+// Frames of 16.5 and 14.7 million pixels (65283 x 252, 57573 x 256) backed by 7 and 8 bytes of data.
+BENCHMARK_CAPTURE(BM_ReaderFind, gif_unbacked_frame, "gif_reader/finds-gif_reader-slow-unbacked-frame.gif", Dispatch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReaderFind, gif_unbacked_frame_import, "image_dispatch/finds-oom-unbacked-gif-frame.gif",
+                  Dispatch)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

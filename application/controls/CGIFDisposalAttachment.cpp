@@ -41,18 +41,16 @@ void CGIFDisposalAttachment::Start(QvAnimation* animation) {
   Stop();
   const u32 width = animation->GetGlobalWidth(), height = animation->GetGlobalHeight();
   // The buffer is a second copy of the logical screen beside the canvas's offscreen: the two are
-  // counted together, 2 when they would pass what one read of the document may take.
+  // counted together, kQvErrTooLarge when they would pass what one read of the document may take.
   const QvReadBudget budget;
   QvChargeReadBytes(CQvFrameView::OffscreenBytes(width, height));
   QvChargeReadBytes(u64(width) * height * 4);
-  OSErr err = kMemFullErr;
+  // A QuickDraw rectangle cannot address a larger screen: too large for a buffer.
+  if (width > 32767 || height > 32767) QV_THROW(kQvErrTooLarge);
   GWorldPtr buffer = nullptr;
-  // A QuickDraw rectangle cannot address a larger screen: no buffer for it, as when memory runs out.
-  if (width <= 32767 && height <= 32767) {
-    const Rect bounds{0, 0, SInt16(height), SInt16(width)};
-    err = NewGWorld(&buffer, 32, &bounds, nullptr, nullptr, 0);
-    if (err == noErr && buffer == nullptr) err = kMemFullErr;
-  }
+  const Rect bounds{0, 0, SInt16(height), SInt16(width)};
+  OSErr err = NewGWorld(&buffer, 32, &bounds, nullptr, nullptr, 0);
+  if (err == noErr && buffer == nullptr) err = kMemFullErr;
   if (err != noErr) {
     DisposeGWorld(buffer);
     QV_THROW(QvPPExceptionToErrorCode(err));

@@ -52,6 +52,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   static constexpr float kOnionSkinningRatio = 0.55f;
   // Local coordinates are 16 bits: no image side may pass this.
   static constexpr long kMaxImageSide = 32767;
+  // The longest side of a logical screen the canvas can draw: its offscreen's sides are rounded up to
+  // a multiple of kLowestScaleDenom, which may not pass kMaxImageSide.
+  static constexpr long kMaxScreenSide = kMaxImageSide - kMaxImageSide % kLowestScaleDenom;
 
   explicit CQvFrameView(LStream* stream);
   ~CQvFrameView() override;

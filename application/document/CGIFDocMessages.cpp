@@ -2,6 +2,7 @@
 // current frame, playback, onion skin and the simulated transfer rate.
 
 #include <new>
+#include <string>
 
 #include "application/actions/CQvNudgeAction.h"
 #include "application/app/CKinoloopApp.h"
@@ -16,6 +17,7 @@
 #include "platform/framework/LUndoer.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 namespace {
 
@@ -23,6 +25,19 @@ template <class T>
 T* Present(T* object) {
   if (object == nullptr) throw err_NilPointer;
   return object;
+}
+
+// Why the document cannot be played. A screen too large for the canvas or for the memory one read may
+// take is said to be that; "not enough memory" is kept for allocations that fail.
+std::string PlaybackRefusal(const QvErrorCode& error, u32 width, u32 height) {
+  if (error.GetErrorCode() != kQvErrTooLarge) return "There is not enough memory available to play the document.";
+  const std::string screen = std::to_string(width) + " \u00D7 " + std::to_string(height) + " pixels";
+  if (width > CQvFrameView::kMaxScreenSide || height > CQvFrameView::kMaxScreenSide) {
+    return "The document cannot be played: its screen of " + screen + " is too large to draw (a side may be " +
+           std::to_string(CQvFrameView::kMaxScreenSide) + " pixels at most).";
+  }
+  return "The document cannot be played: its screen of " + screen + " is too large (playing it would take more than " +
+         std::to_string(kQvMaxReaderBytes >> 30) + " GB of memory).";
 }
 
 }  // namespace
@@ -123,10 +138,11 @@ void CGIFDoc::PlayOrPause() {
     mPlayManager = new (std::nothrow) CPlayManager(this);
     QV_THROW_IF_NULL(mPlayManager, 2);
     mPlayManager->StartPlaying();
-  } catch (const QvErrorCode&) {
+  } catch (const QvErrorCode& error) {
     delete mPlayManager;
     mPlayManager = nullptr;
-    QvAlertString("There is not enough memory available to play the document.");
+    const QvAnimation* animation = GetAnimPtr();
+    QvAlertString(PlaybackRefusal(error, animation->GetGlobalWidth(), animation->GetGlobalHeight()).c_str());
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,6 +216,7 @@ class Chooser {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
+    mNavigateError = ec;
     if (ec) return false;
     std::vector<Entry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -635,10 +638,21 @@ class Chooser {
     FocusField(kNameField);
   }
 
-  // A folder that is gone, or that cannot be listed: said, and the folder shown stays.
+  // A folder that is gone, or that cannot be listed: said with why the last Navigate failed, and the
+  // folder shown stays.
   void SayCannotOpen(const std::string& folder) {
-    Tell("The folder \u201C" + fs::path(folder).filename().string() +
-         "\u201D cannot be opened: it no longer exists, or you may not see what it holds.");
+    std::string why;
+    const int error = mNavigateError.value();
+    if (error == ENOENT || error == ENOTDIR) {
+      why = "it no longer exists.";
+    } else if (error == EACCES || error == EPERM) {
+      why = "you do not have permission to see what it holds.";
+    } else {
+      why = "it could not be read (" + mNavigateError.message() + ").";
+    }
+    std::string name = fs::path(folder).filename().string();
+    if (name.empty()) name = folder;
+    Tell("The folder \u201C" + name + "\u201D cannot be opened because " + why);
   }
 
   // Cancel is the default: Return never destroys a file by accident.
@@ -894,6 +908,7 @@ class Chooser {
   DialogRef mDialog = nullptr;
   ControlRef mScroll = nullptr;
   std::string mFolder;
+  std::error_code mNavigateError;  // why the last Navigate could not list its folder
   std::vector<Entry> mEntries;
   std::vector<SInt32> mSelection;  // rows, in the order chosen
   SInt32 mAnchor = -1;

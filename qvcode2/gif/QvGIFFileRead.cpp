@@ -22,9 +22,11 @@ constexpr u32 kWindowSize = 65536;
 
 [[noreturn]] void ThrowEndOfFile() { QV_THROW_OS(kQvErrEndOfFile, eofErr); }
 
-// Frames up to this many pixels are made whatever their data holds (a stream that ends early leaves
-// the rest as it was); a larger one must have data that can fill it.
-constexpr u64 kFramePixelsFreeOfTheData = u64(16) << 20;
+// Frames up to this many pixels (a megabyte) are made whatever their data holds (a stream that ends
+// early leaves the rest as it was); a larger one must have data that can fill it. A well-made stream
+// always can: ending early is a fault of the file, not a way of saying "background", so the
+// allowance only keeps damaged frames of ordinary size.
+constexpr u64 kFramePixelsFreeOfTheData = u64(1) << 20;
 
 // The most pixels LZW data of that many bytes can decode to: every code takes at least
 // minCodeSize + 1 bits, and a code's string is at most one pixel longer than the longest before it

@@ -433,14 +433,26 @@ TEST_F(ApplicationResources, SaveQuestionsShowTheQuestionAndTheNameAndAnswerSave
 }
 
 // The save questions' text box holds every line of its text, however long the document's name, and
-// the buttons stay below it inside the alert.
+// the buttons stay below it inside the alert: the questions of closing or quitting with changes (the
+// question in ^0, the name in ^1), and the one asked before saving over a file another program changed
+// (the name in ^0).
 TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons) {
   const std::string question = IndString(200, 1);
   const std::string names[] = {"Walk cycle.gif", "Walk cycle of the horse at full gallop, frames 1 to 24, copy.gi"};
+  struct Alert {
+    SInt16 id;
+    DialogItemIndex buttons;
+    SInt32 leastLines;  // the question, the name and the warning, with a blank line between each
+    const char* screen;  // of the long name
+  };
+  const Alert alerts[] = {{402, 3, 5, "save_question_long_name"}, {401, 3, 5, nullptr}, {403, 2, 3, "save_over_changed_file"}};
   for (const std::string& name : names) {
-    for (SInt16 alert : {SInt16(402), SInt16(401)}) {
-      SCOPED_TRACE("ALRT " + std::to_string(alert) + ", " + name);
-      ParamText(PString(question).bytes, PString(name).bytes, PString("").bytes, PString("").bytes);
+    for (const Alert& alert : alerts) {
+      SCOPED_TRACE("ALRT " + std::to_string(alert.id) + ", " + name);
+      if (alert.id == 403)
+        ParamText(PString(name).bytes, PString("").bytes, PString("").bytes, PString("").bytes);
+      else
+        ParamText(PString(question).bytes, PString(name).bytes, PString("").bytes, PString("").bytes);
       ClearShownAlerts();
       Rect text{}, window{};
       std::vector<Rect> buttons;
@@ -452,12 +464,12 @@ TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons
         DialogRef dialog = GetDialogFromWindow(FrontWindow());
         DialogItemType type;
         Handle handle;
-        for (DialogItemIndex item = 1; item <= 3; ++item) {
+        for (DialogItemIndex item = 1; item <= alert.buttons; ++item) {
           Rect box;
           GetDialogItem(dialog, item, &type, &handle, &box);
           buttons.push_back(box);
         }
-        GetDialogItem(dialog, 4, &type, &handle, &text);
+        GetDialogItem(dialog, alert.buttons + 1, &type, &handle, &text);
         GetPortBounds(GetDialogPort(dialog), &window);
         // The text as shown, laid out in the dialog's font in the box's width.
         GrafPtr saved;
@@ -471,17 +483,25 @@ TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons
         lineHeight = info.ascent + info.descent + info.leading;
         lines = SInt32(txt::LineStarts(ShownAlerts().back().texts.at(0), text.right - text.left).size());
         SetPort(saved);
-        if (alert == 402 && name.size() > 20) SaveScreen("save_question_long_name");
+        if (alert.screen && name.size() > 20) SaveScreen(alert.screen);
+        if (alert.id == 403 && name.size() < 20) SaveScreen("save_over_changed_file_short_name");
         mHost->PostSpecialKey(host::kCharEscape);
       });
-      EXPECT_EQ(CautionAlert(alert, nullptr), 2);
+      EXPECT_EQ(CautionAlert(alert.id, nullptr), alert.id == 403 ? 1 : 2) << "Escape cancels";
       desk::SetPresentHook(nullptr);
       ASSERT_TRUE(answered);
-      EXPECT_GE(lines, 5) << "the question, the name and the warning, with a blank line between each";
+      EXPECT_GE(lines, alert.leastLines);
       EXPECT_LE(lines * lineHeight, text.bottom - text.top) << lines << " lines";
       for (const Rect& button : buttons) {
         EXPECT_GE(button.top, text.bottom) << "a button over the text";
         EXPECT_LE(button.bottom, window.bottom) << "a button outside the alert";
+        EXPECT_LE(button.right, window.right) << "a button outside the alert";
+      }
+      for (size_t i = 0; i + 1 < buttons.size(); ++i) {
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+          Rect overlap;
+          EXPECT_FALSE(SectRect(&buttons[i], &buttons[j], &overlap)) << "buttons " << i + 1 << " and " << j + 1;
+        }
       }
     }
   }

@@ -47,6 +47,7 @@
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/progress/QvProgress.h"
 #include "qvcode2/progress/QvProgressTask.h"
+#include "support/ChildProcess.h"
 #include "support/Corpus.h"
 #include "support/NoPermissionOverride.h"
 
@@ -1348,21 +1349,14 @@ class SaveOnFirstPass : public LPeriodical {
 int RunProgramSaving(const fs::path& home, const fs::path& file, int signal, long afterBytes, long killAtStep = 0) {
   const pid_t pid = fork();
   if (pid == 0) {
-    host::StartHeadless();
+    host::StartHeadless(640, 480);
     SetHomeFolderForTesting(home.c_str());
     SaveOnFirstPass saver(signal, afterBytes, killAtStep);
     const std::string path = file.string();
     const char* argv[] = {"kinoloop", path.c_str()};
     _exit(KinoloopMain(2, argv));
   }
-  for (int waited = 0; waited < 1200; ++waited) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+  return WaitForChild(pid, std::chrono::minutes(2));
 }
 
 class SaveSignalsTest : public ::testing::Test {

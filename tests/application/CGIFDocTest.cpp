@@ -131,7 +131,7 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
 // A GIF with the logical screen given and one frame at its top left, one pixel unless given: the
 // frame's data stops after its first pixel, the rest stays cleared.
 // A GIF of one frame (black, of one pixel's data) on a logical screen. A frame too large for the data
-// of one pixel to back (past 16 Mi pixels the readers refuse such a claim) gets sub-blocks after the
+// of one pixel to back (past 1 Mi pixels the readers refuse such a claim) gets sub-blocks after the
 // end of its data, which are skipped but make its data as long as a real frame's of that size could be.
 FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height, u16 frameWidth = 1, u16 frameHeight = 1) {
   const unsigned char gif[] = {'G',
@@ -169,7 +169,7 @@ FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height, u16 frameWidt
                                0x01};
   std::string bytes(reinterpret_cast<const char*>(gif), sizeof gif);
   const u64 pixels = u64(frameWidth) * frameHeight;
-  if (pixels > (u64(16) << 20)) {
+  if (pixels > (u64(1) << 20)) {
     for (u64 filler = pixels / 1000; filler > 0; filler -= std::min<u64>(filler, 255)) {
       bytes += char(255) + std::string(255, '\0');
     }

@@ -35,6 +35,7 @@
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/MenusInternal.h"
 #include "qvcode2/gif/GIFPlayback.h"
+#include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
 
 namespace fs = std::filesystem;
@@ -291,15 +292,8 @@ void MenuPoints(Point& frameTitle, Point& delayItem) {
 // Waits for a child to end by itself; its exit status, or -1 (and the child killed) after the time
 // given.
 int WaitFor(pid_t pid, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+  const int status = WaitForChild(pid, limit);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {

@@ -12,6 +12,7 @@
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
+#include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/MacTicks.h"
 
 using namespace playtest;
@@ -397,23 +398,46 @@ TEST_F(PlaybackTest, ClosingAPlayingDocumentStopsItFirst) {
   EXPECT_TRUE(Running());
 }
 
-TEST_F(PlaybackTest, AScreenTooLargeForTheBufferIsReportedAndNothingPlays) {
+TEST_F(PlaybackTest, AScreenThatCannotBePlayedIsReportedForWhatItIsAndNothingPlays) {
   // The canvas keeps its offscreen. 40000 x 10: the compositing buffer cannot address the screen.
   // 12000 x 12000: the buffer and the canvas's offscreen of that screen take 576 MB each, each
   // within what one read of the document may take, not together; refused before either is made.
-  const std::pair<u32, u32> screens[] = {{40000, 10}, {12000, 12000}};
-  for (const auto& [width, height] : screens) {
+  // 20 x 10 with the next block of memory failing (the first of the compositing buffer): memory really
+  // ran out.
+  struct Case {
+    u32 width, height;
+    int failedAllocations;
+    const char* said;
+  };
+  const Case cases[] = {
+      {40000, 10, 0, "its screen of 40000 \u00D7 10 pixels is too large to draw (a side may be 32752 pixels at most)."},
+      {10, 32753, 0, "its screen of 10 \u00D7 32753 pixels is too large to draw"},
+      {12000, 12000, 0, "its screen of 12000 \u00D7 12000 pixels is too large (playing it would take more than 1 GB"},
+      {20, 10, 1, "There is not enough memory available to play the document."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     CGIFDoc* doc = MakeDoc(20, 10, Simple({10, 10}));
-    doc->GetAnimPtr()->SetGlobalSize(width, height);
+    doc->GetAnimPtr()->SetGlobalSize(c.width, c.height);
     ClearShownAlerts();
     PressReturn();  // answers the alert
+    bool shot = c.width != 12000;
+    desk::SetPresentHook([this, &shot] {
+      if (shot || ShownAlerts().size() != 1 || FrontWindow() == nullptr) return;
+      shot = true;
+      SaveScreen("playback_screen_too_large");
+    });
+    FailAllocationsForTesting(c.failedAllocations);
     Send(doc, msg_KLPlayPause);
-    EXPECT_FALSE(doc->IsPlaying()) << width;
-    EXPECT_EQ(doc->GetPlayManager(), nullptr) << width;
-    ASSERT_EQ(ShownAlerts().size(), 1u) << width;
+    FailAllocationsForTesting(0);
+    desk::SetPresentHook(nullptr);
+    EXPECT_FALSE(doc->IsPlaying());
+    EXPECT_EQ(doc->GetPlayManager(), nullptr);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
     std::string texts;
     for (const std::string& t : ShownAlerts()[0].texts) texts += t;
-    EXPECT_NE(texts.find("There is not enough memory available to play the document."), std::string::npos);
+    EXPECT_NE(texts.find(c.said), std::string::npos) << texts;
+    EXPECT_EQ(texts.find("memory available") == std::string::npos, c.failedAllocations == 0) << texts;
     doc->GetAnimPtr()->SetGlobalSize(20, 10);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "DialogTestSupport.h"
 #include "FileTestFolder.h"
+#include "support/NoPermissionOverride.h"
 
 namespace {
 
@@ -316,36 +317,54 @@ TEST_F(NavigationTest, PutFileProposesANameAndAsksBeforeReplacing) {
 }
 
 // A folder that went away while the chooser showed it, or one that cannot be listed: a message that
-// names it, not only a beep, and the chooser stays where it was.
+// names it and says why, not only a beep, and the chooser stays where it was.
 TEST_F(NavigationTest, AFolderThatCannotBeOpenedIsSaidToBe) {
-  NavReplyRecord reply;
-  std::string said;
-  bool answered = false;
-  WindowPtr chooser = nullptr;
-  const OSErr err = Choose(reply, [&](NavEventCallbackMessage selector, NavCBRec& rec) {
-    if (selector == kNavCBStart) {
-      chooser = rec.window;
-      std::filesystem::remove_all(mFolder + "/sub");
-      // Rows: alpha.gif, Gamma.gif, sub.
-      const Point sub = RowPoint(rec.window, 2);
-      ClickAt(sub);
-      ClickAt(sub);
-      return;
-    }
-    if (answered || FrontWindow() == nullptr || FrontWindow() == chooser) return;
-    answered = true;
-    DialogItemType type;
-    Handle handle;
-    Rect box;
-    GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
-    Str255 text;
-    GetDialogItemText(handle, text);
-    said.assign(reinterpret_cast<const char*>(text + 1), text[0]);
-    mHost->PostSpecialKey(host::kCharReturn);
-    mHost->PostSpecialKey(host::kCharEscape);
-  });
-  EXPECT_EQ(err, userCanceledErr);
-  EXPECT_TRUE(answered);
-  EXPECT_NE(said.find("\u201Csub\u201D cannot be opened"), std::string::npos) << said;
-  NavDisposeReply(&reply);
+  namespace fs = std::filesystem;
+  const std::string sub = mFolder + "/sub";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"unreadable", [&] { fs::permissions(sub, fs::perms::none); },
+       "The folder \u201Csub\u201D cannot be opened because you do not have permission to see what it holds."},
+      {"gone", [&] { fs::remove_all(sub); }, "The folder \u201Csub\u201D cannot be opened because it no longer exists."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NoPermissionOverride asAnyUser;
+    NavReplyRecord reply;
+    std::string said;
+    bool answered = false;
+    WindowPtr chooser = nullptr;
+    const OSErr err = Choose(reply, [&](NavEventCallbackMessage selector, NavCBRec& rec) {
+      if (selector == kNavCBStart) {
+        chooser = rec.window;
+        c.change();
+        // Rows: alpha.gif, Gamma.gif, sub.
+        const Point row = RowPoint(rec.window, 2);
+        ClickAt(row);
+        ClickAt(row);
+        return;
+      }
+      if (answered || FrontWindow() == nullptr || FrontWindow() == chooser) return;
+      answered = true;
+      DialogItemType type;
+      Handle handle;
+      Rect box;
+      GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
+      Str255 text;
+      GetDialogItemText(handle, text);
+      said.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+      SaveScreen(std::string("nav_folder_cannot_be_opened_") + c.what);
+      mHost->PostSpecialKey(host::kCharReturn);
+      mHost->PostSpecialKey(host::kCharEscape);
+    });
+    EXPECT_EQ(err, userCanceledErr);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(said, c.said);
+    NavDisposeReply(&reply);
+    if (fs::exists(sub)) fs::permissions(sub, fs::perms::owner_all);
+  }
 }

@@ -269,22 +269,26 @@ TEST_F(QvGIFReader, HugeFrameIsRefusedBeforeAllocating) {
 }
 
 // A frame within the limit but far larger than its data could ever fill is refused before it is made.
-// Frames up to 16 Mi pixels are
-// made whatever their data holds (a stream that ends early leaves the rest at 0). (The fuzzers' finds
-// of this kind, on their own and as documents, are in bench/huge_inputs.cpp.)
+// Frames up to 1 Mi pixels are made whatever their data holds (a stream that ends early leaves the
+// rest at 0). (The fuzzers' finds of this kind, on their own and as documents, are in
+// bench/huge_inputs.cpp.)
 TEST_F(QvGIFReader, AFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
   ImageSpec s;
   s.localEntries = 2;
   s.pixels = {1};
-  s.width = s.height = 8000;
-  EXPECT_EQ(ReadBytes(Header("89a", 8000, 8000) + Image(s) + B({0x3B})).code, kQvErrEndOfFile);
-  s.width = s.height = 4096;
-  const FileValues small = ReadBytes(Header("89a", 4096, 4096) + Image(s) + B({0x3B}));
+  for (u16 side : {8000, 4096, 1025}) {
+    s.width = s.height = side;
+    EXPECT_EQ(ReadBytes(Header("89a", side, side) + Image(s) + B({0x3B})).code, kQvErrEndOfFile) << side;
+  }
+  s.width = s.height = 1024;
+  const FileValues small = ReadBytes(Header("89a", 1024, 1024) + Image(s) + B({0x3B}));
   ASSERT_EQ(small.code, 0u);
   ASSERT_EQ(small.frames.size(), 1u);
   EXPECT_EQ(small.frames[0].pixels[0], 1);
   EXPECT_EQ(small.frames[0].pixels.back(), 0);
-  for (const char* seed : {"gif_reader/finds-gif_reader-slow.gif", "image_dispatch/finds-oom-giant-gif-frame.gif"}) {
+  for (const char* seed : {"gif_reader/finds-gif_reader-slow.gif", "gif_reader/finds-gif_reader-slow-unbacked-frame.gif",
+                           "image_dispatch/finds-oom-giant-gif-frame.gif",
+                           "image_dispatch/finds-oom-unbacked-gif-frame.gif"}) {
     std::ifstream in(std::string(KINO_TEST_DATA) + "/fuzz/" + seed, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(bytes.empty()) << seed;
