@@ -13,6 +13,7 @@
 #include "application/KlNavFilters.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLFileAlert.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "application/app/KLTerminationSignals.h"
 #include "application/app/QvHandleError.h"
 #include "application/app/StDesktopDeactivated.h"
@@ -144,16 +145,18 @@ void ReportWriteError(const QvErrorCode& error, const FSSpec& file) {
     QvHandleError(error);
     return;
   }
-  const std::string name(reinterpret_cast<const char*>(file.name + 1), file.name[0]);
   const std::string message =
-      "\u201C" + name + "\u201D could not be saved because you do not have permission to write it or its folder.";
+      "\u201C" + KLDisplayName(file) + "\u201D could not be saved because you do not have permission to write it or its folder.";
   QvErrorDialog(message.c_str(), error);
 }
 
 // Whether the user agrees to save over a file that changed since it was opened or last saved.
 bool AskSaveOverChangedFile(const FSSpec& file) {
   const unsigned char empty[1] = {0};
-  ParamText(file.name, empty, empty, empty);
+  // By its whole name: the catalogue name stands in for a long one with a shortened "…#XXXX" form.
+  Str255 name;
+  StringToPString(KLDisplayName(file), name);
+  ParamText(name, empty, empty, empty);
   const StDesktopDeactivated deactivated;
   return CautionAlert(kChangedFileAlertID, nullptr) == kSaveAnywayItem;
 }
@@ -242,9 +245,7 @@ LDocument::SaveAnswer CGIFDoc::AskSaveChanges(SaveQuestionKind kind) {
   if (IsSpecified()) {
     FSSpec spec{};
     FileLocator().GetFSSpec(spec);
-    const std::string whole = KLDisplayName(spec);
-    name[0] = u8(std::min<size_t>(whole.size(), 255));
-    std::memcpy(name + 1, whole.data(), name[0]);
+    StringToPString(KLDisplayName(spec), name);
   }
   return SaveAnswer(AskSaveQuestion(kind == question_Quitting, name));
 }

@@ -1161,6 +1161,20 @@ TEST_F(CGIFDocSaveTest, TheSaveQuestionNamesTheFileByItsWholeName) {
       delete doc;
     }
   }
+
+  // The question before saving over a file changed since it was opened asks by the whole name too.
+  ClearShownAlerts();
+  const fs::path path = Fixture(longName);
+  CGIFDoc* doc = Open(path);
+  doc->SetModified(true);
+  std::ofstream(path, std::ios::binary) << "GIF89a";
+  AnswerQuestionsWith(LDocument::answer_Save);
+  doc->DoSave();
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(ShownAlerts()[0].alertID, 403);
+  EXPECT_NE(ShownAlerts()[0].texts.at(0).find("\u201C" + longName + "\u201D"), std::string::npos)
+      << ShownAlerts()[0].texts[0];
+  delete doc;
 }
 
 TEST_F(CGIFDocSaveTest, ASaveThatDoesNotHappenStopsTheCloseOrQuitThatAskedForIt) {
