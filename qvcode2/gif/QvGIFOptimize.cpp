@@ -185,38 +185,61 @@ void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 co
   lengthB = rest(counterB, pixelsB, rowBytesB);
 }
 
+// The distinct colours of the entries frames use, in the order they are first met (frame by frame,
+// entry by entry); more than limit + 1 of them can never make a table.
+class DistinctColours {
+ public:
+  explicit DistinctColours(u32 limit) : mLimit(limit) {}
+
+  // Adds the colours of the entries of table that used(entry) says the frame shows; false once there
+  // are too many. Pixel values past the table have no colour of their own, as for the octree.
+  template <class Used>
+  bool Add(const QvColorTable& table, Used used) {
+    for (u32 c = 0, end = std::min(table.GetTableSize(), kQvIndexCount); c < end; ++c) {
+      if (!used(c)) continue;
+      const QvRGBColor colour = table.GetTableColor(c);
+      if (!mSeen.insert(Packed(colour)).second) continue;
+      if (mColours.size() > mLimit) return false;
+      mColours.push_back(colour);
+    }
+    return true;
+  }
+
+  // The colours as a table; null when there are none, or more than limit and the extra one is not
+  // the background colour, which is put last, where the background entry goes.
+  std::unique_ptr<QvColorTable> Table(const QvRGBColor* background) {
+    if (mColours.empty()) return nullptr;
+    if (mColours.size() > mLimit) {
+      const auto last = std::find_if(mColours.begin(), mColours.end(),
+                                     [&](QvRGBColor c) { return background && Packed(c) == Packed(*background); });
+      if (last == mColours.end()) return nullptr;
+      std::rotate(last, last + 1, mColours.end());
+    }
+    auto table = std::make_unique<QvColorTable>(u32(mColours.size()));
+    for (u32 c = 0; c < mColours.size(); ++c) table->SetTableColor(c, mColours[c]);
+    return table;
+  }
+
+ private:
+  u32 mLimit;
+  std::unordered_set<u32> mSeen;
+  std::vector<QvRGBColor> mColours;
+};
+
 // The colours the frames show, in the order they are first met (frame by frame, entry by entry), as
 // a table; null when there are more than limit of them. With background given, limit + 1 colours
 // still fit when the background colour is one of them: it is put last, where the background entry
 // goes, so the table never needs to grow past that.
 std::unique_ptr<QvColorTable> ExactColours(QvAnimation* animation, u32 limit, const QvRGBColor* background) {
-  std::unordered_set<u32> seen;
-  std::vector<QvRGBColor> colours;
+  DistinctColours colours(limit);
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
     QvIndexedImage* image = ImageOf(FrameAt(animation, i));
     if (image->GetWidth() == 0 || image->GetHeight() == 0) continue;
     u32 hist[kQvIndexCount];
     image->CalcHistogram(hist);
-    const QvColorTable* table = image->GetColorTablePtr();
-    // Pixel values past the table have no colour of their own, as for the octree.
-    for (u32 c = 0, end = std::min(table->GetTableSize(), kQvIndexCount); c < end; ++c) {
-      if (!hist[c]) continue;
-      const QvRGBColor colour = table->GetTableColor(c);
-      if (!seen.insert(Packed(colour)).second) continue;
-      if (colours.size() > limit) return nullptr;
-      colours.push_back(colour);
-    }
+    if (!colours.Add(*image->GetColorTablePtr(), [&](u32 c) { return hist[c] != 0; })) return nullptr;
   }
-  if (colours.empty()) return nullptr;
-  if (colours.size() > limit) {
-    const auto last = std::find_if(colours.begin(), colours.end(),
-                                   [&](QvRGBColor c) { return background && Packed(c) == Packed(*background); });
-    if (last == colours.end()) return nullptr;
-    std::rotate(last, last + 1, colours.end());
-  }
-  auto table = std::make_unique<QvColorTable>(u32(colours.size()));
-  for (u32 c = 0; c < colours.size(); ++c) table->SetTableColor(c, colours[c]);
-  return table;
+  return colours.Table(background);
 }
 
 // Builds the shared table and remaps the frames onto it; true when every frame keeps its colours
@@ -442,8 +465,7 @@ void PostDitherFrame(QvGIFFrame* frame) {
 // screen show nothing and bring no colour. With background given, limit + 1 colours still fit when the
 // background colour is one of them: it is put last, where the background entry goes.
 std::unique_ptr<QvColorTable> ShownColours(QvAnimation* animation, u32 limit, const QvRGBColor* background) {
-  std::unordered_set<u32> seen;
-  std::vector<QvRGBColor> colours;
+  DistinctColours colours(limit);
   const u32 screenW = animation->GetGlobalWidth(), screenH = animation->GetGlobalHeight();
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
     QvGIFFrame* frame = FrameAt(animation, i);
@@ -469,26 +491,9 @@ std::unique_ptr<QvColorTable> ShownColours(QvAnimation* animation, u32 limit, co
                               });
       }
     }
-    const QvColorTable* table = image->GetColorTablePtr();
-    // Pixel values past the table have no colour of their own, as for the octree.
-    for (u32 c = 0, end = std::min(table->GetTableSize(), kQvIndexCount); c < end; ++c) {
-      if (!used[c]) continue;
-      const QvRGBColor colour = table->GetTableColor(c);
-      if (!seen.insert(Packed(colour)).second) continue;
-      if (colours.size() > limit) return nullptr;
-      colours.push_back(colour);
-    }
+    if (!colours.Add(*image->GetColorTablePtr(), [&](u32 c) { return used[c]; })) return nullptr;
   }
-  if (colours.empty()) return nullptr;
-  if (colours.size() > limit) {
-    const auto last = std::find_if(colours.begin(), colours.end(),
-                                   [&](QvRGBColor c) { return background && Packed(c) == Packed(*background); });
-    if (last == colours.end()) return nullptr;
-    std::rotate(last, last + 1, colours.end());
-  }
-  auto table = std::make_unique<QvColorTable>(u32(colours.size()));
-  for (u32 c = 0; c < colours.size(); ++c) table->SetTableColor(c, colours[c]);
-  return table;
+  return colours.Table(background);
 }
 
 // A frame as the export writes it: its pixels with the transparent ones at the record's transparent
