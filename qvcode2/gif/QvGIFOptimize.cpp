@@ -185,6 +185,28 @@ void CountPair(const QvIndexedImage* a, const QvIndexedImage* b, u32 row, u32 co
   lengthB = rest(counterB, pixelsB, rowBytesB);
 }
 
+// A frame's record, image and mask, its size, and the width and height of its part on a screen of
+// screenW x screenH (0 when none of it lies there). 27 without a mask; 18 when the mask's size is not
+// the image's.
+struct FrameOnScreen {
+  QvGIFFrameInfo* record;
+  QvIndexedImage* image;
+  QvBitmapImage* mask;
+  u32 w, h, cw, ch;
+};
+
+FrameOnScreen OnScreen(QvGIFFrame* frame, u32 screenW, u32 screenH) {
+  QvGIFFrameInfo* record = RecordOf(frame);
+  QvIndexedImage* image = ImageOf(frame);
+  QvBitmapImage* mask = frame->GetMaskPtr();
+  QV_THROW_IF_NULL(mask, kQvErrInternal);
+  const u32 w = image->GetWidth(), h = image->GetHeight();
+  if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+  const u32 cw = record->mLeft < screenW ? std::min(w, screenW - record->mLeft) : 0;
+  const u32 ch = record->mTop < screenH ? std::min(h, screenH - record->mTop) : 0;
+  return {record, image, mask, w, h, cw, ch};
+}
+
 // The distinct colours of the entries frames use, in the order they are first met (frame by frame,
 // entry by entry); more than limit + 1 of them can never make a table.
 class DistinctColours {
@@ -468,15 +490,7 @@ std::unique_ptr<QvColorTable> ShownColours(QvAnimation* animation, u32 limit, co
   DistinctColours colours(limit);
   const u32 screenW = animation->GetGlobalWidth(), screenH = animation->GetGlobalHeight();
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
-    QvGIFFrame* frame = FrameAt(animation, i);
-    const QvGIFFrameInfo* record = RecordOf(frame);
-    QvIndexedImage* image = ImageOf(frame);
-    QvBitmapImage* mask = frame->GetMaskPtr();
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    const u32 w = image->GetWidth(), h = image->GetHeight();
-    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
-    const u32 cw = record->mLeft < screenW ? std::min(w, screenW - record->mLeft) : 0;
-    const u32 ch = record->mTop < screenH ? std::min(h, screenH - record->mTop) : 0;
+    const auto [record, image, mask, w, h, cw, ch] = OnScreen(FrameAt(animation, i), screenW, screenH);
     bool used[kQvIndexCount] = {};
     {
       QvImageLock pixelLock(*image);
@@ -574,15 +588,8 @@ class ExportFrames {
   // The export's frame made from the document's frame index; frames are made in order.
   WrittenFrame Next(u32 index) {
     QvGIFFrame* frame = FrameAt(mDocument, index);
-    const QvGIFFrameInfo* record = RecordOf(frame);
-    QvIndexedImage* image = ImageOf(frame);
-    QvBitmapImage* mask = frame->GetMaskPtr();
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    const u32 w = image->GetWidth(), h = image->GetHeight();
-    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
+    const auto [record, image, mask, w, h, cw, ch] = OnScreen(frame, mScreenW, mScreenH);
     const u32 l = record->mLeft, t = record->mTop;
-    const u32 cw = l < mScreenW ? std::min(w, mScreenW - l) : 0;
-    const u32 ch = t < mScreenH ? std::min(h, mScreenH - t) : 0;
     const QvGIFDisposal disposal = record->mDisposal;
 
     WrittenFrame out;
@@ -1124,16 +1131,9 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
 
   for (u32 i = 0, n = animation->GetCount(); i < n; ++i) {
     QvGIFFrame* frame = FrameAt(animation, i);
-    QvGIFFrameInfo* record = RecordOf(frame);
-    QvIndexedImage* image = ImageOf(frame);
-    QvBitmapImage* mask = frame->GetMaskPtr();
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    const u32 w = image->GetWidth(), h = image->GetHeight();
-    if (mask->GetWidth() != w || mask->GetHeight() != h) QV_THROW(kQvErrParam);
-    const u32 l = record->mLeft, t = record->mTop;
     // The part of the frame on the screen; the rest is left as it is.
-    const u32 cw = l < screenW ? std::min(w, screenW - l) : 0;
-    const u32 ch = t < screenH ? std::min(h, screenH - t) : 0;
+    const auto [record, image, mask, w, h, cw, ch] = OnScreen(frame, screenW, screenH);
+    const u32 l = record->mLeft, t = record->mTop;
     const QvGIFDisposal disposal = record->mDisposal;
 
     if (disposal == kGIFDisposalPrevious) {
