@@ -2,16 +2,32 @@
 // button made and the list drawn), and scrolling the list from its top to its end one row at a time
 // with the window drawn after every step. The goal is each scroll step well inside one frame time
 // (16 ms); the per-step time is the "step_ms" counter.
+//
+// open_cost_per_frame: the 380-frame animation and the same four times over (1,520 frames, made with
+// gifsicle --merge) opened as documents in turns, round by round (KINO_BENCH_ROUNDS, 9 by default),
+// in the process's processor time: the open (the document read, its window made and the floating
+// windows shown it, as the program does when the document comes to the front), then the frames
+// window's thumbnails made as idle time makes them. The counters are per frame, the slope from 380
+// to 1,520 frames (what a frame more costs, without what any open costs): medians over the rounds
+// with the first and third quartiles of the round-by-round slopes. Run it pinned to one core.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "ChildProcess.h"
 #include "HeadlessApp.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CFramesWindow.h"
+#include "platform/toolbox/MacFiles.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 
@@ -74,6 +90,82 @@ void ScrollEndToEnd(benchmark::State& state) {
   delete doc;
 }
 BENCHMARK(ScrollEndToEnd)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Quartile(std::vector<double> v, int which) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[(v.size() - 1) * size_t(which) / 4];
+}
+
+struct OpenCost {
+  double openMs = 0;
+  double thumbnailsMs = 0;
+};
+
+// Opens the file as a document and makes its thumbnails; the processor time of each part.
+OpenCost OpenAndShow(const std::string& path) {
+  CKinoloopApp* app = bench::App().App();
+  FSSpec spec{};
+  FSSpecFromPath(path.c_str(), &spec);
+  OpenCost cost;
+  const double start = ProcessCpuMs();
+  auto* doc = new CGIFDoc(app, &spec);
+  doc->BroadcastMessage(msg_KLSetDocument, doc);
+  const double opened = ProcessCpuMs();
+  CQvImageIconGenerator* thumbnails = FrameList()->GetIconGenerator();
+  const EventRecord idle{};
+  while (thumbnails->FirstNeedRegen() != nullptr) thumbnails->SpendTime(idle);
+  cost.openMs = opened - start;
+  cost.thumbnailsMs = ProcessCpuMs() - opened;
+  delete doc;
+  return cost;
+}
+
+void OpenCostPerFrame(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const std::string once = std::string(KINO_BENCH_DATA) + "/gifplayer-muybridge.gif";
+  const std::string fourTimes = (fs::temp_directory_path() / "kinoloop-bench-muybridge-four-times.gif").string();
+  if (!fs::exists(once) || !bench::Run({"/usr/bin/gifsicle", "--merge", once, once, once, once, "-o", fourTimes})) {
+    state.SkipWithError("needs the benchmark animation and gifsicle");
+    return;
+  }
+  const char* roundsText = std::getenv("KINO_BENCH_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 9;
+  CKinoloopApp::GetFramesWindow()->Show();
+  // The first open pays for what any first open does once (fonts, pictures, caches).
+  OpenAndShow(once);
+  constexpr double kMoreFrames = 1520 - 380;
+  std::vector<double> open[2], thumbnails[2], openSlopes, thumbnailSlopes;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      OpenCost cost[2];
+      for (int k = 0; k < 2; ++k) {
+        const int which = (k + r) % 2;
+        cost[which] = OpenAndShow(which == 0 ? once : fourTimes);
+        open[which].push_back(cost[which].openMs);
+        thumbnails[which].push_back(cost[which].thumbnailsMs);
+      }
+      openSlopes.push_back((cost[1].openMs - cost[0].openMs) / kMoreFrames);
+      thumbnailSlopes.push_back((cost[1].thumbnailsMs - cost[0].thumbnailsMs) / kMoreFrames);
+    }
+  }
+  fs::remove(fourTimes);
+  state.counters["open_380_cpu_ms"] = Quartile(open[0], 2);
+  state.counters["open_1520_cpu_ms"] = Quartile(open[1], 2);
+  state.counters["open_cpu_ms_per_frame"] = (Quartile(open[1], 2) - Quartile(open[0], 2)) / kMoreFrames;
+  state.counters["open_per_frame_q1"] = Quartile(openSlopes, 1);
+  state.counters["open_per_frame_q3"] = Quartile(openSlopes, 3);
+  state.counters["thumbnails_cpu_ms_per_frame"] = (Quartile(thumbnails[1], 2) - Quartile(thumbnails[0], 2)) / kMoreFrames;
+  state.counters["thumbnails_per_frame_q1"] = Quartile(thumbnailSlopes, 1);
+  state.counters["thumbnails_per_frame_q3"] = Quartile(thumbnailSlopes, 3);
+}
+BENCHMARK(OpenCostPerFrame)->Name("open_cost_per_frame")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

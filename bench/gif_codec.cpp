@@ -5,6 +5,8 @@
 // read into memory and every frame decoded, as 8-bit indices, onto one screen-sized buffer.
 // Figures are in pixels per second (items), so Mpixel/s can be read off directly. Each row also
 // gives the process's processor time per iteration (cpu_ms), which a loaded machine disturbs least.
+// DecodeSideBySide runs the decoders in turns on each file and gives the ratios with their spread: the
+// rows to read the comparisons from, as separate rows run minutes apart under whatever load there was.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -107,20 +110,32 @@ class CpuClock {
   double mStart;
 };
 
+// Every frame is kept until the file is closed, as the reference library's whole-file read keeps them:
+// both sides pay for holding the decoded animation.
+void DecodeFileOurs(const Animation& a) {
+  std::vector<std::unique_ptr<QvImage>> frames;
+  QvGIFFile file(a.location);
+  file.Open(QvFile::kRead, 1, 0);
+  for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) frames.emplace_back(file.ReadNextFrame());
+  file.Close();
+  benchmark::DoNotOptimize(frames.data());
+}
+
+// False when the reference library cannot read the file.
+bool DecodeFileGiflib(const Animation& a) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(a.path.c_str(), &error);
+  const bool read = gif && DGifSlurp(gif) == GIF_OK;
+  benchmark::DoNotOptimize(gif);
+  if (gif) DGifCloseFile(gif, &error);
+  return read;
+}
+
 void DecodeOurs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
   const CpuClock cpu(state);
-  for (auto _ : state) {
-    // Every frame is kept until the file is closed, as the reference library's whole-file read keeps
-    // them: both sides pay for holding the decoded animation.
-    std::vector<std::unique_ptr<QvImage>> frames;
-    QvGIFFile file(a.location);
-    file.Open(QvFile::kRead, 1, 0);
-    for (u32 i = 0, n = file.GetNumberOfFrames(); i < n; ++i) frames.emplace_back(file.ReadNextFrame());
-    file.Close();
-    benchmark::DoNotOptimize(frames.data());
-  }
+  for (auto _ : state) DecodeFileOurs(a);
   state.SetItemsProcessed(i64(state.iterations() * a.pixels));
 }
 
@@ -128,13 +143,8 @@ void DecodeGiflib(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
   const CpuClock cpu(state);
-  for (auto _ : state) {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(a.path.c_str(), &error);
-    if (!gif || DGifSlurp(gif) != GIF_OK) state.SkipWithError("the reference library cannot read the file");
-    benchmark::DoNotOptimize(gif);
-    if (gif) DGifCloseFile(gif, &error);
-  }
+  for (auto _ : state)
+    if (!DecodeFileGiflib(a)) state.SkipWithError("the reference library cannot read the file");
   state.SetItemsProcessed(i64(state.iterations() * a.pixels));
 }
 
@@ -185,22 +195,108 @@ const char* DecodeWuffs(const std::string& path, wuffs_gif__decoder& decoder, st
   }
 }
 
+using WuffsDecoder = std::unique_ptr<wuffs_gif__decoder, decltype(&std::free)>;
+
+WuffsDecoder NewWuffsDecoder() { return WuffsDecoder(wuffs_gif__decoder__alloc(), &std::free); }
+
+// Wuffs' message when it refuses the file, null when all went well.
+const char* DecodeFileWuffs(const Animation& a, wuffs_gif__decoder& decoder) {
+  std::vector<u8> screen, work;
+  const char* refused = DecodeWuffs(a.path, decoder, screen, work);
+  benchmark::DoNotOptimize(screen.data());
+  return refused;
+}
+
 void DecodeWuffs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
   Label(state, a);
-  std::unique_ptr<wuffs_gif__decoder, decltype(&std::free)> decoder(wuffs_gif__decoder__alloc(), &std::free);
+  const WuffsDecoder decoder = NewWuffsDecoder();
   const CpuClock cpu(state);
   for (auto _ : state) {
-    std::vector<u8> screen, work;
-    if (const char* refused = DecodeWuffs(a.path, *decoder, screen, work)) {
+    if (const char* refused = DecodeFileWuffs(a, *decoder)) {
       state.SkipWithError(refused);
       break;
     }
-    benchmark::DoNotOptimize(screen.data());
   }
   state.SetItemsProcessed(i64(state.iterations() * a.pixels));
 }
 #endif
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Quartile(std::vector<double> v, int which) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[(v.size() - 1) * size_t(which) / 4];
+}
+
+// The decoders side by side on one file, taking turns decode by decode (the order turning from round
+// to round), so that a machine whose load changes weighs on each alike. Counters: the median process
+// processor time of a whole-file decode on each side (ms), giflib's over ours and ours over Wuffs' from
+// those medians, and the first and third quartiles of the same ratios taken round by round (their
+// spread). Rounds: KINO_BENCH_ROUNDS (31 by default); each turn decodes the file as many times as
+// makes about a millisecond of ours, so that small files are not lost in the clock's reading.
+void DecodeSideBySide(benchmark::State& state) {
+  const Animation& a = Files()[size_t(state.range(0))];
+  Label(state, a);
+  const char* roundsText = std::getenv("KINO_BENCH_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 31;
+#if defined(KINO_WUFFS_SOURCE)
+  const WuffsDecoder decoder = NewWuffsDecoder();
+  constexpr int kSides = 3;
+#else
+  constexpr int kSides = 2;
+#endif
+  double once = ProcessCpuMs();
+  DecodeFileOurs(a);
+  once = ProcessCpuMs() - once;
+  const int repeats = once >= 1 ? 1 : int(std::min(1000.0, 1 / std::max(once, 1e-3)));
+  std::vector<double> times[3], giflibOverOurs, oursOverWuffs;
+  bool failed = false;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds && !failed; ++r) {
+      double t[3] = {};
+      for (int k = 0; k < kSides; ++k) {
+        const int side = (k + r) % kSides;
+        const double start = ProcessCpuMs();
+        for (int i = 0; i < repeats && !failed; ++i) {
+          if (side == 0) {
+            DecodeFileOurs(a);
+          } else if (side == 1) {
+            failed = !DecodeFileGiflib(a);
+          } else {
+#if defined(KINO_WUFFS_SOURCE)
+            failed = DecodeFileWuffs(a, *decoder) != nullptr;
+#endif
+          }
+        }
+        t[side] = (ProcessCpuMs() - start) / repeats;
+        times[side].push_back(t[side]);
+      }
+      giflibOverOurs.push_back(t[1] / t[0]);
+      if (kSides == 3) oursOverWuffs.push_back(t[0] / t[2]);
+    }
+  }
+  if (failed) {
+    state.SkipWithError("a reference decoder cannot read the file");
+    return;
+  }
+  state.counters["ours_cpu_ms"] = Median(times[0]);
+  state.counters["giflib_cpu_ms"] = Median(times[1]);
+  state.counters["giflib_over_ours"] = Median(times[1]) / Median(times[0]);
+  state.counters["giflib_over_ours_q1"] = Quartile(giflibOverOurs, 1);
+  state.counters["giflib_over_ours_q3"] = Quartile(giflibOverOurs, 3);
+  if (kSides == 3) {
+    state.counters["wuffs_cpu_ms"] = Median(times[2]);
+    state.counters["ours_over_wuffs"] = Median(times[0]) / Median(times[2]);
+    state.counters["ours_over_wuffs_q1"] = Quartile(oursOverWuffs, 1);
+    state.counters["ours_over_wuffs_q3"] = Quartile(oursOverWuffs, 3);
+  }
+}
 
 void EncodeOurs(benchmark::State& state) {
   const Animation& a = Files()[size_t(state.range(0))];
@@ -271,6 +367,7 @@ BENCHMARK(DecodeGiflib)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 #if defined(KINO_WUFFS_SOURCE)
 BENCHMARK(DecodeWuffs)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 #endif
+BENCHMARK(DecodeSideBySide)->Apply(EachFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeOurs)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncodeGiflib)->Apply(EachFile)->Unit(benchmark::kMillisecond);
 
