@@ -106,6 +106,8 @@ double Quartile(std::vector<double> v, int which) {
 struct OpenCost {
   double openMs = 0;
   double thumbnailsMs = 0;
+  u32 rows = 0;        // rows of the frames window after the open
+  u32 thumbnails = 0;  // thumbnails made after it
 };
 
 // Opens the file as a document and makes its thumbnails; the processor time of each part.
@@ -115,12 +117,15 @@ OpenCost OpenAndShow(const std::string& path) {
   FSSpecFromPath(path.c_str(), &spec);
   OpenCost cost;
   const double start = ProcessCpuMs();
-  auto* doc = new CGIFDoc(app, &spec);
-  doc->BroadcastMessage(msg_KLSetDocument, doc);
+  // As the program opens a chosen file, and then shows the front document in the floating windows.
+  app->OpenDocument(&spec);
+  auto* doc = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
+  if (CKinoloopApp::GetCurrentDocPtr() != doc) doc->BroadcastMessage(msg_KLSetDocument, doc);
   const double opened = ProcessCpuMs();
+  cost.rows = u32(FrameList()->CountSubPanes());
   CQvImageIconGenerator* thumbnails = FrameList()->GetIconGenerator();
   const EventRecord idle{};
-  while (thumbnails->FirstNeedRegen() != nullptr) thumbnails->SpendTime(idle);
+  for (; thumbnails->FirstNeedRegen() != nullptr; ++cost.thumbnails) thumbnails->SpendTime(idle);
   cost.openMs = opened - start;
   cost.thumbnailsMs = ProcessCpuMs() - opened;
   delete doc;
@@ -137,11 +142,13 @@ void OpenCostPerFrame(benchmark::State& state) {
   }
   const char* roundsText = std::getenv("KINO_BENCH_ROUNDS");
   const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 9;
+  bench::App();
   CKinoloopApp::GetFramesWindow()->Show();
   // The first open pays for what any first open does once (fonts, pictures, caches).
   OpenAndShow(once);
   constexpr double kMoreFrames = 1520 - 380;
   std::vector<double> open[2], thumbnails[2], openSlopes, thumbnailSlopes;
+  OpenCost cost1520;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       OpenCost cost[2];
@@ -151,11 +158,15 @@ void OpenCostPerFrame(benchmark::State& state) {
         open[which].push_back(cost[which].openMs);
         thumbnails[which].push_back(cost[which].thumbnailsMs);
       }
+      cost1520 = cost[1];
       openSlopes.push_back((cost[1].openMs - cost[0].openMs) / kMoreFrames);
       thumbnailSlopes.push_back((cost[1].thumbnailsMs - cost[0].thumbnailsMs) / kMoreFrames);
     }
   }
   fs::remove(fourTimes);
+  // What was made, to read the costs by.
+  state.counters["rows_1520"] = cost1520.rows;
+  state.counters["thumbnails_1520"] = cost1520.thumbnails;
   state.counters["open_380_cpu_ms"] = Quartile(open[0], 2);
   state.counters["open_1520_cpu_ms"] = Quartile(open[1], 2);
   state.counters["open_cpu_ms_per_frame"] = (Quartile(open[1], 2) - Quartile(open[0], 2)) / kMoreFrames;

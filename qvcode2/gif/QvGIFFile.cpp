@@ -16,6 +16,7 @@ QvGIFFile::~QvGIFFile() { delete mCurrentFrameInfo; }
 
 void QvGIFFile::FreeSettingsMemory() {
   mDecodeBlock.reset();
+  mDecodePixelCodes = 0;
   mFramePositions.clear();
   mFramePositions.shrink_to_fit();
   delete mCurrentFrameInfo;

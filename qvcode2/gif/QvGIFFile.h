@@ -172,6 +172,9 @@ class QvGIFFile : public QvImageFile {
   // document of many small frames would otherwise make and fault in a block for each), let go of
   // when the file closes.
   std::unique_ptr<u8[]> mDecodeBlock;
+  // How many codes from 0 on hold their one-pixel strings in the block's tables, from an earlier
+  // frame of the read: decoding writes only the entries from the clear code on.
+  u32 mDecodePixelCodes = 0;
 
   // Ends a writing step: its bytes are kept while more of the run follows, else written.
   void EndStep();

@@ -161,7 +161,10 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
     d->mReadNext = kGIFDecodeFirstRead;
   }
   // Room for the whole read-ahead, whatever this frame needs: the block serves every frame.
-  if (!mDecodeBlock) mDecodeBlock.reset(new (std::nothrow) u8[kReadAt + kGIFDecodeReadBufferSize]);
+  if (!mDecodeBlock) {
+    mDecodeBlock.reset(new (std::nothrow) u8[kReadAt + kGIFDecodeReadBufferSize]);
+    mDecodePixelCodes = 0;
+  }
   u8* block = mDecodeBlock.get();
   QV_THROW_IF_NULL(block, kQvErrMemory);
   d->mTail = reinterpret_cast<u64*>(block + kTailAt);
@@ -191,16 +194,22 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   d->mInitialCodeSize = m + 1;
   ResetCodeSize(d);
   // Every other entry is written before it is read: a code is used only once it is defined. The
-  // usual 256 pixel codes at most are copied from ready-made tables.
-  const u32 copied = d->mClearCode < 256 ? d->mClearCode : 256;
-  std::memcpy(d->mTail, kPixelTails.data(), copied * sizeof(u64));
-  std::memcpy(d->mLength, kPixelLengths.data(), copied * sizeof(u16));
-  std::memcpy(d->mFirst, kPixelFirsts.data(), copied);
-  for (u32 i = copied; i < d->mClearCode; ++i) {
+  // pixel codes an earlier frame of the read left in place are kept; of the others, the usual 256 at
+  // most are copied from ready-made tables.
+  const u32 clear = d->mClearCode;
+  const u32 ready = mDecodePixelCodes < clear ? mDecodePixelCodes : clear;
+  const u32 copied = clear < 256 ? clear : 256;
+  if (ready < copied) {
+    std::memcpy(d->mTail + ready, kPixelTails.data() + ready, (copied - ready) * sizeof(u64));
+    std::memcpy(d->mLength + ready, kPixelLengths.data() + ready, (copied - ready) * sizeof(u16));
+    std::memcpy(d->mFirst + ready, kPixelFirsts.data() + ready, copied - ready);
+  }
+  for (u32 i = ready > copied ? ready : copied; i < clear; ++i) {
     d->mTail[i] = u8(i);
     d->mLength[i] = 1;
     d->mFirst[i] = u8(i);
   }
+  mDecodePixelCodes = clear;
   // The table's clear and end slots are never reached by a chain, but a damaged stream must not
   // find them undefined. Their length of 0 also keeps them out of the fast path.
   d->mTable[d->mClearCode] = {0, 0};

@@ -7,10 +7,10 @@
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvGIFFrame.h"
-#include "qvcode2/image/QvImageConverter.h"
 #include "qvcode2/image/QvIndexedImage.h"
 #include "qvcode2/image/QvMaskRow.h"
 #include "qvcode2/image/QvRGBImage.h"
+#include "qvcode2/image/QvResample.h"
 #include "qvcode2/image/QvRotate.h"
 #include "qvcode2/quant/QvQuantRemap.h"
 
@@ -244,10 +244,15 @@ float QvGIFFrame::GetPreviewEntropy() const {
 
 QvRGBImage* QvGIFFrame::CreateIcon(u32 width, u32 height) const {
   RequireImageAndMask();
-  std::unique_ptr<QvRGBImage> icon;
+  // Shrunk from the indices through the palette: the colours of the frame drawn in RGB and shrunk,
+  // without the frame drawn whole first (a thumbnail of each frame is made after every open).
+  std::unique_ptr<QvRGBImage> icon(new (std::nothrow) QvRGBImage(width, height, QvDefaultRowBytesProc, nullptr, 1));
+  QV_THROW_IF_NULL(icon, kQvErrMemory);
   {
-    std::unique_ptr<QvRGBImage> full(QvImageConverter::ToRGB(mImage, nullptr));
-    icon.reset(full->QuickResize(width, height));
+    QvImageLock from(*mImage);
+    QvImageLock to(*icon);
+    QvInvResizeIndexedToRGB(mImage->GetColorTablePtr(), from.Pixels(), to.Pixels(), 3, mImage->GetRowBytes(),
+                            icon->GetRowBytes(), mImage->GetWidth(), mImage->GetHeight(), width, height);
   }
   std::unique_ptr<QvBitmapImage> mask(mMask->QuickResize(width, height));
   if (width && height) {

@@ -183,9 +183,13 @@ void QvInvResizeRGB(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes
       });
 }
 
-void QvInvResizeIndexed(const QvColorTable* palette, const u8* invMap, const u8* src, u8* dst, u16 srcPixelBytes,
-                        u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes, u32 srcWidth, u32 srcHeight,
-                        u32 dstWidth, u32 dstHeight, u8) {
+namespace {
+
+// The averaging on indexed pixels read through the palette's colours; store writes the means.
+template <typename Store>
+void InvResizeThroughPalette(const QvColorTable* palette, const u8* src, u8* dst, u16 srcPixelBytes,
+                             u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes, u32 srcWidth, u32 srcHeight,
+                             u32 dstWidth, u32 dstHeight, Store store) {
   if (AnyZero(srcWidth, srcHeight, dstWidth, dstHeight)) return;
   // A full 256-entry copy, so that a pixel value past a short (or empty) palette reads black
   // instead of memory beyond the palette.
@@ -200,7 +204,27 @@ void QvInvResizeIndexed(const QvColorTable* palette, const u8* invMap, const u8*
         s[1] = c[1];
         s[2] = c[2];
       },
-      [invMap](u8* p, const u32* m) { *p = invMap[Qv15BitColor(u8(m[0]), u8(m[1]), u8(m[2]))]; });
+      store);
+}
+
+}  // namespace
+
+void QvInvResizeIndexed(const QvColorTable* palette, const u8* invMap, const u8* src, u8* dst, u16 srcPixelBytes,
+                        u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes, u32 srcWidth, u32 srcHeight,
+                        u32 dstWidth, u32 dstHeight, u8) {
+  InvResizeThroughPalette(
+      palette, src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth,
+      dstHeight, [invMap](u8* p, const u32* m) { *p = invMap[Qv15BitColor(u8(m[0]), u8(m[1]), u8(m[2]))]; });
+}
+
+void QvInvResizeIndexedToRGB(const QvColorTable* palette, const u8* src, u8* dst, u16 dstPixelBytes, u32 srcRowBytes,
+                             u32 dstRowBytes, u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight) {
+  InvResizeThroughPalette(palette, src, dst, 1, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight,
+                          dstWidth, dstHeight, [](u8* p, const u32* m) {
+                            p[0] = u8(m[0]);
+                            p[1] = u8(m[1]);
+                            p[2] = u8(m[2]);
+                          });
 }
 
 void QvInvResize8Bit(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes,

@@ -23,6 +23,10 @@ void QvInvResizeRGB(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes
 void QvInvResizeIndexed(const QvColorTable* palette, const u8* invMap, const u8* src, u8* dst, u16 srcPixelBytes,
                         u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes, u32 srcWidth, u32 srcHeight,
                         u32 dstWidth, u32 dstHeight, u8 quick);
+// The same on indexed pixels, the means kept as colours: bytes 0, 1, 2 of each destination pixel,
+// as the palette's colours drawn in RGB and shrunk with QvInvResizeRGB would give them.
+void QvInvResizeIndexedToRGB(const QvColorTable* palette, const u8* src, u8* dst, u16 dstPixelBytes, u32 srcRowBytes,
+                             u32 dstRowBytes, u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight);
 // The same on one 8-bit channel.
 void QvInvResize8Bit(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes,
                      u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight, u8 quick);

@@ -332,6 +332,30 @@ TEST_F(QvGIFReader, WhatAStreamThatEndsEarlyLeavesIsZero) {
   }
 }
 
+TEST_F(QvGIFReader, FramesOfEveryCodeSizeInOneFileKeepTheirPixels) {
+  // The decoder's tables serve every frame of a read: a frame with fewer pixel codes than the one
+  // before it overwrites the entries past its own, and one with more must find them as one-pixel
+  // strings again. Every frame uses all of its pixel codes, and each defines longer strings.
+  const u8 sizes[] = {8, 2, 5, 8, 3, 11, 2, 8};
+  const u16 w = 16, h = 20;
+  std::string file = Header("89a", w, h);
+  std::vector<std::vector<u8>> expected;
+  for (size_t f = 0; f < std::size(sizes); ++f) {
+    ImageSpec s;
+    s.width = w;
+    s.height = h;
+    s.localEntries = 1u << std::min<u8>(sizes[f], 8);
+    s.codeSize = sizes[f];
+    for (u32 i = 0; i < u32(w) * h; ++i) s.pixels.push_back(u8((i * 7 + f) % s.localEntries));
+    expected.push_back(s.pixels);
+    file += Image(s);
+  }
+  const FileValues v = ReadBytes(file + B({0x3B}));
+  ASSERT_EQ(v.code, 0u);
+  ASSERT_EQ(v.frames.size(), std::size(sizes));
+  for (size_t f = 0; f < std::size(sizes); ++f) EXPECT_EQ(v.frames[f].pixels, expected[f]) << "frame " << f;
+}
+
 TEST_F(QvGIFReader, InterlacedRowsFollowThePasses) {
   for (u16 height : {1, 2, 3, 4, 5, 8, 9, 17}) {
     // Row y holds the value y; stored in pass order.
