@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvcode2/gif/GIFFrameTestSupport.h"
@@ -506,14 +507,28 @@ TEST(QvGIFFrameDraw, PreviewEntropyCountsIndexChangesAlongRows) {
 }
 
 TEST(QvGIFFrameDraw, IconOfAnOpaqueFrameIsThePlainThumbnail) {
+  // The frame drawn in RGB and shrunk (or enlarged), whatever the sizes; indices past the palette's
+  // count are black in both.
   auto frame = Frame();
-  std::unique_ptr<QvRGBImage> icon(frame->CreateIcon(2, 1));
-  std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(frame->GetImagePtr(), nullptr));
-  std::unique_ptr<QvRGBImage> expected(rgb->QuickResize(2, 1));
-  ASSERT_EQ(icon->GetWidth(), 2u);
-  ASSERT_EQ(icon->GetHeight(), 1u);
-  QvImageLock a(*icon), b(*expected);
-  EXPECT_EQ(std::vector<u8>(a.Pixels(), a.Pixels() + 6), std::vector<u8>(b.Pixels(), b.Pixels() + 6));
+  const QvColorTable palette = Colours();
+  auto wide = std::make_unique<QvGIFFrame>(
+      MakeIndexed(7, 3, {0, 1, 2, 3, 9, 200, 1, 2, 3, 0, 1, 255, 4, 3, 3, 3, 2, 1, 0, 7, 2}, palette).get());
+  for (QvGIFFrame* f : {frame.get(), wide.get()}) {
+    std::unique_ptr<QvRGBImage> rgb(QvImageConverter::ToRGB(f->GetImagePtr(), nullptr));
+    for (const auto& [w, h] : {std::pair{2u, 1u}, {3u, 2u}, {1u, 1u}, {9u, 5u}, {2u, 4u}, {16u, 1u}}) {
+      SCOPED_TRACE(testing::Message() << f->GetWidth() << " x " << f->GetHeight() << " to " << w << " x " << h);
+      std::unique_ptr<QvRGBImage> icon(f->CreateIcon(w, h));
+      std::unique_ptr<QvRGBImage> expected(rgb->QuickResize(w, h));
+      ASSERT_EQ(icon->GetWidth(), w);
+      ASSERT_EQ(icon->GetHeight(), h);
+      QvImageLock a(*icon), b(*expected);
+      for (u32 y = 0; y < h; ++y) {
+        const u8* ra = a.Pixels() + u64(y) * icon->GetRowBytes();
+        const u8* rb = b.Pixels() + u64(y) * expected->GetRowBytes();
+        EXPECT_EQ(std::vector<u8>(ra, ra + 3 * w), std::vector<u8>(rb, rb + 3 * w)) << "row " << y;
+      }
+    }
+  }
 }
 
 TEST(QvGIFFrameDraw, IconPaintsTransparentPixelsInTheBackground) {
