@@ -108,6 +108,7 @@ struct OpenCost {
   double thumbnailsMs = 0;
   u32 rows = 0;        // rows of the frames window after the open
   u32 thumbnails = 0;  // thumbnails made after it
+  bool read = false;   // false when the document could not be opened
 };
 
 // Opens the file as a document and makes its thumbnails; the processor time of each part.
@@ -118,8 +119,12 @@ OpenCost OpenAndShow(const std::string& path) {
   OpenCost cost;
   const double start = ProcessCpuMs();
   // As the program opens a chosen file, and then shows the front document in the floating windows.
+  const size_t documents = LDocument::GetDocumentList().size();
   app->OpenDocument(&spec);
+  if (LDocument::GetDocumentList().size() == documents) return cost;
   auto* doc = dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back());
+  if (doc == nullptr) return cost;
+  cost.read = true;
   if (CKinoloopApp::GetCurrentDocPtr() != doc) doc->BroadcastMessage(msg_KLSetDocument, doc);
   const double opened = ProcessCpuMs();
   cost.rows = u32(FrameList()->CountSubPanes());
@@ -145,16 +150,17 @@ void OpenCostPerFrame(benchmark::State& state) {
   bench::App();
   CKinoloopApp::GetFramesWindow()->Show();
   // The first open pays for what any first open does once (fonts, pictures, caches).
-  OpenAndShow(once);
+  bool read = OpenAndShow(once).read;
   constexpr double kMoreFrames = 1520 - 380;
   std::vector<double> open[2], thumbnails[2], openSlopes, thumbnailSlopes;
   OpenCost cost1520;
   for (auto _ : state) {
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < rounds && read; ++r) {
       OpenCost cost[2];
       for (int k = 0; k < 2; ++k) {
         const int which = (k + r) % 2;
         cost[which] = OpenAndShow(which == 0 ? once : fourTimes);
+        read = read && cost[which].read;
         open[which].push_back(cost[which].openMs);
         thumbnails[which].push_back(cost[which].thumbnailsMs);
       }
@@ -164,6 +170,10 @@ void OpenCostPerFrame(benchmark::State& state) {
     }
   }
   fs::remove(fourTimes);
+  if (!read) {
+    state.SkipWithError("a document could not be opened");
+    return;
+  }
   // What was made, to read the costs by.
   state.counters["rows_1520"] = cost1520.rows;
   state.counters["thumbnails_1520"] = cost1520.thumbnails;
