@@ -286,7 +286,8 @@ void CQvKLAction::RestoreFrames() {
 }
 
 void CQvKLAction::RestoreImages() {
-  SwapRecords<QvIndexedImage>([&](u32 index, QvIndexedImage* image) { return GetGIFFrame(index)->SwapImagePtr(image); });
+  SwapRecords<QvIndexedImage>(
+      [&](u32 index, QvIndexedImage* image) { return GetGIFFrame(index)->SwapImagePtr(image); });
 }
 
 void CQvKLAction::RestoreMasks() {
@@ -302,6 +303,7 @@ void CQvKLAction::RestoreFrameInfo() {
 void CQvKLAction::RestoreCutFrames() {
   QvAnimation* animation = GetAnimPtr();
   const u32 n = GetSaveCount();
+  // 27 for a record without its frame, before anything moves.
   for (SaveRecord& record : mSaveList) Owner<QvImage>(record.object);
   // Rising indices: each one is valid once the frames before it are back.
   u32 inserted = 0;
@@ -322,6 +324,7 @@ void CQvKLAction::RestoreCutFrames() {
     }
     throw;
   }
+  // The animation owns them now.
   for (SaveRecord& record : mSaveList) (void)Owner<QvImage>(record.object).release();
 }
 
