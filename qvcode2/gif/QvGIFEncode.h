@@ -11,7 +11,7 @@
 
 // Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
 // never more than a quarter full.
-inline constexpr u32 kGIFEncodeTableBits = 14;
+inline constexpr u32 kGIFEncodeTableBits = 13;
 inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
 // A frame of few pixels defines few strings: its table has four slots for each (at least this many
 // bits' worth), so that clearing it costs no more than the frame is worth.

@@ -846,16 +846,16 @@ class ExportFrames {
         };
         MarkMixedStretches(written);
         consider();
-        Unmark();
+        mKinds.Unchoose();
         // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
         // whole. (Taking the colour there instead made no frame of the bench files smaller.)
         mChoice.Choose(written, mKinds, plan.valid ? plan.bits : 8, true);
         if (!consider() && best == kAsChosen) {
-          Unmark();
+          mKinds.Unchoose();
           MarkMixedStretches(written);
         }
       }
-      Finish(out, written, count, plan, best);
+      Finish(out, written, plan, best);
     }
     ApplyDisposal(disposal, l, t, cw, ch);
     return out;
@@ -921,21 +921,18 @@ class ExportFrames {
         if (mKinds.Get(q) == QvGIFPixelKinds::kEither) mKinds.Set(q, QvGIFPixelKinds::kChosenHidden);
     }
   }
-  void Unmark() {
-    for (u64 p = 0, count = mKinds.Count(); p < count; ++p)
-      if (mKinds.Get(p) == QvGIFPixelKinds::kChosenHidden) mKinds.Set(p, QvGIFPixelKinds::kEither);
-  }
 
   static Plan PlanFor(const u8* pixels, const QvGIFPixelKinds& kinds, Rule rule) {
-    const u64 count = kinds.Count();
     bool used[kQvIndexCount] = {};
     Plan plan;
-    for (u64 p = 0; p < count; ++p) {
-      if (IsHidden(kinds.Get(p), rule))
-        plan.transparent = true;
+    bool transparent = false;
+    kinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+      if (hidden)
+        transparent = true;
       else
         used[pixels[p]] = true;
-    }
+    });
+    plan.transparent = transparent;
     u32 entries = 0;
     u8 orBits = 0;
     for (u32 c = 0; c < kQvIndexCount; ++c)
@@ -963,26 +960,28 @@ class ExportFrames {
       counter.Add(pixels, u32(count), 1, u32(count));
       return counter.GetBytes();
     }
+    // The pixels as written, a piece at a time.
     u8 piece[4096];
-    for (u64 p = 0; p < count;) {
-      const u32 n = u32(std::min<u64>(sizeof piece, count - p));
-      for (u32 k = 0; k < n; ++k) piece[k] = IsHidden(mKinds.Get(p + k), rule) ? plan.index : pixels[p + k];
-      counter.Add(piece, n, 1, n);
-      p += n;
-    }
+    u32 n = 0;
+    mKinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+      piece[n++] = hidden ? plan.index : pixels[p];
+      if (n == sizeof piece) counter.Add(piece, n, 1, n), n = 0;
+    });
+    counter.Add(piece, n, 1, n);
     return counter.GetBytes();
   }
 
   // The pixels take the plan: hidden ones its index; the table is cut to its entries.
-  void Finish(WrittenFrame& out, u8* pixels, u64 count, const Plan& plan, Rule rule) {
+  void Finish(WrittenFrame& out, u8* pixels, const Plan& plan, Rule rule) {
     if (!plan.valid) {
       // No index is free for the hidden pixels: the frame gives up its least missed entry.
       FinishMerging(out, rule);
       return;
     }
     if (plan.transparent)
-      for (u64 p = 0; p < count; ++p)
-        if (IsHidden(mKinds.Get(p), rule)) pixels[p] = plan.index;
+      mKinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+        if (hidden) pixels[p] = plan.index;
+      });
     QvColorTable* table = out.image->GetColorTablePtr();
     *table = mGlobal->mGlobalCT;
     if (plan.entries > table->GetTableSize()) {

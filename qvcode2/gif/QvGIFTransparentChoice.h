@@ -38,6 +38,27 @@ class QvGIFPixelKinds {
   // Transparent as written: hidden, or chosen so.
   bool Hidden(u64 p) const { return Get(p) >= kHidden; }
 
+  // Calls take(p, hidden) for every pixel in order, hidden: kHidden, or with chosenToo also
+  // kChosenHidden. Four pixels are looked at a time.
+  template <class Take>
+  void ForEach(bool chosenToo, Take&& take) const {
+    for (u64 i = 0, p = 0; p < mCount; ++i) {
+      const u32 b = mBytes[i];
+      // The high bit of each pixel's kind, moved down onto its low bit.
+      const u32 hidden = chosenToo ? b >> 1 & 0x55 : b >> 1 & ~b & 0x55;
+      if (hidden == 0 && p + 4 <= mCount) {
+        take(p, false), take(p + 1, false), take(p + 2, false), take(p + 3, false);
+        p += 4;
+        continue;
+      }
+      for (u32 j = 0; j < 4 && p < mCount; ++j, ++p) take(p, (hidden >> 2 * j & 1) != 0);
+    }
+  }
+  // Every kChosenHidden back to kEither.
+  void Unchoose() {
+    for (u8& b : mBytes) b = u8(b & ~(b << 1 & b & 0xAA));
+  }
+
  private:
   std::vector<u8> mBytes;
   u64 mCount = 0;
