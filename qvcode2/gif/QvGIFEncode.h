@@ -10,7 +10,7 @@
 #include "qvcode2/base/QvTypes.h"
 
 // Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
-// never more than a quarter full.
+// never more than half full (the codes' last followers answer most look-ups before it is asked).
 inline constexpr u32 kGIFEncodeTableBits = 13;
 inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
 // A frame of few pixels defines few strings: its table has four slots for each (at least this many

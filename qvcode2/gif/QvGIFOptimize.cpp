@@ -906,20 +906,29 @@ class ExportFrames {
   void MarkMixedStretches(const u8* pixels) {
     constexpr u32 kTransparent = kQvIndexCount;
     const u64 count = mKinds.Count();
-    for (u64 p = 0; p < count;) {
-      if (mKinds.Get(p) == QvGIFPixelKinds::kOpaque) {
-        ++p;
+    u64 start = 0;
+    u32 first = 0;
+    bool inside = false, mixed = false;
+    auto end = [&](u64 p) {
+      if (inside && mixed)
+        for (u64 q = start; q < p; ++q)
+          if (mKinds.Get(q) == QvGIFPixelKinds::kEither) mKinds.Set(q, QvGIFPixelKinds::kChosenHidden);
+      inside = false;
+    };
+    for (u64 p = 0; p < count; ++p) {
+      const QvGIFPixelKinds::Kind kind = mKinds.Get(p);
+      if (kind == QvGIFPixelKinds::kOpaque) {
+        end(p);
         continue;
       }
-      const u64 start = p;
-      auto symbol = [&](u64 q) { return mKinds.Get(q) == QvGIFPixelKinds::kHidden ? kTransparent : u32(pixels[q]); };
-      const u32 first = symbol(start);
-      bool mixed = false;
-      for (; p < count && mKinds.Get(p) != QvGIFPixelKinds::kOpaque; ++p) mixed |= symbol(p) != first;
-      if (!mixed) continue;
-      for (u64 q = start; q < p; ++q)
-        if (mKinds.Get(q) == QvGIFPixelKinds::kEither) mKinds.Set(q, QvGIFPixelKinds::kChosenHidden);
+      const u32 symbol = kind == QvGIFPixelKinds::kHidden ? kTransparent : pixels[p];
+      if (!inside) {
+        inside = true, mixed = false, start = p, first = symbol;
+      } else {
+        mixed |= symbol != first;
+      }
     }
+    end(count);
   }
 
   static Plan PlanFor(const u8* pixels, const QvGIFPixelKinds& kinds, Rule rule) {

@@ -10,7 +10,7 @@ namespace {
 
 // Strings followed at most this far from one place: the first way tried is the preferred option's at
 // every step, so what the budget leaves out are ways around it.
-constexpr u32 kSearchBudget = 48;
+constexpr u32 kSearchBudget = 16;
 
 }  // namespace
 

@@ -858,18 +858,24 @@ TEST(QvGIFTransparentChoiceTest, TheWriterCodesTheStringsTheChoiceFollowed) {
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
     // The first two rounds are long and varied enough to fill the table: the first in short strings,
-    // which clear it, the second in runs long enough to keep it full for the last pixels.
-    const u32 count = round == 0 ? 60000 : round == 1 ? 240000 : 1 + random() % 40000;
+    // which clear it; the second repeats one stretch of runs over and over, so that its strings grow
+    // long and the full table is kept.
+    const u32 count = round == 0 ? 60000 : round == 1 ? 90000 : 1 + random() % 40000;
     const u32 colours = round < 2 ? 6 : 1 + random() % 6;
-    const u32 change = round == 1 ? 60 : 5;
+    const u32 period = round == 1 ? 997 : count;
     std::vector<u8> pixels(count);
     QvGIFPixelKinds kinds;
     kinds.Reset(count);
     u8 colour = 0;
     for (u32 p = 0; p < count; ++p) {
-      if (random() % change == 0) colour = u8(random() % colours);
+      if (p >= period) {
+        pixels[p] = pixels[p - period];
+        kinds.Set(p, kinds.Get(p - period));
+        continue;
+      }
+      if (random() % (round == 1 ? 40 : 5) == 0) colour = u8(random() % colours);
       pixels[p] = colour;
-      const u32 k = random() % (round == 1 ? 100 : 10);
+      const u32 k = random() % 10;
       kinds.Set(p, k < 5 ? QvGIFPixelKinds::kEither : k < 9 ? QvGIFPixelKinds::kOpaque : QvGIFPixelKinds::kHidden);
     }
     std::vector<QvGIFPixelKinds::Kind> before(count);
@@ -904,11 +910,11 @@ TEST(QvGIFTransparentChoiceTest, TheWriterCodesTheStringsTheChoiceFollowed) {
     });
     // The last string is still held by the coder.
     EXPECT_EQ(codes + 1, strings);
-    if (round < 2) {
-      EXPECT_GT(clears, 0u) << "the table fills at least once";
+    if (round == 0) {
+      EXPECT_GT(clears, 0u) << "the table fills and is cleared";
     }
     if (round == 1) {
-      EXPECT_GT(kept, 0u) << "a full table is kept";
+      EXPECT_GT(kept, 0u) << "the table fills and is kept";
     }
   }
 }
