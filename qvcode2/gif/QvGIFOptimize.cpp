@@ -837,7 +837,9 @@ class ExportFrames {
       Plan plan = PlanFor(written, mKinds, best);
       if (anyEither) {
         u64 bestBytes = plan.valid ? Count(written, count, plan, best) : ~u64(0);
+        // A way that hides none of them is the first.
         auto consider = [&] {
+          if (!mKinds.AnyChosen()) return false;
           const Plan tried = PlanFor(written, mKinds, kAsChosen);
           const u64 bytes = tried.valid ? Count(written, count, tried, kAsChosen) : ~u64(0);
           if (bytes > bestBytes) return false;

@@ -54,6 +54,12 @@ class QvGIFPixelKinds {
       for (u32 j = 0; j < 4 && p < mCount; ++j, ++p) take(p, (hidden >> 2 * j & 1) != 0);
     }
   }
+  // Whether any pixel is kChosenHidden.
+  bool AnyChosen() const {
+    for (u8 b : mBytes)
+      if (b & b >> 1 & 0x55) return true;
+    return false;
+  }
   // Every kChosenHidden back to kEither.
   void Unchoose() {
     for (u8& b : mBytes) b = u8(b & ~(b << 1 & b & 0xAA));
