@@ -630,8 +630,9 @@ struct WrittenFrame {
 //
 // Each frame is cut to the screen, put on the shared table, compared with the screen and cut to the
 // pixels that change it (frames with disposal 2 keep their whole rectangle). A pixel that repeats the
-// screen may be written in its colour or as transparent: the frame is counted with the choice made
-// for the longest strings and with every such pixel in its colour, and the smaller is written.
+// screen may be written in its colour or as transparent: the frame is counted with every such pixel
+// in its colour, with mixed stretches of them transparent and with the choice made for the longest
+// strings, and the smallest is written.
 // Pixels the document hides stay hidden.
 class ExportFrames {
  public:
