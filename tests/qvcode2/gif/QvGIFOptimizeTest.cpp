@@ -572,6 +572,28 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
 }
 
 // Colours a step or two apart: what a palette built by merging folds together.
+// The shared table is ordered for the frames that follow the first: colours they change the screen to
+// lie low, so they are coded in the few bits their own colours need, however late the first frame
+// meets those colours; the export still plays exactly.
+TEST_F(QvGIFOptimizeTest, TheColoursLaterFramesChangeToComeFirstInTheTable) {
+  QvColorTable ramp = Ramp(40);
+  for (u32 i = 0; i < 40; ++i) ramp.SetTableColor(i, u8(i % 4 * 80), u8(i / 4 % 4 * 80), u8(i / 16 * 120));
+  Bytes all(64);
+  for (u32 i = 0; i < 64; ++i) all[i] = u8(i % 40);
+  // Four later frames, each a 4 x 4 patch of the last four colours the first frame shows.
+  std::vector<FrameSpec> specs = {{8, 8, 0, 0, all, ""}};
+  for (u32 f = 0; f < 4; ++f) {
+    Bytes patch(16);
+    for (u32 i = 0; i < 16; ++i) patch[i] = u8(36 + (i + f) % 4);
+    specs.push_back({4, 4, f % 2 * 4, f / 2 * 4, patch, ""});
+  }
+  const giftest::FileValues file =
+      ExpectExportPlaysExactly([&] { return MakeAnimation(8, 8, specs, ramp, {1, 2, 3}); }, {1, 2, 3});
+  ASSERT_EQ(file.frames.size(), 5u);
+  EXPECT_EQ(file.frames[0].record.mLZWMinCodeSize, 6);
+  for (u32 f = 1; f < 5; ++f) EXPECT_LE(file.frames[f].record.mLZWMinCodeSize, 3) << "frame " << f;
+}
+
 QvColorTable NearColours(u32 first, u32 count) {
   QvColorTable table(count);
   for (u32 i = 0; i < count; ++i) table.SetTableColor(i, u8(first + i), u8((first + i) / 2), u8(100 + (first + i) % 3));
