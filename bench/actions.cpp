@@ -66,10 +66,7 @@ void UndoState(benchmark::State& state, MakeAction make) {
     CQvKLAction* action = make(doc);
     doc->PostAction(action);
     held = 0;
-    for (u32 k = 0; k < action->GetSaveCount(); ++k) {
-      u32 index = 0;
-      held += FrameBytes(static_cast<QvImage*>(action->GetListItem(k, index)));
-    }
+    for (u32 k = 0; k < action->GetSaveCount(); ++k) held += FrameBytes(action->GetSaved<QvImage>(k));
     doc->ProcessCommand(cmd_Undo);
   }
   doc->PostAction(nullptr);

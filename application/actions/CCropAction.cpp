@@ -1,6 +1,7 @@
 #include "application/actions/CCropAction.h"
 
 #include <memory>
+#include <utility>
 
 #include "application/document/CGIFDoc.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -40,7 +41,7 @@ void CCropAction::RedoSelf() {
 
   // The cropped frame goes in and the old frame itself is what the action keeps: one frame's worth
   // of undo state, no copy.
-  AppendReplacementFrame(current, cropped.release());
+  AppendListItem(current, std::move(cropped));
   RestoreFrames();
 }
 

@@ -1,7 +1,6 @@
 #include "application/actions/CKLAdjustGlobal.h"
 
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "qvcode2/base/QvErrorCode.h"
@@ -28,7 +27,6 @@ void CKLAdjustGlobal::RedoSelf() {
   QvAnimation& animation = *GetAnimPtr();
   QvQuant quant(kQvQuantSuper, 256, 0, 0);
   SaveGlobalInfo();
-  SetSavedKind(kSavedImage);
   std::unique_ptr<QvGIFGlobalInfo> next;
   RunFirstPass(
       true,
@@ -49,15 +47,14 @@ void CKLAdjustGlobal::RedoSelf() {
         // ends the run like any other.
         std::unique_ptr<QvColorTable> table(quant.GetTableFromTree());
         QV_THROW_IF_NULL(table, kQvErrMemory);
-        next.reset(new (std::nothrow) QvGIFGlobalInfo(GlobalRecord(animation)));
-        QV_THROW_IF_NULL(next, kQvErrMemory);
+        next = std::make_unique<QvGIFGlobalInfo>(GlobalRecord(animation));
         next->mGlobalCTFlag = 1;
         next->mGlobalCT = *table;
         next->mGlobalCTSizeRead = u16(table->GetTableSize());
         step = 0;
         for (u32 index : taking) {
           QvIndexedImage* old = GetGIFFrame(index)->GetImagePtr();
-          AppendNewImage(index, Adopt(QvQuant::FixedQuant(old, &next->mGlobalCT), *old, 0));
+          AppendListItem(index, Adopt(QvQuant::FixedQuant(old, &next->mGlobalCT), *old, 0));
           Step(++step);
         }
       },

@@ -1,6 +1,7 @@
 #include "application/actions/CKLFlipImage.h"
 
 #include <memory>
+#include <utility>
 
 #include "application/document/CGIFDoc.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -14,12 +15,11 @@ CKLFlipImage::CKLFlipImage(short stringListID, short item, u8 alreadyDone, CGIFD
 }
 
 void CKLFlipImage::AppendFlippedFrameToSaveList(u32 index) {
-  SetSavedKind(kSavedFrame);
   QvGIFFrame* frame = GetGIFFrame(index);
   std::unique_ptr<QvGIFFrame> flipped(mDirection == kQvKLFlipVertical ? frame->FlipVert() : frame->FlipHoriz());
   QV_THROW_IF_NULL(flipped, kQvErrInternal);
   flipped->CopyFormatInfo(frame);
-  AppendReplacementFrame(index, flipped.release());
+  AppendListItem(index, std::move(flipped));
 }
 
 void CKLFlipImage::RedoSelf() {

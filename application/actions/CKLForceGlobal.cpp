@@ -31,7 +31,6 @@ void CKLForceGlobal::RedoSelf() {
   // The global palette may have gone since the action was made.
   if (!HasGlobalPalette(animation)) QV_THROW(kQvErrNotSupported);
   QvColorTable* global = &GlobalRecord(animation).mGlobalCT;
-  SetSavedKind(kSavedImage);
   RunFirstPass(
       true,
       [&] {
@@ -43,7 +42,7 @@ void CKLForceGlobal::RedoSelf() {
             QvIndexedImage* old = frame->GetImagePtr();
             QvIndexedImage* made =
                 mReduce != 0 ? QvQuant::FixedQuant(old, global, mColors, 0) : QvQuant::FixedQuant(old, global);
-            AppendNewImage(i, Adopt(made, *old, 0));
+            AppendListItem(i, Adopt(made, *old, 0));
           }
           Step(i + 1);
         }

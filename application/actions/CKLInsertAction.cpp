@@ -57,24 +57,12 @@ CKLInsertAction::CKLInsertAction(short strId, short strIndex, CGIFDoc* doc) : CQ
       .docWindow = true, .framesWindow = true, .palette = true, .frameCount = true, .thumbnails = Thumbnails::kAll});
 }
 
-CKLInsertAction::~CKLInsertAction() {
-  DeleteInsertList();
-  DeleteModifiedList();
-}
+CKLInsertAction::~CKLInsertAction() { DeleteInsertList(); }
 
 void CKLInsertAction::DeleteInsertList() {
   while (QvElement* head = mInsertList.GetHead()) {
     delete static_cast<QvImage*>(head->GetItem());
     mInsertList.Delete(head);
-  }
-}
-
-void CKLInsertAction::DeleteModifiedList() {
-  while (QvElement* head = mSavedGlobalFrames.GetHead()) {
-    auto* saved = static_cast<SavedGlobalFrame*>(head->GetItem());
-    if (saved != nullptr) delete saved->copy;
-    delete saved;
-    mSavedGlobalFrames.Delete(head);
   }
 }
 
@@ -176,7 +164,7 @@ void CKLInsertAction::IndexedToFrames() {
   for (QvElement* e = mInsertList.GetHead(); e != nullptr; e = e->Next()) {
     auto* image = static_cast<QvImage*>(e->GetItem());
     if (typeid(*image) == typeid(QvIndexedImage)) {
-      ReplaceItem(e, new (std::nothrow) QvGIFFrame(static_cast<QvIndexedImage*>(image)));
+      ReplaceItem(e, new QvGIFFrame(static_cast<QvIndexedImage*>(image)));
     } else if (dynamic_cast<QvGIFFrame*>(image) == nullptr) {
       // An image the palette step left without a palette cannot be a frame.
       QV_THROW(kQvErrNotSupported);

@@ -11,6 +11,8 @@
 // The palette step lives in CKLInsertActionPalettes.cpp.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "application/actions/CQvKLAction.h"
 #include "application/document/KLPaletteOptions.h"
@@ -100,7 +102,6 @@ class CKLInsertAction : public CQvKLAction {
   void RecutInsertedFrames();
   void IndexedToFrames();
   void DeleteInsertList();
-  void DeleteModifiedList();
 
   // The base's options, with the colour-reduction dialog only when mayAsk is true and 'sqdi' asks
   // for it; otherwise from the preferences alone.
@@ -136,7 +137,7 @@ class CKLInsertAction : public CQvKLAction {
 
  private:
   struct SavedGlobalFrame {
-    QvImage* copy;
+    std::unique_ptr<QvImage> copy;
     u32 index;
   };
 
@@ -151,7 +152,7 @@ class CKLInsertAction : public CQvKLAction {
   u8 mPosted = 0;
   u32 mInsertIndex = 0;
   u32 mInsertedCount = 0;
-  QvList mSavedGlobalFrames;  // of SavedGlobalFrame*
+  std::vector<SavedGlobalFrame> mSavedGlobalFrames;
   u8 mGlobalFramesSaved = 0;
   u8 mLogSizeChanged = 0;
 };

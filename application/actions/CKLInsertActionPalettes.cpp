@@ -291,11 +291,11 @@ void CKLInsertAction::SaveGlobalFrames() {
     if (GetGIFRecord(*frame).mLocalCTFlag != 0) continue;
     std::unique_ptr<QvImage> copy(frame->Duplicate());
     QV_THROW_IF_NULL(copy, kQvErrMemory);
-    std::unique_ptr<SavedGlobalFrame> saved(new (std::nothrow) SavedGlobalFrame{copy.get(), i});
-    QV_THROW_IF_NULL(saved, kQvErrMemory);
-    mSavedGlobalFrames.Append(saved.get());
-    saved.release();
-    copy.release();
+    try {
+      mSavedGlobalFrames.push_back({std::move(copy), i});
+    } catch (const std::bad_alloc&) {
+      QV_THROW(kQvErrMemory);
+    }
   }
   mGlobalFramesSaved = 1;
   CKLPaletteModify::GlobalRecord(animation).mGlobalCTFlag = 1;
@@ -304,8 +304,7 @@ void CKLInsertAction::SaveGlobalFrames() {
 void CKLInsertAction::RestoreGlobalFrames() {
   RestoreGlobalInfo();
   QvAnimation& animation = *GetAnimPtr();
-  for (QvElement* e = mSavedGlobalFrames.GetHead(); e != nullptr; e = e->Next()) {
-    auto* saved = static_cast<SavedGlobalFrame*>(e->GetItem());
-    saved->copy = animation.Swap(saved->index, saved->copy);
+  for (SavedGlobalFrame& saved : mSavedGlobalFrames) {
+    SwapOwned(saved.copy, [&](QvImage* frame) { return animation.Swap(saved.index, frame); });
   }
 }

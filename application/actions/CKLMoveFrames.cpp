@@ -57,7 +57,7 @@ CKLMoveFrames::CKLMoveFrames(u32 insertionIndex, short stringListID, short item,
 void CKLMoveFrames::RedoSelf() {
   QvAnimation* animation = GetAnimPtr();
   if (IsVirgin()) {
-    ForEachSelectedFrame([this](u32 index) { AppendListItem(index, nullptr); });
+    ForEachSelectedFrame([this](u32 index) { AppendListItem(index); });
   }
   const u32 n = GetSaveCount();
   if (n == 0) return;

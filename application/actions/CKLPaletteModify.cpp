@@ -33,32 +33,18 @@ bool CKLPaletteModify::HasGlobalPalette(QvAnimation& animation) {
   return record != nullptr && record->mGlobalCTFlag != 0 && record->mGlobalCT.GetTableSize() != 0;
 }
 
-void CKLPaletteModify::SaveSelWithCTFlag(SavedKind kind, u8 flag) {
-  SetSavedKind(kind);
-  try {
-    ForEachSelectedFrame([&](u32 index) {
-      QvGIFFrame* frame = GetGIFFrame(index);
-      auto* record = dynamic_cast<QvGIFFrameInfo*>(frame->GetFormatInfo());
-      if (record == nullptr) {
-        if (kind == kSavedFrameInfo) QV_THROW(kQvErrInternal);
-        return;
-      }
-      if (record->mLocalCTFlag != flag) return;
-      if (kind == kSavedFrameInfo) {
-        SaveFrameInfoAtIndex(index);
-      } else {
-        SaveImageAtIndex(index);
-      }
-    });
-  } catch (...) {
-    FreeSaveList();
-    throw;
-  }
+void CKLPaletteModify::SaveSelFrameInfoWithCTFlag(u8 flag) {
+  SaveSelected([&](u32 index) {
+    if (FrameRecord(*GetGIFFrame(index)).mLocalCTFlag == flag) SaveFrameInfoAtIndex(index);
+  });
 }
 
-void CKLPaletteModify::SaveSelFrameInfoWithCTFlag(u8 flag) { SaveSelWithCTFlag(kSavedFrameInfo, flag); }
-
-void CKLPaletteModify::SaveSelImagesWithCTFlag(u8 flag) { SaveSelWithCTFlag(kSavedImage, flag); }
+void CKLPaletteModify::SaveSelImagesWithCTFlag(u8 flag) {
+  SaveSelected([&](u32 index) {
+    const auto* record = dynamic_cast<const QvGIFFrameInfo*>(GetGIFFrame(index)->GetFormatInfo());
+    if (record != nullptr && record->mLocalCTFlag == flag) SaveImageAtIndex(index);
+  });
+}
 
 void CKLPaletteModify::RethrowFirstRunError(const QvErrorCode& error) {
   if (error.GetErrorCode() == kQvErrNone) throw ExceptionCode(userCanceledErr);
@@ -90,7 +76,7 @@ void CKLPaletteModify::Step(u32 value) {
   if (QvProgress::Update(u16(value > 0xFFFF ? 0xFFFF : value))) QV_THROW(kQvErrNone);
 }
 
-QvIndexedImage* CKLPaletteModify::Adopt(QvIndexedImage* made, const QvIndexedImage& old, u8 localFlag) {
+std::unique_ptr<QvIndexedImage> CKLPaletteModify::Adopt(QvIndexedImage* made, const QvIndexedImage& old, u8 localFlag) {
   std::unique_ptr<QvIndexedImage> image(made);
   QV_THROW_IF_NULL(image, kQvErrMemory);
   image->CopyFormatInfo(&old);
@@ -98,15 +84,5 @@ QvIndexedImage* CKLPaletteModify::Adopt(QvIndexedImage* made, const QvIndexedIma
   QV_THROW_IF_NULL(record, kQvErrInternal);
   record->mLocalCTFlag = localFlag;
   if (localFlag != 0) record->mLocalCT = *image->GetColorTablePtr();
-  return image.release();
-}
-
-void CKLPaletteModify::AppendNewImage(u32 index, QvIndexedImage* image) {
-  SetSavedKind(kSavedImage);
-  try {
-    AppendListItem(index, static_cast<QvImage*>(image));
-  } catch (...) {
-    delete image;
-    throw;
-  }
+  return image;
 }

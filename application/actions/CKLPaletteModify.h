@@ -10,6 +10,7 @@
 // every other failure as a copy of its QvErrorCode.
 
 #include <functional>
+#include <memory>
 
 #include "application/actions/CQvKLAction.h"
 
@@ -22,12 +23,11 @@ class CKLPaletteModify : public CQvKLAction {
  public:
   CKLPaletteModify(short stringListID, short item, CGIFDoc* doc);
 
-  // Saves a copy of the frame record of every selected frame whose local-table flag equals flag
-  // (save kind 4). 27 for a frame without a GIF record or a copy that cannot be made; the list is
-  // then freed.
+  // Saves a copy of the frame record of every selected frame whose local-table flag equals flag.
+  // 27 for a frame without a GIF record or a copy that cannot be made; the list is then freed.
   void SaveSelFrameInfoWithCTFlag(u8 flag);
-  // The same with copies of the frames' indexed images (save kind 2); frames without a GIF record
-  // are skipped, a failed copy raises 2.
+  // The same with copies of the frames' indexed images; frames without a GIF record are skipped, a
+  // failed copy raises 2.
   void SaveSelImagesWithCTFlag(u8 flag);
 
   // The frame's GIF record; 27 when it has none.
@@ -48,12 +48,7 @@ class CKLPaletteModify : public CQvKLAction {
   void RunFirstPass(bool deactivate, const std::function<void()>& work, const std::function<void()>& restore);
   // A progress step; a cancel answer raises the quiet code 0.
   static void Step(u32 value);
-  // The new image for a frame: it takes a copy of the old image's frame record and the local-table
-  // flag given; 2 when the quantiser made none.
-  static QvIndexedImage* Adopt(QvIndexedImage* made, const QvIndexedImage& old, u8 localFlag);
-  // Appends {index, image} as the frame's next image; the image is deleted when that fails.
-  void AppendNewImage(u32 index, QvIndexedImage* image);
-
- private:
-  void SaveSelWithCTFlag(SavedKind kind, u8 flag);
+  // The new image for a frame, taken from the quantiser: it takes a copy of the old image's frame
+  // record and the local-table flag given; 2 when the quantiser made none.
+  static std::unique_ptr<QvIndexedImage> Adopt(QvIndexedImage* made, const QvIndexedImage& old, u8 localFlag);
 };

@@ -1,6 +1,7 @@
 #include "application/actions/CKLReduceBitDepth.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -34,15 +35,9 @@ bool CKLReduceBitDepth::Requantises(QvGIFFrame& frame) const {
 }
 
 void CKLReduceBitDepth::SaveGreaterDepthImages() {
-  SetSavedKind(kSavedImage);
-  try {
-    ForEachSelectedFrame([&](u32 index) {
-      if (Requantises(*GetGIFFrame(index))) SaveImageAtIndex(index);
-    });
-  } catch (...) {
-    FreeSaveList();
-    throw;
-  }
+  SaveSelected([&](u32 index) {
+    if (Requantises(*GetGIFFrame(index))) SaveImageAtIndex(index);
+  });
 }
 
 void CKLReduceBitDepth::RedoSelf() {
@@ -67,13 +62,11 @@ void CKLReduceBitDepth::RedoSelf() {
             const u8 local = FrameRecord(*frame).mLocalCTFlag;
             // A frame already within the count keeps exactly the entries it uses.
             const u16 count = u16(std::clamp<u32>(UsedEntries(*old), 1, mColors));
-            QvIndexedImage* image = Adopt(QvQuant::FixedQuant(old, old->GetColorTablePtr(), count, local), *old, local);
-            try {
-              delete frame->SwapImagePtr(image);
-            } catch (...) {
-              delete image;
-              throw;
-            }
+            std::unique_ptr<QvIndexedImage> image =
+                Adopt(QvQuant::FixedQuant(old, old->GetColorTablePtr(), count, local), *old, local);
+            // The old image's copy is in the save list.
+            std::unique_ptr<QvIndexedImage> previous(frame->SwapImagePtr(image.get()));
+            (void)image.release();
           }
           Step(++step);
         });

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
+#include <memory>
 
 #include "application/actions/CKLCanvasInput.h"
 #include "application/actions/KLModifiers.h"
@@ -37,7 +37,6 @@ CQvArrowAction::CQvArrowAction(const SMouseDownEvent& event, short stringListID,
     : CQvKLAction(stringListID, item, alreadyDone, doc), mEvent(event) {
   SetUpdateFlags(
       UpdateFlags{.docWindow = true, .framesWindow = true, .background = true, .thumbnails = Thumbnails::kSaved});
-  SetSavedKind(kSavedFrameInfo);
 }
 
 void CQvArrowAction::TrackMove(CGIFDoc* doc, const SMouseDownEvent& event) {
@@ -50,20 +49,13 @@ void CQvArrowAction::TrackMove(CGIFDoc* doc, const SMouseDownEvent& event) {
   const QvGIFFrameInfo& record = GetGIFRecord(*frame);
   const u16 left = record.mLeft, top = record.mTop;
 
-  auto* action = new (std::nothrow) CQvArrowAction(event, kActionStringsID, kItem, 0, doc);
-  QV_THROW_IF_NULL(action, kQvErrMemory);
-  try {
-    action->Redo();
-  } catch (...) {
-    delete action;
-    throw;
-  }
+  auto action = std::make_unique<CQvArrowAction>(event, kActionStringsID, kItem, 0, doc);
+  action->Redo();
   if (record.mLeft == left && record.mTop == top) {
     action->Finalize();
-    delete action;
     return;
   }
-  doc->PostAction(action);
+  doc->PostAction(action.release());
 }
 
 void CQvArrowAction::RedoSelf() {

@@ -1,7 +1,5 @@
 #include "application/actions/CQvDropperAction.h"
 
-#include <new>
-
 #include "application/actions/KLModifiers.h"
 #include "application/document/CGIFDoc.h"
 #include "application/document/KLCanvas.h"
@@ -17,9 +15,7 @@ CQvDropperAction::CQvDropperAction(const SMouseDownEvent& event, short stringLis
 void CQvDropperAction::Click(CGIFDoc* doc, const SMouseDownEvent& event) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
   if (doc->GetAnimPtr()->GetCount() == 0 || !ClickIsOnScreen(doc, event)) return;
-  auto* action = new (std::nothrow) CQvDropperAction(event, kActionStringsID, kItem, 0, doc);
-  QV_THROW_IF_NULL(action, kQvErrMemory);
-  doc->PostAction(action);
+  doc->PostAction(new CQvDropperAction(event, kActionStringsID, kItem, 0, doc));
 }
 
 bool CQvDropperAction::ClickIsOnScreen(CGIFDoc* doc, const SMouseDownEvent& event) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "application/document/CGIFDoc.h"
@@ -19,10 +21,8 @@ CQvKLAction::CQvKLAction(short stringListID, short item, u8 alreadyDone, CGIFDoc
   QV_THROW_IF_NULL(doc, kQvErrInternal);
 }
 
-CQvKLAction::~CQvKLAction() {
-  FreeSaveList();
-  FreeGlobalInfo();
-}
+// The save list and the saved global record free what they own.
+CQvKLAction::~CQvKLAction() = default;
 
 // ---- running
 
@@ -100,7 +100,7 @@ void CQvKLAction::HandleUpdate() {
     frames.thumbnails = KLThumbnails::kAll;
   } else if (mUpdate.thumbnails == Thumbnails::kSaved) {
     frames.thumbnails = KLThumbnails::kListed;
-    for (u32 i = 0, n = GetSaveCount(); i < n; ++i) frames.frames.push_back(GetListItemDocIndex(i));
+    for (const SaveRecord& record : mSaveList) frames.frames.push_back(record.index);
   }
   change.frames = frames.window || frames.list || frames.allRows || frames.thumbnails != KLThumbnails::kNone;
   mDocument->NotifyChanged(change);
@@ -108,143 +108,90 @@ void CQvKLAction::HandleUpdate() {
 
 // ---- the save list
 
-CQvKLAction::SaveRecord* CQvKLAction::Record(u32 position) const {
-  auto* record = static_cast<SaveRecord*>(mSaveList.GetItem(position));
-  QV_THROW_IF_NULL(record, kQvErrInternal);
-  return record;
+const CQvKLAction::SaveRecord& CQvKLAction::Record(u32 position) const {
+  if (position >= mSaveList.size()) QV_THROW(kQvErrInternal);
+  return mSaveList[position];
 }
 
-void CQvKLAction::AppendListItem(u32 index, void* object) {
-  auto* record = new (std::nothrow) SaveRecord{index, mSavedKind, object};
-  QV_THROW_IF_NULL(record, kQvErrMemory);
+CQvKLAction::SaveRecord& CQvKLAction::Record(u32 position) {
+  return const_cast<SaveRecord&>(std::as_const(*this).Record(position));
+}
+
+void CQvKLAction::AppendListItem(u32 index, SavedObject object) {
   try {
-    mSaveList.Append(record);
-  } catch (...) {
-    delete record;
-    throw;
+    mSaveList.push_back({index, std::move(object)});
+  } catch (const std::bad_alloc&) {
+    // Reported as the failed copies are, wherever the action runs.
+    QV_THROW(kQvErrMemory);
   }
 }
 
-void* CQvKLAction::GetListItem(u32 position, u32& index) const {
-  const SaveRecord* record = Record(position);
-  index = record->index;
-  QV_THROW_IF_NULL(record->object, kQvErrInternal);
-  return record->object;
+void CQvKLAction::FreeSaveList() { mSaveList.clear(); }
+
+namespace {
+
+// The record's T; 27 when it holds nothing or another kind.
+template <class T>
+std::unique_ptr<T>& Owner(CQvKLAction::SavedObject& object) {
+  auto* owner = std::get_if<std::unique_ptr<T>>(&object);
+  QV_THROW_IF_NULL(owner, kQvErrInternal);
+  QV_THROW_IF_NULL(*owner, kQvErrInternal);
+  return *owner;
 }
 
-u32 CQvKLAction::GetListItemDocIndex(u32 position) const { return Record(position)->index; }
-
-CQvKLAction::SavedKind CQvKLAction::GetListItemKind(u32 position) const { return Record(position)->kind; }
-
-void CQvKLAction::SetListItemDocIndex(u32 position, u32 index) { Record(position)->index = index; }
-
-void* CQvKLAction::ReplaceListItem(u32 position, void* object) {
-  QV_THROW_IF_NULL(object, kQvErrInternal);
-  SaveRecord* record = Record(position);
-  QV_THROW_IF_NULL(record->object, kQvErrInternal);
-  void* old = record->object;
-  record->object = object;
-  return old;
+// A copy of part, of part's own class: 27 for a missing part, failure when no copy is made.
+template <class T>
+std::unique_ptr<T> CopyOf(T* part, u32 failure) {
+  QV_THROW_IF_NULL(part, kQvErrInternal);
+  auto* made = part->Duplicate();
+  std::unique_ptr<std::remove_pointer_t<decltype(made)>> copy(made);
+  QV_THROW_IF_NULL(copy, failure);
+  std::unique_ptr<T> typed(dynamic_cast<T*>(copy.get()));
+  QV_THROW_IF_NULL(typed, kQvErrInternal);
+  (void)copy.release();
+  return typed;
 }
 
-void CQvKLAction::DeleteObject(SavedKind kind, void* object) {
-  if (object == nullptr) return;
-  if (kind == kSavedFrameInfo) {
-    delete static_cast<QvImgFmtFrameInfo*>(object);
-  } else {
-    delete static_cast<QvImage*>(object);
-  }
-}
-
-void CQvKLAction::FreeSaveList() {
-  while (QvElement* head = mSaveList.GetHead()) {
-    auto* record = static_cast<SaveRecord*>(head->GetItem());
-    mSaveList.Delete(head);
-    if (record != nullptr) DeleteObject(record->kind, record->object);
-    delete record;
-  }
-}
-
-void CQvKLAction::FreeUndoStructsOnly() {
-  while (QvElement* head = mSaveList.GetHead()) {
-    delete static_cast<SaveRecord*>(head->GetItem());
-    mSaveList.Delete(head);
-  }
-}
+}  // namespace
 
 // ---- saving
 
-// Objects of kinds 1 to 3 are kept as QvImage pointers, so that one delete serves them all.
-void* CQvKLAction::CopyPart(SavedKind kind, u32 i) {
-  QvImage* frame = GetAnimPtr()->GetFrame(i);
-  switch (kind) {
-    case kSavedFrame: {
-      QvImage* copy = frame->Duplicate();
-      QV_THROW_IF_NULL(copy, kQvErrMemory);
-      return copy;
-    }
-    case kSavedImage:
-    case kSavedMask: {
-      QvGIFFrame* gif = GetGIFFrame(i);
-      QvImage* part = kind == kSavedImage ? static_cast<QvImage*>(gif->GetImagePtr()) : gif->GetMaskPtr();
-      QV_THROW_IF_NULL(part, kQvErrInternal);
-      QvImage* copy = part->Duplicate();
-      QV_THROW_IF_NULL(copy, kQvErrMemory);
-      return copy;
-    }
-    case kSavedFrameInfo: {
-      QvImgFmtFrameInfo* info = frame->GetFormatInfo();
-      QV_THROW_IF_NULL(info, kQvErrInternal);
-      QvImgFmtFrameInfo* copy = info->Duplicate();
-      QV_THROW_IF_NULL(copy, kQvErrInternal);
-      return copy;
-    }
-    default: QV_THROW(kQvErrInternal);
-  }
+void CQvKLAction::SaveFrameAtIndex(u32 i) { AppendListItem(i, CopyOf(GetAnimPtr()->GetFrame(i), kQvErrMemory)); }
+void CQvKLAction::SaveImageAtIndex(u32 i) { AppendListItem(i, CopyOf(GetGIFFrame(i)->GetImagePtr(), kQvErrMemory)); }
+void CQvKLAction::SaveMaskAtIndex(u32 i) { AppendListItem(i, CopyOf(GetGIFFrame(i)->GetMaskPtr(), kQvErrMemory)); }
+void CQvKLAction::SaveFrameInfoAtIndex(u32 i) {
+  AppendListItem(i, CopyOf(GetAnimPtr()->GetFrame(i)->GetFormatInfo(), kQvErrInternal));
 }
 
-void CQvKLAction::SaveAtIndex(SavedKind kind, u32 i) {
-  mSavedKind = kind;
-  void* copy = CopyPart(kind, i);
+void CQvKLAction::SaveSelected(const std::function<void(u32)>& save) {
+  GetAnimPtr();  // 27 for a missing animation leaves the list alone
   try {
-    AppendListItem(i, copy);
-  } catch (...) {
-    DeleteObject(kind, copy);
-    throw;
-  }
-}
-
-void CQvKLAction::SaveFrames(SavedKind kind, bool selectedOnly) {
-  mSavedKind = kind;
-  QvAnimation* animation = GetAnimPtr();
-  try {
-    if (selectedOnly) {
-      ForEachSelectedFrame([&](u32 index) { SaveAtIndex(kind, index); });
-    } else {
-      for (u32 i = 0, n = animation->GetCount(); i < n; ++i) SaveAtIndex(kind, i);
-    }
+    ForEachSelectedFrame(save);
   } catch (...) {
     FreeSaveList();
     throw;
   }
 }
 
-void CQvKLAction::SaveFrameAtIndex(u32 i) { SaveAtIndex(kSavedFrame, i); }
-void CQvKLAction::SaveImageAtIndex(u32 i) { SaveAtIndex(kSavedImage, i); }
-void CQvKLAction::SaveMaskAtIndex(u32 i) { SaveAtIndex(kSavedMask, i); }
-void CQvKLAction::SaveFrameInfoAtIndex(u32 i) { SaveAtIndex(kSavedFrameInfo, i); }
-void CQvKLAction::SaveSelectedFrames() { SaveFrames(kSavedFrame, true); }
-void CQvKLAction::SaveSelectedImages() { SaveFrames(kSavedImage, true); }
-void CQvKLAction::SaveSelectedMasks() { SaveFrames(kSavedMask, true); }
-void CQvKLAction::SaveSelectedFrameInfo() { SaveFrames(kSavedFrameInfo, true); }
-void CQvKLAction::SaveAllFrameInfo() { SaveFrames(kSavedFrameInfo, false); }
+void CQvKLAction::SaveSelectedFrames() {
+  SaveSelected([this](u32 i) { SaveFrameAtIndex(i); });
+}
+void CQvKLAction::SaveSelectedImages() {
+  SaveSelected([this](u32 i) { SaveImageAtIndex(i); });
+}
+void CQvKLAction::SaveSelectedMasks() {
+  SaveSelected([this](u32 i) { SaveMaskAtIndex(i); });
+}
+void CQvKLAction::SaveSelectedFrameInfo() {
+  SaveSelected([this](u32 i) { SaveFrameInfoAtIndex(i); });
+}
 
-void CQvKLAction::AppendReplacementFrame(u32 index, QvGIFFrame* frame) {
-  mSavedKind = kSavedFrame;
+void CQvKLAction::SaveAllFrameInfo() {
+  QvAnimation* animation = GetAnimPtr();
   try {
-    AppendListItem(index, static_cast<QvImage*>(frame));
+    for (u32 i = 0, n = animation->GetCount(); i < n; ++i) SaveFrameInfoAtIndex(i);
   } catch (...) {
-    delete frame;
+    FreeSaveList();
     throw;
   }
 }
@@ -275,13 +222,11 @@ void CQvKLAction::ChangeSelectedFrameRecords(const std::function<void(QvImage*, 
 }
 
 void CQvKLAction::CutSelectedFrames() {
-  mSavedKind = kSavedFrame;
   QvAnimation* animation = GetAnimPtr();
   try {
-    ForEachSelectedFrame([&](u32 index) { AppendListItem(index, animation->GetFrame(index)); });
+    ForEachSelectedFrame([&](u32 index) { AppendListItem(index); });
   } catch (...) {
-    // The frames are all still the animation's.
-    FreeUndoStructsOnly();
+    FreeSaveList();
     throw;
   }
   // The k-th cut takes the k-th record's frame, since the first selected frame goes first.
@@ -290,42 +235,44 @@ void CQvKLAction::CutSelectedFrames() {
     u32 index = 0;
     QvImage* image = nullptr;
     while (animation->GetFirstSelectedFrame(index, &image)) {
-      animation->Cut(index);
+      SaveRecord& record = Record(cut);
+      record.object = std::unique_ptr<QvImage>(animation->Cut(index));
       ++cut;
     }
   } catch (...) {
     for (u32 k = 0; k < cut; ++k) {
-      SaveRecord* record = Record(k);
+      auto& frame = std::get<std::unique_ptr<QvImage>>(mSaveList[k].object);
       try {
-        animation->InsertAtIndex(record->index, static_cast<QvImage*>(record->object), 1);
+        animation->InsertAtIndex(mSaveList[k].index, frame.get(), 1);
+        (void)frame.release();
       } catch (...) {
-        // Nobody would own it otherwise.
-        DeleteObject(record->kind, record->object);
+        // The record keeps it, and frees it with the list.
       }
     }
-    FreeUndoStructsOnly();
+    FreeSaveList();
     throw;
   }
 }
 
 // ---- swapping
 
-template <class Swap>
-void CQvKLAction::SwapRecords(Swap swap) {
+template <class T, class Exchange>
+void CQvKLAction::SwapRecords(Exchange exchange) {
+  auto swap = [&](SaveRecord& record) {
+    std::unique_ptr<T>& owner = Owner<T>(record.object);
+    SwapOwned(owner, [&](T* object) { return exchange(record.index, object); });
+    // Nothing came back: the record holds nothing, and its next swap fails.
+    QV_THROW_IF_NULL(owner, kQvErrInternal);
+  };
   const u32 n = GetSaveCount();
   u32 done = 0;
   try {
-    for (; done < n; ++done) {
-      SaveRecord* record = Record(done);
-      QV_THROW_IF_NULL(record->object, kQvErrInternal);
-      record->object = swap(record->index, record->object);
-    }
+    for (; done < n; ++done) swap(mSaveList[done]);
   } catch (...) {
     // A swap is its own inverse: swapping again puts back what was there.
     while (done > 0) {
-      SaveRecord* record = Record(--done);
       try {
-        record->object = swap(record->index, record->object);
+        swap(mSaveList[--done]);
       } catch (...) {
       }
     }
@@ -335,57 +282,50 @@ void CQvKLAction::SwapRecords(Swap swap) {
 
 void CQvKLAction::RestoreFrames() {
   QvAnimation* animation = GetAnimPtr();
-  SwapRecords([&](u32 index, void* object) -> void* {
-    QvImage* old = animation->Swap(index, static_cast<QvImage*>(object));
-    QV_THROW_IF_NULL(old, kQvErrInternal);
-    return old;
-  });
+  SwapRecords<QvImage>([&](u32 index, QvImage* frame) { return animation->Swap(index, frame); });
 }
 
 void CQvKLAction::RestoreImages() {
-  SwapRecords([&](u32 index, void* object) -> void* {
-    auto* image = dynamic_cast<QvIndexedImage*>(static_cast<QvImage*>(object));
-    QV_THROW_IF_NULL(image, kQvErrInternal);
-    return static_cast<QvImage*>(GetGIFFrame(index)->SwapImagePtr(image));
-  });
+  SwapRecords<QvIndexedImage>(
+      [&](u32 index, QvIndexedImage* image) { return GetGIFFrame(index)->SwapImagePtr(image); });
 }
 
 void CQvKLAction::RestoreMasks() {
-  SwapRecords([&](u32 index, void* object) -> void* {
-    auto* mask = dynamic_cast<QvBitmapImage*>(static_cast<QvImage*>(object));
-    QV_THROW_IF_NULL(mask, kQvErrInternal);
-    return static_cast<QvImage*>(GetGIFFrame(index)->SwapMaskPtr(mask));
-  });
+  SwapRecords<QvBitmapImage>([&](u32 index, QvBitmapImage* mask) { return GetGIFFrame(index)->SwapMaskPtr(mask); });
 }
 
 void CQvKLAction::RestoreFrameInfo() {
   QvAnimation* animation = GetAnimPtr();
-  SwapRecords([&](u32 index, void* object) -> void* {
-    return animation->GetFrame(index)->SwapFormatInfo(static_cast<QvImgFmtFrameInfo*>(object));
-  });
+  SwapRecords<QvImgFmtFrameInfo>(
+      [&](u32 index, QvImgFmtFrameInfo* record) { return animation->GetFrame(index)->SwapFormatInfo(record); });
 }
 
 void CQvKLAction::RestoreCutFrames() {
   QvAnimation* animation = GetAnimPtr();
   const u32 n = GetSaveCount();
-  for (u32 k = 0; k < n; ++k) QV_THROW_IF_NULL(Record(k)->object, kQvErrInternal);
+  // 27 for a record without its frame, before anything moves.
+  for (SaveRecord& record : mSaveList) Owner<QvImage>(record.object);
   // Rising indices: each one is valid once the frames before it are back.
   u32 inserted = 0;
   try {
     for (; inserted < n; ++inserted) {
-      SaveRecord* record = Record(inserted);
-      animation->InsertAtIndex(record->index, static_cast<QvImage*>(record->object), 0);
+      SaveRecord& record = mSaveList[inserted];
+      animation->InsertAtIndex(record.index, Owner<QvImage>(record.object).get(), 0);
     }
   } catch (...) {
     while (inserted > 0) {
+      SaveRecord& record = mSaveList[--inserted];
       try {
-        animation->Cut(Record(--inserted)->index);
+        animation->Cut(record.index);
       } catch (...) {
+        // The frame stays in the animation, which owns it from now on.
+        (void)Owner<QvImage>(record.object).release();
       }
     }
     throw;
   }
-  for (u32 k = 0; k < n; ++k) Record(k)->object = nullptr;
+  // The animation owns them now.
+  for (SaveRecord& record : mSaveList) (void)Owner<QvImage>(record.object).release();
 }
 
 void CQvKLAction::RecutFrames() {
@@ -397,20 +337,21 @@ void CQvKLAction::RecutFrames() {
   u32 k = n;
   try {
     while (k > 0) {
-      SaveRecord* record = Record(k - 1);
-      selected[k - 1] = animation->FrameIsSelected(record->index) ? 1 : 0;
-      QvImage* frame = animation->Cut(record->index);
+      SaveRecord& record = mSaveList[k - 1];
+      selected[k - 1] = animation->FrameIsSelected(record.index) ? 1 : 0;
+      std::unique_ptr<QvImage> frame(animation->Cut(record.index));
       QV_THROW_IF_NULL(frame, kQvErrInternal);
-      record->object = frame;
+      record.object = std::move(frame);
       --k;
     }
   } catch (...) {
     // Back in rising order, so that each index is valid again.
     for (u32 j = k; j < n; ++j) {
-      SaveRecord* record = Record(j);
+      SaveRecord& record = mSaveList[j];
+      auto& frame = std::get<std::unique_ptr<QvImage>>(record.object);
       try {
-        animation->InsertAtIndex(record->index, static_cast<QvImage*>(record->object), selected[j]);
-        record->object = nullptr;
+        animation->InsertAtIndex(record.index, frame.get(), selected[j]);
+        (void)frame.release();
       } catch (...) {
       }
     }
@@ -423,21 +364,18 @@ void CQvKLAction::RecutFrames() {
 void CQvKLAction::SaveGlobalInfo() {
   QvImgFmtGlobalInfo* global = GetAnimPtr()->GetFormatInfoPtr();
   QV_THROW_IF_NULL(global, kQvErrInternal);
-  QvImgFmtGlobalInfo* copy = global->Duplicate();
+  std::unique_ptr<QvImgFmtGlobalInfo> copy(global->Duplicate());
   QV_THROW_IF_NULL(copy, kQvErrMemory);
-  FreeGlobalInfo();
-  mSavedGlobalInfo = copy;
+  mSavedGlobalInfo = std::move(copy);
 }
 
 void CQvKLAction::RestoreGlobalInfo() {
   QV_THROW_IF_NULL(mSavedGlobalInfo, kQvErrInternal);
-  mSavedGlobalInfo = GetAnimPtr()->SwapFormatInfoPtr(mSavedGlobalInfo);
+  QvAnimation* animation = GetAnimPtr();
+  SwapOwned(mSavedGlobalInfo, [&](QvImgFmtGlobalInfo* info) { return animation->SwapFormatInfoPtr(info); });
 }
 
-void CQvKLAction::FreeGlobalInfo() {
-  delete mSavedGlobalInfo;
-  mSavedGlobalInfo = nullptr;
-}
+void CQvKLAction::FreeGlobalInfo() { mSavedGlobalInfo.reset(); }
 
 void CQvKLAction::SaveBackgroundColor() { mSavedBackground = *mDocument->GetBackgroundColor(); }
 

@@ -3,10 +3,11 @@
 // to change and then changes the document; from then on undo and redo exchange the saved state with
 // the live state, so one set of swap routines serves both directions and nothing is copied again.
 //
-// What the action saved is a list of records {frame index, kind, object}. An object standing in a
-// record belongs to the action; a null object means the animation holds it at the moment. Each
-// record keeps the kind of its own object, so a list holding frame records and masks side by side
-// is freed correctly.
+// What the action saved is a list of records {frame index, object}. The object is one of a few
+// typed owners (a whole frame, a frame's indexed image, its mask or its format record), so it
+// belongs to the action and goes with the record whatever its kind; a record holds nothing while the
+// animation holds its frame, or when only the index matters. The global record the action saved is
+// owned the same way.
 //
 // After every run, undo and redo the document is marked modified and the update flags, fixed per
 // class, say what changed; the document tells its observers (HandleUpdate, KLDocObserver.h), and
@@ -17,18 +18,24 @@
 // holding nothing, so running it again starts afresh.
 
 #include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
 
 #include "application/app/KLMessages.h"
 #include "platform/framework/LAction.h"
 #include "qvcode2/base/QvGeometry.h"
-#include "qvcode2/base/QvList.h"
 #include "qvcode2/base/QvTypes.h"
+// The kinds a save record owns are complete wherever a record is made or freed.
+#include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvImage.h"
+#include "qvcode2/image/QvImgFmtFrameInfo.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 class CGIFDoc;
 class QvAnimation;
 class QvGIFFrame;
 class QvGIFFrameInfo;
-class QvImage;
 class QvImgFmtGlobalInfo;
 
 class CQvKLAction : public LAction {
@@ -39,8 +46,10 @@ class CQvKLAction : public LAction {
   // The sender tag of the current-frame message sent to the palette window.
   static constexpr u32 kSenderTag = 0x4B4C4163;  // 'KLAc'
 
-  // What a save record holds.
-  enum SavedKind : u8 { kSavedNone = 0, kSavedFrame = 1, kSavedImage = 2, kSavedMask = 3, kSavedFrameInfo = 4 };
+  // What a save record holds: nothing, a whole frame (as the animation holds its frames), a frame's
+  // indexed image, its mask or its format record.
+  using SavedObject = std::variant<std::monostate, std::unique_ptr<QvImage>, std::unique_ptr<QvIndexedImage>,
+                                   std::unique_ptr<QvBitmapImage>, std::unique_ptr<QvImgFmtFrameInfo>>;
 
   // Which thumbnails of the frames window are rendered again.
   enum class Thumbnails : u8 {
@@ -80,7 +89,8 @@ class CQvKLAction : public LAction {
   void HandleUpdate();
 
   // --- Saving. Each single save appends {i, copy}; each selection save walks the selected frames in
-  // rising order and frees the whole save list when one copy fails.
+  // rising order and frees the whole save list when one copy fails. A missing frame or part raises
+  // 27, a copy that cannot be made 2 (27 for a format record).
   void SaveFrameAtIndex(u32 i);
   void SaveImageAtIndex(u32 i);
   void SaveMaskAtIndex(u32 i);
@@ -94,7 +104,8 @@ class CQvKLAction : public LAction {
   // every frame back where it was, selected, and leaves the list empty.
   void CutSelectedFrames();
 
-  // --- Swapping, first record to last. A swap that fails part-way swaps back what it had swapped.
+  // --- Swapping, first record to last; a record that holds nothing or another kind raises 27. A swap
+  // that fails part-way swaps back what it had swapped.
   void RestoreFrames();
   void RestoreImages();
   void RestoreMasks();
@@ -116,59 +127,58 @@ class CQvKLAction : public LAction {
   void RestoreGlobalSize();
 
   // --- The save list. Positions are 0-based; a missing record raises 27.
-  // The record takes the kind last set by a save operation. When appending fails the object stays
-  // the caller's.
-  void AppendListItem(u32 index, void* object);
-  // The record's object (27 when null) and its index.
-  void* GetListItem(u32 position, u32& index) const;
-  u32 GetListItemDocIndex(u32 position) const;
-  SavedKind GetListItemKind(u32 position) const;
-  // Stores the new object and hands back the old one; 27 for a null new or old object.
-  void* ReplaceListItem(u32 position, void* object);
-  u32 GetSaveCount() const { return mSaveList.GetCount(); }
+  // Appends {index, object}; the record owns the object, which is freed when appending fails (2).
+  void AppendListItem(u32 index, SavedObject object = {});
+  // The T the record holds, null when it holds nothing or another kind.
+  template <class T>
+  T* GetSaved(u32 position) const {
+    const auto* owner = std::get_if<std::unique_ptr<T>>(&Record(position).object);
+    return owner != nullptr ? owner->get() : nullptr;
+  }
+  u32 GetListItemDocIndex(u32 position) const { return Record(position).index; }
+  u32 GetSaveCount() const { return u32(mSaveList.size()); }
   // Frees the records and the objects they hold.
   void FreeSaveList();
-  // Frees the records and leaves their objects alone.
-  void FreeUndoStructsOnly();
-
-  SavedKind GetSavedKind() const { return mSavedKind; }
 
  protected:
   void SetUpdateFlags(const UpdateFlags& flags) { mUpdate = flags; }
-  void SetSavedKind(SavedKind kind) { mSavedKind = kind; }
-  void SetListItemDocIndex(u32 position, u32 index);
+  void SetListItemDocIndex(u32 position, u32 index) { Record(position).index = index; }
   // Calls visit with the index of every selected frame, in rising order.
   void ForEachSelectedFrame(const std::function<void(u32)>& visit);
+  // Calls save with the index of every selected frame, in rising order; when one fails the whole
+  // save list is freed.
+  void SaveSelected(const std::function<void(u32)>& save);
   // The frame at index as a GIF frame; 27 when missing or of another class.
   QvGIFFrame* GetGIFFrame(u32 index);
   // The frame's GIF record; 27 when it has none.
   static QvGIFFrameInfo& GetGIFRecord(QvGIFFrame& frame);
-  // Appends {index, frame}, the frame replacing the animation's on the next RestoreFrames; the frame
-  // is deleted when appending fails.
-  void AppendReplacementFrame(u32 index, QvGIFFrame* frame);
   // RedoSelf of an action that changes the GIF record of every selected frame in place: the first
   // run saves the records and changes them, all or none (a failure swaps the saved ones back); later
   // runs swap. UndoSelf is RestoreFrameInfo.
   void ChangeSelectedFrameInfo(const std::function<void(QvGIFFrameInfo&)>& change);
   // The same for a change that depends on the frame as well, such as its size.
   void ChangeSelectedFrameRecords(const std::function<void(QvImage*, QvGIFFrameInfo&)>& change);
+  // Gives owner's object to swap, which takes it and answers what it held before, or throws having
+  // taken nothing; owner then holds what came back.
+  template <class T, class Swap>
+  static void SwapOwned(std::unique_ptr<T>& owner, Swap swap) {
+    T* previous = swap(owner.get());
+    (void)owner.release();
+    owner.reset(previous);
+  }
 
  private:
   struct SaveRecord {
     u32 index;
-    SavedKind kind;
-    void* object;
+    SavedObject object;
   };
 
-  SaveRecord* Record(u32 position) const;
-  void SaveAtIndex(SavedKind kind, u32 i);
-  void SaveFrames(SavedKind kind, bool selectedOnly);
-  // A copy of the frame's part of that kind; the caller owns it.
-  void* CopyPart(SavedKind kind, u32 i);
-  static void DeleteObject(SavedKind kind, void* object);
-  // Calls swap(frame index, object) -> previous object for every record; on failure swaps back.
-  template <class Swap>
-  void SwapRecords(Swap swap);
+  const SaveRecord& Record(u32 position) const;
+  SaveRecord& Record(u32 position);
+  // Swaps the T of every record, first to last, through exchange(frame index, object) -> previous
+  // object (as SwapOwned's swap); on failure swaps back what it had swapped.
+  template <class T, class Exchange>
+  void SwapRecords(Exchange exchange);
   void DiscardFirstRun();
 
   u8 mFirstRun;
@@ -180,11 +190,10 @@ class CQvKLAction : public LAction {
                       .frameCount = true,
                       .globalSize = true,
                       .thumbnails = Thumbnails::kAll};
-  QvImgFmtGlobalInfo* mSavedGlobalInfo = nullptr;
+  std::unique_ptr<QvImgFmtGlobalInfo> mSavedGlobalInfo;
   QvRGBColor mSavedBackground{};
   u32 mSavedWidth = 0;
   u32 mSavedHeight = 0;
-  QvList mSaveList;  // of SaveRecord*
-  SavedKind mSavedKind = kSavedNone;
+  std::vector<SaveRecord> mSaveList;
   CGIFDoc* mDocument;
 };

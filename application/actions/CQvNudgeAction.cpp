@@ -1,6 +1,6 @@
 #include "application/actions/CQvNudgeAction.h"
 
-#include <new>
+#include <memory>
 
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/UDesktop.h"
@@ -18,7 +18,6 @@ u32 PackPosition(const QvGIFFrameInfo& record) { return u32(record.mLeft) | (u32
 CQvNudgeAction::CQvNudgeAction(short stringListID, short item, CGIFDoc* doc, i8)
     : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()) {
   SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
-  SetSavedKind(kSavedFrameInfo);
   mSavedPosition = PackPosition(GetGIFRecord(*GetGIFFrame(mFrame)));
 }
 
@@ -26,22 +25,13 @@ bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
   QV_THROW_IF_NULL(doc, kQvErrInternal);
   if (key < kKeyLeft || key > kKeyDown) return false;
   if (doc->GetAnimPtr()->GetCount() == 0) return false;
-  auto* action = new (std::nothrow) CQvNudgeAction(kActionStringsID, kItem, doc, key);
-  QV_THROW_IF_NULL(action, kQvErrMemory);
-  bool moved = false;
-  try {
-    moved = action->Do(key);
-  } catch (...) {
-    delete action;
-    throw;
-  }
-  if (!moved) {
+  auto action = std::make_unique<CQvNudgeAction>(kActionStringsID, kItem, doc, key);
+  if (!action->Do(key)) {
     action->Finalize();
-    delete action;
     return false;
   }
   // The open run of this frame takes the move in; otherwise the move starts a run of its own.
-  doc->PostAction(action);
+  doc->PostAction(action.release());
   return true;
 }
 

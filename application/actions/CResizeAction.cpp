@@ -1,6 +1,7 @@
 #include "application/actions/CResizeAction.h"
 
 #include <memory>
+#include <utility>
 
 #include "application/document/CGIFDoc.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -47,7 +48,7 @@ void CResizeAction::RedoSelf() {
   record->mWidth = static_cast<u16>(resized->GetWidth());
   record->mHeight = static_cast<u16>(resized->GetHeight());
 
-  AppendReplacementFrame(current, resized.release());
+  AppendListItem(current, std::move(resized));
   RestoreFrames();
 }
 

@@ -10,6 +10,7 @@
 
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLFileAlert.h"
+#include "application/app/KLKeptCopies.h"
 #include "application/app/QvHandleError.h"
 #include "application/controls/CCropAttachment.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -17,7 +18,6 @@
 #include "application/controls/CQvFrameView.h"
 #include "application/controls/KLCanvasTools.h"
 #include "application/document/CPlayManager.h"
-#include "application/document/KLKeptCopies.h"
 #include "application/document/KLReadGIFFrames.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CFramesWindow.h"

@@ -21,7 +21,7 @@ QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels) {
   mState.mTableBits = QvGIFEncodeTableBits(pixels);
   mState.mTable = NewTable(mState.mTableBits);
   // As the writer starts: at least two bits, the first clear code at the initial width.
-  QvGIFFile::InitEncoder(&mState, bits == 1 ? 2 : bits);
+  QvGIFFile::InitEncoder(&mState, bits == 1 ? 2 : bits, pixels);
   mState.mPrefix = -1;
   mBits = mState.mOutputWidth;
   mState.mOutputWidth = mState.mCodeWidth;

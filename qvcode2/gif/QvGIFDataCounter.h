@@ -10,7 +10,8 @@
 class QvGIFDataCounter {
  public:
   // Pixels coded with bits bits, as QvGIFFile::EncodeInit takes them (above 11: 21); at most pixels of
-  // them, when that is known.
+  // them, when that is known: the writer keeps a full string table by the pixels still to come, so only
+  // a counter told the frame's size counts what the writer writes.
   explicit QvGIFDataCounter(u8 bits, u64 pixels = ~u64(0));
   QvGIFDataCounter(const QvGIFDataCounter& other);
   QvGIFDataCounter& operator=(const QvGIFDataCounter&) = delete;

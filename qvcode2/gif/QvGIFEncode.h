@@ -3,14 +3,15 @@
 // one frame continue one code stream. Strings are found in a hash table keyed by prefix code and
 // pixel.
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #include "qvcode2/base/QvTypes.h"
 
 // Slots of the string table: at most 4094 strings are defined between two clear codes, so it is
-// never more than a quarter full.
-inline constexpr u32 kGIFEncodeTableBits = 14;
+// never more than half full (the codes' last followers answer most look-ups before it is asked).
+inline constexpr u32 kGIFEncodeTableBits = 13;
 inline constexpr u32 kGIFEncodeTableSize = 1u << kGIFEncodeTableBits;
 // A frame of few pixels defines few strings: its table has four slots for each (at least this many
 // bits' worth), so that clearing it costs no more than the frame is worth.
@@ -48,6 +49,13 @@ struct QvGIFEncode {
   u32 mTableBits;   // the table has 2 to this power slots
   u32 mRowsCoded;   // rows coded without asking the followers
   u8 mAskFollower;  // the last row that asked found most strings there
+  // A full table is kept while its strings stay long enough for the pixels still to come (see
+  // QvGIFClearFullTable): no string is defined then, and every code goes out at 12 bits.
+  u64 mPixels;       // the frame's pixels; ~0 when not known (a full table is then cleared at once)
+  u64 mCoded;        // pixels handed to the coder so far
+  u64 mClearedAt;    // the pixel the strings after the last clear code start at
+  u64 mStringStart;  // with a full table kept: the pixel the string being matched starts at
+  u32 mRunAverage;   // with a full table kept: the strings' recent length in 256ths of a pixel
 };
 
 inline constexpr u32 kGIFMaxEncodeCodes = 4096;
@@ -65,6 +73,25 @@ inline u32 QvGIFEncodePixelHash(u8 pixel) { return (pixel * 0x9E3779B1u) >> (32 
 inline u32 QvGIFEncodeSlot(u32 prefix, u32 pixelHash, u32 tableBits) {
   return ((prefix << 2) ^ pixelHash) & ((1u << tableBits) - 1);
 }
+
+// Whether a string table that is full (or has just filled) is given up for a fresh one: when its
+// strings have become so short (average: their recent length in 256ths of a pixel) that the pixels
+// still to come (left) would take more than some 3,000 codes, a new table has time to learn them;
+// and always when they are hardly longer than single pixels, which a fresh table codes in fewer
+// bits. The writer, the counter and the transparency choice all decide by this.
+inline bool QvGIFClearFullTable(u32 average, u64 left, u32 codeSize) {
+  constexpr u64 kCodesWorthATable = 3000;
+  return u64(average) * codeSize < 36 * 256u || u64(average) * kCodesWorthATable < left * 256u;
+}
+// The average the decision starts from when the table fills: the strings' length since the clear.
+inline u32 QvGIFFirstRunAverage(u64 pixels, u32 codes) { return u32(std::min<u64>(pixels * 256 / codes, u32(1) << 30)); }
+// Each further string's length moves the average a sixteenth of the way.
+inline u32 QvGIFNextRunAverage(u32 average, u64 run) {
+  const u64 scaled = std::min<u64>(run * 256, u32(1) << 30);
+  return scaled >= average ? u32(average + ((scaled - average) >> 4)) : u32(average - ((average - scaled) >> 4));
+}
+// The pixels the frame still has after position.
+inline u64 QvGIFPixelsLeft(u64 pixels, u64 position) { return pixels > position ? pixels - position : 0; }
 
 // Empties the table. Of the codes' last followers only the single pixels' need clearing: every other
 // code's is cleared when the code is defined anew.
@@ -96,9 +123,39 @@ template <class Put>
     outputWidth = codeWidth;
   };
 
+  // The table has filled at pixel position, the strings since the last clear having taken codes
+  // codes: it is kept (next stays at the limit) or cleared.
+  auto filled = [&](u64 position) __attribute__((noinline)) {
+    const u32 average = QvGIFFirstRunAverage(position - e->mClearedAt, next - e->mFirstFreeCode);
+    if (QvGIFClearFullTable(average, QvGIFPixelsLeft(e->mPixels, position), e->mInitialCodeWidth - 1u)) return true;
+    e->mRunAverage = average;
+    e->mStringStart = position;
+    return false;
+  };
+  // A string coded with the full table kept, the next starting at position: true when the table is
+  // to be cleared now.
+  auto keptStringEnds = [&](u64 position) __attribute__((noinline)) {
+    e->mRunAverage = QvGIFNextRunAverage(e->mRunAverage, position - e->mStringStart);
+    e->mStringStart = position;
+    return QvGIFClearFullTable(e->mRunAverage, QvGIFPixelsLeft(e->mPixels, position), e->mInitialCodeWidth - 1u);
+  };
+  auto clearTable = [&](u64 position) {
+    // The clear code itself still goes out at the width in use.
+    outputWidth = codeWidth;
+    emit(clear);
+    codeWidth = e->mInitialCodeWidth;
+    outputWidth = codeWidth;
+    limit = 1u << codeWidth;
+    next = e->mFirstFreeCode;
+    e->mClearedAt = position;
+    QvGIFClearEncodeTable(e);
+  };
+
   // One row of pixels, asking the codes' last followers first or not at all. Both keep them valid.
-  // The string matched so far is a code here (the first pixel of the frame is taken before).
-  auto codeRow = [&](const u8* p, const u8* const rowEnd, u32 prefix, auto askFollower) __attribute__((always_inline)) {
+  // The string matched so far is a code here (the first pixel of the frame is taken before). rowBase
+  // is the position of the row's first pixel.
+  auto codeRow = [&](const u8* p, const u8* const rowEnd, const u8* const rowStart, u64 rowBase, u32 prefix,
+                     auto askFollower) __attribute__((always_inline)) {
     // Only the misses are counted: a count kept for every pixel would lengthen the answered path.
     const u32 asked = u32(rowEnd - p);
     u32 missed = 0;
@@ -122,25 +179,26 @@ template <class Put>
         prefix = entry & 0xFFF;
         continue;
       }
-      table[slot] = key << 12 | next;
-      if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | next;
-      follower[next] = 0;
-      ++next;
-      emit(prefix);
-      if (next >= limit) {
-        if (codeWidth > 11) {
-          // The clear code itself still goes out at the width in use.
-          outputWidth = codeWidth;
-          emit(clear);
-          codeWidth = e->mInitialCodeWidth;
-          outputWidth = codeWidth;
-          limit = 1u << codeWidth;
-          next = e->mFirstFreeCode;
-          QvGIFClearEncodeTable(e);
-        } else {
-          ++codeWidth;
-          limit = 1u << codeWidth;
+      if (next < limit) [[likely]] {
+        table[slot] = key << 12 | next;
+        if constexpr (askFollower) follower[prefix] = (pixel + 1u) << 16 | next;
+        follower[next] = 0;
+        ++next;
+        emit(prefix);
+        if (next >= limit) {
+          if (codeWidth > 11) {
+            const u64 position = rowBase + u64(p - 1 - rowStart);
+            if (filled(position)) clearTable(position);
+          } else {
+            ++codeWidth;
+            limit = 1u << codeWidth;
+          }
         }
+      } else {
+        // The full table is kept: the string goes out, and nothing is defined.
+        emit(prefix);
+        const u64 position = rowBase + u64(p - 1 - rowStart);
+        if (keptStringEnds(position)) clearTable(position);
       }
       prefix = pixel;
     }
@@ -151,14 +209,16 @@ template <class Put>
   };
 
   i32 prefix = e->mPrefix;
-  for (u32 r = 0; r < rows; ++r, source += stride) {
+  u64 rowBase = e->mCoded;
+  for (u32 r = 0; r < rows; ++r, source += stride, rowBase += width) {
     const u8* p = source;
     if (prefix < 0) prefix = *p++;
     if (e->mAskFollower || (e->mRowsCoded++ & 7) == 0)
-      prefix = i32(codeRow(p, source + width, u32(prefix), std::true_type{}));
+      prefix = i32(codeRow(p, source + width, source, rowBase, u32(prefix), std::true_type{}));
     else
-      prefix = i32(codeRow(p, source + width, u32(prefix), std::false_type{}));
+      prefix = i32(codeRow(p, source + width, source, rowBase, u32(prefix), std::false_type{}));
   }
+  e->mCoded = rowBase;
   e->mPrefix = i16(prefix);
   e->mNextCode = u16(next);
   e->mCodeLimit = u16(limit);

@@ -100,7 +100,8 @@ class QvGIFFile : public QvImageFile {
   void EncodeEnd(QvGIFEncode* encode);
   void FreeEncoderMemory(QvGIFEncode* encode);
 
-  static void InitEncoder(QvGIFEncode* encode, u16 size);
+  // pixels: the frame's, when known; a full string table is then kept while it pays (QvGIFEncode.h).
+  static void InitEncoder(QvGIFEncode* encode, u16 size, u64 pixels = ~u64(0));
   static void ClearEncoder(QvGIFEncode* encode);
   static void ClearCodeTable(QvGIFEncode* encode);
   static void IncCodeSize(QvGIFEncode* encode);

@@ -19,7 +19,7 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
     const u8 size = bits == 1 ? 2 : bits;
     EmitByte(size);
-    InitEncoder(e, size);
+    InitEncoder(e, size, pixels);
     e->mBitAccumulator = 0;
     e->mBitCount = 0;
     e->mBlockCount = 0;
@@ -31,8 +31,13 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
   }
 }
 
-void QvGIFFile::InitEncoder(QvGIFEncode* e, u16 size) {
+void QvGIFFile::InitEncoder(QvGIFEncode* e, u16 size, u64 pixels) {
   e->mRowsCoded = 0;
+  e->mPixels = pixels;
+  e->mCoded = 0;
+  e->mClearedAt = 0;
+  e->mStringStart = 0;
+  e->mRunAverage = 0;
   e->mAskFollower = 1;
   e->mClearCode = u16(1u << size);
   e->mEndCode = e->mClearCode + 1;

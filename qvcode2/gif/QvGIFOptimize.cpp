@@ -1,6 +1,7 @@
 #include "qvcode2/gif/QvGIFOptimize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -510,6 +511,112 @@ std::unique_ptr<QvColorTable> ShownColours(QvAnimation* animation, u32 limit, co
   return colours.Table(background);
 }
 
+// The colours a frame changes the screen to (entries of the shared table) and how many pixels do.
+struct FrameColours {
+  u64 sets[kQvIndexCount / 64] = {};
+  u64 pixels = 0;
+  void Add(u32 c) {
+    sets[c >> 6] |= u64(1) << (c & 63);
+    ++pixels;
+  }
+  bool Has(u32 c) const { return (sets[c >> 6] >> (c & 63)) & 1; }
+  u32 Count() const {
+    u32 n = 0;
+    for (u64 w : sets) n += u32(__builtin_popcountll(w));
+    return n;
+  }
+};
+
+// An order of the first n entries of the shared table (order[position] = entry) under which the frames'
+// code sizes come out small. A frame is coded in k bits when its colours, and an index for its
+// transparent pixels, lie below 2^k; one bit less saves about a bit a code while the string table
+// is young, so a frame weighs what its pixels ask: c ln(1 + codes / c) with c = 2^k, taking a code for
+// every four pixels. From the whole table down to four entries, the half kept below each power of
+// two gives up, one by one, the colours the fewest frames that could still fit there need. Colours
+// that many frames change the screen to come first within each part. The order the colours were
+// met in, and that by frame count alone, are kept when the estimate finds them as good.
+std::vector<u32> OrderForCodeSizes(const std::vector<FrameColours>& frames, u32 n) {
+  std::vector<u32> uses(n, 0);
+  for (const FrameColours& f : frames)
+    for (u32 c = 0; c < n; ++c) uses[c] += f.Has(c);
+  std::vector<u32> byUse(n);
+  for (u32 c = 0; c < n; ++c) byUse[c] = c;
+  std::stable_sort(byUse.begin(), byUse.end(), [&](u32 a, u32 b) { return uses[a] > uses[b]; });
+
+  std::vector<u32> sizes(frames.size());
+  for (size_t f = 0; f < frames.size(); ++f) sizes[f] = frames[f].Count();
+  auto weight = [&](size_t f, u32 bits) {
+    const double c = double(u32(1) << bits);
+    return c * std::log1p(double(frames[f].pixels) / 4 / c);
+  };
+  // The estimate of an order: each frame's weight at every code size it needs above two bits.
+  auto cost = [&](const std::vector<u32>& order) {
+    std::vector<u32> position(kQvIndexCount, 0);
+    for (u32 p = 0; p < order.size(); ++p) position[order[p]] = p;
+    double total = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+      u32 highest = 0;
+      for (u32 c = 0; c < n; ++c)
+        if (frames[f].Has(c)) highest = std::max(highest, position[c] + 1);
+      // The transparent index takes a free entry below the highest, or the next.
+      const u32 entries = sizes[f] < highest ? highest : highest + 1;
+      for (u32 bits = 2; bits < 8 && (u32(1) << bits) < entries; ++bits) total += weight(f, bits);
+    }
+    return total;
+  };
+
+  // Peeled from the whole table down: kept[c] while c lies below the current power of two.
+  std::vector<u8> kept(n, 1);
+  std::vector<u8> level(n, 8);  // the smallest power of two (as bits) that c lies below
+  u32 count = n;
+  for (u32 bits = 7; bits >= 2; --bits) {
+    const u32 room = u32(1) << bits;
+    if (count <= room) {
+      for (u32 c = 0; c < n; ++c)
+        if (kept[c]) level[c] = u8(bits);
+      continue;
+    }
+    // The frames that could still be coded in this many bits, and what each colour is needed by.
+    std::vector<double> need(n, 0);
+    std::vector<u8> alive(frames.size(), 0);
+    for (size_t f = 0; f < frames.size(); ++f) {
+      if (sizes[f] >= room) continue;
+      bool fits = true;
+      for (u32 c = 0; c < n && fits; ++c) fits = !frames[f].Has(c) || kept[c];
+      if (!fits) continue;
+      alive[f] = 1;
+      for (u32 c = 0; c < n; ++c)
+        if (frames[f].Has(c)) need[c] += weight(f, bits);
+    }
+    while (count > room) {
+      // The least needed colour; among equals the one fewest frames use.
+      u32 drop = n;
+      for (u32 i = n; i-- > 0;) {
+        const u32 c = byUse[i];
+        if (kept[c] && (drop == n || need[c] < need[drop])) drop = c;
+      }
+      kept[drop] = 0;
+      --count;
+      for (size_t f = 0; f < frames.size(); ++f) {
+        if (!alive[f] || !frames[f].Has(drop)) continue;
+        alive[f] = 0;
+        for (u32 c = 0; c < n; ++c)
+          if (frames[f].Has(c)) need[c] -= weight(f, bits);
+      }
+    }
+    for (u32 c = 0; c < n; ++c)
+      if (kept[c]) level[c] = u8(bits);
+  }
+  std::vector<u32> nested = byUse;
+  std::stable_sort(nested.begin(), nested.end(), [&](u32 a, u32 b) { return level[a] < level[b]; });
+
+  std::vector<u32> met(n);
+  for (u32 c = 0; c < n; ++c) met[c] = c;
+  const double metCost = cost(met), byUseCost = cost(byUse), nestedCost = cost(nested);
+  if (metCost <= byUseCost && metCost <= nestedCost) return met;
+  return byUseCost <= nestedCost ? byUse : nested;
+}
+
 // A frame as the export writes it: its pixels with the transparent ones at the record's transparent
 // index, under the shared table cut after the highest entry it needs.
 struct WrittenFrame {
@@ -523,8 +630,9 @@ struct WrittenFrame {
 //
 // Each frame is cut to the screen, put on the shared table, compared with the screen and cut to the
 // pixels that change it (frames with disposal 2 keep their whole rectangle). A pixel that repeats the
-// screen may be written in its colour or as transparent: the frame is counted with the choice made
-// for the longest strings and with every such pixel in its colour, and the smaller is written.
+// screen may be written in its colour or as transparent: the frame is counted with every such pixel
+// in its colour, with mixed stretches of them transparent and with the choice made for the longest
+// strings, and the smallest is written.
 // Pixels the document hides stay hidden.
 class ExportFrames {
  public:
@@ -562,24 +670,20 @@ class ExportFrames {
     }
     UseTable(table);
     if (mExact) {
-      // The colours most frames change the screen to take the lowest entries, so that more frames are
-      // coded in fewer bits: a first pass over the frames finds them.
-      std::vector<u32> frames(kQvIndexCount, 0);
+      // A frame is coded in as few bits as its highest entry allows: a first pass over the frames
+      // finds the colours each changes the screen to, and the table is ordered for them.
+      std::vector<FrameColours> frames(document->GetCount());
       for (u32 i = 0, n = document->GetCount(); i < n; ++i) {
-        bool used[kQvIndexCount] = {};
-        mSurvey = used;
+        mSurvey = &frames[i];
         Next(i);
         mSurvey = nullptr;
-        for (u32 c = 0; c < kQvIndexCount; ++c) frames[c] += used[c];
       }
       // A full table keeps the background colour last, where its entry goes.
       const u32 sorted = table.GetTableSize() == kQvIndexCount ? kQvIndexCount - 1 : table.GetTableSize();
-      std::vector<u32> order(sorted);
-      for (u32 c = 0; c < sorted; ++c) order[c] = c;
-      std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return frames[a] > frames[b]; });
-      QvColorTable byUse = table;
-      for (u32 c = 0; c < sorted; ++c) byUse.SetTableColor(c, table.GetTableColor(order[c]));
-      UseTable(byUse);
+      const std::vector<u32> order = OrderForCodeSizes(frames, sorted);
+      QvColorTable ordered = table;
+      for (u32 c = 0; c < sorted; ++c) ordered.SetTableColor(c, table.GetTableColor(order[c]));
+      UseTable(ordered);
     }
   }
 
@@ -680,7 +784,7 @@ class ExportFrames {
             for (u32 x = start; x < end; ++x) {
               const u8 c = map[row[x]];
               // Only the pixels that change the screen must show their colour.
-              if (!IsShown(s + x) || mIndex[s + x] != c) mSurvey[c] = true;
+              if (!IsShown(s + x) || mIndex[s + x] != c) mSurvey->Add(c);
               mIndex[s + x] = c;
               SetShown(s + x);
             }
@@ -697,23 +801,23 @@ class ExportFrames {
       QvImageLock outLock(*out.image);
       u8* const written = outLock.Pixels();
       if (out.image->GetRowBytes() != bw) QV_THROW(kQvErrInternal);
-      mKinds.resize(count);
+      mKinds.Reset(count);
       bool anyEither = false;
       for (u32 y = top; y < bottom; ++y) {
         const u8* row = pixels + u64(y) * rowBytes;
         u8* to = written + u64(y - top) * bw - left;
-        u8* kinds = mKinds.data() + u64(y - top) * bw - left;
+        const u64 first = u64(y - top) * bw - left;  // the kind of pixel x is first + x's
         const u64 s = u64(t + y) * mScreenW + l;
         QvMaskRow::ForEachRun(bits + u64(y) * maskRowBytes, left, right, black, [&](u32 start, u32 end, bool shown) {
           if (!shown) {
-            std::memset(kinds + start, QvGIFTransparentChoice::kHidden, end - start);
+            for (u32 x = start; x < end; ++x) mKinds.Set(first + x, QvGIFPixelKinds::kHidden);
             return;
           }
           for (u32 x = start; x < end; ++x) {
             const u8 c = map[row[x]];
             to[x] = c;
             const bool repeats = IsShown(s + x) && mIndex[s + x] == c;
-            kinds[x] = repeats ? QvGIFTransparentChoice::kEither : QvGIFTransparentChoice::kOpaque;
+            if (repeats) mKinds.Set(first + x, QvGIFPixelKinds::kEither);
             anyEither |= repeats;
             // Either way the pixel shows its index from now on.
             mIndex[s + x] = c;
@@ -726,22 +830,35 @@ class ExportFrames {
       out.record.mWidth = u16(bw);
       out.record.mHeight = u16(bh);
 
-      // Two ways with the pixels that repeat the screen: all in their colour (only the document's
-      // hidden pixels transparent), or each as the longest strings want it; the smaller is written,
-      // the choice on equal sizes. (All of them transparent, a third way, made no frame of the bench
-      // files smaller.)
+      // Three ways with the pixels that repeat the screen: all in their colour (only the document's
+      // hidden pixels transparent); transparent where a stretch of them holds more than one colour;
+      // or each as the longest strings want it. The smallest is written, the later on equal sizes.
+      // (All of them transparent, a fourth way, made no frame of the bench files smaller.)
       Rule best = kKeepColour;
-      Plan plan = PlanFor(written, mKinds.data(), count, best);
+      Plan plan = PlanFor(written, mKinds, best);
       if (anyEither) {
         u64 bestBytes = plan.valid ? Count(written, count, plan, best) : ~u64(0);
+        // A way that hides none of them is the first.
+        auto consider = [&] {
+          if (!mKinds.AnyChosen()) return false;
+          const Plan tried = PlanFor(written, mKinds, kAsChosen);
+          const u64 bytes = tried.valid ? Count(written, count, tried, kAsChosen) : ~u64(0);
+          if (bytes > bestBytes) return false;
+          bestBytes = bytes, best = kAsChosen, plan = tried;
+          return true;
+        };
+        MarkMixedStretches(written);
+        consider();
+        mKinds.Unchoose();
         // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
         // whole. (Taking the colour there instead made no frame of the bench files smaller.)
-        mChoice.Choose(written, mKinds.data(), u32(count), plan.valid ? plan.bits : 8, true);
-        const Plan chosen = PlanFor(written, mKinds.data(), count, kAsChosen);
-        const u64 chosenBytes = chosen.valid ? Count(written, count, chosen, kAsChosen) : ~u64(0);
-        if (chosenBytes <= bestBytes) best = kAsChosen, plan = chosen;
+        mChoice.Choose(written, mKinds, plan.valid ? plan.bits : 8, true);
+        if (!consider() && best == kAsChosen) {
+          mKinds.Unchoose();
+          MarkMixedStretches(written);
+        }
       }
-      Finish(out, written, count, plan, best);
+      Finish(out, written, plan, best);
     }
     ApplyDisposal(disposal, l, t, cw, ch);
     return out;
@@ -782,26 +899,52 @@ class ExportFrames {
 
   // Which pixels of the kinds in mKinds are written transparent.
   enum Rule : u8 { kKeepColour, kAsChosen };
-  static bool IsHidden(u8 kind, Rule rule) {
-    using Choice = QvGIFTransparentChoice;
-    const u8 k = kind & Choice::kKindBits;
-    switch (rule) {
-      case kKeepColour:
-        return k == Choice::kHidden;
-      default:
-        return k == Choice::kHidden || (kind & Choice::kChosenHidden) != 0;
-    }
+  static bool IsHidden(QvGIFPixelKinds::Kind kind, Rule rule) {
+    return rule == kKeepColour ? kind == QvGIFPixelKinds::kHidden : kind >= QvGIFPixelKinds::kHidden;
   }
 
-  static Plan PlanFor(const u8* pixels, const u8* kinds, u64 count, Rule rule) {
+  // Each stretch of pixels that need not show their colour (repeated or hidden, in the order they
+  // are coded) is written transparent as a whole when it holds more than one colour, hidden pixels
+  // counting as one: a stretch of one colour is a run in its colour already.
+  void MarkMixedStretches(const u8* pixels) {
+    constexpr u32 kTransparent = kQvIndexCount;
+    const u64 count = mKinds.Count();
+    u64 start = 0;
+    u32 first = 0;
+    bool inside = false, mixed = false;
+    auto end = [&](u64 p) {
+      if (inside && mixed)
+        for (u64 q = start; q < p; ++q)
+          if (mKinds.Get(q) == QvGIFPixelKinds::kEither) mKinds.Set(q, QvGIFPixelKinds::kChosenHidden);
+      inside = false;
+    };
+    for (u64 p = 0; p < count; ++p) {
+      const QvGIFPixelKinds::Kind kind = mKinds.Get(p);
+      if (kind == QvGIFPixelKinds::kOpaque) {
+        end(p);
+        continue;
+      }
+      const u32 symbol = kind == QvGIFPixelKinds::kHidden ? kTransparent : pixels[p];
+      if (!inside) {
+        inside = true, mixed = false, start = p, first = symbol;
+      } else {
+        mixed |= symbol != first;
+      }
+    }
+    end(count);
+  }
+
+  static Plan PlanFor(const u8* pixels, const QvGIFPixelKinds& kinds, Rule rule) {
     bool used[kQvIndexCount] = {};
     Plan plan;
-    for (u64 p = 0; p < count; ++p) {
-      if (IsHidden(kinds[p], rule))
-        plan.transparent = true;
+    bool transparent = false;
+    kinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+      if (hidden)
+        transparent = true;
       else
         used[pixels[p]] = true;
-    }
+    });
+    plan.transparent = transparent;
     u32 entries = 0;
     u8 orBits = 0;
     for (u32 c = 0; c < kQvIndexCount; ++c)
@@ -829,26 +972,28 @@ class ExportFrames {
       counter.Add(pixels, u32(count), 1, u32(count));
       return counter.GetBytes();
     }
+    // The pixels as written, a piece at a time.
     u8 piece[4096];
-    for (u64 p = 0; p < count;) {
-      const u32 n = u32(std::min<u64>(sizeof piece, count - p));
-      for (u32 k = 0; k < n; ++k) piece[k] = IsHidden(mKinds[p + k], rule) ? plan.index : pixels[p + k];
-      counter.Add(piece, n, 1, n);
-      p += n;
-    }
+    u32 n = 0;
+    mKinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+      piece[n++] = hidden ? plan.index : pixels[p];
+      if (n == sizeof piece) counter.Add(piece, n, 1, n), n = 0;
+    });
+    counter.Add(piece, n, 1, n);
     return counter.GetBytes();
   }
 
   // The pixels take the plan: hidden ones its index; the table is cut to its entries.
-  void Finish(WrittenFrame& out, u8* pixels, u64 count, const Plan& plan, Rule rule) {
+  void Finish(WrittenFrame& out, u8* pixels, const Plan& plan, Rule rule) {
     if (!plan.valid) {
       // No index is free for the hidden pixels: the frame gives up its least missed entry.
       FinishMerging(out, rule);
       return;
     }
     if (plan.transparent)
-      for (u64 p = 0; p < count; ++p)
-        if (IsHidden(mKinds[p], rule)) pixels[p] = plan.index;
+      mKinds.ForEach(rule == kAsChosen, [&](u64 p, bool hidden) {
+        if (hidden) pixels[p] = plan.index;
+      });
     QvColorTable* table = out.image->GetColorTablePtr();
     *table = mGlobal->mGlobalCT;
     if (plan.entries > table->GetTableSize()) {
@@ -872,7 +1017,7 @@ class ExportFrames {
       const u8 black = mask->GetBitmapBlackValue();
       for (u32 y = 0; y < h; ++y)
         for (u32 x = 0; x < w; ++x) {
-          if (IsHidden(mKinds[u64(y) * w + x], rule))
+          if (IsHidden(mKinds.Get(u64(y) * w + x), rule))
             QvMaskRow::Hide(lock.Pixels() + u64(y) * mask->GetRowBytes(), x, x + 1, black);
         }
     }
@@ -953,9 +1098,9 @@ class ExportFrames {
   std::vector<u8> mIndex;   // the index each screen pixel shows
   std::vector<u64> mShown;  // whether anything shows there, a bit per pixel
   std::vector<u8> mSaved, mSavedShown;
-  std::vector<u8> mKinds;
+  QvGIFPixelKinds mKinds;  // the frame's pixels: shown, hidden, or either
   QvGIFTransparentChoice mChoice;
-  bool* mSurvey = nullptr;  // while set, Next only notes the colours each frame writes here
+  FrameColours* mSurvey = nullptr;  // while set, Next only notes the colours the frame writes here
 };
 
 }  // namespace

@@ -8,11 +8,13 @@
 // before left: each frame is cut to the screen, put on the shared table (post-dithered where that is
 // lossy and costs no bytes) and cut to the rectangle of the pixels that change the screen. A pixel
 // inside it that repeats the screen may be written in its colour or transparent; the frame is counted
-// with every such pixel in its colour and with the choice of QvGIFTransparentChoice (the LZW strings
-// run longest), and the smaller is written. Each frame's own table is the
+// with every such pixel in its colour, with stretches of them that hold more than one colour
+// transparent, and with the choice of QvGIFTransparentChoice (the LZW strings run longest), and the
+// smallest is written. Each frame's own table is the
 // shared one cut after the highest entry it writes (its transparent index included), so that the
 // writer codes it in no more bits than it needs; the global table still holds every entry. At level 0
-// the shared table puts the colours most frames change the screen to first. The document's hidden pixels stay hidden.
+// the shared table is ordered so that the frames' changed colours lie low (frames coded in fewer
+// bits). The document's hidden pixels stay hidden.
 // The steps below (AddTranspareny and the others) remain for callers that want one of them alone.
 //
 // When all the frames' colours fit in the shared table, the table holds them exactly and every frame

@@ -10,17 +10,20 @@ namespace {
 
 // Strings followed at most this far from one place: the first way tried is the preferred option's at
 // every step, so what the budget leaves out are ways around it.
-constexpr u32 kSearchBudget = 48;
+constexpr u32 kSearchBudget = 16;
 
 }  // namespace
 
-u32 QvGIFTransparentChoice::Options(u32 p) const { return (mKinds[p] & kKindBits) == kEither ? 2 : 1; }
+u32 QvGIFTransparentChoice::Options(u32 p) const {
+  const Kind kind = mKinds->Get(p);
+  return kind == QvGIFPixelKinds::kEither || kind == QvGIFPixelKinds::kChosenHidden ? 2 : 1;
+}
 
 u32 QvGIFTransparentChoice::Symbol(u32 p, u32 option) const {
-  switch (mKinds[p] & kKindBits) {
-    case kOpaque:
+  switch (mKinds->Get(p)) {
+    case QvGIFPixelKinds::kOpaque:
       return mPixels[p];
-    case kHidden:
+    case QvGIFPixelKinds::kHidden:
       return kHiddenSymbol;
     default:
       return (option == 0) == mPreferHidden ? kHiddenSymbol : mPixels[p];
@@ -36,28 +39,41 @@ i32 QvGIFTransparentChoice::Find(u32 code, u32 symbol) const {
   }
 }
 
-void QvGIFTransparentChoice::Define(u32 code, u32 symbol) {
+void QvGIFTransparentChoice::StringEnds(u32 code, u32 symbol, u32 position) {
+  // As the writer does (QvGIFEncodeRows): the string followed by the next pixel is defined until the
+  // table is full; a full table is kept or cleared by the same rule.
+  if (mNext >= mLimit) {
+    mRunAverage = QvGIFNextRunAverage(mRunAverage, position - mStringStart);
+    mStringStart = position;
+    if (QvGIFClearFullTable(mRunAverage, QvGIFPixelsLeft(mCount, position), mInitialWidth - 1)) Clear(position);
+    return;
+  }
   const u32 key = (code << 9 | symbol) + 1;
   u32 slot = (key * 0x9E3779B1u) >> 8 & mSlotMask;
   while (mKeys[slot] != 0) slot = (slot + 1) & mSlotMask;
   mKeys[slot] = key;
   mCodes[slot] = u16(mNext);
-  // As the writer does: past the last 12-bit code the table starts again.
-  if (++mNext >= mLimit) {
-    if (mWidth > 11) {
-      Clear();
-    } else {
-      ++mWidth;
-      mLimit <<= 1;
-    }
+  if (++mNext < mLimit) return;
+  if (mWidth <= 11) {
+    ++mWidth;
+    mLimit <<= 1;
+    return;
+  }
+  const u32 average = QvGIFFirstRunAverage(position - mClearedAt, mNext - mFirstFree);
+  if (QvGIFClearFullTable(average, QvGIFPixelsLeft(mCount, position), mInitialWidth - 1)) {
+    Clear(position);
+  } else {
+    mRunAverage = average;
+    mStringStart = position;
   }
 }
 
-void QvGIFTransparentChoice::Clear() {
+void QvGIFTransparentChoice::Clear(u32 position) {
   std::fill(mKeys.begin(), mKeys.end(), 0u);
   mNext = mFirstFree;
   mWidth = mInitialWidth;
   mLimit = 1u << mWidth;
+  mClearedAt = position;
 }
 
 void QvGIFTransparentChoice::Walk(u32 code, u32 p) {
@@ -95,21 +111,24 @@ u32 QvGIFTransparentChoice::Longest(u32 rootCode, u32 start, u32& endCode, bool 
   return mBestEnd;
 }
 
-u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bits, bool preferHidden) {
+u32 QvGIFTransparentChoice::Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 bits, bool preferHidden) {
+  if (kinds.Count() > ~u32(0)) QV_THROW(kQvErrParam);
+  const u32 count = u32(kinds.Count());
   if (count == 0) return 0;
   if (bits < 1 || bits > 8) QV_THROW(kQvErrParam);
   mPixels = pixels;
-  mKinds = kinds;
+  mKinds = &kinds;
   mCount = count;
   mPreferHidden = preferHidden;
   const u32 size = bits == 1 ? 2 : bits;
   mFirstFree = (1u << size) + 2;
   mInitialWidth = size + 1;
-  const u32 tableBits = std::max<u32>(QvGIFEncodeTableBits(count), 10);
+  // At most 4094 strings are defined between two clears: the table is never more than half full.
+  const u32 tableBits = std::clamp<u32>(QvGIFEncodeTableBits(count), 10, 13);
   mKeys.assign(size_t(1) << tableBits, 0u);
   mCodes.resize(mKeys.size());
   mSlotMask = u32(mKeys.size() - 1);
-  Clear();
+  Clear(0);
   // A string is at most one pixel longer than the codes the table can define.
   mScratch.resize(std::min<u32>(count, kGIFMaxEncodeCodes + 1));
   mPath.resize(mScratch.size());
@@ -129,7 +148,8 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bi
 
   // Marks the choice at p; the kind itself stays readable.
   auto mark = [&](u32 p, u32 option) {
-    if ((kinds[p] & kKindBits) == kEither && Symbol(p, option) == kHiddenSymbol) kinds[p] |= kChosenHidden;
+    if (kinds.Get(p) == QvGIFPixelKinds::kEither && Symbol(p, option) == kHiddenSymbol)
+      kinds.Set(p, QvGIFPixelKinds::kChosenHidden);
   };
   u32 p = 0;
   u32 option = bestStart(0);
@@ -138,10 +158,16 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, u8* kinds, u32 count, u8 bi
     u32 code = 0;
     const u32 end = Longest(root(p, option), p + 1, code, true);
     for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q - (p + 1)]);
-    if (end >= count) return strings;
+    if (end >= count) {
+      // The tables go: the export counts and writes the frame next, and that coder's table may take
+      // the same memory.
+      std::vector<u32>().swap(mKeys);
+      std::vector<u16>().swap(mCodes);
+      return strings;
+    }
     // The string ends at end: the writer defines it followed by the next pixel, which starts the next.
     option = bestStart(end);
-    Define(code, Symbol(end, option));
+    StringEnds(code, Symbol(end, option), end);
     p = end;
   }
 }

@@ -25,6 +25,7 @@
 #include "platform/toolbox/MacMenus.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "qvcode2/image/QvBitmapImage.h"
+#include "qvcode2/image/QvIndexedImage.h"
 
 using namespace actiontest;
 
@@ -57,7 +58,7 @@ TEST_F(CQvKLActionTest, ANullDocumentIsRefused) {
   EXPECT_EQ(ErrorOf([] { CQvKLDelete action(5000, 1, 0, nullptr); }), 27u);
 }
 
-TEST_F(CQvKLActionTest, EachSaveRecordKeepsItsOwnKindAndTheListIsFreedByIt) {
+TEST_F(CQvKLActionTest, EachSaveRecordHoldsItsOwnKindAndTheListIsFreedByIt) {
   CGIFDoc* doc = MakeDoc(4);
   auto action = std::make_unique<ProbeAction>(doc);
   action->SaveFrameInfoAtIndex(0);
@@ -65,16 +66,19 @@ TEST_F(CQvKLActionTest, EachSaveRecordKeepsItsOwnKindAndTheListIsFreedByIt) {
   action->SaveImageAtIndex(2);
   action->SaveFrameAtIndex(3);
   ASSERT_EQ(action->GetSaveCount(), 4u);
-  const CQvKLAction::SavedKind kinds[] = {CQvKLAction::kSavedFrameInfo, CQvKLAction::kSavedMask,
-                                          CQvKLAction::kSavedImage, CQvKLAction::kSavedFrame};
-  for (u32 k = 0; k < 4; ++k) {
-    EXPECT_EQ(action->GetListItemKind(k), kinds[k]);
-    EXPECT_EQ(action->GetListItemDocIndex(k), k);
-  }
-  u32 index = 0;
-  EXPECT_NE(dynamic_cast<QvGIFFrameInfo*>(static_cast<QvImgFmtFrameInfo*>(action->GetListItem(0, index))), nullptr);
-  EXPECT_NE(dynamic_cast<QvBitmapImage*>(static_cast<QvImage*>(action->GetListItem(1, index))), nullptr);
-  EXPECT_EQ(index, 1u);
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(action->GetListItemDocIndex(k), k);
+  EXPECT_NE(dynamic_cast<QvGIFFrameInfo*>(action->GetSaved<QvImgFmtFrameInfo>(0)), nullptr);
+  EXPECT_NE(action->GetSaved<QvBitmapImage>(1), nullptr);
+  EXPECT_NE(action->GetSaved<QvIndexedImage>(2), nullptr);
+  EXPECT_NE(dynamic_cast<QvGIFFrame*>(action->GetSaved<QvImage>(3)), nullptr);
+  // A record answers for its own kind only, and a swap of another kind refuses it before changing
+  // anything.
+  EXPECT_EQ(action->GetSaved<QvImage>(0), nullptr);
+  EXPECT_EQ(action->GetSaved<QvIndexedImage>(1), nullptr);
+  EXPECT_EQ(action->GetSaved<QvBitmapImage>(2), nullptr);
+  QvBitmapImage* mask = Frame(doc, 1).GetMaskPtr();
+  EXPECT_EQ(ErrorOf([&] { action->RestoreMasks(); }), 27u);
+  EXPECT_EQ(Frame(doc, 1).GetMaskPtr(), mask);
   // Freed each by its own kind: the sanitizer build reports a record deleted as an image.
   action.reset();
   EXPECT_EQ(Order(doc), "0 1 2 3");
@@ -83,21 +87,21 @@ TEST_F(CQvKLActionTest, EachSaveRecordKeepsItsOwnKindAndTheListIsFreedByIt) {
 TEST_F(CQvKLActionTest, SaveListOperationsRefuseMissingRecordsAndObjects) {
   CGIFDoc* doc = MakeDoc(2);
   ProbeAction action(doc);
-  u32 index = 0;
-  EXPECT_EQ(ErrorOf([&] { action.GetListItem(0, index); }), 27u);
+  EXPECT_EQ(ErrorOf([&] { action.GetSaved<QvImage>(0); }), 27u);
   EXPECT_EQ(ErrorOf([&] { action.GetListItemDocIndex(0); }), 27u);
   EXPECT_EQ(ErrorOf([&] { action.RecutFrames(); }), 27u);
   EXPECT_EQ(ErrorOf([&] { action.RestoreGlobalInfo(); }), 27u);
-  action.AppendListItem(7, nullptr);
+  action.AppendListItem(7);
   EXPECT_EQ(action.GetListItemDocIndex(0), 7u);
-  EXPECT_EQ(ErrorOf([&] { action.GetListItem(0, index); }), 27u);
-  EXPECT_EQ(index, 7u);
-  int object = 0;
-  EXPECT_EQ(ErrorOf([&] { action.ReplaceListItem(0, &object); }), 27u);  // the record holds nothing
-  EXPECT_EQ(ErrorOf([&] { action.ReplaceListItem(0, nullptr); }), 27u);
-  EXPECT_EQ(ErrorOf([&] { action.ReplaceListItem(1, &object); }), 27u);
+  EXPECT_EQ(action.GetSaved<QvImage>(0), nullptr);
+  // The record holds nothing to swap.
+  const std::function<void()> swaps[] = {[&] { action.RestoreFrames(); }, [&] { action.RestoreImages(); },
+                                         [&] { action.RestoreMasks(); }, [&] { action.RestoreFrameInfo(); },
+                                         [&] { action.RestoreCutFrames(); }};
+  for (const auto& swap : swaps) EXPECT_EQ(ErrorOf(swap), 27u);
   EXPECT_EQ(ErrorOf([&] { action.SaveFrameAtIndex(2); }), 27u);  // no such frame
   EXPECT_EQ(action.GetSaveCount(), 1u);
+  EXPECT_EQ(Order(doc), "0 1");
 }
 
 TEST_F(CQvKLActionTest, ANullGlobalRecordIsRefused) {

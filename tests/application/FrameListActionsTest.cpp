@@ -170,4 +170,26 @@ TEST_F(FrameListActionsTest, AStepThatFailsPartWayLeavesTheFramesAndSelectionAsT
   }
 }
 
+TEST_F(FrameListActionsTest, AFrameAnUndoCannotTakeBackOutStaysTheAnimationsAlone) {
+  // The second frame cannot go back in, nor can the first be taken out again: the first stays in
+  // the animation, which alone owns it from then on (the sanitizer build reports a double free).
+  CGIFDoc* doc = MakeDoc(1);
+  {
+    FailingAnimation animation;
+    for (u32 k = 0; k < 5; ++k) animation.Append(MakeFrame(u8(k), 4, 3, 0, 0), 0);
+    Select(&animation, {1, 3});
+    doc->PostAction(new OnAnimation<CQvKLDelete>(&animation, short(5000), short(1), u8(0), doc));
+    EXPECT_EQ(Order(&animation), "0 2 4");
+    animation.insertsBeforeFailure = 1;
+    animation.cutsBeforeFailure = 0;
+    EXPECT_EQ(ErrorOf([&] { Toggle(doc); }), 2u);
+    EXPECT_EQ(Order(&animation), "0 1 2 4");
+    // Nor does the action put it in twice.
+    EXPECT_EQ(ErrorOf([&] { Toggle(doc); }), 27u);
+    EXPECT_EQ(Order(&animation), "0 1 2 4");
+    doc->PostAction(nullptr);
+  }
+  delete doc;
+}
+
 }  // namespace

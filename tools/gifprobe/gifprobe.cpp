@@ -281,7 +281,10 @@ int Export(char** args) {
   QvRGBColor background{};
   std::unique_ptr<QvAnimation> document = ReadDocument(args[0], &background);
   // The export's own memory: the peak resident size is set back to what the document holds now.
+  // Pages of the program's code and libraries that the export is the first to run come in as well;
+  // they are not memory it holds, and their growth (the file-backed pages, which stay) is taken off.
   const u64 before = ResidentBytes("VmRSS:");
+  const u64 filePagesBefore = ResidentBytes("RssFile:");
   std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");
   const bool reset = clear && std::fputs("5", clear) >= 0;
   if (clear) std::fclose(clear);
@@ -304,8 +307,10 @@ int Export(char** args) {
     }
   });
   const u64 peak = ResidentBytes("VmHWM:");
-  if (reset && peak >= before)
-    std::printf("export_peak_beyond_document=%llu\n", static_cast<unsigned long long>(peak - before));
+  const u64 filePagesAfter = ResidentBytes("RssFile:");
+  const u64 code = filePagesAfter > filePagesBefore ? filePagesAfter - filePagesBefore : 0;
+  if (reset && peak >= before + code)
+    std::printf("export_peak_beyond_document=%llu\n", static_cast<unsigned long long>(peak - before - code));
   std::printf("in=%llu out=%llu frames=%u\n", static_cast<unsigned long long>(std::filesystem::file_size(args[0])),
               static_cast<unsigned long long>(std::filesystem::file_size(args[1])), document->GetCount());
   return 0;

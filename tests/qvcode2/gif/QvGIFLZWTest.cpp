@@ -646,7 +646,7 @@ TEST_F(QvGIFLZW, CounterMeasuresWhatTheEncoderWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QvGIFDataCounter counter(c.bits);
+    QvGIFDataCounter counter(c.bits, u64(c.w) * c.h);
     for (const Pass& p : Passes(c.h, c.interlaced))
       counter.Add(c.pixels.data() + size_t(p.start) * c.w, c.w, p.count, p.step * c.w);
     EXPECT_EQ(counter.GetBytes(), Encode(c.pixels, c.w, c.h, c.bits, c.interlaced).size());

@@ -572,6 +572,28 @@ TEST_F(QvGIFOptimizeTest, ARealAnimationExportsAsItPlays) {
 }
 
 // Colours a step or two apart: what a palette built by merging folds together.
+// The shared table is ordered for the frames that follow the first: colours they change the screen to
+// lie low, so they are coded in the few bits their own colours need, however late the first frame
+// meets those colours; the export still plays exactly.
+TEST_F(QvGIFOptimizeTest, TheColoursLaterFramesChangeToComeFirstInTheTable) {
+  QvColorTable ramp = Ramp(40);
+  for (u32 i = 0; i < 40; ++i) ramp.SetTableColor(i, u8(i % 4 * 80), u8(i / 4 % 4 * 80), u8(i / 16 * 120));
+  Bytes all(64);
+  for (u32 i = 0; i < 64; ++i) all[i] = u8(i % 40);
+  // Four later frames, each a 4 x 4 patch of the last four colours the first frame shows.
+  std::vector<FrameSpec> specs = {{8, 8, 0, 0, all, ""}};
+  for (u32 f = 0; f < 4; ++f) {
+    Bytes patch(16);
+    for (u32 i = 0; i < 16; ++i) patch[i] = u8(36 + (i + f) % 4);
+    specs.push_back({4, 4, f % 2 * 4, f / 2 * 4, patch, ""});
+  }
+  const giftest::FileValues file =
+      ExpectExportPlaysExactly([&] { return MakeAnimation(8, 8, specs, ramp, {1, 2, 3}); }, {1, 2, 3});
+  ASSERT_EQ(file.frames.size(), 5u);
+  EXPECT_EQ(file.frames[0].record.mLZWMinCodeSize, 6);
+  for (u32 f = 1; f < 5; ++f) EXPECT_LE(file.frames[f].record.mLZWMinCodeSize, 3) << "frame " << f;
+}
+
 QvColorTable NearColours(u32 first, u32 count) {
   QvColorTable table(count);
   for (u32 i = 0; i < count; ++i) table.SetTableColor(i, u8(first + i), u8((first + i) / 2), u8(100 + (first + i) % 3));
@@ -725,12 +747,12 @@ TEST_F(QvGIFOptimizeTest, ExportedBytesStayTheSame) {
   const Case cases[] = {
       // Level 0 keeps muybridge's 233 colours: optimised it comes to the length of the document
       // written as it stands, and the optimised file is kept.
-      {"muybridge.gif", 0, 9843, 0x14cbc1a6aaec032aull},
-      {"muybridge.gif", 1, 4953, 0xb2237cab0e6152dull},
-      {"muybridge.gif", 2, 4953, 0xb2237cab0e6152dull},
+      {"muybridge.gif", 0, 9841, 0x26920c727c30e528ull},
+      {"muybridge.gif", 1, 4949, 0x36326ba0b27a1a74ull},
+      {"muybridge.gif", 2, 4949, 0x36326ba0b27a1a74ull},
       // Its colours fit at every level, with a table of 32 for them and the background entry; at level 0
-      // the colours most frames show come first.
-      {"probe-animation.gif", 0, 199, 0x20593dad93b4416ull},
+      // the order they are met in codes the frames in as few bits as any, and is kept.
+      {"probe-animation.gif", 0, 199, 0x92117203e3c3e33cull},
       {"probe-animation.gif", 1, 199, 0x92117203e3c3e33cull},
       {"probe-animation.gif", 2, 199, 0x92117203e3c3e33cull},
   };
@@ -831,16 +853,19 @@ TEST(QvGIFTransparentChoiceTest, RepeatedPixelsFollowTheStringsBeforeThem) {
   for (const Case& c : cases) {
     for (const bool preferHidden : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.what << (preferHidden ? ", preferring transparency" : ""));
-      std::vector<u8> kinds;
-      for (const char k : c.kinds)
-        kinds.push_back(k == 'O' ? QvGIFTransparentChoice::kOpaque
-                                 : k == 'E' ? QvGIFTransparentChoice::kEither : QvGIFTransparentChoice::kHidden);
+      QvGIFPixelKinds kinds;
+      kinds.Reset(c.kinds.size());
+      for (size_t p = 0; p < c.kinds.size(); ++p)
+        kinds.Set(p, c.kinds[p] == 'O'   ? QvGIFPixelKinds::kOpaque
+                     : c.kinds[p] == 'E' ? QvGIFPixelKinds::kEither
+                                         : QvGIFPixelKinds::kHidden);
       QvGIFTransparentChoice choice;
-      choice.Choose(c.pixels.data(), kinds.data(), u32(kinds.size()), 2, preferHidden);
+      choice.Choose(c.pixels.data(), kinds, 2, preferHidden);
       std::string marked;
-      for (size_t p = 0; p < kinds.size(); ++p) {
-        marked += (kinds[p] & QvGIFTransparentChoice::kChosenHidden) ? '1' : '0';
-        EXPECT_EQ(kinds[p] & QvGIFTransparentChoice::kKindBits, c.kinds[p] == 'O' ? 0 : c.kinds[p] == 'E' ? 1 : 2);
+      for (size_t p = 0; p < c.kinds.size(); ++p) {
+        const QvGIFPixelKinds::Kind kind = kinds.Get(p);
+        marked += kind == QvGIFPixelKinds::kChosenHidden ? '1' : '0';
+        EXPECT_EQ(kind == QvGIFPixelKinds::kOpaque ? 'O' : kind == QvGIFPixelKinds::kHidden ? 'H' : 'E', c.kinds[p]);
       }
       EXPECT_EQ(marked, c.marked);
     }
@@ -849,47 +874,69 @@ TEST(QvGIFTransparentChoiceTest, RepeatedPixelsFollowTheStringsBeforeThem) {
 
 // The choice follows the writer's string table exactly: the writer codes the chosen pixels in the
 // strings the choice counted, for random frames of every kind of pixel, long enough for the table to
-// fill and start again, with either preference.
+// fill, be kept full and start again, with either preference.
 TEST(QvGIFTransparentChoiceTest, TheWriterCodesTheStringsTheChoiceFollowed) {
   std::mt19937 random(7);
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
-    // The first round is long and varied enough to fill the table.
-    const u32 count = round == 0 ? 60000 : 1 + random() % 40000;
-    const u32 colours = round == 0 ? 6 : 1 + random() % 6;
-    std::vector<u8> pixels(count), kinds(count);
+    // The first two rounds are long and varied enough to fill the table: the first in short strings,
+    // which clear it; the second repeats one stretch of runs over and over, so that its strings grow
+    // long and the full table is kept.
+    const u32 count = round == 0 ? 60000 : round == 1 ? 90000 : 1 + random() % 40000;
+    const u32 colours = round < 2 ? 6 : 1 + random() % 6;
+    const u32 period = round == 1 ? 997 : count;
+    std::vector<u8> pixels(count);
+    QvGIFPixelKinds kinds;
+    kinds.Reset(count);
     u8 colour = 0;
     for (u32 p = 0; p < count; ++p) {
-      if (random() % 5 == 0) colour = u8(random() % colours);
+      if (p >= period) {
+        pixels[p] = pixels[p - period];
+        kinds.Set(p, kinds.Get(p - period));
+        continue;
+      }
+      if (random() % (round == 1 ? 40 : 5) == 0) colour = u8(random() % colours);
       pixels[p] = colour;
       const u32 k = random() % 10;
-      kinds[p] = k < 5 ? QvGIFTransparentChoice::kEither : k < 9 ? QvGIFTransparentChoice::kOpaque
-                                                                 : QvGIFTransparentChoice::kHidden;
+      kinds.Set(p, k < 5 ? QvGIFPixelKinds::kEither : k < 9 ? QvGIFPixelKinds::kOpaque : QvGIFPixelKinds::kHidden);
     }
+    std::vector<QvGIFPixelKinds::Kind> before(count);
+    for (u32 p = 0; p < count; ++p) before[p] = kinds.Get(p);
     QvGIFTransparentChoice choice;
-    const u32 strings = choice.Choose(pixels.data(), kinds.data(), count, 3, round % 2 == 0);
+    const u32 strings = choice.Choose(pixels.data(), kinds, 3, round % 2 == 0);
     // The pixels as written, transparent ones at index 7.
     std::vector<u8> written(count);
     for (u32 p = 0; p < count; ++p) {
-      const u8 kind = kinds[p] & QvGIFTransparentChoice::kKindBits;
-      if (kind != QvGIFTransparentChoice::kEither) {
-        EXPECT_EQ(kinds[p] & QvGIFTransparentChoice::kChosenHidden, 0) << p;
+      const QvGIFPixelKinds::Kind kind = kinds.Get(p);
+      if (kind == QvGIFPixelKinds::kChosenHidden) {
+        EXPECT_EQ(before[p], QvGIFPixelKinds::kEither) << p;
+      } else {
+        EXPECT_EQ(kind, before[p]) << p;
       }
-      const bool hidden = kind == QvGIFTransparentChoice::kHidden || (kinds[p] & QvGIFTransparentChoice::kChosenHidden);
-      written[p] = hidden ? 7 : pixels[p];
+      written[p] = kinds.Hidden(p) ? 7 : pixels[p];
     }
     QvGIFEncode e{};
     e.mTableBits = QvGIFEncodeTableBits(count);
     std::vector<u32> table(QvGIFEncodeTableWords(e.mTableBits));
     e.mTable = table.data();
-    QvGIFFile::InitEncoder(&e, 3);
+    QvGIFFile::InitEncoder(&e, 3, count);
     e.mPrefix = -1;
-    u32 codes = 0, clears = 0;
-    QvGIFEncodeRows(&e, written.data(), count, 1, count, [&](u32 code, u32) { code == 8 ? ++clears : ++codes; });
+    // Codes since the last clear past the table's 4086 strings: the full table was kept.
+    u32 codes = 0, clears = 0, sinceClear = 0, kept = 0;
+    QvGIFEncodeRows(&e, written.data(), count, 1, count, [&](u32 code, u32) {
+      if (code == 8) {
+        ++clears, sinceClear = 0;
+      } else {
+        ++codes, kept += ++sinceClear > 4096 - 10;
+      }
+    });
     // The last string is still held by the coder.
     EXPECT_EQ(codes + 1, strings);
     if (round == 0) {
-      EXPECT_GT(clears, 0u) << "the table fills at least once";
+      EXPECT_GT(clears, 0u) << "the table fills and is cleared";
+    }
+    if (round == 1) {
+      EXPECT_GT(kept, 0u) << "the table fills and is kept";
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "application/document/KLCropMarquee.h"
+#include "application/commands/KLCropMarquee.h"
 
 #include "application/controls/CCropAttachment.h"
 #include "application/document/CGIFDoc.h"
