@@ -1304,6 +1304,7 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
 
       // A pixel that stays opaque shows its index from now on; one made transparent already shows it,
       // and each screen pixel is met once per frame, so the composite can follow as the frame is read.
+      const u32 shownW = cw;  // clang 14 does not capture structured bindings
       for (u32 y = 0; y < h; ++y) {
         u8* const rowState = state.data() + u64(y) * w;
         const u8* const row = pixels + u64(y) * rowBytes;
@@ -1317,7 +1318,7 @@ void QvGIFOptimize::AddTranspareny(QvAnimation* animation) {
           if (!screenShown) return;
           // A pixel repeats the screen when something shows there with its index; either way it
           // shows its index from now on.
-          for (u32 x = start, stop = std::min(end, cw); x < stop; ++x) {
+          for (u32 x = start, stop = std::min(end, shownW); x < stop; ++x) {
             const u8 c = row[x];
             rowState[x] = u8((screenShown[x] & u8(screenIndex[x] == c)) * kMadeTransparent);
             screenShown[x] = 1;
