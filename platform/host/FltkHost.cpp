@@ -15,10 +15,12 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
+#include "platform/host/PixelBuffer.h"
 #include "platform/host/SharedFrame.h"
 
 // FLTK's, declared in its X header, which cannot be included here (see above).
@@ -230,7 +232,11 @@ class FltkHost : public Host {
 
   // --- called by the window ---
 
-  void Draw() { fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4); }
+  // An expose: the whole frame again, through shared memory where the server offers it.
+  void Draw() {
+    if (mShared.Put(fl_xid(mWindow.get()), FrameBytes(), mWidth, mHeight, {HostRect{0, 0, mWidth, mHeight}})) return;
+    fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4);
+  }
 
   int Handle(int fltkEvent) {
     switch (fltkEvent) {
@@ -337,12 +343,13 @@ class FltkHost : public Host {
     // window read the last pixel as 4 bytes starting at its R byte. Left unwritten first, since
     // the fill writes it all.
     const size_t pixels = size_t(w) * size_t(h);
-    std::unique_ptr<uint32_t[]> next(new uint32_t[pixels + 1]);
+    PixelBuffer next((pixels + 1) * 4);
+    if (!next.Data()) throw std::bad_alloc();
     uint32_t white;
     constexpr uint8_t kWhite[4] = {0x00, 0xFF, 0xFF, 0xFF};
     std::memcpy(&white, kWhite, sizeof white);
-    std::fill_n(next.get(), pixels + 1, white);
-    auto* bytes = reinterpret_cast<uint8_t*>(next.get());
+    std::fill_n(reinterpret_cast<uint32_t*>(next.Data()), pixels + 1, white);
+    uint8_t* bytes = next.Data();
     const int cw = std::min(w, mWidth), ch = std::min(h, mHeight);
     for (int y = 0; y < ch; ++y) {
       std::memcpy(bytes + size_t(y) * size_t(w) * 4, FrameBytes() + size_t(y) * size_t(mWidth) * 4, size_t(cw) * 4);
@@ -352,7 +359,7 @@ class FltkHost : public Host {
     mHeight = h;
   }
 
-  uint8_t* FrameBytes() const { return reinterpret_cast<uint8_t*>(mFrame.get()); }
+  uint8_t* FrameBytes() const { return mFrame.Data(); }
 
   void ApplyCursor() {
     if (!mCursorVisible) {
@@ -489,7 +496,7 @@ class FltkHost : public Host {
   }
 
   std::chrono::steady_clock::time_point mStart;
-  std::unique_ptr<uint32_t[]> mFrame;
+  PixelBuffer mFrame;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   std::unique_ptr<DesktopWindow> mWindow;

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's pixels handed to the X server through shared memory (the MIT-SHM extension), where
 // the server offers it: a present then costs a copy into memory the server reads directly, not a
-// trip of every pixel through the connection. Where the server does not offer it (a display on
-// another machine), Put answers false once and for all and the window draws the pixels itself.
+// trip of every pixel through the connection. The shared segment holds a band of rows, which a
+// large present fills more than once. Where the server does not offer it (a display on another
+// machine), Put answers false once and for all and the window draws the pixels itself.
 
 #include <cstdint>
 #include <memory>
