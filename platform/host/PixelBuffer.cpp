@@ -16,8 +16,8 @@ constexpr size_t kLargePage = size_t(2) << 20;
 
 PixelBuffer::PixelBuffer(size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX - kLargePage) return;
-  if (bytes < kLargePage) {
-    // Below a large page there is nothing to gain from the alignment.
+  if (bytes < kLargePage / 2) {
+    // Under half a large page, the small pages' faults cost less than the large page left unused.
     mData = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (mData) mSize = bytes;
     return;

@@ -169,8 +169,8 @@ std::vector<ShownWindow> WindowsNow() {
     hash = Mix(hash, w->pressedPart);
     hash = Mix(hash, w->title.data(), w->title.size());
     hash = Mix(hash, w->title.size());
-    hash = Mix(hash, w->pixels.data());
-    hash = Mix(hash, w->pixels.size());
+    hash = Mix(hash, w->pixels.Data());
+    hash = Mix(hash, w->pixels.Size());
     const Rect structure = wm::StructureOf(*w);
     // The windows in front that cover part of it: a change among them (one brought forward, sent
     // behind or gone) changes what shows of it.
@@ -199,7 +199,7 @@ void WindowDamage(const std::vector<ShownWindow>& before, const std::vector<Show
     auto same = find(before, w.window);
     if (same == before.end() || same->signature != w.signature) {
       if (w.visible) damage.Add(w.structure);
-    } else if (w.visible && !w.window->pixels.empty() && drawn.count(w.window->pixels.data()) != 0) {
+    } else if (w.visible && w.window->pixels.Data() != nullptr && drawn.count(w.window->pixels.Data()) != 0) {
       damage.Add(w.window->content);
     }
   }
