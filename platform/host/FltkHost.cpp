@@ -1,8 +1,6 @@
 // The desktop as one real window. FLTK is used here and nowhere else.
 #include <FL/Fl.H>
-#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -20,6 +18,7 @@
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
+#include "platform/host/HostPng.h"
 #include "platform/host/PixelBuffer.h"
 #include "platform/host/SharedFrame.h"
 
@@ -62,7 +61,6 @@ uint32_t CurrentModifiers() {
 class FltkHost : public Host {
  public:
   explicit FltkHost(const char* title) : mStart(std::chrono::steady_clock::now()) {
-    fl_register_images();
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
     const int w = std::max(1, std::min(kDefaultDesktopWidth, sw));
@@ -190,14 +188,15 @@ class FltkHost : public Host {
   void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
 
   void SetIcons(const std::vector<std::vector<uint8_t>>& pngs) override {
+    // Each icon's pixels live as long as its image, until the window has taken its copies.
+    std::vector<std::vector<uint8_t>> pixels(pngs.size());
     std::vector<std::unique_ptr<Fl_RGB_Image>> icons;
     std::vector<const Fl_RGB_Image*> usable;
-    for (const std::vector<uint8_t>& png : pngs) {
-      if (png.empty() || png.size() > size_t(INT32_MAX)) continue;
-      auto icon = std::make_unique<Fl_PNG_Image>(nullptr, png.data(), int(png.size()));
-      if (icon->fail() || icon->w() <= 0 || icon->h() <= 0) continue;
-      usable.push_back(icon.get());
-      icons.push_back(std::move(icon));
+    for (size_t i = 0; i < pngs.size(); ++i) {
+      int32_t w = 0, h = 0;
+      if (!DecodePngRgba(pngs[i], pixels[i], w, h)) continue;
+      icons.push_back(std::make_unique<Fl_RGB_Image>(pixels[i].data(), w, h, 4));
+      usable.push_back(icons.back().get());
     }
     // The window keeps copies of its own.
     mWindow->icons(usable.data(), int(usable.size()));
