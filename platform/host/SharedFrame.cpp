@@ -1,5 +1,6 @@
 #include "platform/host/SharedFrame.h"
 
+#include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace host {
 
@@ -60,8 +62,22 @@ struct SharedFrame::State {
   bool attached = false;
   GC gc = nullptr;
   Window gcWindow = 0;
+  // The last present's pieces were sent and the server has not yet said it is done with them.
+  bool awaiting = false;
+  int completionType = -1;
+
+  // The server's word that it has drawn a present's last piece, and so all of it; taken out of the
+  // events before the window's toolkit sees them.
+  static int NoteCompletion(void* event, void* data) {
+    auto* state = static_cast<State*>(data);
+    const auto* e = static_cast<const XEvent*>(event);
+    if (e->type != state->completionType) return 0;
+    if (reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == state->info.shmseg) state->awaiting = false;
+    return 1;
+  }
 
   ~State() {
+    Fl::remove_system_handler(NoteCompletion);
     if (attached) {
       XShmDetach(fl_display, &info);
       XSync(fl_display, False);
@@ -124,9 +140,16 @@ bool SharedFrame::Put(unsigned long window, const uint8_t* frame, int32_t width,
       mUnavailable = true;
       return false;
     }
+    state->completionType = XShmGetEventBase(fl_display) + ShmCompletion;
+    Fl::add_system_handler(&State::NoteCompletion, state.get());
     mState = std::move(state);
   }
   State& s = *mState;
+  // Usually the server said it was done long before the next present; otherwise it is asked.
+  if (s.awaiting) {
+    XSync(fl_display, False);
+    s.awaiting = false;
+  }
   if (!s.gc || s.gcWindow != window) {
     if (s.gc) XFreeGC(fl_display, s.gc);
     s.gc = XCreateGC(fl_display, window, 0, nullptr);
@@ -135,12 +158,23 @@ bool SharedFrame::Put(unsigned long window, const uint8_t* frame, int32_t width,
   // Pieces of the rectangles go into the band one under the other; once it is full, the server
   // must be done reading it before it is written again.
   int32_t used = 0;
+  // The last piece is put asking for word when it is done (the server draws in order).
+  struct Piece {
+    int32_t left = 0, row = 0, top = 0, width = 0, rows = 0;
+  };
+  std::optional<Piece> last;
+  const auto put = [&s](const Piece& p, bool tell) {
+    XShmPutImage(fl_display, s.gcWindow, s.gc, s.image, p.left, p.row, p.left, p.top, unsigned(p.width),
+                 unsigned(p.rows), tell ? True : False);
+  };
   for (const HostRect& given : rects) {
     const int32_t left = std::max(given.left, 0), top = std::max(given.top, 0);
     const int32_t right = std::min(given.right, width), bottom = std::min(given.bottom, height);
     if (left >= right || top >= bottom) continue;
     for (int32_t first = top; first < bottom;) {
       if (used == bandRows) {
+        put(*last, false);
+        last.reset();
         XSync(fl_display, False);
         used = 0;
       }
@@ -151,14 +185,19 @@ bool SharedFrame::Put(unsigned long window, const uint8_t* frame, int32_t width,
                        size_t(left) * 4,
                    right - left);
       }
-      XShmPutImage(fl_display, window, s.gc, s.image, left, used, left, first, unsigned(right - left), unsigned(rows),
-                   False);
+      if (last) put(*last, false);
+      last = Piece{left, used, first, right - left, rows};
       used += rows;
       first += rows;
     }
   }
-  // The server reads the segment while it draws: it must be done before the next present writes.
-  XSync(fl_display, False);
+  // The server reads the segment while it draws: it must be done before the next present writes,
+  // which waits for its word only if it has not come by then.
+  if (last) {
+    put(*last, true);
+    s.awaiting = true;
+  }
+  XFlush(fl_display);
   return true;
 }
 

@@ -48,13 +48,12 @@ const char* const sErrorStringTable[kQvErrorTableSize] = {
     "The operation could not be completed because of drag error.",
     "The operation could not be completed because of an internal error.",
     "The operation could not be completed because of an internal error.",
-    nullptr,
+    "The file could not be opened because the TIFF library (libtiff) is not installed.",
     nullptr,
     nullptr,
     "The file operation could not be completed because a folder by that name already exists.",
     "The file could not be saved because its name is a link to a file that no longer exists.",
     "The image is too large: reading it would take more than 1 GB of memory.",
-    "The file could not be opened because the TIFF library (libtiff) is not installed.",
 };
 
 QvAssertNotifyProc sAssertNotifyProc = nullptr;

@@ -38,11 +38,10 @@ enum : u32 {
   kQvErrIsFolder = 42,          // a file was to be written where a folder has its name
   kQvErrLinkLeadsNowhere = 43,  // a file was to be written through a link whose file is gone
   kQvErrTooLarge = 44,          // an image or animation larger than a read may take in memory
-  kQvErrNoTIFFLibrary = 45,     // the TIFF library, opened when first needed, is not installed
 };
 
 // Slots of the message table; codes at or past it read as code 1.
-inline constexpr u32 kQvErrorTableSize = 46;
+inline constexpr u32 kQvErrorTableSize = 45;
 // The longest message, without its NUL; a buffer given to QvGetErrorString needs one more byte.
 inline constexpr u32 kQvMaxErrorStringLength = 102;
 

@@ -58,6 +58,9 @@ bool LoadLibrary() {
   return loaded;
 }
 
+// The message table's code for a TIFF library that is not installed.
+constexpr u32 kNoLibrary = 39;
+
 constexpr u32 kBigEndianMagic = 0x4D4D002A;     // "MM", 42
 constexpr u32 kLittleEndianMagic = 0x49492A00;  // "II", 42 stored low byte first
 
@@ -183,7 +186,7 @@ void DummyUnmapProc(thandle_t, void*, toff_t) {}
 }  // namespace qvtiff
 
 TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode) {
-  if (!LoadLibrary()) QV_THROW(kQvErrNoTIFFLibrary);
+  if (!LoadLibrary()) QV_THROW(kNoLibrary);
   SilenceLibrary();
   const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(tifflib::TIFFOpenOptionsAlloc());
   if (!options) return nullptr;
