@@ -64,6 +64,7 @@ struct SharedFrame::State {
   Window gcWindow = 0;
   // The last present's pieces were sent and the server has not yet said it is done with them.
   bool awaiting = false;
+  unsigned long awaitedRequest = 0;  // the serial number of that last piece's request
   int completionType = -1;
 
   // The server's word that it has drawn a present's last piece, and so all of it; taken out of the
@@ -72,7 +73,9 @@ struct SharedFrame::State {
     auto* state = static_cast<State*>(data);
     const auto* e = static_cast<const XEvent*>(event);
     if (e->type != state->completionType) return 0;
-    if (reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == state->info.shmseg) state->awaiting = false;
+    // Word for an earlier present (read while the next one waited by asking) says nothing of this one.
+    const auto* done = reinterpret_cast<const XShmCompletionEvent*>(e);
+    if (done->shmseg == state->info.shmseg && done->serial >= state->awaitedRequest) state->awaiting = false;
     return 1;
   }
 
@@ -194,6 +197,7 @@ bool SharedFrame::Put(unsigned long window, const uint8_t* frame, int32_t width,
   // The server reads the segment while it draws: it must be done before the next present writes,
   // which waits for its word only if it has not come by then.
   if (last) {
+    s.awaitedRequest = NextRequest(fl_display);
     put(*last, true);
     s.awaiting = true;
   }
