@@ -6,7 +6,8 @@
 // - launch_to_first_frame/<file> (the 380-frame animation, and hat.gif): from starting the program with the file on its command line to
 //   the file's first frame being on the display (the screen read back from the X server until a
 //   patch of the composited first frame shows). Counters: medians of each side in ms and ours over
-//   the viewer's, and the processor time our program had used by then.
+//   the viewer's, and the processor time each side had used by then (`…_cpu_ms`, the scheduler's
+//   count summed over the threads) with ours over the viewer's and each side's quartiles.
 // - open_cost_per_frame: ours for the 380-frame animation and for the same animation twice and four
 //   times over (760 and 1,520 frames, made with gifsicle --merge), interleaved; the difference of the
 //   medians per frame, in time to the first frame and (cpu_ms_per_frame) in the program's processor
@@ -73,6 +74,16 @@ double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The value a quarter (0.25) or three quarters (0.75) of the way up the sorted values.
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const size_t below = size_t(at);
+  const double above = below + 1 < v.size() ? v[below + 1] : v[below];
+  return v[below] + (above - v[below]) * (at - double(below));
 }
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
@@ -150,8 +161,19 @@ class XScreen {
                               ZPixmap);
     if (!image) return false;
     out.resize(size_t(kDisplayWidth) * kDisplayHeight);
-    for (int y = 0; y < kDisplayHeight; ++y)
-      for (int x = 0; x < kDisplayWidth; ++x) out[size_t(y) * kDisplayWidth + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    // The usual 24-bit layout is read in place, so that a look costs the display little time and the
+    // first frame is seen soon after it shows; any other goes through Xlib pixel by pixel.
+    const bool plain = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                       image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    for (int y = 0; y < kDisplayHeight; ++y) {
+      uint32_t* to = &out[size_t(y) * kDisplayWidth];
+      if (plain) {
+        std::memcpy(to, image->data + size_t(y) * size_t(image->bytes_per_line), size_t(kDisplayWidth) * 4);
+        for (int x = 0; x < kDisplayWidth; ++x) to[x] &= 0xFFFFFF;
+      } else {
+        for (int x = 0; x < kDisplayWidth; ++x) to[x] = XGetPixel(image, x, y) & 0xFFFFFF;
+      }
+    }
     XDestroyImage(image);
     return true;
   }
@@ -292,8 +314,27 @@ class Program {
   }
   bool Started() const { return mPid > 0; }
 
-  // User and system time so far, seconds.
+  // Processor time so far, seconds: the scheduler's nanosecond count summed over the process's
+  // threads, or user and system time in the kernel's ticks where that count is not kept.
   double CpuSeconds() const {
+    double scheduled = 0;
+    std::error_code error;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(mPid) + "/task", error)) {
+      std::ifstream in(task.path() / "schedstat");
+      unsigned long long ns = 0;
+      if (!(in >> ns)) {
+        scheduled = -1;
+        break;
+      }
+      scheduled += double(ns) / 1e9;
+    }
+    if (!error && scheduled > 0) return scheduled;
+    return TickSeconds();
+  }
+
+  // User and system time so far, seconds (whole ticks).
+  double TickSeconds() const {
     std::ifstream in("/proc/" + std::to_string(mPid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t close = stat.rfind(')');
@@ -421,7 +462,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
   const std::string& file = state.range(0) == 0 ? s.animation : s.small;
   const Animation& a = state.range(0) == 0 ? s.frames : s.smallFrames;
-  std::vector<double> ours, theirs, oursCpu;
+  std::vector<double> ours, theirs, oursCpu, theirsCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
       // The order turns from round to round, so neither side always starts on a quiet display.
@@ -434,8 +475,12 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
             oursCpu.push_back(cpu * 1000);
           }
         } else if (viewer) {
-          const double t = LaunchToFirstFrame(s, {kViewer, file}, a);
-          if (t > 0) theirs.push_back(t * 1000);
+          double cpu = 0;
+          const double t = LaunchToFirstFrame(s, {kViewer, file}, a, nullptr, nullptr, &cpu);
+          if (t > 0) {
+            theirs.push_back(t * 1000);
+            theirsCpu.push_back(cpu * 1000);
+          }
         }
       }
     }
@@ -444,6 +489,13 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   state.counters["gifview_ms"] = Median(theirs);
   state.counters["ours_over_gifview"] = theirs.empty() ? 0 : Median(ours) / Median(theirs);
   state.counters["ours_cpu_ms"] = Median(oursCpu);
+  state.counters["gifview_cpu_ms"] = Median(theirsCpu);
+  state.counters["cpu_over_gifview"] = theirsCpu.empty() ? 0 : Median(oursCpu) / Median(theirsCpu);
+  // The spread: the middle half of each side's processor times.
+  state.counters["ours_cpu_q1"] = Quantile(oursCpu, 0.25);
+  state.counters["ours_cpu_q3"] = Quantile(oursCpu, 0.75);
+  state.counters["gifview_cpu_q1"] = Quantile(theirsCpu, 0.25);
+  state.counters["gifview_cpu_q3"] = Quantile(theirsCpu, 0.75);
   if (ours.empty()) state.SkipWithError("the program never showed the first frame");
 }
 

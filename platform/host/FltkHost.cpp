@@ -1,8 +1,6 @@
 // The desktop as one real window. FLTK is used here and nowhere else.
 #include <FL/Fl.H>
-#include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
@@ -15,10 +13,13 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 
 #include "platform/host/DisplayProbe.h"
 #include "platform/host/Host.h"
 #include "platform/host/HostInput.h"
+#include "platform/host/HostPng.h"
+#include "platform/host/PixelBuffer.h"
 #include "platform/host/SharedFrame.h"
 
 // FLTK's, declared in its X header, which cannot be included here (see above).
@@ -60,7 +61,6 @@ uint32_t CurrentModifiers() {
 class FltkHost : public Host {
  public:
   explicit FltkHost(const char* title) : mStart(std::chrono::steady_clock::now()) {
-    fl_register_images();
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
     const int w = std::max(1, std::min(kDefaultDesktopWidth, sw));
@@ -188,14 +188,15 @@ class FltkHost : public Host {
   void Beep() override { fl_beep(FL_BEEP_DEFAULT); }
 
   void SetIcons(const std::vector<std::vector<uint8_t>>& pngs) override {
+    // Each icon's pixels live as long as its image, until the window has taken its copies.
+    std::vector<std::vector<uint8_t>> pixels(pngs.size());
     std::vector<std::unique_ptr<Fl_RGB_Image>> icons;
     std::vector<const Fl_RGB_Image*> usable;
-    for (const std::vector<uint8_t>& png : pngs) {
-      if (png.empty() || png.size() > size_t(INT32_MAX)) continue;
-      auto icon = std::make_unique<Fl_PNG_Image>(nullptr, png.data(), int(png.size()));
-      if (icon->fail() || icon->w() <= 0 || icon->h() <= 0) continue;
-      usable.push_back(icon.get());
-      icons.push_back(std::move(icon));
+    for (size_t i = 0; i < pngs.size(); ++i) {
+      int32_t w = 0, h = 0;
+      if (!DecodePngRgba(pngs[i], pixels[i], w, h)) continue;
+      icons.push_back(std::make_unique<Fl_RGB_Image>(pixels[i].data(), w, h, 4));
+      usable.push_back(icons.back().get());
     }
     // The window keeps copies of its own.
     mWindow->icons(usable.data(), int(usable.size()));
@@ -230,7 +231,11 @@ class FltkHost : public Host {
 
   // --- called by the window ---
 
-  void Draw() { fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4); }
+  // An expose: the whole frame again, through shared memory where the server offers it.
+  void Draw() {
+    if (mShared.Put(fl_xid(mWindow.get()), FrameBytes(), mWidth, mHeight, {HostRect{0, 0, mWidth, mHeight}})) return;
+    fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4);
+  }
 
   int Handle(int fltkEvent) {
     switch (fltkEvent) {
@@ -337,12 +342,13 @@ class FltkHost : public Host {
     // window read the last pixel as 4 bytes starting at its R byte. Left unwritten first, since
     // the fill writes it all.
     const size_t pixels = size_t(w) * size_t(h);
-    std::unique_ptr<uint32_t[]> next(new uint32_t[pixels + 1]);
+    PixelBuffer next((pixels + 1) * 4);
+    if (!next.Data()) throw std::bad_alloc();
     uint32_t white;
     constexpr uint8_t kWhite[4] = {0x00, 0xFF, 0xFF, 0xFF};
     std::memcpy(&white, kWhite, sizeof white);
-    std::fill_n(next.get(), pixels + 1, white);
-    auto* bytes = reinterpret_cast<uint8_t*>(next.get());
+    std::fill_n(reinterpret_cast<uint32_t*>(next.Data()), pixels + 1, white);
+    uint8_t* bytes = next.Data();
     const int cw = std::min(w, mWidth), ch = std::min(h, mHeight);
     for (int y = 0; y < ch; ++y) {
       std::memcpy(bytes + size_t(y) * size_t(w) * 4, FrameBytes() + size_t(y) * size_t(mWidth) * 4, size_t(cw) * 4);
@@ -352,7 +358,7 @@ class FltkHost : public Host {
     mHeight = h;
   }
 
-  uint8_t* FrameBytes() const { return reinterpret_cast<uint8_t*>(mFrame.get()); }
+  uint8_t* FrameBytes() const { return mFrame.Data(); }
 
   void ApplyCursor() {
     if (!mCursorVisible) {
@@ -489,7 +495,7 @@ class FltkHost : public Host {
   }
 
   std::chrono::steady_clock::time_point mStart;
-  std::unique_ptr<uint32_t[]> mFrame;
+  PixelBuffer mFrame;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   std::unique_ptr<DesktopWindow> mWindow;

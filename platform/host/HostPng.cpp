@@ -119,4 +119,24 @@ bool ReadPng(const std::string& path, Image& image) {
   return true;
 }
 
+bool DecodePngRgba(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width == 0 || image.height == 0 || image.width > 1u << 15 || image.height > 1u << 15) {
+    png_image_free(&image);
+    return false;
+  }
+  std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  rgba = std::move(decoded);
+  width = int32_t(image.width);
+  height = int32_t(image.height);
+  return true;
+}
+
 }  // namespace host

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/host/Host.h"
+#include "platform/host/PixelBuffer.h"
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/QDInternal.h"
@@ -93,7 +95,7 @@ struct State {
   std::vector<Rect> lastAreas;  // what the last composite redrew
   UInt64 compositedPixels = 0;
   // The framebuffer as last presented, to find what changed.
-  std::vector<UInt8> shown;
+  host::PixelBuffer shown;
   UInt64 shownHost = 0;  // the host it was presented on
   SInt32 shownWidth = 0;
   SInt32 shownHeight = 0;
@@ -167,8 +169,8 @@ std::vector<ShownWindow> WindowsNow() {
     hash = Mix(hash, w->pressedPart);
     hash = Mix(hash, w->title.data(), w->title.size());
     hash = Mix(hash, w->title.size());
-    hash = Mix(hash, w->pixels.data());
-    hash = Mix(hash, w->pixels.size());
+    hash = Mix(hash, w->pixels.Data());
+    hash = Mix(hash, w->pixels.Size());
     const Rect structure = wm::StructureOf(*w);
     // The windows in front that cover part of it: a change among them (one brought forward, sent
     // behind or gone) changes what shows of it.
@@ -197,7 +199,7 @@ void WindowDamage(const std::vector<ShownWindow>& before, const std::vector<Show
     auto same = find(before, w.window);
     if (same == before.end() || same->signature != w.signature) {
       if (w.visible) damage.Add(w.structure);
-    } else if (w.visible && !w.window->pixels.empty() && drawn.count(w.window->pixels.data()) != 0) {
+    } else if (w.visible && w.window->pixels.Data() != nullptr && drawn.count(w.window->pixels.Data()) != 0) {
       damage.Add(w.window->content);
     }
   }
@@ -234,8 +236,10 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
   const size_t rowBytes = size_t(fb.rowBytes), bytes = rowBytes * size_t(std::max(fb.height, 0));
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
   if (s.shownHost != host::HostGeneration() || s.shownWidth != fb.width || s.shownHeight != fb.height ||
-      s.shown.size() != bytes) {
-    s.shown.assign(fb.base, fb.base + bytes);
+      s.shown.Size() != bytes) {
+    s.shown = host::PixelBuffer(bytes);
+    if (!s.shown.Data()) throw std::bad_alloc();
+    std::memcpy(s.shown.Data(), fb.base, bytes);
     s.shownHost = host::HostGeneration();
     s.shownWidth = fb.width;
     s.shownHeight = fb.height;
@@ -266,12 +270,12 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
       bool changed = false;
       for (SInt32 y = top; y < bottom && !changed; ++y) {
         const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        changed = std::memcmp(fb.base + at, s.shown.data() + at, length) != 0;
+        changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
       }
       if (!changed) continue;
       for (SInt32 y = top; y < bottom; ++y) {
         const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        std::memcpy(s.shown.data() + at, fb.base + at, length);
+        std::memcpy(s.shown.Data() + at, fb.base + at, length);
       }
       if (rects.size() > bandFirst && rects.back().right == left) {
         rects.back().right = right;

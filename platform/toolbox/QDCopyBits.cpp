@@ -68,6 +68,8 @@ void Copy(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, 
                                                (s.table && d.table && s.table->ctSeed == d.table->ctSeed &&
                                                 s.table->ctSize == d.table->ctSize));
   const bool rawCopy = op == 0 && !invertSource && sameKind && maskKind == MaskKind::None;
+  // At the same width each column comes from the source's column at a fixed distance.
+  const bool unscaledWidth = dw == srcRect->right - srcRect->left;
   const UInt32 invert = InvertMask(d.depth);
   ColorMatcher match(d);
   const RGB8 back = ToRGB8(port ? port->rgbBkColor : RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
@@ -87,6 +89,15 @@ void Copy(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, 
       if (rawCopy && d.depth == 32) {
         const UInt8* srow = s.base + srcY * s.rowBytes;
         UInt8* drow = d.base + dy * d.rowBytes;
+        if (unscaledWidth) {
+          // Source column x - shift: the part of the box whose columns the source holds, in one piece.
+          const SInt32 shift = dstRect->left - srcRect->left + s.left;
+          const SInt32 first = std::max<SInt32>(boxes[b].x1, shift), last = std::min<SInt32>(boxes[b].x2, shift + s.width);
+          if (first < last) {
+            std::memcpy(drow + (first - d.left) * 4, srow + (first - shift) * 4, size_t(last - first) * 4);
+          }
+          continue;
+        }
         for (SInt32 x = boxes[b].x1; x < boxes[b].x2; ++x) {
           const SInt32 srcX = sx[size_t(x - dstRect->left)] - s.left;
           if (srcX < 0 || srcX >= s.width) continue;

@@ -141,9 +141,9 @@ void BlitContent(const WindowRecord& w) {
   const SInt32 right = std::min<SInt32>({w.content.right, screen.bounds.right, clip.right});
   const SInt32 top = std::max<SInt32>({w.content.top, screen.bounds.top, clip.top});
   const SInt32 bottom = std::min<SInt32>({w.content.bottom, screen.bounds.bottom, clip.bottom});
-  if (left >= right || top >= bottom || w.pixels.empty()) return;
+  if (left >= right || top >= bottom || w.pixels.Data() == nullptr) return;
   for (SInt32 y = top; y < bottom; ++y) {
-    const UInt8* src = w.pixels.data() + (size_t(y - w.content.top) * size_t(width) + size_t(left - w.content.left)) * 4;
+    const UInt8* src = w.pixels.Data() + (size_t(y - w.content.top) * size_t(width) + size_t(left - w.content.left)) * 4;
     auto* dst = reinterpret_cast<UInt8*>(screen.baseAddr) + SInt64(y - screen.bounds.top) * screen.rowBytes +
                 (left - screen.bounds.left) * 4;
     std::memcpy(dst, src, size_t(right - left) * 4);

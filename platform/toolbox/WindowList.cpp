@@ -66,12 +66,13 @@ WindowClass ClassOf(SInt16 procID) {
 SInt16 Width(const Rect& r) { return SInt16(std::max(0, r.right - r.left)); }
 SInt16 Height(const Rect& r) { return SInt16(std::max(0, r.bottom - r.top)); }
 
-void FillBody(std::vector<UInt8>& pixels, size_t from = 0) {
-  for (size_t i = from; i + 3 < pixels.size(); i += 4) {
-    pixels[i] = 0;
-    pixels[i + 1] = UInt8(look::kBody.red >> 8);
-    pixels[i + 2] = UInt8(look::kBody.green >> 8);
-    pixels[i + 3] = UInt8(look::kBody.blue >> 8);
+void FillBody(host::PixelBuffer& pixels) {
+  UInt8* bytes = pixels.Data();
+  for (size_t i = 0; i + 3 < pixels.Size(); i += 4) {
+    bytes[i] = 0;
+    bytes[i + 1] = UInt8(look::kBody.red >> 8);
+    bytes[i + 2] = UInt8(look::kBody.green >> 8);
+    bytes[i + 3] = UInt8(look::kBody.blue >> 8);
   }
 }
 
@@ -80,7 +81,7 @@ void AttachPixels(WindowRecord& w) {
   PixMap& pm = **w.port.portPixMap;
   const SInt16 width = Width(w.content), height = Height(w.content);
   const SInt16 left = pm.bounds.left, top = pm.bounds.top;
-  pm.baseAddr = reinterpret_cast<Ptr>(w.pixels.data());
+  pm.baseAddr = reinterpret_cast<Ptr>(w.pixels.Data());
   pm.rowBytes = SInt32(width) * 4;
   pm.bounds = {top, left, SInt16(top + height), SInt16(left + width)};
   pm.pixelType = 16;
@@ -98,13 +99,12 @@ void AttachPixels(WindowRecord& w) {
 // memory to take.
 constexpr size_t kMaxStoreBytes = size_t(256) << 20;
 
-bool AllocatePixels(std::vector<UInt8>& pixels, SInt16 width, SInt16 height) {
-  if (size_t(width) * size_t(height) * 4 > kMaxStoreBytes) return false;
-  try {
-    pixels.assign(size_t(width) * size_t(height) * 4, 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+bool AllocatePixels(host::PixelBuffer& pixels, SInt16 width, SInt16 height) {
+  const size_t bytes = size_t(std::max<SInt16>(width, 0)) * size_t(std::max<SInt16>(height, 0)) * 4;
+  if (bytes > kMaxStoreBytes) return false;
+  host::PixelBuffer made(bytes);
+  if (bytes > 0 && !made.Data()) return false;
+  pixels = std::move(made);
   FillBody(pixels);
   return true;
 }
@@ -471,14 +471,14 @@ void SizeWindow(WindowPtr window, SInt16 width, SInt16 height, Boolean fUpdate) 
   height = std::max<SInt16>(height, 0);
   const SInt16 oldWidth = Width(w->content), oldHeight = Height(w->content);
   if (width == oldWidth && height == oldHeight) return;
-  std::vector<UInt8> pixels;
+  host::PixelBuffer pixels;
   if (!AllocatePixels(pixels, width, height)) return;
   const SInt16 keepWidth = std::min(width, oldWidth), keepHeight = std::min(height, oldHeight);
   for (SInt16 y = 0; keepWidth > 0 && y < keepHeight; ++y) {
-    std::memcpy(pixels.data() + size_t(y) * size_t(width) * 4, w->pixels.data() + size_t(y) * size_t(oldWidth) * 4,
+    std::memcpy(pixels.Data() + size_t(y) * size_t(width) * 4, w->pixels.Data() + size_t(y) * size_t(oldWidth) * 4,
                 size_t(keepWidth) * 4);
   }
-  w->pixels.swap(pixels);
+  w->pixels = std::move(pixels);
   w->content.right = SInt16(w->content.left + width);
   w->content.bottom = SInt16(w->content.top + height);
   AttachPixels(*w);

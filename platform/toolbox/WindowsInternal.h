@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/PixelBuffer.h"
 #include "platform/toolbox/MacWindows.h"
 
 namespace wm {
@@ -25,7 +26,7 @@ struct WindowRecord {
   Rect content{};  // global
   Rect userState{};
   Rect stdState{};
-  std::vector<UInt8> pixels;  // content, 4 bytes a pixel, width × 4 bytes a row
+  host::PixelBuffer pixels;  // content, 4 bytes a pixel, width × 4 bytes a row
   RgnHandle updateRgn = nullptr;  // pixel coordinates: (0, 0) is the content's top-left
   bool updating = false;
   WindowPartCode pressedPart = 0;  // a box drawn pressed while it is tracked

@@ -48,7 +48,7 @@ const char* const sErrorStringTable[kQvErrorTableSize] = {
     "The operation could not be completed because of drag error.",
     "The operation could not be completed because of an internal error.",
     "The operation could not be completed because of an internal error.",
-    nullptr,
+    "The file could not be opened because the TIFF library (libtiff) is not installed.",
     nullptr,
     nullptr,
     "The file operation could not be completed because a folder by that name already exists.",

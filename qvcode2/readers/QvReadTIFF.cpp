@@ -1,7 +1,10 @@
 #include "qvcode2/readers/QvReadTIFF.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "qvcode2/base/QvErrorCode.h"
@@ -11,7 +14,52 @@
 #include "qvcode2/image/QvRGBImage.h"
 #include "qvcode2/readers/QvReaderGuards.h"
 
+// libtiff is opened the first time a TIFF file is read rather than linked: it brings half a dozen
+// codec libraries with it, which every launch would load although most sessions never meet a TIFF
+// file. Each function the reader calls is reached through a pointer of the function's own name in
+// tifflib.
+#define KINO_TIFF_FUNCTIONS(X)                                                                              \
+  X(TIFFClientOpenExt) X(TIFFClose) X(TIFFGetField) X(TIFFGetFieldDefaulted) X(TIFFIsTiled)                 \
+  X(TIFFNumberOfStrips) X(TIFFNumberOfTiles) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                 \
+  X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                              \
+  X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFReadBufferSetup) X(TIFFReadEncodedStrip)                    \
+  X(TIFFReadEncodedTile) X(TIFFReadRGBAImage) X(TIFFReadScanline) X(TIFFReadTile) X(TIFFScanlineSize64)     \
+  X(TIFFSetErrorHandler) X(TIFFSetFileno) X(TIFFSetWarningHandler) X(TIFFStripSize64) X(TIFFTileRowSize64)  \
+  X(TIFFTileSize64) X(TIFFVStripSize64)
+
+namespace tifflib {
+#define KINO_TIFF_POINTER(name) decltype(&::name) name = nullptr;
+KINO_TIFF_FUNCTIONS(KINO_TIFF_POINTER)
+#undef KINO_TIFF_POINTER
+}  // namespace tifflib
+
 namespace {
+
+// Opens the library, once; false (with a line on the program's error output saying why) when it
+// cannot be opened.
+bool LoadLibrary() {
+  static const bool loaded = [] {
+    void* library = dlopen(KINO_TIFF_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* why = dlerror();
+      std::fprintf(stderr, "Kinoloop: TIFF files cannot be read: %s\n", why ? why : KINO_TIFF_SONAME " cannot be opened");
+      return false;
+    }
+#define KINO_TIFF_FIND(name)                                                                              \
+  tifflib::name = reinterpret_cast<decltype(tifflib::name)>(dlsym(library, #name));                       \
+  if (!tifflib::name) {                                                                                   \
+    std::fprintf(stderr, "Kinoloop: TIFF files cannot be read: %s lacks %s\n", KINO_TIFF_SONAME, #name); \
+    return false;                                                                                         \
+  }
+    KINO_TIFF_FUNCTIONS(KINO_TIFF_FIND)
+#undef KINO_TIFF_FIND
+    return true;
+  }();
+  return loaded;
+}
+
+// The message table's code for a TIFF library that is not installed.
+constexpr u32 kNoLibrary = 39;
 
 constexpr u32 kBigEndianMagic = 0x4D4D002A;     // "MM", 42
 constexpr u32 kLittleEndianMagic = 0x49492A00;  // "II", 42 stored low byte first
@@ -26,20 +74,20 @@ int QvSilentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1;
 
 void SilenceLibrary() {
   static const bool silenced = [] {
-    TIFFSetErrorHandler(QvErrorHandler);
-    TIFFSetWarningHandler(QvWarningHandler);
+    tifflib::TIFFSetErrorHandler(QvErrorHandler);
+    tifflib::TIFFSetWarningHandler(QvWarningHandler);
     return true;
   }();
   (void)silenced;
 }
 
 struct TIFFCloser {
-  void operator()(TIFF* tif) const { TIFFClose(tif); }
+  void operator()(TIFF* tif) const { tifflib::TIFFClose(tif); }
 };
 using TIFFHandle = std::unique_ptr<TIFF, TIFFCloser>;
 
 struct OptionsFreer {
-  void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+  void operator()(TIFFOpenOptions* options) const { tifflib::TIFFOpenOptionsFree(options); }
 };
 
 // At most how many bytes of pixels one stored byte of a compression can give, or 0 where there is no
@@ -138,21 +186,22 @@ void DummyUnmapProc(thandle_t, void*, toff_t) {}
 }  // namespace qvtiff
 
 TIFF* TIFFFdOpen(QvFile* file, const char* name, const char* mode) {
+  if (!LoadLibrary()) QV_THROW(kNoLibrary);
   SilenceLibrary();
-  const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+  const std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(tifflib::TIFFOpenOptionsAlloc());
   if (!options) return nullptr;
   // libtiff has no allocator of its own to hand over: none of its allocations may take more than the
   // read has left, and its decoding buffers are counted by the reader.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(std::max<u64>(QvReadBytesLeft(), 1)));
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QvSilentHandler, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QvSilentHandler, nullptr);
+  tifflib::TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(std::max<u64>(QvReadBytesLeft(), 1)));
+  tifflib::TIFFOpenOptionsSetErrorHandlerExtR(options.get(), QvSilentHandler, nullptr);
+  tifflib::TIFFOpenOptionsSetWarningHandlerExtR(options.get(), QvSilentHandler, nullptr);
   const size_t modeLength = std::strlen(mode);
   const bool unmapped = (modeLength > 1 && mode[1] == 'u') || (modeLength > 2 && mode[2] == 'u');
-  TIFF* tif = TIFFClientOpenExt(name, mode, file, qvtiff::ReadProc, qvtiff::WriteProc, qvtiff::SeekProc,
+  TIFF* tif = tifflib::TIFFClientOpenExt(name, mode, file, qvtiff::ReadProc, qvtiff::WriteProc, qvtiff::SeekProc,
                                 qvtiff::CloseProc, qvtiff::SizeProc,
                                 unmapped ? qvtiff::DummyMapProc : qvtiff::MapProc,
                                 unmapped ? qvtiff::DummyUnmapProc : qvtiff::UnmapProc, options.get());
-  if (tif) TIFFSetFileno(tif, file->GetFileRef());
+  if (tif) tifflib::TIFFSetFileno(tif, file->GetFileRef());
   return tif;
 }
 
@@ -178,15 +227,15 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
 
     uint32_t width = 0, height = 0, tileWidth = 0, tileLength = 0, rowsPerStrip = 0;
     uint16_t samples = 1, bits = 1, compression = 1, photometric = 0, planar = 1;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    tifflib::TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    tifflib::TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    tifflib::TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    tifflib::TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    tifflib::TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     mWidth = width;
     mHeight = height;
     mSamplesPerPixel = samples;
@@ -197,10 +246,10 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
 
     mTiled = tileWidth > 0 && tileLength > 0 && tileWidth % 16 == 0 && tileLength % 16 == 0;
     if (mTiled && mBitsPerSample != 8) QV_THROW(kQvErrNotSupported);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     mRowsPerStrip = rowsPerStrip;
-    mScanlineSize = u64(TIFFScanlineSize64(tif));
-    mStripSize = u64(TIFFStripSize64(tif));
+    mScanlineSize = u64(tifflib::TIFFScanlineSize64(tif));
+    mStripSize = u64(tifflib::TIFFStripSize64(tif));
     mYCbCr = mPhotometric == kYCbCr;
 
     switch (mPhotometric) {
@@ -224,7 +273,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
         QV_THROW(kQvErrNotSupported);
     }
   } catch (const QvErrorCode&) {
-    if (tif) TIFFClose(tif);
+    if (tif) tifflib::TIFFClose(tif);
     QvCloseQuietly(*this);
     throw;
   }
@@ -232,7 +281,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
 }
 
 void QvReadTIFF::ReadInfo() {
-  TIFFClose(ReadInfoLeaveOpen());
+  tifflib::TIFFClose(ReadInfoLeaveOpen());
   if (IsOpen()) QvFile::Close();
 }
 
@@ -241,7 +290,7 @@ void QvReadTIFF::ReadCTab(TIFF* tif) {
   uint16_t* green = nullptr;
   uint16_t* blue = nullptr;
   // A palette image needs its map; libtiff's own arrays are only read, never narrowed in place.
-  if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) QV_THROW(kQvErrData);
+  if (!tifflib::TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue) QV_THROW(kQvErrData);
   const u32 entries = u32(1) << mBitsPerSample;
   u16 wide[3][256];
   u8 narrow[3][256];
@@ -302,12 +351,12 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
   };
 
   u64 piecesRead = 0;
-  if (TIFFIsTiled(tif)) {
+  if (tifflib::TIFFIsTiled(tif)) {
     uint32_t tileWidth = 0, tileLength = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
-    const u64 tileRow = u64(TIFFTileRowSize64(tif));
-    const u64 tileSize = u64(TIFFTileSize64(tif));
+    tifflib::TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    tifflib::TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const u64 tileRow = u64(tifflib::TIFFTileRowSize64(tif));
+    const u64 tileSize = u64(tifflib::TIFFTileSize64(tif));
     if (tileWidth == 0 || tileLength == 0 || tileRow < (u64(tileWidth) * mBitsPerSample + 7) / 8 ||
         tileSize < tileRow * tileLength)
       QV_THROW(kQvErrData);
@@ -315,7 +364,7 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
     for (u32 y = 0; y < mHeight; y += tileLength) {
       const u32 rows = std::min<u32>(tileLength, mHeight - y);
       for (u32 x = 0; x < mWidth; x += tileWidth) {
-        if (TIFFReadTile(tif, mScanline.get(), x, y, 0, 0) < 0) continue;
+        if (tifflib::TIFFReadTile(tif, mScanline.get(), x, y, 0, 0) < 0) continue;
         ++piecesRead;
         const u32 columns = std::min<u32>(tileWidth, mWidth - x);
         for (u32 r = 0; r < rows; ++r)
@@ -325,12 +374,12 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
       if (mHeight - y <= tileLength) break;
     }
   } else {
-    const u64 lineSize = u64(TIFFScanlineSize64(tif));
+    const u64 lineSize = u64(tifflib::TIFFScanlineSize64(tif));
     if (lineSize < (u64(mWidth) * mBitsPerSample + 7) / 8) QV_THROW(kQvErrData);
     SetBufSize(mScanline, mScanlineBufSize, lineSize);
     for (u32 y = 0; y < mHeight; ++y) {
       // A row that does not decode stays blank; the rest of the picture is still worth having.
-      if (TIFFReadScanline(tif, mScanline.get(), y, 0) < 0) continue;
+      if (tifflib::TIFFReadScanline(tif, mScanline.get(), y, 0) < 0) continue;
       ++piecesRead;
       place(mScanline.get(), mWidth, lock.Pixels() + u64(y) * rowBytes);
     }
@@ -343,8 +392,8 @@ void QvReadTIFF::CheckFileCanHoldImage(TIFF* tif) const {
   const u64 ratio = MaxPixelBytesPerStoredByte(mCompression);
   const bool byRows = RowsBoundCompression(mCompression);
   if (ratio == 0 && !byRows) return;
-  const bool tiled = TIFFIsTiled(tif);
-  const u64 pieces = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const bool tiled = tifflib::TIFFIsTiled(tif);
+  const u64 pieces = tiled ? tifflib::TIFFNumberOfTiles(tif) : tifflib::TIFFNumberOfStrips(tif);
   const u64 planes = mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1;
   // The fewest bytes that could store what the strips or tiles decode to. Measured against the
   // whole file, not the pieces' byte counts: a damaged file that lost some pieces still gives the
@@ -352,10 +401,10 @@ void QvReadTIFF::CheckFileCanHoldImage(TIFF* tif) const {
   u64 needed = 0;
   if (byRows) {
     uint32_t tileLength = 0;
-    if (tiled) TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    if (tiled) tifflib::TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     needed = ((tiled ? u64(tileLength) * pieces : u64(mHeight) * planes) + 7) / 8;
   } else {
-    const u64 pixelBytes = tiled ? u64(TIFFTileSize64(tif)) * pieces : u64(TIFFVStripSize64(tif, mHeight)) * planes;
+    const u64 pixelBytes = tiled ? u64(tifflib::TIFFTileSize64(tif)) * pieces : u64(tifflib::TIFFVStripSize64(tif, mHeight)) * planes;
     needed = (pixelBytes + ratio - 1) / ratio;
   }
   if (needed > GetLength()) QV_THROW(kQvErrEndOfFile);
@@ -369,15 +418,15 @@ bool QvReadTIFF::AnyPieceDecodes() {
     const TIFFHandle tif(TIFFFdOpen(&file, "tifflibrary", "r"));
     bool decodes = false;
     if (tif) {
-      const bool tiled = TIFFIsTiled(tif.get());
-      const u32 pieces = tiled ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+      const bool tiled = tifflib::TIFFIsTiled(tif.get());
+      const u32 pieces = tiled ? tifflib::TIFFNumberOfTiles(tif.get()) : tifflib::TIFFNumberOfStrips(tif.get());
       // The first rows of a piece are enough to tell, and a file cannot make the probe large.
-      const u64 row = u64(tiled ? TIFFTileRowSize64(tif.get()) : TIFFScanlineSize64(tif.get()));
-      const u64 size = std::min<u64>(u64(tiled ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get())), row * 16);
+      const u64 row = u64(tiled ? tifflib::TIFFTileRowSize64(tif.get()) : tifflib::TIFFScanlineSize64(tif.get()));
+      const u64 size = std::min<u64>(u64(tiled ? tifflib::TIFFTileSize64(tif.get()) : tifflib::TIFFStripSize64(tif.get())), row * 16);
       if (size) SetBufSize(mScanline, mScanlineBufSize, size);
       for (u32 i = 0; size && i < pieces && !decodes; ++i)
-        decodes = (tiled ? TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
-                         : TIFFReadEncodedStrip(tif.get(), i, mScanline.get(), tmsize_t(size))) >= 0;
+        decodes = (tiled ? tifflib::TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
+                         : tifflib::TIFFReadEncodedStrip(tif.get(), i, mScanline.get(), tmsize_t(size))) >= 0;
     }
     QvCloseQuietly(file);
     return decodes;
@@ -392,21 +441,21 @@ QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
   // the planes are stored apart) are all counted before any of them is made.
   QvCheckImageSize(mWidth, mHeight, 24);
   CheckFileCanHoldImage(tif);
-  const u64 pieceBytes = u64(TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
+  const u64 pieceBytes = u64(tifflib::TIFFIsTiled(tif) ? tifflib::TIFFTileSize64(tif) : tifflib::TIFFStripSize64(tif));
   QvChargeReadBytes(pieceBytes * (mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1));
   // libtiff's RGBA reader goes on past pieces it cannot decode, as it should for a damaged file; but
   // when none of them decodes, what it hands back is no picture at all.
   if (!AnyPieceDecodes()) QV_THROW(kQvErrData);
   SetBufSize(mRGBA, mRGBABufSize, u64(mWidth) * mHeight * 4);
-  if (TIFFIsTiled(tif) && mCompression == COMPRESSION_NONE) {
+  if (tifflib::TIFFIsTiled(tif) && mCompression == COMPRESSION_NONE) {
     // libtiff's RGBA reader wants an uncompressed tile's raw buffer to be exactly one tile, but
     // unless the file is mapped it makes the buffer in steps of 1 KiB; small tiles (16 x 16 RGB is
     // 768 bytes) were then all refused. A buffer of the reader's own, of exactly one tile, is kept.
     SetBufSize(mRawTile, mRawTileBufSize, pieceBytes);
-    if (!TIFFReadBufferSetup(tif, mRawTile.get(), tmsize_t(pieceBytes))) QV_THROW(kQvErrData);
+    if (!tifflib::TIFFReadBufferSetup(tif, mRawTile.get(), tmsize_t(pieceBytes))) QV_THROW(kQvErrData);
   }
   auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
-  if (!TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
+  if (!tifflib::TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
 
   std::unique_ptr<QvRGBImage> image(new QvRGBImage(mWidth, mHeight, QvDefaultRowBytesProc, nullptr, 1));
   QvImageLock lock(*image);

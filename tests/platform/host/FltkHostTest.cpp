@@ -133,22 +133,38 @@ TEST(FltkHost, PresentsAFrameAndReadsItBack) {
   EXPECT_EQ(out[3], 255);
 
   // Presenting rectangles changes those on the display and nothing else (through shared memory
-  // where the server offers it, as Xvfb does).
-  for (int y = 0; y < fb.height; ++y)
-    for (int x = 0; x < fb.width; ++x) fb.base[size_t(y) * fb.rowBytes + size_t(x) * 4 + 1] = 240;
-  const std::vector<host::HostRect> rects{{5, 7, 70, 30}, {100, 200, 101, 260}};
-  h->PresentRects(rects);
-  host::Image partly;
-  ASSERT_TRUE(h->ReadPresented(partly));
-  int wrong = 0;
-  for (int y = 0; y < partly.height; ++y)
-    for (int x = 0; x < partly.width; ++x) {
-      bool inside = false;
-      for (const host::HostRect& r : rects) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      const uint8_t* p = partly.Row(y) + size_t(x) * 4;
-      wrong += p[1] != (inside ? 240 : shown.Row(y)[size_t(x) * 4 + 1]) || p[2] != shown.Row(y)[size_t(x) * 4 + 2];
-    }
-  EXPECT_EQ(wrong, 0) << "pixels that differ from what the rectangles should leave";
+  // where the server offers it, as Xvfb does): small ones, and ones whose rows add up to more than
+  // the shared band holds, so that it is written again after the server has read it.
+  const std::vector<std::vector<host::HostRect>> rectSets{
+      {{5, 7, 70, 30}, {100, 200, 101, 260}},
+      {{0, 0, fb.width, fb.height / 2 + 3}, {3, fb.height / 2 + 10, 50, fb.height - 1}, {fb.width - 5, 0, fb.width + 9, 4}},
+  };
+  host::Image lastShown = shown;
+  for (size_t set = 0; set < rectSets.size(); ++set) {
+    const std::vector<host::HostRect>& rects = rectSets[set];
+    const uint8_t mark = uint8_t(240 - set * 17);
+    for (int y = 0; y < fb.height; ++y)
+      for (int x = 0; x < fb.width; ++x) {
+        uint8_t* p = fb.base + size_t(y) * fb.rowBytes + size_t(x) * 4;
+        p[1] = mark;
+        p[3] = uint8_t(x + y);
+      }
+    h->PresentRects(rects);
+    host::Image partly;
+    ASSERT_TRUE(h->ReadPresented(partly));
+    int wrong = 0;
+    for (int y = 0; y < partly.height; ++y)
+      for (int x = 0; x < partly.width; ++x) {
+        bool inside = false;
+        for (const host::HostRect& r : rects) inside |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        const uint8_t* p = partly.Row(y) + size_t(x) * 4;
+        const uint8_t* was = lastShown.Row(y) + size_t(x) * 4;
+        wrong += inside ? p[1] != mark || p[2] != was[2] || p[3] != uint8_t(x + y)
+                        : p[1] != was[1] || p[2] != was[2] || p[3] != was[3];
+      }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from what rectangle set " << set << " should leave";
+    lastShown = std::move(partly);
+  }
 
   // The machine's clipboard, both ways, text and images.
   h->SetClipboardText("Kinoloop ✓");

@@ -122,8 +122,10 @@ TEST(QvErrorCode, MessageTable) {
   EXPECT_EQ(Message(kQvErrLinkLeadsNowhere),
             "The file could not be saved because its name is a link to a file that no longer exists.");
   EXPECT_EQ(Message(kQvErrTooLarge), "The image is too large: reading it would take more than 1 GB of memory.");
+  // The library the TIFF reader opens when first needed is missing.
+  EXPECT_EQ(Message(39), "The file could not be opened because the TIFF library (libtiff) is not installed.");
   // Slots without a text, and codes past the table, read as code 1.
-  for (u32 code : {39u, 40u, 41u, 45u, 500u, 0xFFFFFFFFu}) EXPECT_EQ(Message(code), Message(1)) << code;
+  for (u32 code : {40u, 41u, 45u, 500u, 0xFFFFFFFFu}) EXPECT_EQ(Message(code), Message(1)) << code;
   // The longest text fits the documented buffer.
   for (u32 code = 0; code < kQvErrorTableSize; ++code) EXPECT_LE(Message(code).size(), kQvMaxErrorStringLength);
 }
