@@ -16,7 +16,7 @@
 #include "application/commands/KLDocCommandSupport.h"
 #include "application/dialogs/QvKLFrameDialogs.h"
 #include "application/document/CGIFDoc.h"
-#include "application/document/KLCropMarquee.h"
+#include "application/controls/KLCropMarquee.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "application/document/KLKeptCopies.h"
+#include "application/app/KLKeptCopies.h"
 
 #include <string>
 
