@@ -56,6 +56,7 @@ void KLHandleDocKey(CGIFDoc& doc, const EventRecord& event);
 
 // The groups' rows (one file each).
 std::span<const KLDocCommand> KLFileCommands();
+std::span<const KLDocCommand> KLImportCommands();
 std::span<const KLDocCommand> KLEditCommands();
 std::span<const KLDocCommand> KLFrameCommands();
 std::span<const KLDocCommand> KLPlaybackCommands();

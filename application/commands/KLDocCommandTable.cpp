@@ -13,8 +13,8 @@ namespace {
 const std::vector<KLDocCommand>& Rows() {
   static const std::vector<KLDocCommand> rows = [] {
     std::vector<KLDocCommand> all;
-    for (auto group : {KLFileCommands, KLEditCommands, KLFrameCommands, KLPlaybackCommands, KLAnimationCommands,
-                       KLPositionCommands, KLPaletteCommands, KLToolCommands}) {
+    for (auto group : {KLFileCommands, KLImportCommands, KLEditCommands, KLFrameCommands, KLPlaybackCommands,
+                       KLAnimationCommands, KLPositionCommands, KLPaletteCommands, KLToolCommands}) {
       const std::span<const KLDocCommand> rows = group();
       all.insert(all.end(), rows.begin(), rows.end());
     }

@@ -1,6 +1,5 @@
-// Saving, exporting and importing.
+// Saving and exporting (importing is KLImportCommands.cpp).
 
-#include "application/app/CKinoloopApp.h"
 #include "application/app/KLCommands.h"
 #include "application/commands/KLDocCommand.h"
 #include "application/document/CGIFDoc.h"
@@ -10,7 +9,6 @@
 namespace {
 
 void WithFrames(CGIFDoc& doc, KLCommandState& state) { state.EnableIf(doc.GetAnimPtr()->GetCount() > 0); }
-void Always(CGIFDoc&, KLCommandState& state) { state.SetEnabled(true); }
 
 void SaveAs(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
   FSSpec spec{};
@@ -31,15 +29,6 @@ void Nothing(CGIFDoc&, void*, std::unique_ptr<LAction>&) {}
 
 void Export(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.DoExport(); }
 
-void ImportGIF(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
-  doc.ImportGIF(doc.GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr);
-}
-void ImportFile(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.ImportFile(); }
-void ImportMultiple(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.ImportMultiple(); }
-void ImportMovie(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.ImportQuickTime(); }
-void ImportLayers(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.ImportPICS(); }
-
-void MovieState(CGIFDoc&, KLCommandState& state) { state.SetEnabled(CKinoloopApp::QuickTimePresent() != 0); }
 
 // clang-format off
 constexpr KLDocCommand kRows[] = {
@@ -49,11 +38,6 @@ constexpr KLDocCommand kRows[] = {
     {cmd_Print, nullptr, Nothing},
     {cmd_KLPrintOne, nullptr, Nothing},
     {cmd_KLExport, WithFrames, Export},
-    {cmd_KLImportGIF, Always, ImportGIF},
-    {cmd_KLImportFile, Always, ImportFile},
-    {cmd_KLImportMultiple, Always, ImportMultiple},
-    {cmd_KLImportQuickTime, MovieState, ImportMovie},
-    {cmd_KLImportPICS, Always, ImportLayers},
 };
 // clang-format on
 

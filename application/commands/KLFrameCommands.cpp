@@ -12,11 +12,11 @@
 #include "application/actions/CKLRemoveTrans.h"
 #include "application/actions/CResizeAction.h"
 #include "application/app/KLCommands.h"
+#include "application/commands/KLCropMarquee.h"
 #include "application/commands/KLDocCommand.h"
 #include "application/commands/KLDocCommandSupport.h"
 #include "application/dialogs/QvKLFrameDialogs.h"
 #include "application/document/CGIFDoc.h"
-#include "application/controls/KLCropMarquee.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "application/app/KLCommands.h"
 #include "application/app/KLMessages.h"
 #include "application/commands/KLDocCommand.h"
+#include "application/commands/KLTransitionCommand.h"
 #include "application/dialogs/QvNumberDialog.h"
 #include "application/document/CGIFDoc.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -65,7 +66,7 @@ template <u8 mode>
 void Onion(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
   doc.SetOnionSkinningMode(mode);
 }
-void Transition(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { doc.DoTransition(); }
+void Transition(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { KLDoTransition(doc); }
 
 // clang-format off
 constexpr KLDocCommand kRows[] = {

@@ -42,11 +42,6 @@ struct KLSetFrameRecord {
   u32* frameIndex;
 };
 
-// The effect dialog for that many source images (previews of width x height images), then the
-// number of frames, proposing the last count accepted. True with the effect description (the
-// caller's) and the count set; false with both 0 when the user cancelled either question.
-bool DoQTEffectDialog(u16 sources, u32 width, u32 height, QvImage** images, Handle* description, u32* count);
-
 class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPlayable {
  public:
   static constexpr u16 kDefaultScreenWidth = 150;
@@ -200,18 +195,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   bool AnySelectedUseGlobal();
   bool AnySelectedUseLocal();
 
-  // --- Clipboard (CGIFDocClipboard.cpp): Cut 12, Copy 13, Paste 14.
-  // Copies of the selected frames, in order, become the clipboard's contents; the document is
-  // unchanged, and the clipboard keeps what it had when a copy fails.
-  void Copy();
-  // Copy, then the selected frames leave as one undoable step.
-  void Cut();
-  // Inserts the clipboard's frames, or else its picture, at the insertion point as one undoable
-  // step; a clipboard with neither does nothing. Framework errors are raised as QvErrorCode.
-  void Paste();
-  // Whether the clipboard holds frames or a picture to paste.
-  bool CanPaste();
-
   // --- Logical screen size (CGIFDocLogicalSize.cpp)
   // Sets the logical screen to width x height and moves every frame by the alignment; with notify the
   // canvas takes the new size first. Raises 21, changing nothing, for a size of 0 or above 65535, or
@@ -230,28 +213,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // The smallest logical screen holding every frame where it is; 1 x 1 without frames.
   void FindMinLogWidth(u32& width, u32& height);
 
-  // --- Transitions (CGIFDocTransition.cpp)
-  // Fills the gap between the first two selected frames with frames of a video effect the user
-  // chooses, inserted before the second as one undoable step. Cancelling a question ends it quietly;
-  // other errors are raised to the command handler (21 without two selected frames).
-  virtual void DoTransition();
+  // --- Transitions' sources (CGIFDocTransition.cpp)
   // The frame alone, without earlier frames or disposal, over the background colour on a new 32-bit
   // image of the logical screen's size (the caller's); what lies outside the screen is left out.
   QvGWorldImage* RenderFrameAsGWorld(u32 index);
-
-  // --- Importing (CGIFDocImport.cpp). Each asks for its file or files, and its options where it has
-  // them, and inserts the frames at the insertion point as one undoable step. A cancel anywhere leaves
-  // the document and the undo as they were; a chooser that fails is reported once and ends the
-  // command; the insertion reports its own errors; other errors are raised to the command handler.
-  // Any number of image files of any readable format, one frame each.
-  virtual void ImportMultiple();
-  virtual void ImportFile();
-  // The layers of one Photoshop document, painted as the layer dialog says.
-  virtual void ImportPICS();
-  // The frames of the GIF file at location, or of one the user chooses when it is null, at insertIndex.
-  virtual void ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvFileLocation* location);
-  // Pictures sampled from a movie, at the scale and in the way the movie dialog says.
-  virtual void ImportQuickTime();
 
   // --- Defaults for new documents, set at start-up from the preferences.
   // Open documents keep theirs.

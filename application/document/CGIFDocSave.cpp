@@ -27,6 +27,7 @@
 #include "platform/toolbox/MacErrors.h"
 #include "platform/toolbox/MacGestalt.h"
 #include "platform/toolbox/MacNavigation.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvFileReplacement.h"
 #include "qvcode2/gif/QvAnimation.h"

@@ -192,7 +192,7 @@ TEST_F(ClipboardCommandsTest, WhenTheMarkerLeavesTheScrapThePrivateFramesAreDrop
   Focus(true);
   EXPECT_FALSE(Clip().HasFrames());
   EXPECT_FALSE(Enabled(doc, cmd_Paste));
-  doc->Paste();
+  doc->ObeyCommand(cmd_Paste, nullptr);
   EXPECT_EQ(Order(doc), "0 1 2");
   EXPECT_EQ(UndoText(doc), "Can't Undo");
 

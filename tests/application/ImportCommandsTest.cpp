@@ -18,6 +18,8 @@
 #include "application/actions/KLMovieSamples.h"
 #include "application/actions/KLRunInsertion.h"
 #include "application/app/QvHandleError.h"
+#include "application/commands/KLImportCommands.h"
+#include "application/commands/KLTransitionCommand.h"
 #include "lattice_lib/VFile.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "qvcode2/files/QvFileLocator.h"
@@ -107,7 +109,7 @@ TEST_F(ImportCommandsTest, AGIFFileIsInsertedAtTheInsertionPointAsOneStep) {
   doc->SetModified(false);
   const std::string before = State(doc);
   Answer(Choose("tw"));
-  doc->ImportGIF(doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr);
+  KLImportGIF(*doc, doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr);
   EXPECT_EQ(Order(doc), "0 1 7 8 2 3 4");
   EXPECT_EQ(Selected(doc), "2 3");
   EXPECT_EQ(UndoText(doc), "Undo Import GIF");
@@ -118,11 +120,11 @@ TEST_F(ImportCommandsTest, AGIFFileIsInsertedAtTheInsertionPointAsOneStep) {
   Toggle(doc);
   doc->PostAction(nullptr);
   QvFileLocation empty = Location("empty.gif");
-  doc->ImportGIF(0, 0, 0, &empty);
+  KLImportGIF(*doc, 0, 0, 0, &empty);
   EXPECT_EQ(Order(doc), "0 1 2 3 4");
   EXPECT_EQ(UndoText(doc), "Can't Undo");
   QvFileLocation two = Location("two.gif");
-  doc->ImportGIF(0, 0, 0, &two);
+  KLImportGIF(*doc, 0, 0, 0, &two);
   EXPECT_EQ(Order(doc), "7 8 0 1 2 3 4");
   Close(doc);
 }
@@ -157,7 +159,7 @@ TEST_F(ImportCommandsTest, StillImagesOfEveryFormatAreInsertedOneFrameEachAsOneS
   doc->SetModified(false);
   const std::string before = State(doc);
   Answer({[] { Host().PostKey("a", host::kModControl); }, [] { Return(); }});
-  doc->ImportMultiple();
+  KLImportMultiple(*doc);
   EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 2 + names.size());
   EXPECT_EQ(Sizes(doc, 2, u32(names.size())), expected);
   EXPECT_EQ(UndoText(doc), "Undo Import Files");
@@ -188,7 +190,7 @@ TEST_F(ImportCommandsTest, PhotoshopLayersAreInsertedAsTheDialogSays) {
     doc->SetModified(false);
     const std::string before = State(doc);
     Answer(Choose("lay", c.dialog));
-    doc->ImportPICS();
+    KLImportPICS(*doc);
     ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 6u);
     EXPECT_EQ(PlacesOf(*doc).back(), std::make_pair(4, 2));
     EXPECT_EQ(importtest::Letters(*Shown(&Frame(doc, 4))), c.second);
@@ -208,7 +210,7 @@ TEST_F(ImportCommandsTest, TheLogicalScreenGrowsToHoldEveryLayerWhereItLies) {
   CGIFDoc* doc = MakeDoc(1);
   const std::string before = State(doc);
   Answer(Choose("wide", {[] { Return(); }}));
-  doc->ImportPICS();
+  KLImportPICS(*doc);
   EXPECT_EQ(doc->GetAnimPtr()->GetGlobalWidth(), 120u) << "the second layer's right edge, not its width";
   EXPECT_EQ(doc->GetAnimPtr()->GetGlobalHeight(), 100u);
   EXPECT_EQ(PlacesOf(*doc), (Places{{0, 0}, {0, 0}, {110, 0}}));
@@ -235,7 +237,7 @@ TEST_F(ImportCommandsTest, AMovieIsSampledAsTheDialogSays) {
     doc->SetModified(false);
     const std::string before = State(doc);
     Answer(Choose("ten", c.dialog));
-    doc->ImportQuickTime();
+    KLImportQuickTime(*doc);
     EXPECT_EQ(Sizes(doc, 2, 10), c.sizes);
     EXPECT_EQ(UndoText(doc), "Undo Import Movie");
     EXPECT_TRUE(ShownAlerts().empty());
@@ -278,7 +280,7 @@ TEST_F(ImportCommandsTest, AMovieOnOneAdjustedGlobalPaletteShowsItsPictures) {
   CGIFDoc* doc = MakeDoc(2);
   const std::string before = State(doc);
   Answer(Choose("ten", {[] { SetText(13, "4"), Return(); }}));
-  doc->ImportQuickTime();
+  KLImportQuickTime(*doc);
   ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 6u);
   EXPECT_EQ(Global(doc).mGlobalCTFlag, 1);
   // The pictures the import took, fetched again from the movie.
@@ -306,7 +308,7 @@ TEST_F(ImportCommandsTest, AMovieImportCancelledWhileRequantizingLeavesTheDocume
   ProgressScope scope(&indicator);
   ClearShownAlerts();
   Answer(Choose("five", {[] { SetText(13, "3"), Return(); }}));
-  QvRunReportingErrors([&] { doc->ImportQuickTime(); });
+  QvRunReportingErrors([&] { KLImportQuickTime(*doc); });
   EXPECT_EQ(State(doc), before);
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(UndoText(doc), "Can't Undo");
@@ -325,17 +327,17 @@ TEST_F(ImportCommandsTest, ACancelAnywhereLeavesTheDocumentAndNoUndoStep) {
     const char* cancelledRun;
     std::function<void(CGIFDoc*)> command;
   };
-  const auto gif = [](CGIFDoc* doc) { doc->ImportGIF(doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr); };
+  const auto gif = [](CGIFDoc* doc) { KLImportGIF(*doc, doc->GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr); };
   const Case cases[] = {
       {"the GIF chooser", {[] { Escape(); }}, "", gif},
-      {"the files chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportMultiple(); }},
-      {"the Photoshop chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportPICS(); }},
-      {"the movie chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
-      {"the layer dialog", Choose("lay", {[] { Escape(); }}), "", [](CGIFDoc* doc) { doc->ImportPICS(); }},
-      {"the movie dialog", Choose("five", {[] { Escape(); }}), "", [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
+      {"the files chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { KLImportMultiple(*doc); }},
+      {"the Photoshop chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { KLImportPICS(*doc); }},
+      {"the movie chooser", {[] { Escape(); }}, "", [](CGIFDoc* doc) { KLImportQuickTime(*doc); }},
+      {"the layer dialog", Choose("lay", {[] { Escape(); }}), "", [](CGIFDoc* doc) { KLImportPICS(*doc); }},
+      {"the movie dialog", Choose("five", {[] { Escape(); }}), "", [](CGIFDoc* doc) { KLImportQuickTime(*doc); }},
       {"reading the GIF file", Choose("two"), "Importing GIF file...", gif},
       {"the movie's palettes", Choose("five", {[] { SetText(13, "3"), Return(); }}), "Quantizing...",
-       [](CGIFDoc* doc) { doc->ImportQuickTime(); }},
+       [](CGIFDoc* doc) { KLImportQuickTime(*doc); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,8 +369,8 @@ TEST_F(ImportCommandsTest, SmallFilesClaimingHugeImagesAreReportedAndLeaveTheDoc
   const std::string endOfFile =
       "The file operation could not be performed because of an unexpected end of file error.";
   const std::string dataError = "The operation could not be completed because of a data error.";
-  const auto files = [](CGIFDoc* doc) { doc->ImportMultiple(); };
-  const auto layers = [](CGIFDoc* doc) { doc->ImportPICS(); };
+  const auto files = [](CGIFDoc* doc) { KLImportMultiple(*doc); };
+  const auto layers = [](CGIFDoc* doc) { KLImportPICS(*doc); };
   struct Case {
     const char* typed;
     std::vector<Step> after;
@@ -408,7 +410,7 @@ TEST_F(ImportCommandsTest, ATransitionFillsTheGapBetweenTwoFramesWithTheAskedNum
   const std::string before = State(doc);
   std::unique_ptr<QvGWorldImage> from(doc->RenderFrameAsGWorld(1)), to(doc->RenderFrameAsGWorld(2));
   Answer({[] { Return(); }, [] { SetText(2, "5"), Return(); }});
-  doc->DoTransition();
+  KLDoTransition(*doc);
   ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 9u);
   EXPECT_EQ(Selected(doc), "2 3 4 5 6");
   EXPECT_EQ(UndoText(doc), "Undo Transition");
@@ -426,7 +428,7 @@ TEST_F(ImportCommandsTest, ATransitionFillsTheGapBetweenTwoFramesWithTheAskedNum
   for (const std::vector<Step>& steps :
        std::vector<std::vector<Step>>{{[] { Escape(); }}, {[] { Return(); }, [] { Escape(); }}}) {
     Answer(steps);
-    doc->DoTransition();
+    KLDoTransition(*doc);
     EXPECT_EQ(State(doc), before);
     EXPECT_EQ(UndoText(doc), "Can't Undo");
   }
@@ -482,7 +484,7 @@ TEST_F(ImportCommandsTest, ATargaIsInsertedAsItsOriginSays) {
       SetPref("pal1", global ? 0 : 1);
       CGIFDoc* doc = MakeDoc(2);
       Answer(Choose(c.typed));
-      doc->ImportFile();
+      KLImportMultiple(*doc);
       ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
       EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 2)), *expected));
       EXPECT_TRUE(ShownAlerts().empty());
@@ -531,7 +533,7 @@ TEST_F(ImportCommandsTest, TheFirstImportIntoAnEmptyDocumentProposesTheFramesSiz
       });
     }
     Answer(Choose(c.typed, then));
-    doc->ImportFile();
+    KLImportMultiple(*doc);
     ASSERT_EQ(animation->GetCount(), c.frames + 1);
     EXPECT_EQ(proposed, c.proposed);
     EXPECT_EQ(animation->GetGlobalWidth(), c.width);
@@ -556,7 +558,7 @@ TEST_F(ImportCommandsTest, ColoursThatFitThePaletteAskedForAreKeptExactly) {
     SetPref("pal1", global ? 0 : 1);
     CGIFDoc* doc = MakeDoc(2);
     Answer({[] { Host().PostKey("a", host::kModControl); }, [] { Return(); }});
-    doc->ImportMultiple();
+    KLImportMultiple(*doc);
     ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 14u);
     for (u32 k = 0; k < 12; ++k) {
       EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 2 + k)), *sources[k])) << k;
@@ -574,7 +576,7 @@ TEST_F(ImportCommandsTest, ColoursThatFitThePaletteAskedForAreKeptExactly) {
     SetPref("pal1", global ? 0 : 1);
     CGIFDoc* doc = MakeDoc(0);
     Answer(Choose("colours-2"));
-    doc->ImportMultiple();
+    KLImportMultiple(*doc);
     ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1u);
     EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 0)), *full));
     Close(doc);
@@ -584,7 +586,7 @@ TEST_F(ImportCommandsTest, ColoursThatFitThePaletteAskedForAreKeptExactly) {
   SetPref("bitd", 4);
   CGIFDoc* doc = MakeDoc(0);
   Answer(Choose("colours-2"));
-  doc->ImportMultiple();
+  KLImportMultiple(*doc);
   ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1u);
   EXPECT_LE(UsedEntries(*Frame(doc, 0).GetImagePtr()), 16u);
   EXPECT_GT(Psnr(*Shown(&Frame(doc, 0)), *full), 15.0);
@@ -603,7 +605,7 @@ TEST_F(ImportCommandsTest, TheLayersImageMagickWritesAreImported) {
     std::vector<Step> dialog = {[] { Return(); }};
     if (std::string(mode) == "one by one") dialog.insert(dialog.begin(), [] { DialogAnswers::Click(4); });
     Answer(Choose("layered", dialog));
-    doc->ImportPICS();
+    KLImportPICS(*doc);
     EXPECT_TRUE(ShownAlerts().empty());
     ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
     EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 1)), *FilePicture(kToolFiles / "layer-b.png")));
@@ -633,7 +635,7 @@ TEST_F(ImportCommandsTest, SampledMovieFramesPlayAsLongAsTheMovie) {
     SCOPED_TRACE(c.what);
     CGIFDoc* doc = MakeDoc(1);
     Answer(Choose("three", c.dialog));
-    doc->ImportQuickTime();
+    KLImportQuickTime(*doc);
     ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 1 + c.delays.size());
     std::vector<u16> delays;
     u32 sum = 0;
@@ -661,10 +663,10 @@ TEST_F(ImportCommandsTest, ARefusedImportOrOpenNamesTheFile) {
     std::function<void(CGIFDoc*)> command;
     const char* name;
   } const cases[] = {
-      {"broken.b", {}, [](CGIFDoc* doc) { doc->ImportMultiple(); }, "broken.bmp"},
-      {"broken.p", {[] { Return(); }}, [](CGIFDoc* doc) { doc->ImportPICS(); }, "broken.psd"},
-      {"broken.g", {}, [](CGIFDoc* doc) { doc->ImportGIF(0, 1, 1, nullptr); }, "broken.gif"},
-      {"cut", {}, [](CGIFDoc* doc) { doc->ImportQuickTime(); }, "cut-short.mkv"},
+      {"broken.b", {}, [](CGIFDoc* doc) { KLImportMultiple(*doc); }, "broken.bmp"},
+      {"broken.p", {[] { Return(); }}, [](CGIFDoc* doc) { KLImportPICS(*doc); }, "broken.psd"},
+      {"broken.g", {}, [](CGIFDoc* doc) { KLImportGIF(*doc, 0, 1, 1, nullptr); }, "broken.gif"},
+      {"cut", {}, [](CGIFDoc* doc) { KLImportQuickTime(*doc); }, "cut-short.mkv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

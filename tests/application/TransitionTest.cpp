@@ -10,6 +10,7 @@
 #include "DialogAnswers.h"
 #include "ImportFilesSupport.h"
 #include "RunningAppTest.h"
+#include "application/commands/KLTransitionCommand.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/UDesktop.h"
 #include "platform/movies/QTAtoms.h"

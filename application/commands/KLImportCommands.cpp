@@ -1,7 +1,4 @@
-// The document's import commands: frames from image files, Photoshop layers, GIF files and movies,
-// each chosen with its chooser and inserted at the insertion point as one undoable step. A cancel
-// anywhere leaves the document as it was and no undo step; a chooser that fails is reported once
-// and ends the command.
+// The document's import commands and their rows.
 
 #include <memory>
 #include <new>
@@ -14,7 +11,10 @@
 #include "application/actions/CKLPasteFrames.h"
 #include "application/actions/KLRunInsertion.h"
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/app/KLFileAlert.h"
+#include "application/commands/KLDocCommand.h"
+#include "application/commands/KLImportCommands.h"
 #include "application/dialogs/KLChooseFiles.h"
 #include "application/dialogs/QvPSDImportDialog.h"
 #include "application/dialogs/QvQTImportDialog.h"
@@ -44,30 +44,29 @@ using FrameList = std::unique_ptr<QvList, FrameListDeleter>;
 
 }  // namespace
 
-void CGIFDoc::ImportMultiple() {
+void KLImportMultiple(CGIFDoc& doc) {
   const std::vector<FSSpec> files = KLChooseFiles("Select the files you wish to import", true, LatticeNavFilter);
   if (files.empty()) return;
   auto array = std::make_unique<LArray>(u32(sizeof(FSSpec)));
   for (const FSSpec& file : files) array->AddItem(&file);
   // The action owns the array as soon as it exists, also when its construction fails.
   LArray* handed = array.release();
-  auto* action = new (std::nothrow) CKLImportPTX(handed, CQvKLAction::kActionStringsID, CKLImportPTX::kItem, this);
+  auto* action = new (std::nothrow) CKLImportPTX(handed, CQvKLAction::kActionStringsID, CKLImportPTX::kItem, &doc);
   if (action == nullptr) delete handed;
-  KLRunInsertion(*this, action);
+  KLRunInsertion(doc, action);
 }
 
-void CGIFDoc::ImportFile() { ImportMultiple(); }
-
-void CGIFDoc::ImportPICS() {
+void KLImportPICS(CGIFDoc& doc) {
   QvFileLocation location;
   if (!KLChooseFile("Select a PhotoShop file to import", KlNavPSDFilter, location)) return;
   QvPSDLayerBlendMode mode = kQvPSDCumulative;
   if (!QvPSDImportDialog(mode)) return;
-  KLRunInsertion(*this, new (std::nothrow) CKLImportPSD(location, mode, mBackgroundColor, CQvKLAction::kActionStringsID,
-                                                        CKLImportPSD::kItem, this));
+  KLRunInsertion(doc, new (std::nothrow) CKLImportPSD(location, mode, *doc.GetBackgroundColor(),
+                                                      CQvKLAction::kActionStringsID, CKLImportPSD::kItem, &doc));
 }
 
-void CGIFDoc::ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog, QvFileLocation* location) {
+void KLImportGIF(CGIFDoc& doc, u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDialog,
+                 QvFileLocation* location) {
   QvFileLocation chosen;
   if (location == nullptr) {
     if (!KLChooseFile("Select a GIF file to import", KlNavGIFFilter, chosen)) return;
@@ -104,12 +103,12 @@ void CGIFDoc::ImportGIF(u32 insertIndex, u8 allowColourDialog, u8 allowLogSizeDi
   // The action takes the frames and the list as it is made, also when that fails.
   QvList* handed = frames.release();
   auto* action = new (std::nothrow) CKLPasteFrames(insertIndex, allowColourDialog, allowLogSizeDialog, handed,
-                                                   CQvKLAction::kActionStringsID, CKLPasteFrames::kGIFImportItem, this);
+                                                   CQvKLAction::kActionStringsID, CKLPasteFrames::kGIFImportItem, &doc);
   if (action == nullptr) FrameListDeleter()(handed);
-  KLRunInsertion(*this, action);
+  KLRunInsertion(doc, action);
 }
 
-void CGIFDoc::ImportQuickTime() {
+void KLImportQuickTime(CGIFDoc& doc) {
   if (!QvQuickTime::IsInstalled()) return;
   QvFileLocation location;
   if (!KLChooseFile("Select a movie file to import", NavQuickTimeFilter, location)) return;
@@ -129,7 +128,33 @@ void CGIFDoc::ImportQuickTime() {
   // The action holds the movie from here on, also when its construction fails.
   Movie handed = movie.OrphanMovie();
   auto* action = new (std::nothrow)
-      CKLImportQuickTime(handed, sampling, count, CQvKLAction::kActionStringsID, CKLImportQuickTime::kItem, this);
+      CKLImportQuickTime(handed, sampling, count, CQvKLAction::kActionStringsID, CKLImportQuickTime::kItem, &doc);
   if (action == nullptr) DisposeMovie(handed);
-  KLRunInsertion(*this, action);
+  KLRunInsertion(doc, action);
 }
+
+namespace {
+
+void Always(CGIFDoc&, KLCommandState& state) { state.SetEnabled(true); }
+void MovieState(CGIFDoc&, KLCommandState& state) { state.SetEnabled(CKinoloopApp::QuickTimePresent() != 0); }
+
+void ImportGIF(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) {
+  KLImportGIF(doc, doc.GetAnimPtr()->GetInsertionPoint(), 1, 1, nullptr);
+}
+void ImportFiles(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { KLImportMultiple(doc); }
+void ImportMovie(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { KLImportQuickTime(doc); }
+void ImportLayers(CGIFDoc& doc, void*, std::unique_ptr<LAction>&) { KLImportPICS(doc); }
+
+// clang-format off
+constexpr KLDocCommand kRows[] = {
+    {cmd_KLImportGIF, Always, ImportGIF},
+    {cmd_KLImportFile, Always, ImportFiles},
+    {cmd_KLImportMultiple, Always, ImportFiles},
+    {cmd_KLImportQuickTime, MovieState, ImportMovie},
+    {cmd_KLImportPICS, Always, ImportLayers},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const KLDocCommand> KLImportCommands() { return kRows; }

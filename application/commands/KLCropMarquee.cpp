@@ -1,4 +1,4 @@
-#include "application/controls/KLCropMarquee.h"
+#include "application/commands/KLCropMarquee.h"
 
 #include "application/controls/CCropAttachment.h"
 #include "application/controls/KLCanvasTools.h"
