@@ -155,6 +155,8 @@ void CDocWindow::FrameCountChanged(CGIFDoc& doc) {
   const u32 count = doc.GetAnimPtr()->GetCount();
   slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
   slider->Draw(nullptr);
+  // The count in the title follows too (the slider's own ask redoes it only when its value moved).
+  RecalcTitleExtra();
 }
 
 void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
