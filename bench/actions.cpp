@@ -48,7 +48,7 @@ CGIFDoc* MakeDocument(u32 count) {
   animation->SetGlobalSize(2 * kSide, 2 * kSide);
   for (u32 i = 0; i < count; ++i) animation->Append(new QvGIFFrame(kSide, kSide), 0);
   doc->GetFrameViewPtr()->SetAnimation(animation);
-  doc->GetFrameViewPtr()->SetCurrentFrame(long(count / 2));
+  doc->AskForFrame(count / 2);
   CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc);
   return doc;
 }

@@ -47,7 +47,7 @@ FOLDER_RULES = {
     "app": ALL,
     "commands": {"actions", "app", "controls", "dialogs", "document"},
     "actions": {"app", "dialogs", "document"},
-    "document": ALL,
+    "document": {"app", "commands"},
     "dialogs": {"actions", "app", "controls", "document"},
     "windows": {"actions", "app", "controls", "dialogs", "document"},
     "controls": {"actions", "app", "dialogs", "document", "windows"},

@@ -16,7 +16,7 @@ u32 PackPosition(const QvGIFFrameInfo& record) { return u32(record.mLeft) | (u32
 }  // namespace
 
 CQvNudgeAction::CQvNudgeAction(short stringListID, short item, CGIFDoc* doc, i8)
-    : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()) {
+    : CQvKLAction(stringListID, item, 1, doc), mFrame(doc->GetCurrentFrame()), mVisit(doc->GetFrameVisit()) {
   SetUpdateFlags(UpdateFlags{.docWindow = true, .framesWindow = true, .thumbnails = Thumbnails::kAll});
   mSavedPosition = PackPosition(GetGIFRecord(*GetGIFFrame(mFrame)));
 }
@@ -37,7 +37,8 @@ bool CQvNudgeAction::HandleArrowKey(CGIFDoc* doc, i8 key) {
 
 bool CQvNudgeAction::MergeWith(LAction& next) {
   auto* move = dynamic_cast<CQvNudgeAction*>(&next);
-  return move != nullptr && mLive && IsDone() && move->GetDocument() == GetDocument() && move->mFrame == mFrame;
+  return move != nullptr && mLive && IsDone() && move->GetDocument() == GetDocument() && move->mFrame == mFrame &&
+         GetDocument()->GetFrameVisit() == mVisit;
 }
 
 bool CQvNudgeAction::Do(i8 key) {

@@ -2,9 +2,9 @@
 // Moves the current frame one pixel per arrow key. Each key that moves the frame posts an action of
 // its own, and the undoer's held action of the run takes it in (MergeWith), so a run of arrow keys on
 // one frame is one undo step that puts that frame back where the run started. The run ends when it
-// is undone, when the undoer lets go of it (another action is posted), when another frame is shown
-// (Release, from the document) or when a key arrives while another frame is current: undo never
-// moves a frame other than the one the run moved.
+// is undone, when the undoer lets go of it (another action is posted), when another frame has been
+// current since it started (the document's frame visit) or when a key arrives while another frame
+// is current: undo never moves a frame other than the one the run moved.
 
 #include "application/actions/CQvKLAction.h"
 
@@ -27,8 +27,9 @@ class CQvNudgeAction : public CQvKLAction {
   // screen, for another key, when the document's window is not in front or another frame is current.
   virtual bool Do(i8 key);
   void Finalize() override;
-  // Takes in a move of the same frame on the same document while the run is open: the frame is
-  // already there, and this action keeps the position from before the run.
+  // Takes in a move of the same frame on the same document while the run is open and its frame has
+  // stayed current: the frame is already there, and this action keeps the position from before the
+  // run.
   bool MergeWith(LAction& next) override;
 
   u32 GetFrameIndex() const { return mFrame; }
@@ -43,6 +44,8 @@ class CQvNudgeAction : public CQvKLAction {
   void SwapPosition();
 
   u32 mFrame;
+  // The document's frame visit when the run started.
+  u32 mVisit;
   u32 mSavedPosition;  // left in the low half, top in the high half
   bool mLive = true;   // the run is open: the next move of its frame extends it
 };

@@ -16,6 +16,7 @@
 #include "application/controls/CKLFrameViewDAndD.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/controls/KLCanvasTools.h"
 #include "application/controls/KLRegisterControlClasses.h"
 #include "application/dialogs/CPrefDialog.h"
 #include "application/dialogs/KLProgressIndicator.h"
@@ -185,6 +186,7 @@ CKinoloopApp::CKinoloopApp() {
   URegistrar::RegisterClass_<CBackgndWindow>();
   URegistrar::RegisterClass_<CPrefDialog>();
   URegistrar::RegisterClass_<CDocWindow>();
+  CGIFDoc::SetWindowMaker(&CDocWindow::MakeFor);
   URegistrar::RegisterClass_<CQvFrameView>();
   URegistrar::RegisterClass_<CFrameSlide>();
   KLRegisterControlClasses();
@@ -267,7 +269,7 @@ void CKinoloopApp::Initialize() {
     mToolWindow->SetupTools();
 
     sAppPtr = this;
-    CGIFDoc::SetTool(GetTool());
+    KLCanvasTools::SetTool(GetTool());
 
     AddAttachment(new CKLClipboard);
 
@@ -434,7 +436,7 @@ CGIFDoc* CKinoloopApp::GetCurrentDocPtr() { return GetFramesWindow()->GetCurrent
 
 SInt32 CKinoloopApp::GetTool() { return Required(mToolWindow)->GetTool(); }
 
-void CKinoloopApp::UpdateDocTool() { CGIFDoc::SetTool(GetTool()); }
+void CKinoloopApp::UpdateDocTool() { KLCanvasTools::SetTool(GetTool()); }
 
 QTAtomContainer CKinoloopApp::QuickTimeEffects(u16 sources) {
   return sources < kEffectsLists ? sEffectsList[sources] : nullptr;

@@ -5,6 +5,8 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLPreferences.h"
 #include "application/app/KLSavedPalettes.h"
+#include "application/dialogs/CPrefDialog.h"
+#include "platform/framework/StDialogHandler.h"
 #include "platform/toolbox/MacTypes.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvPrefFile.h"
@@ -101,4 +103,16 @@ void CKinoloopApp::ClosePrefs() {
   std::unique_ptr<QvPrefFile> prefs(KLPreferences::GetFile());
   KLPreferences::SetFile(nullptr);
   prefs->Write();
+}
+
+void CKinoloopApp::DoPreferences() {
+  StDialogHandler handler(CPrefDialog::res_ID, this);
+  LWindow* dialog = handler.GetDialog();
+  if (dialog == nullptr) QV_THROW(kQvErrInternal);
+  // The handler keeps the other windows deactivated for as long as it lives.
+  dialog->Show();
+  MessageT message;
+  do {
+    message = handler.DoDialog();
+  } while (message != msg_OK && message != msg_Cancel);
 }

@@ -1,13 +1,13 @@
 #include "application/commands/KLCropMarquee.h"
 
 #include "application/controls/CCropAttachment.h"
-#include "application/document/CGIFDoc.h"
+#include "application/controls/KLCanvasTools.h"
 
 KLCropMarquee& KLCropMarquee::Get() {
   static KLCropMarquee tool;
   return sInstalled != nullptr ? *sInstalled : tool;
 }
 
-QvIntRect32 KLCropMarquee::GetCropRect() const { return CGIFDoc::GetCropAttachment().GetCropRect(); }
+QvIntRect32 KLCropMarquee::GetCropRect() const { return KLCanvasTools::GetCropAttachment().GetCropRect(); }
 
-void KLCropMarquee::InvalidateCropRect() { CGIFDoc::GetCropAttachment().InvalidateCropRect(); }
+void KLCropMarquee::InvalidateCropRect() { KLCanvasTools::GetCropAttachment().InvalidateCropRect(); }

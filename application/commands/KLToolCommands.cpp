@@ -32,7 +32,7 @@ void Zoom(CGIFDoc& doc, void* ioParam, std::unique_ptr<LAction>&) {
   } else {
     doc.GetFrameViewPtr()->ZoomOut(true, point);
   }
-  doc.RecalcTitleExtra();
+  doc.NotifyScaleChanged();
 }
 
 void Dropper(CGIFDoc& doc, void* ioParam, std::unique_ptr<LAction>& action) {

@@ -77,21 +77,6 @@ CQvFrameView::~CQvFrameView() { delete mGWorld; }
 
 // ---- the document's operations
 
-namespace {
-
-// In 64 bits: a logical screen may be 65535 wide, more than an offscreen's 16-bit bounds hold.
-i64 OffscreenSide(u32 screenSide) {
-  return std::max<i64>(QvNextHighestMultiple(i64(screenSide), CQvFrameView::kLowestScaleDenom), 16);
-}
-
-}  // namespace
-
-u64 CQvFrameView::OffscreenBytes(u32 screenWidth, u32 screenHeight) {
-  const i64 width = OffscreenSide(screenWidth), height = OffscreenSide(screenHeight);
-  if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrTooLarge);
-  return u64(width) * u64(height) * 4;
-}
-
 void CQvFrameView::SetAnimation(QvAnimation* animation) {
   if (animation == nullptr) {
     mAnimation = nullptr;
@@ -145,6 +130,12 @@ bool CQvFrameView::SetCurrentFrame(long index) {
   if (!MakeCurrentFrame(index)) return false;
   Draw(nullptr);
   return true;
+}
+
+void CQvFrameView::FollowFrame(u32 index) {
+  if (mAnimation == nullptr || index >= mAnimation->GetCount() || index == mCurrentFrame) return;
+  mCurrentFrame = index;
+  RegenGWorld();
 }
 
 bool CQvFrameView::PassOverFrame(long index) {

@@ -47,14 +47,11 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   static constexpr QvFrameMag kLowestMag = 0;
   static constexpr QvFrameMag kNormalMag = KLCanvas::kNormalMag;
   static constexpr QvFrameMag kHighestMag = 8;
-  static constexpr long kLowestScaleDenom = 16;
+  using KLCanvas::kLowestScaleDenom;
   static constexpr short kCornerThingSize = 6;
   static constexpr float kOnionSkinningRatio = 0.55f;
-  // Local coordinates are 16 bits: no image side may pass this.
-  static constexpr long kMaxImageSide = 32767;
-  // The longest side of a logical screen the canvas can draw: its offscreen's sides are rounded up to
-  // a multiple of kLowestScaleDenom, which may not pass kMaxImageSide.
-  static constexpr long kMaxScreenSide = kMaxImageSide - kMaxImageSide % kLowestScaleDenom;
+  using KLCanvas::kMaxImageSide;
+  using KLCanvas::kMaxScreenSide;
 
   explicit CQvFrameView(LStream* stream);
   ~CQvFrameView() override;
@@ -67,10 +64,8 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   // magnification when the image would pass kMaxImageSide. A failure leaves the old offscreen,
   // animation and image size. Null forgets the animation.
   void SetAnimation(QvAnimation* animation);
-  // The bytes of the offscreen the canvas makes for a logical screen of that size (sides rounded up
-  // to 16, 4 bytes a pixel); kQvErrTooLarge when a side is more than the canvas can draw. A document counts them
-  // in the memory of its read before it reads the frames, and the canvas when it makes them.
-  static u64 OffscreenBytes(u32 screenWidth, u32 screenHeight);
+  // KLCanvas::OffscreenBytes.
+  using KLCanvas::OffscreenBytes;
   QvAnimation* GetAnimation() const { return mAnimation; }
   u32 GetCurrentFrame() const { return mCurrentFrame; }
   QvFrameMag GetMagnification() const override { return mMagnification; }
@@ -82,8 +77,12 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   // The attachments hear msg_KLFrameChanging first; false when one refuses, without an animation,
   // for an index outside its frames or the current one. Redraws at once.
   bool SetCurrentFrame(long index);
-  // The same without drawing on the screen: the frame is rendered into the offscreen only (when the
-  // canvas shows), as playback does with a frame passed over because a later one is due already.
+  // Takes the index its document says is current without asking the attachments or drawing (the
+  // next drawing shows it): after frames were taken out. Nothing for an index outside the frames.
+  void FollowFrame(u32 index);
+  // SetCurrentFrame without drawing on the screen: the frame is rendered into the offscreen only
+  // (when the canvas shows), as playback does with a frame passed over because a later one is due
+  // already.
   bool PassOverFrame(long index);
   // A step above the highest whose image stays addressable is lowered to it (but never below the
   // current step). 27 without an animation.

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "application/app/CKinoloopApp.h"
 #include "application/app/KLMessages.h"
+#include "application/app/KLPreferences.h"
 #include "application/app/KLSavedPalettes.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CSwatch.h"
@@ -12,7 +12,6 @@
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LStdPopupMenu.h"
-#include "platform/framework/StDialogHandler.h"
 #include "platform/toolbox/MacTextUtils.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/text/QvPStringUtils.h"
@@ -61,7 +60,7 @@ bool AtEnd(const SPrefDialogRow& row) { return row.pane == u32(-1); }
 
 i32 ReadPref(u32 key) {
   i32 value = 0;
-  CKinoloopApp::GetPref(key, &value, sizeof value);
+  KLPreferences::GetPref(key, &value, sizeof value);
   return value;
 }
 
@@ -187,7 +186,7 @@ void CPrefDialog::StorePreferences() {
       // stored value, never from the row before it, which belongs to another key.
       value = sameGroup ? previousValue : ReadPref(row->key);
     }
-    CKinoloopApp::SetPref(row->key, &value, sizeof value);
+    KLPreferences::SetPref(row->key, &value, sizeof value);
     previousValue = value;
   }
   auto low = [](u32 key) { return u8(ReadPref(key)); };
@@ -227,15 +226,3 @@ void CPrefDialog::ShowPalettePair(bool localPalettes) {
 }
 
 void CPrefDialog::ShowPage(PaneIDT page, bool show) { ShowAndEnable(FindPaneByID(page), show); }
-
-void CKinoloopApp::DoPreferences() {
-  StDialogHandler handler(CPrefDialog::res_ID, this);
-  LWindow* dialog = handler.GetDialog();
-  if (dialog == nullptr) QV_THROW(kQvErrInternal);
-  // The handler keeps the other windows deactivated for as long as it lives.
-  dialog->Show();
-  MessageT message;
-  do {
-    message = handler.DoDialog();
-  } while (message != msg_OK && message != msg_Cancel);
-}

@@ -1,7 +1,9 @@
 #pragma once
-// The GIF document: one open animation with its window. It owns the animation that every command
-// edits, builds its window from view resource 1 and wires the window's canvas and controls to
-// itself; opened from a file, it reads the whole file at once with a progress report per frame.
+// The GIF document: one open animation and what the user is doing with it (selection, current frame,
+// onion skin, background, simulated transfer rate, playback, undo). It owns the animation that every
+// command edits and its window, which the application's window maker builds (KLDocView.h) and which
+// follows the document through its notifications; opened from a file, it reads the whole file at
+// once with a progress report per frame. It includes no window, control or dialog.
 //
 // Construction reports its own failures (error alert) and then throws the quiet code 0, so callers
 // only swallow it; nothing of a failed document stays behind.
@@ -13,6 +15,7 @@
 #include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
 #include "application/document/KLDocObserver.h"
+#include "application/document/KLDocView.h"
 #include "application/document/QvKLFrameAlign.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LListener.h"
@@ -22,14 +25,10 @@
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
-class CCropAttachment;
-class CDocWindow;
 class CPlayManager;
 class CQvFrameView;
 class KLCanvas;
-class KLCanvasTools;
 class QvGIFFrame;
-class LControl;
 class QvAnimation;
 class QvFileLocation;
 class QvImage;
@@ -83,10 +82,12 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Each raises 27 while its object is missing.
   QvAnimation* GetAnimPtr();
   LWindow* GetWindowPtr();
-  // Raises 'nilP' when the window, its canvas view or the canvas is missing.
+  // The window's canvas. Raises 'nilP' when the window, its canvas view or the canvas is missing.
   CQvFrameView* GetFrameViewPtr();
   // The same canvas as the tool actions use it.
   KLCanvas& GetCanvas();
+  // Makes the window of every document built from now on (a document without a maker has none).
+  static void SetWindowMaker(KLDocWindowMaker maker) { sWindowMaker = maker; }
 
   // Documents constructed and not yet destroyed.
   static u32 GetDocCount() { return sDocCount; }
@@ -112,13 +113,22 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void NotifySelectionChanged();
 
   // --- State
-  u32 GetCurrentFrame();
+  // The current frame, 0-based; the last one when frames taken out left it past the end, 0 without
+  // frames.
+  u32 GetCurrentFrame() const;
+  // Asks for frame `index` on behalf of `sender` (a KLSetFrameRecord's): it becomes the current frame
+  // when it is one of the frames; either way the observers hear CurrentFrameSet.
+  void AskForFrame(u32 index, u32 sender = FourCC("CGfD"), bool bySlider = false);
+  // Counts the changes of the current frame: a run of edits of one frame ends when it changes.
+  u32 GetFrameVisit() const { return mFrameVisit; }
   void BroadcastCurrentFrame();
-  void RecalcNumberFrames();
-  void GlobalSizeChanged();
+  // 0 none (a new document's), 1 over the next frame, 2 over the previous one.
+  u8 GetOnionSkinningMode() const { return mOnionMode; }
   void SetOnionSkinningMode(u8 mode);
-  void RecalcTitleExtra();
+  // The canvas's magnification changed (a zoom): the observers hear ScaleChanged.
+  void NotifyScaleChanged();
   QvRGBColor* GetBackgroundColor() { return &mBackgroundColor; }
+  // Stores the colour for every frame, then tells the observers (BackgroundColourSet).
   void SetBackgroundColor(const QvRGBColor& color);
   void JustifyBackgroundColor();
   void ResolveBackgroundToIndex(QvAnimation* animation);
@@ -139,6 +149,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void SetSimTransferRate(QvSimTransferRate item, u32 customRate);
   u32 GetTransferRate() const { return mSimTransferRate; }
   CPlayManager* GetPlayManager() const { return mPlayManager; }
+  // The frame playback started from, to which it goes back when it stops.
+  u32 GetPlayStartFrame() const { return mPlayStartFrame; }
   // Shows frame `index` as playback and the frame commands do: sends 1022 {'CGfD', index} to the
   // document itself.
   void SetFrameFromPlayback(u32 index);
@@ -206,18 +218,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // image of the logical screen's size (the caller's); what lies outside the screen is left out.
   QvGWorldImage* RenderFrameAsGWorld(u32 index);
 
-  // --- Tools (CGIFDocTools.cpp; the attachments are KLCanvasTools'). One attachment per tool serves
-  // every document's canvas; exactly the one of the current tool is on (none for an id outside the
-  // tools).
-  static void SetTool(long tool);
-  static long GetToolID();
-  // The crop tool's marquee, read by the crop dialog and removed when a document goes.
-  static CCropAttachment& GetCropAttachment();
-  // A distance on the canvas to image pixels at its magnification. 'nilP' without a canvas.
-  void ScalePointFromMag(long& x, long& y);
-
   // --- Defaults for new documents, set at start-up from the preferences.
-  // Also the canvas class's default colour; open documents keep theirs.
+  // Open documents keep theirs.
   static void SetDefaultBackgroundColor(const QvRGBColor& color);
   static const QvRGBColor& GetDefaultBackgroundColor() { return sDefaultBackground; }
   // Keeps a copy of the record.
@@ -234,11 +236,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
 
  private:
   void Build(FSSpec* spec);
-  // The window's bounds for a logical screen, placed by the number of open documents and kept on
-  // the screen.
-  Rect WindowBounds() const;
   // Raises 'nilP' when the document has no window or it is not a document window.
-  CDocWindow& GetDocWindow() const;
+  KLDocView& GetView() const;
+  // Whether the floating windows show this document.
+  bool IsShown() const;
   // The document the floating windows should show once this one is gone; null when none is left.
   CGIFDoc* NextDocument() const;
   void DiscardPartialDocument();
@@ -252,7 +253,11 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void StopPlayback();
   // The deadline of the step after `shown`, counted from the last tick.
   void ScheduleStepAfter(u32 shown);
-  void SetPlayButtonGraphics(bool playing);
+  // Makes index the current frame: false, changing nothing, outside the frames or when it is
+  // current already.
+  bool MoveCurrentFrame(u32 index);
+  void NotifyFrameSet(u32 index, u32 sender, bool bySlider = false);
+  void NotifyPlayingShown(bool playing);
 
   static KLDocObserverList& EveryDocumentObservers();
 
@@ -266,14 +271,10 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   bool mKnownFileValid = false;
   QvAnimation* mAnimation = nullptr;
   QvRGBColor mBackgroundColor;
-  LControl* mFrameSlider = nullptr;
+  u32 mCurrentFrame = 0;
+  u32 mFrameVisit = 0;
+  u8 mOnionMode = 0;
   u32 mSimTransferRate = kTransferUnlimitedBPS;
-  // The canvas's cursor, playback's compositing and the shared tools; made with the document.
-  // Deleted where the tools are known (CGIFDocWindow.cpp), so that the model needs no tool header.
-  struct ToolsDeleter {
-    void operator()(KLCanvasTools* tools) const;
-  };
-  std::unique_ptr<KLCanvasTools, ToolsDeleter> mTools;
   // Owned; exists exactly while the document plays.
   CPlayManager* mPlayManager = nullptr;
   u32 mPlayStartFrame = 0;
@@ -285,5 +286,6 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   static u32 sLastSerial;
   const u32 mSerial = ++sLastSerial;
   static QvRGBColor sDefaultBackground;
+  static inline KLDocWindowMaker sWindowMaker = nullptr;
   static std::unique_ptr<QvGIFGlobalInfo> sDefaultGlobalInfo;
 };

@@ -75,7 +75,7 @@ void CGIFDoc::ChangeLogicalSize(QvKLFrameAlign align, u32 width, u32 height, u8 
   animation->SetGlobalSize(width, height);
   if (notify) {
     try {
-      GlobalSizeChanged();
+      mObservers.ForEach([&](KLDocObserver& observer) { observer.LogicalSizeSet(*this); });
     } catch (ExceptionCode code) {
       animation->SetGlobalSize(oldWidth, oldHeight);
       QV_THROW_OS(QvPPExceptionToErrorCode(static_cast<i32>(code)), static_cast<i32>(code));

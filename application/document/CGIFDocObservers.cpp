@@ -10,6 +10,9 @@ KLDocObserverList& CGIFDoc::EveryDocumentObservers() {
 void CGIFDoc::ObserveEveryDocument(KLDocObserver* observer) { EveryDocumentObservers().Add(observer); }
 
 void CGIFDoc::NotifyChanged(const KLDocChange& change) {
+  // Frames taken out (a delete, or the undo of an insertion) may leave the current index past the
+  // end: the last frame is the current one then, also once frames come back.
+  if (change.frameCount) mCurrentFrame = GetCurrentFrame();
   // Each observer hears the whole change before the next one does: the document window redraws
   // before the floating windows show what changed.
   mObservers.ForEach([&](KLDocObserver& observer) {

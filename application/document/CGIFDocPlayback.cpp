@@ -1,21 +1,12 @@
-// Playback of the document in its own window: the frames step at their delays, or slower at a
-// simulated transfer rate, with the canvas compositing them by their disposal methods.
+// Playback: the frames step at their delays, or slower at a simulated transfer rate. The window
+// composites them by their disposal methods as it hears of each step (CDocWindowPlayback.cpp).
 
 #include "application/document/CGIFDoc.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <string>
 
-#include "application/controls/CQvFrameView.h"
-#include "application/controls/KLCanvasTools.h"
-#include "application/windows/CDocWindow.h"
-#include "application/windows/CFramesWindow.h"
-#include "platform/framework/LButton.h"
-#include "platform/framework/LControl.h"
-#include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacTicks.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -26,9 +17,6 @@ namespace {
 
 // Bits per second of the pop-up's items 1 to 9.
 constexpr u32 kPresetRates[] = {0, 1614807, 262144, 131072, 57344, 28800, 19200, 14400, 9600};
-
-constexpr ResIDT kPlayNormalID = 165, kPlayPushedID = 155;
-constexpr ResIDT kPausedNormalID = 161, kPausedPushedID = 151;
 
 u32 Wrapped(u32 index, u32 count) { return index + 1 >= count ? 0 : index + 1; }
 
@@ -75,47 +63,27 @@ void CGIFDoc::ScheduleStepAfter(u32 shown) {
   mDeadlineLag = u8(due - ticks * 5);
 }
 
-void CGIFDoc::SetPlayButtonGraphics(bool playing) {
-  LButton* button = GetDocWindow().GetPlayButton();
-  if (button == nullptr) throw err_NilPointer;
-  if (playing) {
-    button->SetGraphics(kPlayNormalID, kPlayPushedID);
-  } else {
-    button->SetGraphics(kPausedNormalID, kPausedPushedID);
-  }
-  button->Draw(nullptr);
+void CGIFDoc::NotifyPlayingShown(bool playing) {
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.PlayingShown(*this, playing); });
 }
 
 void CGIFDoc::StartPlayingSelf() {
-  // The compositing buffer first: when it cannot be made, nothing shows the document as playing.
-  mTools->GetDisposalAttachment().Start(GetAnimPtr());
-  try {
-    mPlayStartFrame = GetCurrentFrame();
-    ScheduleStepAfter(mPlayStartFrame);
-    SetPlayButtonGraphics(true);
-  } catch (...) {
-    mTools->GetDisposalAttachment().Stop();
-    throw;
-  }
-  CQvFrameView* canvas = GetFrameViewPtr();
-  canvas->RegenGWorld();
-  canvas->Draw(nullptr);
+  mPlayStartFrame = GetCurrentFrame();
+  ScheduleStepAfter(mPlayStartFrame);
+  // The window's compositing buffer first: when it cannot be made, nothing shows the document as
+  // playing.
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.PlaybackStarted(*this); });
 }
 
 void CGIFDoc::StopPlayingSelf() {
-  mTools->GetDisposalAttachment().Stop();
-  CQvFrameView* canvas = GetFrameViewPtr();
-  // The offscreen holds the composite: the editing view is rendered afresh either way.
-  canvas->RegenGWorld();
-  if (mPlayStartFrame == GetCurrentFrame() || mPlayStartFrame >= GetAnimPtr()->GetCount()) {
-    canvas->Draw(nullptr);
-  } else {
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.PlaybackStopped(*this); });
+  if (mPlayStartFrame != GetCurrentFrame() && mPlayStartFrame < GetAnimPtr()->GetCount()) {
     SetFrameFromPlayback(mPlayStartFrame);
   }
-  SetPlayButtonGraphics(false);
+  NotifyPlayingShown(false);
 }
 
-void CGIFDoc::PauseSelf() { SetPlayButtonGraphics(mPaused != 0); }
+void CGIFDoc::PauseSelf() { NotifyPlayingShown(mPaused != 0); }
 
 void CGIFDoc::UpdateSelf() {
   const u32 count = GetAnimPtr()->GetCount();
@@ -127,9 +95,9 @@ void CGIFDoc::UpdateSelf() {
   // shows, and the animation keeps its timeline. The steps are timed from when each was due; a pass
   // more than kResyncTicks late was timed afresh by Update, so the frames passed over are few.
   const u32 now = TickCount();
-  CQvFrameView* canvas = GetFrameViewPtr();
   for (u32 passed = 0; passed < kMostPassedOver && static_cast<i32>(mDeadline - now) <= 0; ++passed) {
-    canvas->PassOverFrame(long(next));
+    MoveCurrentFrame(next);
+    mObservers.ForEach([&](KLDocObserver& observer) { observer.FramePassedOver(*this, next); });
     mLastTick = mDeadline;
     mLastTickLag = mDeadlineLag;
     next = Wrapped(next, count);
@@ -145,11 +113,6 @@ void CGIFDoc::SetFrameFromPlayback(u32 index) {
 
 void CGIFDoc::SetSimTransferRate(QvSimTransferRate item, u32 customRate) {
   if (item < kSimRateUnlimited || item > kSimRateCustom) return;
-  CDocWindow& window = GetDocWindow();
-  LControl* popup = window.GetRatePopup();
-  LPane* caption = window.GetRateCaption();
-  if (popup == nullptr || caption == nullptr) throw err_NilPointer;
-
   if (item == kSimRateCustom) {
     mSimTransferRate = customRate;
     const u32* preset = std::find(std::begin(kPresetRates), std::end(kPresetRates), customRate);
@@ -157,30 +120,6 @@ void CGIFDoc::SetSimTransferRate(QvSimTransferRate item, u32 customRate) {
   } else {
     mSimTransferRate = kPresetRates[item - kSimRateUnlimited];
   }
-  // Quietly: the pop-up's own message would run the custom rate's dialog again.
-  const Boolean broadcasting = popup->IsBroadcasting();
-  popup->StopBroadcasting();
-  popup->SetValue(item);
-  if (broadcasting) popup->StartBroadcasting();
-
-  std::string text = " ";
-  if (item == kSimRateCustom) {
-    text += std::to_string(mSimTransferRate) + " bps";
-  } else if (MenuHandle menu = GetMenu(kTransferRateMenuID)) {
-    Str255 itemText{};
-    GetMenuItemText(menu, item, itemText);
-    DisposeMenu(menu);
-    text.append(reinterpret_cast<const char*>(itemText + 1), itemText[0]);
-  }
-  if (text.size() > 255) text.resize(255);
-  Str255 present{};
-  caption->GetDescriptor(present);
-  if (std::string(reinterpret_cast<const char*>(present + 1), present[0]) != text) {
-    Str255 wanted{};
-    wanted[0] = u8(text.size());
-    std::memcpy(wanted + 1, text.data(), text.size());
-    caption->SetDescriptor(wanted);
-  }
-
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.TransferRateChanged(*this, u8(item)); });
   if (mPlaying) ScheduleStepAfter(GetCurrentFrame());
 }

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "application/KlNavFilters.h"
-#include "application/app/CKinoloopApp.h"
 #include "application/app/KLFileAlert.h"
 #include "application/app/KLKeptCopies.h"
 #include "application/app/KLTerminationSignals.h"
 #include "application/app/QvHandleError.h"
 #include "application/app/StDesktopDeactivated.h"
 #include "application/document/CGIFDoc.h"
+#include "platform/toolbox/MacTextUtils.h"
 #include "mccode2/McNavServices.h"
 #include "platform/framework/LView.h"
 #include "platform/framework/LWindow.h"
@@ -110,7 +110,7 @@ bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSS
   NavReplyRecord reply{};
   OSErr err = noErr;
   bool chosen = false;
-  CKinoloopApp::Deactivate();
+  UDesktop::Deactivate();
   if (NavServicesAvailable()) {
     NavDialogOptions options;
     err = NavGetDefaultDialogOptions(&options);
@@ -131,7 +131,7 @@ bool AskExportFile(ConstStr255Param proposedName, const FSSpec* startFolder, FSS
       NavDisposeReply(&reply);
     }
   }
-  CKinoloopApp::Activate();
+  UDesktop::Activate();
   if (err != noErr) throw MakeExceptionCode(err);
   return chosen;
 }

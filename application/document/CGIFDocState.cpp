@@ -1,27 +1,34 @@
-// The document's state kept in step with its window and canvas: current frame, slider range,
-// onion skin, title extra, background colour and the modified flag.
+// The document's state: current frame, onion skin, background colour and the modified flag. Each
+// change is stored first and then told to the observers, which show it.
 
-#include <iterator>
-#include <string>
-
-#include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
-#include "application/windows/CDocWindow.h"
-#include "application/windows/CFramesWindow.h"
-#include "platform/framework/LControl.h"
-#include "platform/framework/LString.h"
+
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 #include "qvcode2/gif/QvGIFFrame.h"
 #include "qvcode2/gif/QvGIFFrameInfo.h"
 
-namespace {
+u32 CGIFDoc::GetCurrentFrame() const {
+  const u32 count = mAnimation != nullptr ? mAnimation->GetCount() : 0;
+  return count > 0 && mCurrentFrame >= count ? count - 1 : mCurrentFrame;
+}
 
-const char* const kMagnificationLabels[] = {"1:16", "1:8", "1:4", "1:2", "1:1", "2:1", "4:1", "8:1", "16:1"};
+bool CGIFDoc::MoveCurrentFrame(u32 index) {
+  if (mAnimation == nullptr || index >= mAnimation->GetCount() || index == GetCurrentFrame()) return false;
+  mCurrentFrame = index;
+  ++mFrameVisit;
+  return true;
+}
 
-}  // namespace
+void CGIFDoc::NotifyFrameSet(u32 index, u32 sender, bool bySlider) {
+  KLSetFrameRecord record{sender, &index};
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.CurrentFrameSet(*this, record, bySlider); });
+}
 
-u32 CGIFDoc::GetCurrentFrame() { return GetFrameViewPtr()->GetCurrentFrame(); }
+void CGIFDoc::AskForFrame(u32 index, u32 sender, bool bySlider) {
+  MoveCurrentFrame(index);
+  NotifyFrameSet(index, sender, bySlider);
+}
 
 void CGIFDoc::BroadcastCurrentFrame() {
   u32 frame = GetCurrentFrame();
@@ -29,52 +36,20 @@ void CGIFDoc::BroadcastCurrentFrame() {
   BroadcastMessage(msg_KLSetFrame, &record);
 }
 
-void CGIFDoc::RecalcNumberFrames() {
-  LControl* slider = GetDocWindow().GetFrameSlider();
-  if (slider == nullptr) throw err_NilPointer;
-  const u32 count = GetAnimPtr()->GetCount();
-  slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
-  slider->Draw(nullptr);
-}
-
-void CGIFDoc::GlobalSizeChanged() {
-  CQvFrameView* canvas = GetFrameViewPtr();
-  // A screen grown past what the canvas can address at its zoom lowers the zoom the title shows.
-  const u8 step = canvas->GetMagnification();
-  canvas->SetAnimation(mAnimation);
-  if (canvas->GetMagnification() != step) RecalcTitleExtra();
-}
-
 void CGIFDoc::SetOnionSkinningMode(u8 mode) {
-  CQvFrameView* canvas = GetFrameViewPtr();
-  const u8 current = canvas->GetOnionSkinningMode();
-  if (current == mode) return;
-  CDocWindow& window = GetDocWindow();
-  LControl* button = window.GetOnionButton(mode);
-  if (button == nullptr) throw err_NilPointer;
-  if (LControl* old = window.GetOnionButton(current)) old->SetValue(0);
-  canvas->SetOnionSkinningMode(mode);
-  if (button->GetValue() == 0) button->SetValue(1);
+  if (mOnionMode == mode) return;
+  mOnionMode = mode;
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.OnionSkinningChanged(*this); });
 }
 
-void CGIFDoc::RecalcTitleExtra() {
-  CQvFrameView* canvas = GetFrameViewPtr();
-  const u32 count = GetAnimPtr()->GetCount();
-  const u32 current = canvas->GetCurrentFrame();
-  std::string extra = " " + std::to_string(count > 0 ? current + 1 : current) + " of " + std::to_string(count) + " (";
-  const u8 step = canvas->GetMagnification();
-  if (step < std::size(kMagnificationLabels)) extra += kMagnificationLabels[step];
-  extra += ")";
-  LStr255 text(extra.c_str());  // cut at 255 characters
-  auto* window = dynamic_cast<CDocWindow*>(GetWindowPtr());
-  if (window == nullptr) throw err_NilPointer;
-  window->SetTitleExtra(text.ConstTextPtr());
+void CGIFDoc::NotifyScaleChanged() {
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.ScaleChanged(*this); });
 }
 
 void CGIFDoc::SetBackgroundColor(const QvRGBColor& color) {
   mBackgroundColor = color;
   JustifyBackgroundColor();
-  GetFrameViewPtr()->SetBackgroundColor(color);
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.BackgroundColourSet(*this); });
 }
 
 void CGIFDoc::JustifyBackgroundColor() {
@@ -134,10 +109,7 @@ void CGIFDoc::SetModified(Boolean modified) {
   mObservers.ForEach([&](KLDocObserver& observer) { observer.ModifiedChanged(*this); });
 }
 
-void CGIFDoc::SetDefaultBackgroundColor(const QvRGBColor& color) {
-  sDefaultBackground = color;
-  CQvFrameView::SetDefaultBackgroundColor(color);
-}
+void CGIFDoc::SetDefaultBackgroundColor(const QvRGBColor& color) { sDefaultBackground = color; }
 
 namespace {
 

@@ -4,6 +4,9 @@
 // read in, a redraw, and the start of a drag of the current frame. The canvas control implements
 // it; a document hands out its own through CGIFDoc::GetCanvas().
 
+#include <algorithm>
+
+#include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/base/QvTypes.h"
 
 class LView;
@@ -13,6 +16,29 @@ class KLCanvas {
  public:
   // Magnification steps: 0 to 3 reduce (1:16 … 1:2), 4 is 1:1, 5 to 8 enlarge (2:1 … 16:1).
   static constexpr u8 kNormalMag = 4;
+  // The offscreen's sides are multiples of this (the lowest step's reduction).
+  static constexpr long kLowestScaleDenom = 16;
+  // Local coordinates are 16 bits: no image side may pass this.
+  static constexpr long kMaxImageSide = 32767;
+  // The longest side of a logical screen the canvas can draw: its offscreen's sides are rounded up to
+  // a multiple of kLowestScaleDenom, which may not pass kMaxImageSide.
+  static constexpr long kMaxScreenSide = kMaxImageSide - kMaxImageSide % kLowestScaleDenom;
+
+  // A side of the offscreen for a side of the logical screen, in 64 bits (a logical screen may be
+  // 65535 wide, more than an offscreen's 16-bit bounds hold).
+  static i64 OffscreenSide(u32 screenSide) {
+    const i64 rest = i64(screenSide) % kLowestScaleDenom;
+    return std::max<i64>(rest == 0 ? i64(screenSide) : i64(screenSide) + kLowestScaleDenom - rest, kLowestScaleDenom);
+  }
+  // The bytes of the offscreen the canvas makes for a logical screen of that size (sides rounded up
+  // to 16, 4 bytes a pixel); kQvErrTooLarge when a side is more than the canvas can draw. A document
+  // counts them in the memory of its read before it reads the frames, and the canvas when it makes
+  // them.
+  static u64 OffscreenBytes(u32 screenWidth, u32 screenHeight) {
+    const i64 width = OffscreenSide(screenWidth), height = OffscreenSide(screenHeight);
+    if (width > kMaxImageSide || height > kMaxImageSide) QV_THROW(kQvErrTooLarge);
+    return u64(width) * u64(height) * 4;
+  }
 
   virtual ~KLCanvas() = default;
 

@@ -75,8 +75,42 @@ class KLDocObserver {
                                    const std::vector<u32>& /*written*/) {}
   // The dropper took colour index `index` of frame `frame`.
   virtual void ColourPicked(CGIFDoc&, u32 /*frame*/, u32 /*index*/) {}
-  // The canvas shows another frame; the record says who moved it and where to.
+  // The canvas shows another frame; the record says who moved it and where to. Told where the one
+  // who moved it tells the floating windows (the frame slider, the frames list).
   virtual void CurrentFrameChanged(CGIFDoc&, const KLSetFrameRecord&) {}
+  // The current frame was asked to become *asked.frameIndex (by asked.sender; by the document
+  // window's frame slider when bySlider), also when it is that frame already or the index lies past
+  // the frames: GetCurrentFrame() says what is current now. Whatever shows the document's own frame
+  // follows (the canvas, the frame slider unless it asked, the title).
+  virtual void CurrentFrameSet(CGIFDoc&, const KLSetFrameRecord& /*asked*/, bool /*bySlider*/) {}
+  // Playback passed over frame `index` (a later one is due already): it is current, and composited
+  // where it is shown, but not drawn on the screen.
+  virtual void FramePassedOver(CGIFDoc&, u32 /*index*/) {}
+  // ChangeLogicalSize set a new logical screen and asks what draws it to take it before the frames
+  // move; a throw refuses it, and the document sets the old size back. LogicalSizeChanged follows
+  // with the edit's update step.
+  virtual void LogicalSizeSet(CGIFDoc&) {}
+  // The onion-skin mode changed (GetOnionSkinningMode).
+  virtual void OnionSkinningChanged(CGIFDoc&) {}
+  // SetBackgroundColor stored a colour: what draws the frames over it takes it at once.
+  // BackgroundChanged follows when an edit's update step says so.
+  virtual void BackgroundColourSet(CGIFDoc&) {}
+  // The simulated transfer rate changed: `item` is the transfer-rate pop-up's item that shows it.
+  virtual void TransferRateChanged(CGIFDoc&, u8 /*item*/) {}
+  // The canvas's magnification may have changed (a zoom).
+  virtual void ScaleChanged(CGIFDoc&) {}
+  // Playback starts: the document's window prepares its compositing and shows it playing. A throw
+  // refuses the start (the observer undoes its own part first), and the document stays stopped.
+  virtual void PlaybackStarted(CGIFDoc&) {}
+  // Playback stops; the document then goes back to the frame it started from (GetPlayStartFrame)
+  // when that is another one still there.
+  virtual void PlaybackStopped(CGIFDoc&) {}
+  // What shows whether the document plays shows `playing` (a pause shows as not playing).
+  virtual void PlayingShown(CGIFDoc&, bool /*playing*/) {}
+  // The document is being destroyed, its animation still whole: what holds on to it lets go.
+  virtual void DocumentClosing(CGIFDoc&) {}
+  // Whether this observer shows `doc` as the document of the floating windows.
+  virtual bool ShowsDocument(const CGIFDoc&) const { return false; }
   // Frames were selected or deselected.
   virtual void SelectionChanged(CGIFDoc&) {}
   // The modified flag was set (changed or not): an edit stores it before anything redraws.

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
+#include "application/controls/CCropAttachment.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/controls/KLCanvasTools.h"
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CWindowMenu.h"
 #include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
+#include "platform/framework/LString.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
 
 namespace {
 
 constexpr i64 kLargestWindowSide = 32767;
+
+const char* const kMagnificationLabels[] = {"1:16", "1:8", "1:4", "1:2", "1:1", "2:1", "4:1", "8:1", "16:1"};
 
 // The canvas's onion-skin modes that have a button of their own besides none's.
 constexpr u8 kOnionNext = 1;
@@ -37,6 +44,10 @@ CDocWindow::CDocWindow(LStream* stream) : LWindow(stream) {
 
 CDocWindow::~CDocWindow() {
   if (mListed && gWindowMenu != nullptr) gWindowMenu->RemoveWindow(this);
+  // The canvas outlives the tools (the base part deletes the panes), so they leave it first.
+  if (mTools) {
+    if (CQvFrameView* canvas = GetCanvas()) mTools->Detach(*canvas);
+  }
 }
 
 void CDocWindow::GetDescriptor(Str255 outDescriptor) const { CopyPString(outDescriptor, mTitle); }
@@ -102,9 +113,51 @@ CQvFrameView& CDocWindow::Canvas() {
   return *canvas;
 }
 
-void CDocWindow::LogicalSizeChanged(CGIFDoc& doc) { doc.GlobalSizeChanged(); }
+CGIFDoc& CDocWindow::Document() {
+  auto* doc = dynamic_cast<CGIFDoc*>(mDocument);
+  if (doc == nullptr) throw err_NilPointer;
+  return *doc;
+}
 
-void CDocWindow::FrameCountChanged(CGIFDoc& doc) { doc.RecalcNumberFrames(); }
+CDocWindow& CDocWindow::Of(CGIFDoc& doc) {
+  auto* window = dynamic_cast<CDocWindow*>(doc.GetWindowPtr());
+  if (window == nullptr) throw err_NilPointer;
+  return *window;
+}
+
+KLCanvas* CDocWindow::GetCanvasOfView() { return GetCanvas(); }
+
+void CDocWindow::RecalcTitleExtra() {
+  CGIFDoc& doc = Document();
+  const u32 count = doc.GetAnimPtr()->GetCount();
+  const u32 current = doc.GetCurrentFrame();
+  std::string extra = " " + std::to_string(count > 0 ? current + 1 : current) + " of " + std::to_string(count) + " (";
+  const u8 step = Canvas().GetMagnification();
+  if (step < std::size(kMagnificationLabels)) extra += kMagnificationLabels[step];
+  extra += ")";
+  LStr255 text(extra.c_str());  // cut at 255 characters
+  SetTitleExtra(text.ConstTextPtr());
+}
+
+void CDocWindow::LogicalSizeChanged(CGIFDoc& doc) {
+  CQvFrameView& canvas = Canvas();
+  // A screen grown past what the canvas can address at its zoom lowers the zoom the title shows.
+  const u8 step = canvas.GetMagnification();
+  canvas.SetAnimation(doc.GetAnimPtr());
+  if (canvas.GetMagnification() != step) RecalcTitleExtra();
+}
+
+void CDocWindow::FrameCountChanged(CGIFDoc& doc) {
+  LControl* slider = GetFrameSlider();
+  if (slider == nullptr) throw err_NilPointer;
+  // The canvas shows the frame the document says is current, which frames taken out may have moved.
+  Canvas().FollowFrame(doc.GetCurrentFrame());
+  const u32 count = doc.GetAnimPtr()->GetCount();
+  slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
+  slider->Draw(nullptr);
+  // The count in the title follows too (the slider's own ask redoes it only when its value moved).
+  RecalcTitleExtra();
+}
 
 void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
   if (change.window) Draw(nullptr);
@@ -112,6 +165,43 @@ void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
 }
 
 void CDocWindow::ModifiedChanged(CGIFDoc&) { Canvas().RegenGWorld(); }
+
+void CDocWindow::CurrentFrameSet(CGIFDoc&, const KLSetFrameRecord& asked, bool bySlider) {
+  const u32 index = *asked.frameIndex;
+  const bool moved = Canvas().SetCurrentFrame(long(index));
+  if (!bySlider) {
+    LControl* slider = GetFrameSlider();
+    if (slider == nullptr) throw err_NilPointer;
+    slider->SetValue(SInt32(index));
+    if (moved) slider->Draw(nullptr);
+  }
+  RecalcTitleExtra();
+}
+
+void CDocWindow::OnionSkinningChanged(CGIFDoc& doc) {
+  CQvFrameView& canvas = Canvas();
+  const u8 mode = doc.GetOnionSkinningMode();
+  const u8 current = canvas.GetOnionSkinningMode();
+  if (current == mode) return;
+  LControl* button = GetOnionButton(mode);
+  if (button == nullptr) throw err_NilPointer;
+  if (LControl* old = GetOnionButton(current)) old->SetValue(0);
+  canvas.SetOnionSkinningMode(mode);
+  if (button->GetValue() == 0) button->SetValue(1);
+}
+
+void CDocWindow::BackgroundColourSet(CGIFDoc& doc) { Canvas().SetBackgroundColor(*doc.GetBackgroundColor()); }
+
+void CDocWindow::ScaleChanged(CGIFDoc&) { RecalcTitleExtra(); }
+
+void CDocWindow::DocumentClosing(CGIFDoc&) {
+  // The marquee is removed (and forgotten) while its canvas still exists.
+  KLCanvasTools::GetCropAttachment().InvalidateCropRect();
+  if (CQvFrameView* canvas = GetCanvas()) {
+    if (mTools) mTools->Detach(*canvas);
+    canvas->SetAnimation(nullptr);
+  }
+}
 
 void CDocWindow::FitStandardSizeToCanvas() {
   CQvFrameView* canvas = GetCanvas();

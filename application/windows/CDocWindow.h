@@ -1,22 +1,30 @@
 #pragma once
 // The window of one document, built from view resource 1: the canvas in its scroller, the playback
-// buttons, the frame slider and the transfer-rate popup with its caption. It knows its document,
-// keeps its own copy of its title, tells its listeners (the document) when it becomes active, is
-// listed in the Window menu while it lives, and zooms to show the whole logical screen at the
-// canvas's magnification.
+// buttons, the frame slider and the transfer-rate popup with its caption. It builds itself for its
+// document (MakeFor, ShowDocument: CDocWindowBuild.cpp), wires its controls to the document, which
+// hears their messages, and shows what the document's notifications say: the current frame, the
+// frame count, the onion skin, the background, playback (CDocWindowPlayback.cpp). It keeps its own
+// copy of its title, tells its listeners (the document) when it becomes active, is listed in the
+// Window menu while it lives, and zooms to show the whole logical screen at the canvas's
+// magnification.
+
+#include <memory>
 
 #include "application/app/KLMessages.h"
 #include "application/document/KLDocObserver.h"
+#include "application/document/KLDocView.h"
 #include "platform/framework/LBroadcaster.h"
 #include "platform/framework/LWindow.h"
 #include "qvcode2/base/QvTypes.h"
 
+class CGIFDoc;
 class CQvFrameView;
+class KLCanvasTools;
 class LButton;
 class LControl;
 class LDocument;
 
-class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
+class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver, public KLDocView {
  public:
   enum : ClassIDT { class_ID = FourCC("DocW") };
   // Pane ids of the layout. The onion-skin buttons lie in the canvas's scroller, the rest in the
@@ -37,8 +45,21 @@ class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
   };
 
   explicit CDocWindow(LStream* stream);
-  // Takes the window out of the Window menu.
+  // Takes the window out of the Window menu; its tools leave the canvas.
   ~CDocWindow() override;
+
+  // The window of `doc` (view resource CGIFDoc::kDocWindowID), registered as its first observer,
+  // with the canvas's tools; hidden until ShowDocument. The application's window maker.
+  static LWindow* MakeFor(CGIFDoc& doc);
+  // The document window of `doc`; 'nilP' when it has none.
+  static CDocWindow& Of(CGIFDoc& doc);
+
+  // KLDocView.
+  CQvFrameView* GetFrameView() override { return GetCanvas(); }
+  KLCanvas* GetCanvasOfView() override;
+  void ShowDocument() override;
+  void SayPlaybackRefused(const QvErrorCode& error) override;
+  bool AskTransferRate(u32& rate) override;
 
   // Not owned.
   void SetDocPtr(LDocument* document) { mDocument = document; }
@@ -63,9 +84,11 @@ class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
   void GetDescriptor(Str255 outDescriptor) const override;
   void SetDescriptor(ConstStr255Param descriptor) override;
 
-  // The document's text of the current frame and scale (" 2 of 5 (1:1)"); kept, not shown.
+  // The text of the current frame and scale (" 2 of 5 (1:1)"); kept, not shown.
   void SetTitleExtra(ConstStr255Param extra);
   void GetTitleExtra(Str255 outExtra) const;
+  // Sets it from the document's current frame and count and the canvas's scale.
+  void RecalcTitleExtra();
 
   // Lists the window in the Window menu; the document calls it once it has shown the window.
   void AddToWinMenu();
@@ -81,17 +104,39 @@ class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver {
   // frame slider a new count, and the canvas renders again after each edit. 'nilP' without the
   // canvas or the slider.
   void LogicalSizeChanged(CGIFDoc& doc) override;
+  void LogicalSizeSet(CGIFDoc& doc) override { LogicalSizeChanged(doc); }
   void FrameCountChanged(CGIFDoc& doc) override;
   void FramesChanged(CGIFDoc& doc, const KLFramesChange& change) override;
   void ModifiedChanged(CGIFDoc& doc) override;
+  // The canvas moves to the frame asked for (it refuses one past the frames or the one it shows),
+  // the frame slider follows unless it asked (it keeps its value within its range, and a value it
+  // changed to comes back as the slider's own ask), and the title.
+  void CurrentFrameSet(CGIFDoc& doc, const KLSetFrameRecord& asked, bool bySlider) override;
+  void OnionSkinningChanged(CGIFDoc& doc) override;
+  void BackgroundColourSet(CGIFDoc& doc) override;
+  void ScaleChanged(CGIFDoc& doc) override;
+  void DocumentClosing(CGIFDoc& doc) override;
+  // Playback (CDocWindowPlayback.cpp): the canvas composites the frames by their disposal while the
+  // document plays; the play button shows playing or paused; the pop-up and its caption the rate.
+  void FramePassedOver(CGIFDoc& doc, u32 index) override;
+  void PlaybackStarted(CGIFDoc& doc) override;
+  void PlaybackStopped(CGIFDoc& doc) override;
+  void PlayingShown(CGIFDoc& doc, bool playing) override;
+  void TransferRateChanged(CGIFDoc& doc, u8 item) override;
 
  protected:
   void ActivateSelf() override;
 
  private:
   CQvFrameView& Canvas();
+  CGIFDoc& Document();
+  // The window's bounds for the document's logical screen, placed by the number of open documents
+  // and kept on the screen.
+  Rect BoundsFor(CGIFDoc& doc);
 
   LDocument* mDocument = nullptr;
+  // The canvas's cursor, playback's compositing and the shared tools; made with the window.
+  std::unique_ptr<KLCanvasTools> mTools;
   Boolean mListed = false;
   Str255 mTitle = {0};
   Str255 mTitleExtra = {0};

@@ -67,6 +67,8 @@ class CFramesWindow : public KLFloatingWindow, public LListener, public LBroadca
   void FrameCountChanged(CGIFDoc& doc) override;
   void FramesChanged(CGIFDoc& doc, const KLFramesChange& change) override;
   void CurrentFrameChanged(CGIFDoc& doc, const KLSetFrameRecord& record) override;
+  // The frames window's document is the one the floating windows show.
+  bool ShowsDocument(const CGIFDoc& doc) const override { return mDocument == &doc; }
   void SelectionChanged(CGIFDoc& doc) override;
 
  protected:

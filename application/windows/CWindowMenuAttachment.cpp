@@ -1,8 +1,8 @@
 #include "application/windows/CWindowMenuAttachment.h"
 
-#include "application/windows/CDocWindow.h"
 #include "application/windows/CWindowMenu.h"
 #include "platform/framework/LDocument.h"
+#include "platform/framework/LWindow.h"
 #include "platform/framework/UDesktop.h"
 
 CWindowMenuAttachment::CWindowMenuAttachment(CWindowMenu* menu) : LAttachment(msg_AnyMessage, true), mMenu(menu) {}
@@ -28,8 +28,8 @@ void CWindowMenuAttachment::ExecuteSelf(MessageT message, void* ioParam) {
     *status->enabled = true;
     *status->usesMark = true;
     *status->mark = UDesktop::FetchTopRegular() == window ? UInt16(checkMark) : UInt16(0);
-    const auto* docWindow = dynamic_cast<const CDocWindow*>(window);
-    const LDocument* document = docWindow != nullptr ? docWindow->GetDocPtr() : nullptr;
+    // A document's window has its document as its commander.
+    const auto* document = dynamic_cast<const LDocument*>(window->GetSuperCommander());
     const SInt16 item = mMenu->WindowToMenuItem(window);
     SetItemStyle(mMenu->GetMacMenuH(), item, document != nullptr && document->IsModified() ? underline : normal);
     window->GetDescriptor(status->name);

@@ -202,7 +202,7 @@ class ActionTest : public RunningAppTest {
     for (u32 i : indices) animation->SelectAddFrame(i);
   }
   static void Select(CGIFDoc* doc, const std::vector<u32>& indices) { Select(doc->GetAnimPtr(), indices); }
-  static void SetCurrent(CGIFDoc* doc, u32 index) { doc->GetFrameViewPtr()->SetCurrentFrame(long(index)); }
+  static void SetCurrent(CGIFDoc* doc, u32 index) { doc->AskForFrame(index); }
 
   // The Undo item's text as the Edit menu shows it.
   static std::string UndoText(CGIFDoc* doc) {

@@ -547,11 +547,12 @@ TEST_F(CGIFDocTest, StateChangesReachTheCanvasTheButtonsAndTheListeners) {
   // Three frames, the current one the third.
   QvAnimation* anim = doc->GetAnimPtr();
   for (int i = 0; i < 3; ++i) anim->Append(new QvGIFFrame(4, 4), 0);
-  doc->RecalcNumberFrames();
+  CDocWindow::Of(*doc).FrameCountChanged(*doc);
   auto* slider = dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
   EXPECT_EQ(slider->GetMaxValue(), 2);
-  ASSERT_TRUE(canvas->SetCurrentFrame(2));
+  doc->AskForFrame(2);
   EXPECT_EQ(doc->GetCurrentFrame(), 2u);
+  EXPECT_EQ(canvas->GetCurrentFrame(), 2u) << "the canvas shows the frame the document holds";
   doc->BroadcastCurrentFrame();
   ASSERT_EQ(recorder.frames.size(), 1u);
   EXPECT_EQ(recorder.frames[0], 2u);

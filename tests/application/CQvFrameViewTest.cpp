@@ -17,6 +17,7 @@
 #include "RunningAppTest.h"
 #include "application/controls/CQvFrameView.h"
 #include "application/document/CGIFDoc.h"
+#include "application/windows/CDocWindow.h"
 #include "platform/framework/LAttachment.h"
 #include "platform/framework/LGWorld.h"
 #include "platform/framework/LWindow.h"
@@ -159,8 +160,8 @@ class CQvFrameViewTest : public RunningAppTest {
     QvAnimation* anim = mDoc->GetAnimPtr();
     anim->SetGlobalSize(kScreenWidth, kScreenHeight);
     for (const FrameSpec& spec : frames) anim->Append(MakeFrame(spec), 0);
-    mDoc->GlobalSizeChanged();
-    mDoc->RecalcNumberFrames();
+    CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
+    CDocWindow::Of(*mDoc).FrameCountChanged(*mDoc);
     mDoc->SetBackgroundColor(kDocBackground);
     // The document gives every frame its colour; the fixture's own colours come back.
     for (u32 i = 0; i < frames.size(); ++i)
@@ -395,7 +396,7 @@ TEST_F(CQvFrameViewTest, ConvertsBetweenLocalLogicalAndFramePoints) {
 
   // At 1:16 a 17-pixel screen copies whole 16-pixel blocks, up to x = 32, inside the offscreen.
   anim->SetGlobalSize(17, 17);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   mCanvas->SetMagnification(0, true);
   Rect frame;
   mCanvas->CalcLocalFrameRect(frame);
@@ -418,7 +419,7 @@ TEST_F(CQvFrameViewTest, ConvertsBetweenLocalLogicalAndFramePoints) {
 
   // At 2:1 the image is centred: the slack is left out going to logical points and put back.
   anim->SetGlobalSize(kScreenWidth, kScreenHeight);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   mCanvas->SetMagnification(5, true);
   const long slackH = (frame.right - frame.left - 2 * long(kScreenWidth)) / 2;
   const long slackV = (frame.bottom - frame.top - 2 * long(kScreenHeight)) / 2;
@@ -471,7 +472,7 @@ TEST_F(CQvFrameViewTest, ZoomingKeepsThePixelUnderThePointAndStopsAtTheEnds) {
   // A screen larger than the canvas from 2:1 on, so that zooming scrolls.
   QvAnimation* anim = mDoc->GetAnimPtr();
   anim->SetGlobalSize(300, 200);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   const auto globalOf = [&](long x, long y) {
     short lh = 0, lv = 0;
     mCanvas->LogScrToLocal(x, y, lh, lv);
@@ -516,7 +517,7 @@ TEST_F(CQvFrameViewTest, ZoomingKeepsThePixelUnderThePointAndStopsAtTheEnds) {
 
   // While the image is narrower than the canvas nothing scrolls; 1:16 is the first step.
   anim->SetGlobalSize(kScreenWidth, kScreenHeight);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   mCanvas->SetMagnification(4, true);
   QvIntPoint32 inside = globalOf(20, 10);
   mCanvas->ZoomIn(0, &inside);
@@ -548,7 +549,7 @@ TEST_F(CQvFrameViewTest, MagnificationIsCappedSoTheImageStaysAddressable) {
   };
   for (const Case c : {Case{2047, 8}, Case{2048, 7}, Case{3000, 7}, Case{5000, 6}}) {
     anim->SetGlobalSize(c.width, 20);
-    mDoc->GlobalSizeChanged();
+    CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
     mCanvas->SetMagnification(8, true);
     EXPECT_EQ(mCanvas->GetMagnification(), c.highest) << c.width;
     SDimension32 image;
@@ -560,10 +561,10 @@ TEST_F(CQvFrameViewTest, MagnificationIsCappedSoTheImageStaysAddressable) {
   }
   // A screen grown while zoomed lowers the step and keeps the image the screen at that step.
   anim->SetGlobalSize(100, 20);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   mCanvas->SetMagnification(8, true);
   anim->SetGlobalSize(3000, 40);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   EXPECT_EQ(mCanvas->GetMagnification(), 7);
   SDimension32 image;
   mCanvas->GetImageSize(image);
@@ -591,7 +592,7 @@ TEST_F(CQvFrameViewTest, AScreenTooLargeToDrawIsRefusedWithMemoryAndChangesNothi
   for (const u32 side : {65535u, 40000u, 32000u}) {
     anim->SetGlobalSize(side, side == 40000u ? 30 : side);
     try {
-      mDoc->GlobalSizeChanged();
+      CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
       ADD_FAILURE() << side << " was taken";
     } catch (const QvErrorCode& error) {
       EXPECT_EQ(error.GetErrorCode(), u32(kQvErrTooLarge)) << side;
@@ -607,7 +608,7 @@ TEST_F(CQvFrameViewTest, AScreenTooLargeToDrawIsRefusedWithMemoryAndChangesNothi
     EXPECT_TRUE(ShownAlerts().empty());
   }
   anim->SetGlobalSize(kScreenWidth, kScreenHeight);
-  mDoc->GlobalSizeChanged();
+  CDocWindow::Of(*mDoc).LogicalSizeChanged(*mDoc);
   EXPECT_EQ(PixelsDifferingFromComposite(kFrames, 0, 0), 0);
 }
 

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
 #include "DocModelTestSupport.h"
 #include "application/app/KLCommands.h"
+#include "application/app/KLMessages.h"
 #include "application/commands/KLDocCommand.h"
 #include "platform/framework/LUndoer.h"
+#include "qvcode2/base/QvErrorCode.h"
 
 namespace {
 
@@ -110,6 +113,93 @@ TEST_F(DocCommandTableTest, RowsThatAskNothingChangeTheModelAndLeaveOneUndoStep)
   EXPECT_EQ(Record(doc, 0).mDelay, 11) << "frame 1 stays";
   Toggle(doc);
   EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+}
+
+// The current frame is the model's: the frame commands and the window's messages move it without
+// any window, each ask is told (also one that moves nothing), and the menu state follows it.
+TEST_F(DocCommandTableTest, TheCurrentFrameMovesOnAModelWithoutAWindow) {
+  CGIFDoc* doc = MakeDoc(3);
+  EXPECT_EQ(doc->GetCurrentFrame(), 0u);
+  auto message = [&](MessageT m, void* param) {
+    return [doc, m, param] { doc->ListenToMessage(m, param); };
+  };
+  auto command = [&](CommandT c) {
+    return [doc, c] { ASSERT_TRUE(doc->ObeyCommand(c, nullptr)); };
+  };
+  u32 sliderAt = 1;
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    u32 current;
+    const char* heard;
+    const char* first;  // the state of First Frame (and Previous Frame) afterwards
+    const char* last;   // the state of Last Frame (and Next Frame)
+  };
+  const Step steps[] = {
+      {"next frame", command(cmd_KLNextFrame), 1, "set:1", "on", "on"},
+      {"last frame", command(cmd_KLLastFrame), 2, "set:2", "on", "off"},
+      {"past the last: nothing moves", command(cmd_KLNextFrame), 2, "set:3", "on", "off"},
+      {"the next button wraps to the first", message(msg_KLNextFrame, nullptr), 0, "set:0", "off", "on"},
+      {"the previous button wraps to the last", message(msg_KLPreviousFrame, nullptr), 2, "set:2", "on", "off"},
+      {"the slider tells the floating windows too", message(msg_KLFrameSliderMoved, &sliderAt), 1,
+       "set:1 current:1", "on", "on"},
+      {"first frame", command(cmd_KLFirstFrame), 0, "set:0", "off", "on"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(doc->GetCurrentFrame(), s.current);
+    EXPECT_EQ(mObserver.Take(), s.heard);
+    EXPECT_EQ(State(doc, cmd_KLFirstFrame), s.first);
+    EXPECT_EQ(State(doc, cmd_KLPreviousFrame), s.first);
+    EXPECT_EQ(State(doc, cmd_KLLastFrame), s.last);
+    EXPECT_EQ(State(doc, cmd_KLNextFrame), s.last);
+  }
+
+  // The current frame taken out: the last one is current, and stays so once the frame is back.
+  doc->AskForFrame(2);
+  Select(doc, {2});
+  ASSERT_TRUE(doc->ObeyCommand(cmd_Clear, nullptr));
+  EXPECT_EQ(doc->GetCurrentFrame(), 1u);
+  Toggle(doc);
+  EXPECT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+  EXPECT_EQ(doc->GetCurrentFrame(), 1u);
+  EXPECT_THROW(doc->ListenToMessage(msg_KLSetFrame, nullptr), QvErrorCode);
+}
+
+// Onion skin, transfer rate and playback are the model's too: each change is told once, and playback
+// goes back to the frame it started from when it stops.
+TEST_F(DocCommandTableTest, OnionSkinRateAndPlaybackWorkWithoutAWindow) {
+  CGIFDoc* doc = MakeDoc(3);
+  ASSERT_TRUE(doc->ObeyCommand(cmd_KLOnionNext, nullptr));
+  ASSERT_TRUE(doc->ObeyCommand(cmd_KLOnionNext, nullptr));
+  EXPECT_EQ(doc->GetOnionSkinningMode(), 1);
+  EXPECT_EQ(mObserver.Take(), "onion") << "told once: the second changes nothing";
+  doc->ListenToMessage(msg_KLOnionPrevious, nullptr);
+  EXPECT_EQ(doc->GetOnionSkinningMode(), 2);
+  EXPECT_EQ(mObserver.Take(), "onion");
+
+  SInt32 item = CGIFDoc::kSimRate28k8;
+  doc->ListenToMessage(msg_KLTransferRate, &item);
+  EXPECT_EQ(doc->GetTransferRate(), 28800u);
+  item = CGIFDoc::kSimRateCustom;
+  doc->ListenToMessage(msg_KLTransferRate, &item);
+  EXPECT_EQ(doc->GetTransferRate(), 28800u) << "nobody to ask: the rate stays";
+  EXPECT_EQ(mObserver.Take(), "rate:6 rate:6");
+
+  doc->AskForFrame(1);
+  mObserver.Take();
+  ASSERT_TRUE(doc->ObeyCommand(cmd_KLPlayStop, nullptr));
+  EXPECT_TRUE(doc->IsPlaying());
+  ASSERT_TRUE(doc->ObeyCommand(cmd_KLPause, nullptr));
+  EXPECT_TRUE(doc->IsPaused());
+  EXPECT_EQ(mObserver.Take(), "started shown:0");
+  doc->AskForFrame(2);  // as a step of playback would
+  mObserver.Take();
+  ASSERT_TRUE(doc->ObeyCommand(cmd_KLPlayStop, nullptr));
+  EXPECT_FALSE(doc->IsPlaying());
+  EXPECT_EQ(doc->GetCurrentFrame(), 1u);
+  EXPECT_EQ(mObserver.Take(), "stopped set:1 shown:0");
 }
 
 TEST_F(DocCommandTableTest, ANumberWithoutARowGoesToTheFrameworksDocument) {

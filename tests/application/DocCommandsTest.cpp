@@ -16,6 +16,7 @@
 #include "application/actions/CQvNudgeAction.h"
 #include "application/app/KLCommands.h"
 #include "application/commands/KLCropMarquee.h"
+#include "application/controls/KLCanvasTools.h"
 #include "application/dialogs/QvPromptDialog.h"
 #include "application/windows/CToolWindow.h"
 #include "platform/framework/LAction.h"
@@ -734,17 +735,17 @@ TEST_F(DocCommandsTest, TheToolsClicksReachTheTable) {
     ASSERT_TRUE(Settle());
   };
 
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
   clickAt(30, 20);
   EXPECT_EQ(UndoText(doc), "Can't Undo");
-  CGIFDoc::SetTool(kKLToolDropper);
+  KLCanvasTools::SetTool(kKLToolDropper);
   clickAt(30, 20);
   EXPECT_EQ(UndoText(doc), "Undo Transparent Colour");
   EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 1);
-  CGIFDoc::SetTool(kKLToolZoom);
+  KLCanvasTools::SetTool(kKLToolZoom);
   clickAt(50, 50);
   EXPECT_EQ(Mag(doc), 5);
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
   EXPECT_EQ(AlertCodes(), "");
   delete doc;
 }
@@ -757,7 +758,7 @@ TEST_F(DocCommandsTest, TheDropperDecidesOnTheClicksPointNotWhereThePointerWentS
   CGIFDoc* doc = MakeDoc(1);
   delete doc->GetAnimPtr()->Swap(0, MakeFrame(7, 40, 30, 20, 10));
   Front(doc);
-  CGIFDoc::SetTool(kKLToolDropper);
+  KLCanvasTools::SetTool(kKLToolDropper);
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
   auto global = [&](long x, long y) {
     short h = 0, v = 0;
@@ -796,7 +797,7 @@ TEST_F(DocCommandsTest, TheDropperDecidesOnTheClicksPointNotWhereThePointerWentS
   Toggle(doc);
   EXPECT_EQ(Record(doc, 0).mTransparencyFlag, 0) << "undo took back an empty step, not the colour";
   EXPECT_EQ(AlertCodes(), "");
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
   delete doc;
 }
 

@@ -71,6 +71,34 @@ TEST_F(DocMessagesTest, PreviousAndNextWrapAndTellTheFloatingWindows) {
   }
 }
 
+// The window shows the frame the document holds: asked through the document, the canvas, the frame
+// slider and the title follow; the current frame taken out moves all of them to the last frame, and
+// the document keeps that frame once the taken one is back.
+TEST_F(DocMessagesTest, TheWindowFollowsTheDocumentsCurrentFrame) {
+  CGIFDoc* doc = MakeThree();
+  CDocWindow& window = CDocWindow::Of(*doc);
+  auto shown = [&] {
+    Str255 extra{};
+    window.GetTitleExtra(extra);
+    return std::to_string(doc->GetCurrentFrame()) + " canvas " + std::to_string(window.GetCanvas()->GetCurrentFrame()) +
+           " slider " + std::to_string(Slider(doc)->GetValue()) + " title" +
+           std::string(reinterpret_cast<const char*>(extra + 1), extra[0]);
+  };
+  EXPECT_EQ(shown(), "0 canvas 0 slider 0 title 1 of 3 (1:1)");
+  doc->AskForFrame(2);
+  EXPECT_EQ(shown(), "2 canvas 2 slider 2 title 3 of 3 (1:1)");
+  doc->AskForFrame(9);
+  EXPECT_EQ(shown(), "2 canvas 2 slider 2 title 3 of 3 (1:1)") << "past the frames: nothing moves";
+
+  doc->GetAnimPtr()->DeselectAll();
+  doc->GetAnimPtr()->SelectAddFrame(2);
+  ASSERT_TRUE(doc->ObeyCommand(cmd_Clear, nullptr));
+  EXPECT_EQ(shown(), "1 canvas 1 slider 1 title 2 of 2 (1:1)");
+  doc->ProcessCommand(cmd_Undo);
+  ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
+  EXPECT_EQ(shown(), "1 canvas 1 slider 1 title 2 of 3 (1:1)");
+}
+
 TEST_F(DocMessagesTest, OneFrameDocumentsStayAndBroadcastNothing) {
   CGIFDoc* doc = MakeDoc(20, 10, {{0, 0, 4, 3, Filled(4, 3, 1)}});
   doc->AddListener(&mRecorder);

@@ -44,7 +44,9 @@ inline QvGIFFrame* MakeFrame(u8 label, u32 w, u32 h, u16 left, u16 top) {
 }
 
 // Each notification as a word: "size", "count", "background", "palette", "frames(...)" with the
-// parts of the frames change, "entry:e", "picked:f,i", "current:n", "selection", "modified".
+// parts of the frames change, "entry:e", "picked:f,i", "current:n", "selection", "modified", and what
+// the document's own window hears: "set:n" (a frame asked for), "passed:n", "onion", "rate:item",
+// "started", "stopped", "shown:playing".
 class RecordingObserver : public KLDocObserver {
  public:
   void LogicalSizeChanged(CGIFDoc&) override { Add("size"); }
@@ -77,6 +79,15 @@ class RecordingObserver : public KLDocObserver {
   void CurrentFrameChanged(CGIFDoc&, const KLSetFrameRecord& record) override {
     Add("current:" + std::to_string(*record.frameIndex));
   }
+  void CurrentFrameSet(CGIFDoc&, const KLSetFrameRecord& asked, bool) override {
+    Add("set:" + std::to_string(*asked.frameIndex));
+  }
+  void FramePassedOver(CGIFDoc&, u32 index) override { Add("passed:" + std::to_string(index)); }
+  void OnionSkinningChanged(CGIFDoc&) override { Add("onion"); }
+  void TransferRateChanged(CGIFDoc&, u8 item) override { Add("rate:" + std::to_string(item)); }
+  void PlaybackStarted(CGIFDoc&) override { Add("started"); }
+  void PlaybackStopped(CGIFDoc&) override { Add("stopped"); }
+  void PlayingShown(CGIFDoc&, bool playing) override { Add("shown:" + std::to_string(int(playing))); }
   void SelectionChanged(CGIFDoc&) override { Add("selection"); }
   void ModifiedChanged(CGIFDoc&) override { Add("modified"); }
 

@@ -416,7 +416,7 @@ TEST_F(FramesWindowTest, TheSliderMapsValuesAndPlacesWithoutDividingByZero) {
 
 TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachStep) {
   CGIFDoc* doc = MakeDoc(10);
-  doc->RecalcNumberFrames();
+  CDocWindow::Of(*doc).FrameCountChanged(*doc);
   auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   EXPECT_EQ(slide->GetMaxValue(), 9);
@@ -453,7 +453,7 @@ TEST_F(FramesWindowTest, TheDocumentSliderStepsBesideTheThumbAndBroadcastsEachSt
 // canvas shows the frame it stands on.
 TEST_F(FramesWindowTest, DraggingTheSliderThumbMovesTheCanvasThroughTheFrames) {
   CGIFDoc* doc = MakeDoc(10);
-  doc->RecalcNumberFrames();
+  CDocWindow::Of(*doc).FrameCountChanged(*doc);
   auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   ASSERT_TRUE(Settle());
@@ -622,7 +622,7 @@ TEST_F(FramesWindowTest, RowsThatGoLeaveTheListAsAFreshDrawShowsIt) {
 TEST_F(FramesWindowTest, TheSliderValueFollowsAMaximumLoweredBelowIt) {
   HideFloatingWindows();
   CGIFDoc* doc = MakeDoc(5);
-  doc->RecalcNumberFrames();
+  CDocWindow::Of(*doc).FrameCountChanged(*doc);
   auto* slide = dynamic_cast<CFrameSlide*>(dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider());
   ASSERT_NE(slide, nullptr);
   u32 last = 4;

@@ -77,7 +77,7 @@ class PlaybackDocTest : public RunningAppTest {
     for (const FrameSpec& f : frames) animation->Append(MakeFrame(f), 0);
     MatchBackgrounds(doc);
     doc->GetFrameViewPtr()->SetAnimation(animation);
-    doc->RecalcNumberFrames();
+    CDocWindow::Of(*doc).FrameCountChanged(*doc);
     CKinoloopApp::GetFramesWindow()->ListenToMessage(msg_KLSetDocument, doc);
     return doc;
   }

@@ -21,6 +21,7 @@
 #include "application/controls/CHandAttachment.h"
 #include "application/controls/CKLFrameCursor.h"
 #include "application/controls/CKLFrameViewDAndD.h"
+#include "application/controls/KLCanvasTools.h"
 #include "application/controls/CZoomAttachment.h"
 #include "application/windows/CToolWindow.h"
 #include "platform/framework/LControl.h"
@@ -158,7 +159,7 @@ class ToolsTest : public ActionTest {
     for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
   }
   void TearDown() override {
-    CGIFDoc::SetTool(kKLToolArrow);
+    KLCanvasTools::SetTool(kKLToolArrow);
     ActionTest::TearDown();
   }
 
@@ -232,7 +233,7 @@ class ToolsTest : public ActionTest {
     return std::to_string(Frame(doc, 0).GetWidth()) + "x" + std::to_string(Frame(doc, 0).GetHeight());
   }
   static std::string Marquee() {
-    const QvIntRect32 r = CGIFDoc::GetCropAttachment().GetCropRect();
+    const QvIntRect32 r = KLCanvasTools::GetCropAttachment().GetCropRect();
     return RectText(r.left, r.top, r.bottom, r.right);
   }
   static SPoint32 ScrollOf(CQvFrameView& canvas) {
@@ -271,7 +272,7 @@ TEST_F(ToolsTest, EachToolsClickSendsItsCommandInsideTheFrameOnItsEdgeAndInTheMa
       {18, {"", "", "", ""}},
   };
   for (const Case& c : cases) {
-    CGIFDoc::SetTool(c.tool);
+    KLCanvasTools::SetTool(c.tool);
     for (size_t i = 0; i < places.size(); ++i) {
       SCOPED_TRACE(std::to_string(c.tool) + " " + places[i].name);
       canvas.SetMagnification(CQvFrameView::kNormalMag, true);
@@ -289,7 +290,7 @@ TEST_F(ToolsTest, EachToolsClickSendsItsCommandInsideTheFrameOnItsEdgeAndInTheMa
 TEST_F(ToolsTest, TheZoomToolZoomsInAboutTheClickAndOutWithAlt) {
   ToolDoc* doc = MakeToolDoc();
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolZoom);
+  KLCanvasTools::SetTool(kKLToolZoom);
   ClickAt(GlobalFor(canvas, 30, 20));
   EXPECT_EQ(canvas.GetMagnification(), CQvFrameView::kNormalMag + 1);
   doc->Forget();
@@ -303,7 +304,7 @@ TEST_F(ToolsTest, SwitchingTheToolChangesEveryOpenCanvasAtOnce) {
   ToolDoc* second = MakeToolDoc();
   for (const auto& [tool, sent] : {std::pair<SInt32, std::string>{kKLToolAlpha, "alpha{20,10,40,60}"},
                                    std::pair<SInt32, std::string>{kKLToolDefuzz, "defuzz{20,10,40,60}"}}) {
-    CGIFDoc::SetTool(tool);
+    KLCanvasTools::SetTool(tool);
     for (ToolDoc* doc : {first, second}) {
       doc->GetWindowPtr()->Select();
       Show(doc);
@@ -319,7 +320,7 @@ TEST_F(ToolsTest, TheBrushesDoNothingWithoutACurrentDocumentOrFrames) {
   ToolDoc* doc = MakeToolDoc();
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
   for (SInt32 tool : {kKLToolAlpha, kKLToolDefuzz}) {
-    CGIFDoc::SetTool(tool);
+    KLCanvasTools::SetTool(tool);
     Show(nullptr);
     ClickAt(GlobalFor(canvas, 30, 20));
     EXPECT_EQ(doc->Sent(), "") << tool << " without a current document";
@@ -328,11 +329,11 @@ TEST_F(ToolsTest, TheBrushesDoNothingWithoutACurrentDocumentOrFrames) {
   doc->GetAnimPtr()->Delete(0);
   canvas.SetAnimation(doc->GetAnimPtr());
   for (SInt32 tool : {kKLToolAlpha, kKLToolDefuzz, kKLToolCrop}) {
-    CGIFDoc::SetTool(tool);
+    KLCanvasTools::SetTool(tool);
     ClickAt(GlobalFor(canvas, 30, 20));
     EXPECT_EQ(doc->Sent(), "") << tool << " without frames";
   }
-  EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), nullptr);
+  EXPECT_EQ(KLCanvasTools::GetCropAttachment().GetMarqueeCanvas(), nullptr);
 }
 
 TEST_F(ToolsTest, TheCursorFollowsTheToolAndTheZoomCursorTheAltKey) {
@@ -349,7 +350,7 @@ TEST_F(ToolsTest, TheCursorFollowsTheToolAndTheZoomCursorTheAltKey) {
   for (const Case& c : cases) {
     // The tools window's own tool chooses the cursor, as it does the document tool.
     ToolWindow()->ListenToMessage(CToolWindow::kToolMessageBase + MessageT(c.tool), nullptr);
-    ASSERT_EQ(CGIFDoc::GetToolID(), c.tool);
+    ASSERT_EQ(KLCanvasTools::GetToolID(), c.tool);
     Desktop().PostMouseMove(over.h + 1, over.v, c.modifiers);
     Desktop().PostMouseMove(over.h, over.v, c.modifiers);
     ASSERT_TRUE(Settle());
@@ -361,7 +362,7 @@ TEST_F(ToolsTest, TheHandScrollsWhileOverTheCanvasAndGoesOnFromTheLastPointSeenT
   // 400 x 400 at 4:1 is far larger than the window.
   ToolDoc* doc = MakeToolDoc(40, 30, 20, 10, 400, 6);
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolHand);
+  KLCanvasTools::SetTool(kKLToolHand);
   canvas.ScrollImageTo(400, 400, true);
   ASSERT_TRUE(Settle());
   Rect frame;
@@ -403,7 +404,7 @@ TEST_F(ToolsTest, TheMoveToolDragsTheFrameByImagePixelsWithShiftLockAndAutoScrol
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ToolDoc* doc = MakeToolDoc(40, 30, 20, 10, 100, c.mag);
-    CGIFDoc::SetTool(kKLToolArrow);
+    KLCanvasTools::SetTool(kKLToolArrow);
     const Point from = GlobalFor(*doc->GetFrameViewPtr(), 30, 20);
     DragThrough(
         {from, {SInt16(from.v + c.dy / 2), SInt16(from.h + c.dx / 2)}, {SInt16(from.v + c.dy), SInt16(from.h + c.dx)}},
@@ -421,7 +422,7 @@ TEST_F(ToolsTest, TheMoveToolScrollsTheCanvasWhenTheDragNearsItsEdge) {
   // A 300 x 300 screen at 4:1: the frame can be dragged past the visible part.
   ToolDoc* doc = MakeToolDoc(40, 30, 20, 10, 300, 6);
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
   // The scroller's edge, over its scroll bar beside the canvas.
   Rect frame;
   canvas.GetSuperView()->CalcPortFrameRect(frame);
@@ -443,12 +444,12 @@ TEST_F(ToolsTest, TheMoveToolScrollsTheCanvasWhenTheDragNearsItsEdge) {
 TEST_F(ToolsTest, AMarqueeIsDrawnAdjustedByItsHandleAndAppliedAsOneUndoStep) {
   ToolDoc* doc = MakeToolDoc();
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
 
   // Dragged past the frame's right and bottom edges: clamped to them, the edges included.
   DragLogical(canvas, {{25, 15}, {40, 25}, {90, 90}});
   EXPECT_EQ(Marquee(), "{25,15,40,60}");
-  EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), &canvas);
+  EXPECT_EQ(KLCanvasTools::GetCropAttachment().GetMarqueeCanvas(), &canvas);
   EXPECT_EQ(doc->Sent(), "");
 
   // The top-left handle reaches 3 logical pixels around the corner.
@@ -461,7 +462,7 @@ TEST_F(ToolsTest, AMarqueeIsDrawnAdjustedByItsHandleAndAppliedAsOneUndoStep) {
   ClickAt(GlobalFor(canvas, 40, 25));
   EXPECT_EQ(doc->Sent(), "crop{12,10,20,30}");
   EXPECT_EQ(Marquee(), "{0,0,0,0}");
-  EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), nullptr);
+  EXPECT_EQ(KLCanvasTools::GetCropAttachment().GetMarqueeCanvas(), nullptr);
   EXPECT_EQ(Size(doc), "18x10");
   EXPECT_EQ(Place(doc), "32,20");
   EXPECT_EQ(UndoText(doc), "Undo Crop");
@@ -476,7 +477,7 @@ TEST_F(ToolsTest, AMarqueeAt16To1AndOneOverTheWholeFrame) {
   doc->GetWindowPtr()->DoSetBounds(Rect{30, 10, 590, 790});
   ASSERT_TRUE(Settle());
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
   canvas.ScrollImageTo(0, 0, true);
   ASSERT_TRUE(Settle());
   DragLogical(canvas, {{1, 2}, {5, 5}, {9, 9}});
@@ -498,8 +499,8 @@ TEST_F(ToolsTest, AMarqueeStartsOnlyOnTheFrameAndGoesWithAClickOutsideAFrameChan
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
   doc->GetAnimPtr()->Append(MakeFrame(8, 40, 30, 20, 10), 1);
   canvas.SetAnimation(doc->GetAnimPtr());
-  CGIFDoc::SetTool(kKLToolCrop);
-  CCropAttachment& crop = CGIFDoc::GetCropAttachment();
+  KLCanvasTools::SetTool(kKLToolCrop);
+  CCropAttachment& crop = KLCanvasTools::GetCropAttachment();
 
   DragLogical(canvas, {{10, 50}, {40, 30}});
   EXPECT_EQ(Marquee(), "{0,0,0,0}") << "outside the frame";
@@ -512,11 +513,11 @@ TEST_F(ToolsTest, AMarqueeStartsOnlyOnTheFrameAndGoesWithAClickOutsideAFrameChan
   ClickAt(GlobalFor(canvas, 50, 35));
   EXPECT_EQ(Marquee(), "{0,0,0,0}") << "a click outside";
   draw();
-  canvas.SetCurrentFrame(1);
+  doc->AskForFrame(1);
   EXPECT_EQ(Marquee(), "{0,0,0,0}") << "a frame change";
-  canvas.SetCurrentFrame(0);
+  doc->AskForFrame(0);
   draw();
-  CGIFDoc::SetTool(kKLToolDropper);
+  KLCanvasTools::SetTool(kKLToolDropper);
   EXPECT_EQ(Marquee(), "{0,0,0,0}") << "another tool";
   EXPECT_EQ(crop.GetMarqueeCanvas(), nullptr);
   EXPECT_EQ(doc->Sent(), "");
@@ -527,7 +528,7 @@ TEST_F(ToolsTest, AClickInTheMarginBesideAFrameAtTheScreensEdgeStartsNoMarquee) 
   // grey margin lies left of it, where the conversion truncates to x = 0.
   ToolDoc* doc = MakeToolDoc(8, 8, 0, 1, 10, 7);
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
   Point margin = GlobalFor(canvas, 0, 3);
   margin.h -= 3;
   ASSERT_TRUE(OnCanvas(canvas, margin));
@@ -541,8 +542,8 @@ TEST_F(ToolsTest, AClickInTheMarginBesideAFrameAtTheScreensEdgeStartsNoMarquee) 
 TEST_F(ToolsTest, AnotherDocumentLeavesTheMarqueeAloneUntilItIsClickedOrTheMarqueeDocumentCloses) {
   ToolDoc* first = MakeToolDoc();
   ToolDoc* second = MakeToolDoc();
-  CGIFDoc::SetTool(kKLToolCrop);
-  CCropAttachment& crop = CGIFDoc::GetCropAttachment();
+  KLCanvasTools::SetTool(kKLToolCrop);
+  CCropAttachment& crop = KLCanvasTools::GetCropAttachment();
   first->GetWindowPtr()->Select();
   Show(first);
   ASSERT_TRUE(Settle());
@@ -550,7 +551,7 @@ TEST_F(ToolsTest, AnotherDocumentLeavesTheMarqueeAloneUntilItIsClickedOrTheMarqu
   ASSERT_EQ(Marquee(), "{25,15,25,40}");
 
   second->GetFrameViewPtr()->Draw(nullptr);
-  second->GetFrameViewPtr()->SetCurrentFrame(0);
+  second->AskForFrame(0);
   EXPECT_EQ(Marquee(), "{25,15,25,40}");
 
   second->GetWindowPtr()->Select();
@@ -573,20 +574,20 @@ TEST_F(ToolsTest, AnotherDocumentLeavesTheMarqueeAloneUntilItIsClickedOrTheMarqu
 
 TEST_F(ToolsTest, AMarqueeOnACanvasThatIsDestroyedIsForgotten) {
   ToolDoc* doc = MakeToolDoc();
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
   DragLogical(*doc->GetFrameViewPtr(), {{25, 15}, {40, 25}});
   ASSERT_EQ(Marquee(), "{25,15,25,40}");
   // The canvas goes without the document being told (its window deleted under it).
   delete doc->GetFrameViewPtr()->GetSuperView();
-  EXPECT_EQ(CGIFDoc::GetCropAttachment().GetMarqueeCanvas(), nullptr);
+  EXPECT_EQ(KLCanvasTools::GetCropAttachment().GetMarqueeCanvas(), nullptr);
   EXPECT_EQ(Marquee(), "{0,0,0,0}");
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
 }
 
 TEST_F(ToolsTest, AMarqueeWhoseFrameShrankUnderItCropsOnlyToThePartLeftOnTheFrame) {
   ToolDoc* doc = MakeToolDoc();
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
   DragLogical(canvas, {{30, 20}, {60, 40}});
   ASSERT_EQ(Marquee(), "{30,20,40,60}");
   // An edit moves the frame under the marquee without a frame change: {45, 10, 40, 85}.
@@ -609,7 +610,7 @@ TEST_F(ToolsTest, TheMarqueeOnTheCanvas) {
   ToolDoc* doc = MakeToolDoc(40, 30, 20, 10, 100, 6);
   CQvFrameView& canvas = *doc->GetFrameViewPtr();
   canvas.ScrollImageTo(0, 0, true);
-  CGIFDoc::SetTool(kKLToolCrop);
+  KLCanvasTools::SetTool(kKLToolCrop);
   DragLogical(canvas, {{24, 14}, {40, 30}, {50, 32}});
   ASSERT_EQ(Marquee(), "{24,14,32,50}");
   doc->GetWindowPtr()->Refresh();
@@ -637,15 +638,15 @@ TEST_F(ToolsTest, TheToolsWindowsButtonsChooseTheTool) {
     clickButton(id);
     EXPECT_EQ(tools->GetTool(), id);
     EXPECT_EQ(CKinoloopApp::GetTool(), id);
-    EXPECT_EQ(CGIFDoc::GetToolID(), id);
+    EXPECT_EQ(KLCanvasTools::GetToolID(), id);
     EXPECT_EQ(button(id)->GetValue(), 1) << id;
     EXPECT_EQ(button(old)->GetValue(), 0) << old << " after " << id;
   }
   // The current tool's button again: nothing changes.
-  CGIFDoc::SetTool(0);
+  KLCanvasTools::SetTool(0);
   clickButton(kKLToolArrow);
   EXPECT_EQ(tools->GetTool(), kKLToolArrow);
-  EXPECT_EQ(CGIFDoc::GetToolID(), 0) << "the documents were not asked again";
+  EXPECT_EQ(KLCanvasTools::GetToolID(), 0) << "the documents were not asked again";
   EXPECT_EQ(button(kKLToolArrow)->GetValue(), 1);
 }
 
@@ -688,7 +689,7 @@ TEST(ToolPieces, ScalePointFromMagAndTheRectangleFunctions) {
 TEST_F(ToolsTest, ScalePointFromMagReadsTheDocumentsCanvas) {
   ToolDoc* doc = MakeToolDoc(40, 30, 20, 10, 100, 6);
   long x = 10, y = -10;
-  doc->ScalePointFromMag(x, y);
+  CKLCanvasInput::ScalePointFromMag(doc->GetCanvas().GetMagnification(), x, y);
   EXPECT_EQ(x, 2);
   EXPECT_EQ(y, -2);
 }
@@ -710,7 +711,7 @@ TEST_F(ToolsTest, AToolAttachmentDestroyedWhileOnACanvasLeavesIt) {
     EXPECT_EQ(canvas.GetAttachments().size(), count + 7);
   }
   EXPECT_EQ(canvas.GetAttachments().size(), count);
-  CGIFDoc::SetTool(kKLToolAlpha);
+  KLCanvasTools::SetTool(kKLToolAlpha);
   ClickAt(GlobalFor(canvas, 30, 20));
   EXPECT_EQ(doc->Sent(), "alpha{20,10,40,60}");
 }
@@ -755,9 +756,9 @@ TEST_F(ToolsTest, TheCanvasHearsTheToolsInTheirOrderAndTheMoveToolAnswersFalse) 
   EXPECT_NE(dynamic_cast<CHandAttachment*>(list[5]), nullptr);
   EXPECT_NE(dynamic_cast<CDropperAttachment*>(list[6]), nullptr);
   EXPECT_NE(dynamic_cast<CCommandAttach*>(list[7]), nullptr);
-  EXPECT_EQ(list[8], &CGIFDoc::GetCropAttachment());
+  EXPECT_EQ(list[8], &KLCanvasTools::GetCropAttachment());
   EXPECT_EQ(list[9], static_cast<LAttachment*>(CKinoloopApp::GetFrameVDAndDPtr()));
-  CGIFDoc::SetTool(kKLToolArrow);
+  KLCanvasTools::SetTool(kKLToolArrow);
   SMouseDownEvent event{};
   LPane::SetLastPaneClicked(doc->GetFrameViewPtr());
   EXPECT_FALSE(list[7]->Execute(msg_Click, &event));

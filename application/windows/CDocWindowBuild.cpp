@@ -1,0 +1,111 @@
+// Building the document window for its document: where it opens, its canvas and tools, and the
+// controls wired to the document, which hears their messages.
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "application/app/CKinoloopApp.h"
+#include "application/controls/CKLFrameViewDAndD.h"
+#include "application/controls/CPicRadioButton.h"
+#include "application/controls/CQvFrameView.h"
+#include "application/controls/KLCanvasTools.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CDocWindow.h"
+#include "platform/framework/LButton.h"
+#include "platform/framework/LControl.h"
+#include "platform/framework/LEraseAttachment.h"
+#include "platform/toolbox/Quickdraw.h"
+#include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+
+namespace {
+
+// Clear of the tools window, which the layouts put at the screen's left edge.
+constexpr i32 kWindowLeft = 72;
+constexpr i32 kWindowTop = 42;
+constexpr i32 kWindowStep = 16;
+constexpr i32 kWindowMargin = 16;
+
+// The canvas's onion-skin modes.
+constexpr u8 kOnionNone = 0;
+constexpr u8 kOnionNext = 1;
+constexpr u8 kOnionPrevious = 2;
+
+template <class T>
+T* Require(LPane* pane) {
+  T* object = dynamic_cast<T*>(pane);
+  if (object == nullptr) throw err_NilPointer;
+  return object;
+}
+
+}  // namespace
+
+LWindow* CDocWindow::MakeFor(CGIFDoc& doc) {
+  // The tools first: a document whose tools cannot be made gets no window at all.
+  std::unique_ptr<KLCanvasTools> tools(new (std::nothrow) KLCanvasTools);
+  QV_THROW_IF_NULL(tools, 2);
+  LWindow* made = LWindow::CreateWindow(CGIFDoc::kDocWindowID, &doc);
+  QV_THROW_IF_NULL(made, 2);
+  auto* window = dynamic_cast<CDocWindow*>(made);
+  if (window == nullptr) {
+    delete made;
+    throw err_NilPointer;
+  }
+  window->mTools = std::move(tools);
+  window->SetDocPtr(&doc);
+  doc.AddObserver(window);
+  return window;
+}
+
+Rect CDocWindow::BoundsFor(CGIFDoc& doc) {
+  QvAnimation* animation = doc.GetAnimPtr();
+  SDimension16 resourceSize{};
+  GetFrameSize(resourceSize);
+  // In 64 bits: a logical screen may be up to 65535 wide, beyond what a 16-bit rectangle holds.
+  const i64 offset = static_cast<i64>(kWindowStep) * CGIFDoc::GetDocCount();
+  const i64 width = std::max<i64>(static_cast<i64>(animation->GetGlobalWidth()) + kWindowMargin, resourceSize.width);
+  const i64 height =
+      std::max<i64>(static_cast<i64>(animation->GetGlobalHeight()) + kWindowMargin, resourceSize.height);
+  const Rect& screen = qd.screenBits.bounds;
+  const i64 left = std::min<i64>(kWindowLeft + offset, std::max<i64>(screen.right - kWindowMargin * 4, screen.left));
+  const i64 top = std::min<i64>(kWindowTop + offset, std::max<i64>(screen.bottom - kWindowMargin * 4, screen.top));
+  Rect bounds;
+  bounds.left = static_cast<SInt16>(left);
+  bounds.top = static_cast<SInt16>(top);
+  bounds.right = static_cast<SInt16>(std::min<i64>(left + width, screen.right));
+  bounds.bottom = static_cast<SInt16>(std::min<i64>(top + height, screen.bottom));
+  return bounds;
+}
+
+void CDocWindow::ShowDocument() {
+  CGIFDoc& doc = Document();
+  DoSetBounds(BoundsFor(doc));
+  CQvFrameView& canvas = Canvas();
+  canvas.SetAnimation(doc.GetAnimPtr());
+
+  for (LControl* control : {static_cast<LControl*>(GetPlayButton()), GetStopButton(), GetPreviousButton(),
+                            GetFrameSlider(), GetNextButton()}) {
+    Require<LControl>(control)->AddListener(&doc);
+  }
+  LControl* slider = Require<LControl>(GetFrameSlider());
+  for (u8 mode : {kOnionPrevious, kOnionNone, kOnionNext}) Require<LControl>(GetOnionButton(mode))->AddListener(&doc);
+  Require<CPicRadioButton>(GetOnionButton(doc.GetOnionSkinningMode()))->SetValueQuietly(1);
+  const u32 count = doc.GetAnimPtr()->GetCount();
+  slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
+  AddListener(&doc);
+
+  auto* ratePopup = Require<LControl>(GetRatePopup());
+  LPane* rateCaption = GetRateCaption();
+  if (rateCaption == nullptr) throw err_NilPointer;
+  auto* erase = new (std::nothrow) LEraseAttachment(true);
+  QV_THROW_IF_NULL(erase, 2);
+  rateCaption->AddAttachment(erase);
+  ratePopup->AddListener(&doc);
+
+  mTools->Attach(canvas, CKinoloopApp::GetFrameVDAndDPtr());
+
+  Show();
+  AddToWinMenu();
+  RecalcTitleExtra();
+}
