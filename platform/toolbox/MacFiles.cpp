@@ -207,7 +207,7 @@ OSErr PBHOpenDFSync(HParmBlkPtr pb) {
     ::close(fd);
     return Done(fnfErr, &io.ioResult);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays set: it has no effect on a regular file's reads and writes.
 
   const bool canWrite = (flags & O_ACCMODE) != O_RDONLY;
   Lock lock(macfs::TableMutex());
