@@ -1,0 +1,42 @@
+#include "platform/host/LargePageHeap.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+
+}  // namespace
+
+bool UseLargePagesForHeap() {
+  // Each time the heap grows it takes the step besides what was asked for, and a free keeps the
+  // step at its top instead of handing it back at once.
+  if (mallopt(M_TOP_PAD, int(kHeapStep)) == 0) return false;
+  // The heap grows when an allocation does not fit its free top: blocks under the size that would
+  // be mapped on its own take whatever the top has left (at the start of the program, little).
+  auto* const before = static_cast<char*>(sbrk(0));
+  constexpr size_t kProbe = size_t(120) << 10;
+  constexpr int kMostProbes = 64;
+  void* probes[kMostProbes] = {};
+  for (void*& probe : probes) {
+    if (static_cast<char*>(sbrk(0)) != before) break;
+    probe = std::malloc(kProbe);
+  }
+  auto* const after = static_cast<char*>(sbrk(0));
+  for (void* probe : probes) std::free(probe);
+  if (before == reinterpret_cast<char*>(-1) || after <= before) return false;
+  // The whole large pages of the stretch just added.
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(after) & ~(kLargePage - 1);
+  if (last <= first) return false;
+  return madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0;
+}
+
+}  // namespace host
