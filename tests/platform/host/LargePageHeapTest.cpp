@@ -38,6 +38,9 @@ bool KernelHasLargePages() { return std::ifstream("/sys/kernel/mm/transparent_hu
 
 TEST(LargePageHeap, TheHeapGrowsAStepInLargePagesAndKeepsItThroughAllocationsAndFrees) {
   if (!KernelHasLargePages()) GTEST_SKIP() << "the kernel has no large pages";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps a heap of its own";
+#endif
   const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
   ASSERT_TRUE(host::UseLargePagesForHeap());
   const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
