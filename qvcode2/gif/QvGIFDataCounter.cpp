@@ -16,10 +16,12 @@ u32* NewTable(u32 bits) {
 
 }  // namespace
 
-QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels) {
+QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels) : QvGIFDataCounter(bits, pixels, nullptr) {}
+
+QvGIFDataCounter::QvGIFDataCounter(u8 bits, u64 pixels, u32* table) : mOwnsTable(table == nullptr) {
   if (bits > 11) QV_THROW(kQvErrParam);
   mState.mTableBits = QvGIFEncodeTableBits(pixels);
-  mState.mTable = NewTable(mState.mTableBits);
+  mState.mTable = table ? table : NewTable(mState.mTableBits);
   // As the writer starts: at least two bits, the first clear code at the initial width.
   QvGIFFile::InitEncoder(&mState, bits == 1 ? 2 : bits, pixels);
   mState.mPrefix = -1;
@@ -32,7 +34,9 @@ QvGIFDataCounter::QvGIFDataCounter(const QvGIFDataCounter& other) : mState(other
   std::memcpy(mState.mTable, other.mState.mTable, QvGIFEncodeTableWords(mState.mTableBits) * sizeof(u32));
 }
 
-QvGIFDataCounter::~QvGIFDataCounter() { std::free(mState.mTable); }
+QvGIFDataCounter::~QvGIFDataCounter() {
+  if (mOwnsTable) std::free(mState.mTable);
+}
 
 void QvGIFDataCounter::Add(const u8* source, u32 width, u32 rows, u32 stride) {
   if (width == 0 || rows == 0) return;

@@ -13,6 +13,9 @@ class QvGIFDataCounter {
   // them, when that is known: the writer keeps a full string table by the pixels still to come, so only
   // a counter told the frame's size counts what the writer writes.
   explicit QvGIFDataCounter(u8 bits, u64 pixels = ~u64(0));
+  // The same, its string table in table (QvGIFEncodeTableWords(kGIFEncodeTableBits) words), which the
+  // caller keeps for it; a copy takes a table of its own.
+  QvGIFDataCounter(u8 bits, u64 pixels, u32* table);
   QvGIFDataCounter(const QvGIFDataCounter& other);
   QvGIFDataCounter& operator=(const QvGIFDataCounter&) = delete;
   ~QvGIFDataCounter();
@@ -25,4 +28,5 @@ class QvGIFDataCounter {
  private:
   QvGIFEncode mState{};
   u64 mBits = 0;  // bits of the codes coded so far
+  bool mOwnsTable = true;
 };

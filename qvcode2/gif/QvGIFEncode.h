@@ -61,7 +61,7 @@ struct QvGIFEncode {
 inline constexpr u32 kGIFMaxEncodeCodes = 4096;
 
 // Words of the block mTable points to.
-inline size_t QvGIFEncodeTableWords(u32 tableBits) { return (size_t(1) << tableBits) + kGIFMaxEncodeCodes; }
+constexpr size_t QvGIFEncodeTableWords(u32 tableBits) { return (size_t(1) << tableBits) + kGIFMaxEncodeCodes; }
 
 // The pixel's share of a slot: its bits spread over the full table's (a smaller table keeps the low
 // ones). The shift is fixed, so that it needs no register while the rows are coded.

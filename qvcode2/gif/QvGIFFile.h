@@ -61,6 +61,10 @@ class QvGIFFile : public QvImageFile {
   // transparency but no graphic control extension gets one, so its transparency is kept.
   void WriteFrame(QvImage* image, QvImgFmtFrameInfo* record) override;
   void WriteGlobalTrailer() override;
+  // The frames written from now on code their data with table as the LZW string table
+  // (QvGIFEncodeTableWords(kGIFEncodeTableBits) words, kept by the caller until it lends nullptr),
+  // instead of a table taken and given back for each frame. nullptr: a table of their own again.
+  void LendEncodeTable(u32* table);
 
   // True when the file starts with "GIF" and "87a" or "89a"; other errors (18 for a file shorter than
   // 6 bytes) are raised.
@@ -181,6 +185,7 @@ class QvGIFFile : public QvImageFile {
   void EndStep();
   bool HoldingOutput() const { return mCurrentFrame < mFrameCount; }
 
+  u32* mLentEncodeTable = nullptr;
   std::unique_ptr<u8[]> mOut;
   u32 mOutCount = 0;
   u32 mOutKept = 0;  // bytes of finished steps at the start of the buffer, not yet written

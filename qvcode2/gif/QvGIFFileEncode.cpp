@@ -13,7 +13,8 @@ void QvGIFFile::EncodeInit(QvGIFEncode* e, u8 bits, u64 pixels) {
   // Heads exist for 12-bit codes only; a wider clear code would index past them.
   if (bits > 11) QV_THROW(kQvErrParam);
   e->mTableBits = QvGIFEncodeTableBits(pixels);
-  e->mTable = static_cast<u32*>(std::malloc(QvGIFEncodeTableWords(e->mTableBits) * sizeof(u32)));
+  e->mTable = mLentEncodeTable ? mLentEncodeTable
+                               : static_cast<u32*>(std::malloc(QvGIFEncodeTableWords(e->mTableBits) * sizeof(u32)));
   QV_THROW_IF_NULL(e->mTable, kQvErrMemory);
   try {
     // Decoders need room for the clear and end codes above the pixels, so one bit is never written.
@@ -155,7 +156,9 @@ void QvGIFFile::EncodeEnd(QvGIFEncode* e) {
   EndStep();
 }
 
+void QvGIFFile::LendEncodeTable(u32* table) { mLentEncodeTable = table; }
+
 void QvGIFFile::FreeEncoderMemory(QvGIFEncode* e) {
-  std::free(e->mTable);
+  if (e->mTable != mLentEncodeTable) std::free(e->mTable);
   e->mTable = nullptr;
 }

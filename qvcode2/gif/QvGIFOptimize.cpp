@@ -685,9 +685,14 @@ class ExportFrames {
       for (u32 c = 0; c < sorted; ++c) ordered.SetTableColor(c, table.GetTableColor(order[c]));
       UseTable(ordered);
     }
+    mTable.resize(QvGIFEncodeTableWords(kGIFEncodeTableBits));
+    // No frame is written larger than the screen.
+    mKinds.Reserve(u64(mScreenW) * mScreenH);
   }
 
   const QvGIFGlobalInfo& Global() const { return *mGlobal; }
+  // The LZW string table every frame is chosen, counted and written with, one after the other.
+  u32* Table() { return mTable.data(); }
 
   // The export's frame made from the document's frame index; frames are made in order.
   WrittenFrame Next(u32 index) {
@@ -852,7 +857,7 @@ class ExportFrames {
         mKinds.Unchoose();
         // Where both options run as far, transparency is taken: it keeps runs of unchanged pixels
         // whole. (Taking the colour there instead made no frame of the bench files smaller.)
-        mChoice.Choose(written, mKinds, plan.valid ? plan.bits : 8, true);
+        mChoice.Choose(written, mKinds, plan.valid ? plan.bits : 8, true, mTable.data());
         if (!consider() && best == kAsChosen) {
           mKinds.Unchoose();
           MarkMixedStretches(written);
@@ -967,7 +972,7 @@ class ExportFrames {
 
   // The image data's length of the pixels written by plan, hidden ones at its index.
   u64 Count(const u8* pixels, u64 count, const Plan& plan, Rule rule) {
-    QvGIFDataCounter counter(plan.bits, count);
+    QvGIFDataCounter counter(plan.bits, count, mTable.data());
     if (!plan.transparent) {
       counter.Add(pixels, u32(count), 1, u32(count));
       return counter.GetBytes();
@@ -1100,6 +1105,7 @@ class ExportFrames {
   std::vector<u8> mSaved, mSavedShown;
   QvGIFPixelKinds mKinds;  // the frame's pixels: shown, hidden, or either
   QvGIFTransparentChoice mChoice;
+  std::vector<u32> mTable;  // the one LZW table of the choice, the counts and the writer
   FrameColours* mSurvey = nullptr;  // while set, Next only notes the colours the frame writes here
 };
 
@@ -1149,6 +1155,13 @@ void QvGIFOptimize::Export(QvAnimation* document, QvRGBColor background, u32 lev
   const u32 count = document->GetCount();
   {
     ExportFrames frames(document, background, level);
+    // The writer codes each frame in the table the frame was chosen and counted in, given back to the
+    // file before that goes.
+    struct Lent {
+      QvGIFFile& file;
+      ~Lent() { file.LendEncodeTable(nullptr); }
+    } lent{file};
+    file.LendEncodeTable(frames.Table());
     std::unique_ptr<QvImgFmtGlobalInfo> global(frames.Global().Duplicate());
     QV_THROW_IF_NULL(global, kQvErrMemory);
     file.SetGlobalSize(document->GetGlobalWidth(), document->GetGlobalHeight());

@@ -14,12 +14,12 @@ constexpr u32 kSearchBudget = 16;
 
 }  // namespace
 
-u32 QvGIFTransparentChoice::Options(u32 p) const {
+inline u32 QvGIFTransparentChoice::Options(u32 p) const {
   const Kind kind = mKinds->Get(p);
   return kind == QvGIFPixelKinds::kEither || kind == QvGIFPixelKinds::kChosenHidden ? 2 : 1;
 }
 
-u32 QvGIFTransparentChoice::Symbol(u32 p, u32 option) const {
+inline u32 QvGIFTransparentChoice::Symbol(u32 p, u32 option) const {
   switch (mKinds->Get(p)) {
     case QvGIFPixelKinds::kOpaque:
       return mPixels[p];
@@ -30,11 +30,11 @@ u32 QvGIFTransparentChoice::Symbol(u32 p, u32 option) const {
   }
 }
 
-i32 QvGIFTransparentChoice::Find(u32 code, u32 symbol) const {
+inline i32 QvGIFTransparentChoice::Find(u32 code, u32 symbol) const {
   const u32 key = (code << 9 | symbol) + 1;
   for (u32 slot = (key * 0x9E3779B1u) >> 8 & mSlotMask;; slot = (slot + 1) & mSlotMask) {
     const u32 k = mKeys[slot];
-    if (k == key) return mCodes[slot];
+    if (k == key) return i32(CodeAt(slot));
     if (k == 0) return -1;
   }
 }
@@ -52,7 +52,7 @@ void QvGIFTransparentChoice::StringEnds(u32 code, u32 symbol, u32 position) {
   u32 slot = (key * 0x9E3779B1u) >> 8 & mSlotMask;
   while (mKeys[slot] != 0) slot = (slot + 1) & mSlotMask;
   mKeys[slot] = key;
-  mCodes[slot] = u16(mNext);
+  SetCodeAt(slot, mNext);
   if (++mNext < mLimit) return;
   if (mWidth <= 11) {
     ++mWidth;
@@ -69,7 +69,7 @@ void QvGIFTransparentChoice::StringEnds(u32 code, u32 symbol, u32 position) {
 }
 
 void QvGIFTransparentChoice::Clear(u32 position) {
-  std::fill(mKeys.begin(), mKeys.end(), 0u);
+  std::fill(mKeys, mKeys + mSlotMask + 1, 0u);
   mNext = mFirstFree;
   mWidth = mInitialWidth;
   mLimit = 1u << mWidth;
@@ -111,7 +111,8 @@ u32 QvGIFTransparentChoice::Longest(u32 rootCode, u32 start, u32& endCode, bool 
   return mBestEnd;
 }
 
-u32 QvGIFTransparentChoice::Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 bits, bool preferHidden) {
+u32 QvGIFTransparentChoice::Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 bits, bool preferHidden,
+                                   u32* table) {
   if (kinds.Count() > ~u32(0)) QV_THROW(kQvErrParam);
   const u32 count = u32(kinds.Count());
   if (count == 0) return 0;
@@ -125,9 +126,15 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 
   mInitialWidth = size + 1;
   // At most 4094 strings are defined between two clears: the table is never more than half full.
   const u32 tableBits = std::clamp<u32>(QvGIFEncodeTableBits(count), 10, 13);
-  mKeys.assign(size_t(1) << tableBits, 0u);
-  mCodes.resize(mKeys.size());
-  mSlotMask = u32(mKeys.size() - 1);
+  // Keys in the first slots, codes two to a word past the largest table's keys.
+  static_assert(QvGIFEncodeTableWords(kGIFEncodeTableBits) >= kGIFEncodeTableSize + kGIFEncodeTableSize / 2);
+  if (!table) {
+    mOwnTable.resize(QvGIFEncodeTableWords(kGIFEncodeTableBits));
+    table = mOwnTable.data();
+  }
+  mKeys = table;
+  mCodes = reinterpret_cast<u8*>(table + kGIFEncodeTableSize);
+  mSlotMask = (1u << tableBits) - 1;
   Clear(0);
   // A string is at most one pixel longer than the codes the table can define.
   mScratch.resize(std::min<u32>(count, kGIFMaxEncodeCodes + 1));
@@ -159,10 +166,11 @@ u32 QvGIFTransparentChoice::Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 
     const u32 end = Longest(root(p, option), p + 1, code, true);
     for (u32 q = p + 1; q < end; ++q) mark(q, mPath[q - (p + 1)]);
     if (end >= count) {
-      // The tables go: the export counts and writes the frame next, and that coder's table may take
-      // the same memory.
-      std::vector<u32>().swap(mKeys);
-      std::vector<u16>().swap(mCodes);
+      // A table of its own goes: the frame is counted and written next, and that coder's table may
+      // take the same memory.
+      std::vector<u32>().swap(mOwnTable);
+      mKeys = nullptr;
+      mCodes = nullptr;
       return strings;
     }
     // The string ends at end: the writer defines it followed by the next pixel, which starts the next.

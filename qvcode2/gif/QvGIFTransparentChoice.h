@@ -10,6 +10,7 @@
 // is written with. Another code size only makes the choice poorer, never the file wrong.
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "qvcode2/base/QvTypes.h"
@@ -29,6 +30,8 @@ class QvGIFPixelKinds {
     mCount = count;
     mBytes.assign(size_t((count + 3) / 4), 0);
   }
+  // Room for count pixels, so that frames up to that size take no memory of their own.
+  void Reserve(u64 count) { mBytes.reserve(size_t((count + 3) / 4)); }
   u64 Count() const { return mCount; }
   Kind Get(u64 p) const { return Kind(mBytes[p >> 2] >> (p & 3) * 2 & 3); }
   void Set(u64 p, Kind kind) {
@@ -77,8 +80,10 @@ class QvGIFTransparentChoice {
   // pixels and kinds: kinds.Count() pixels in the order they are coded. bits: the code size (2 to 8).
   // preferHidden: where both options continue a string equally far, which one is taken. Each kEither
   // pixel chosen to be transparent becomes kChosenHidden. Returns the number of strings the writer
-  // will code the frame in (its codes less the clear and end codes).
-  u32 Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 bits, bool preferHidden);
+  // will code the frame in (its codes less the clear and end codes). table: memory for the string
+  // table (QvGIFEncodeTableWords(kGIFEncodeTableBits) words) that the caller keeps, as the export does
+  // to code every frame in one table; nullptr: the choice takes its own for the call.
+  u32 Choose(const u8* pixels, QvGIFPixelKinds& kinds, u8 bits, bool preferHidden, u32* table = nullptr);
 
  private:
   static constexpr u32 kHiddenSymbol = 256;
@@ -100,9 +105,21 @@ class QvGIFTransparentChoice {
   u32 mCount = 0;
   bool mPreferHidden = false;
 
-  // The string table: open addressing on (code, symbol).
-  std::vector<u32> mKeys;  // (code << 9 | symbol) + 1; 0 for an empty slot
-  std::vector<u16> mCodes;
+  // The codes are 16-bit values in the bytes of the table's words.
+  u32 CodeAt(u32 slot) const {
+    u16 code;
+    std::memcpy(&code, mCodes + size_t(slot) * 2, sizeof code);
+    return code;
+  }
+  void SetCodeAt(u32 slot, u32 code) {
+    const u16 value = u16(code);
+    std::memcpy(mCodes + size_t(slot) * 2, &value, sizeof value);
+  }
+
+  // The string table: open addressing on (code, symbol), in the memory Choose is given.
+  std::vector<u32> mOwnTable;
+  u32* mKeys = nullptr;   // (code << 9 | symbol) + 1; 0 for an empty slot
+  u8* mCodes = nullptr;   // the code of each slot, two to a word
   u32 mSlotMask = 0;
   u32 mFirstFree = 0;
   u32 mNext = 0;
