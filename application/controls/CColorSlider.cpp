@@ -78,16 +78,6 @@ void CColorSlider::SetColor(const QvRGBColor* color) {
   Redraw();
 }
 
-bool CColorSlider::ClipHoldsRevealed() const {
-  Rect revealed;
-  CalcRevealedRect(revealed);
-  const SPoint32 origin = GetLocalOrigin();
-  OffsetRect(&revealed, SInt16(-origin.h), SInt16(-origin.v));
-  StRegion clip, rest, all(revealed);
-  GetClip(clip);
-  DiffRgn(all, clip, rest);
-  return EmptyRgn(rest);
-}
 
 bool CColorSlider::ShowsDrawnState() const {
   return mDrawn.valid && mDrawn.color.red == mColor.red && mDrawn.color.green == mColor.green &&
@@ -218,7 +208,7 @@ void CColorSlider::DrawSelf() {
   CalcLocalFrameRect(frame);
   // Drawn through a clip that leaves out part of the slider, the rest shows what it showed: the
   // picture is the state's only when the state is the one drawn before.
-  const bool whole = ClipHoldsRevealed();
+  const bool whole = StOffscreenDrawing::ClipHoldsRevealed(*this, GetLocalOrigin());
   const bool sameAsDrawn = ShowsDrawnState();
   {
     StOffscreenDrawing drawing(*mGWorld, frame);

@@ -83,8 +83,6 @@ class CColorSlider : public LControl, public LListener {
   void CopyToWindow();
   // Whether the slider as it stands now is what its last whole drawing showed.
   bool ShowsDrawnState() const;
-  // Whether the clip of the drawing under way takes in all of the slider that is in sight.
-  bool ClipHoldsRevealed() const;
   void TrackThumb(Point press);
   void TrackArrow(SInt16 spot);
   void Step(SInt16 spot);

@@ -132,7 +132,7 @@ void CQvPalette::DrawSelf() {
   // A drawing clipped to part of the grid leaves the rest as it was: it shows the state only when
   // that state is the one drawn before.
   const bool sameAsDrawn = ShowsDrawnState();
-  const bool whole = ClipHoldsRevealed();
+  const bool whole = StOffscreenDrawing::ClipHoldsRevealed(*this, GetLocalOrigin());
   DrawPalette();
   Rect frame;
   CalcLocalFrameRect(frame);
@@ -149,16 +149,6 @@ void CQvPalette::DrawSelf() {
   mDrawn.colours = ShownColours();
 }
 
-bool CQvPalette::ClipHoldsRevealed() const {
-  Rect revealed;
-  CalcRevealedRect(revealed);
-  const SPoint32 origin = GetLocalOrigin();
-  OffsetRect(&revealed, SInt16(-origin.h), SInt16(-origin.v));
-  StRegion clip, rest, all(revealed);
-  GetClip(clip);
-  DiffRgn(all, clip, rest);
-  return EmptyRgn(rest);
-}
 
 std::vector<QvRGBColor> CQvPalette::ShownColours() const {
   const u32 n = mColorTable ? std::min(mColorTable->GetTableSize(), kMaxEntries) : 0;

@@ -79,8 +79,6 @@ class CQvPalette : public LControl {
   u16 mCellHeight = kDefaultYEntrySize;
   // The colours the grid shows for its table now (at most kMaxEntries).
   std::vector<QvRGBColor> ShownColours() const;
-  // Whether the clip of the drawing under way takes in all of the grid that is in sight.
-  bool ClipHoldsRevealed() const;
 
   std::unique_ptr<LGWorld> mGWorld;
   // What the last whole drawing showed.
