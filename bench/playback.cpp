@@ -2,17 +2,31 @@
 // composites the next frame by the disposal of the one before and draws it, as the playback
 // repeater does. The goal is a step in at most a quarter of the frames' mean delay (the headroom
 // counter, mean delay over time per step, at least 4).
+//
+// BM_PlaybackTick is a whole tick of a playback in the running application at 2/100 s delays: the
+// document, opened from the file and in front, shown in the frames and palette windows, makes the
+// next frame current as the playback repeater does (canvas, frames list, palette window and the
+// rest of its observers), and the desktop is presented. `cpu_percent_at_2_100s` is the process's
+// processor time per tick over 20 ms (goal: 5 or less). Run it pinned to one core.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <memory>
 #include <string>
 
 #include "BenchDesktop.h"
+#include "HeadlessApp.h"
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CGIFDisposalAttachment.h"
 #include "application/controls/CQvFrameView.h"
+#include "application/document/CGIFDoc.h"
+#include "application/windows/CFramesWindow.h"
+#include "application/windows/CPaletteWindow.h"
 #include "application/windows/CDocWindow.h"
 #include "platform/framework/LWindow.h"
+#include "platform/framework/LDocument.h"
+#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -93,6 +107,49 @@ void BM_PlaybackStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlaybackStep)->Unit(benchmark::kMillisecond);
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_PlaybackTick(benchmark::State& state) {
+  CKinoloopApp* app = bench::App().App();
+  FSSpec spec{};
+  const std::string path = std::string(KINO_BENCH_DATA) + "/gifplayer-muybridge.gif";
+  const size_t documents = LDocument::GetDocumentList().size();
+  if (FSSpecFromPath(path.c_str(), &spec) == noErr) app->OpenDocument(&spec);
+  auto* doc = LDocument::GetDocumentList().size() > documents
+                  ? dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().back())
+                  : nullptr;
+  if (doc == nullptr) {
+    state.SkipWithError("the animation cannot be opened");
+    return;
+  }
+  CKinoloopApp::GetFramesWindow()->Show();
+  CKinoloopApp::GetPaletteWindow()->Show();
+  if (CKinoloopApp::GetCurrentDocPtr() != doc) doc->BroadcastMessage(msg_KLSetDocument, doc);
+  desk::Present();
+  const u32 count = doc->GetAnimPtr()->GetCount();
+  u32 next = doc->GetCurrentFrame();
+  const double start = ProcessCpuSeconds();
+  for (auto _ : state) {
+    next = next + 1 >= count ? 0 : next + 1;
+    KLSetFrameRecord record{FourCC("CGfD"), &next};
+    doc->ListenToMessage(msg_KLSetFrame, &record);
+    desk::Present();
+  }
+  const double cpu = ProcessCpuSeconds() - start;
+  if (CKinoloopApp::GetPaletteWindow()->GetCurrentFrameIndex() != next) {
+    state.SkipWithError("the palette window did not follow the current frame");
+  }
+  state.counters["cpu_ms_per_tick"] = state.iterations() ? cpu * 1e3 / double(state.iterations()) : 0;
+  state.counters["cpu_percent_at_2_100s"] = state.iterations() ? cpu / double(state.iterations()) / 0.02 * 100 : 0;
+  state.counters["frames"] = count;
+  delete doc;
+}
+BENCHMARK(BM_PlaybackTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

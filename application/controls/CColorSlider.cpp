@@ -72,7 +72,17 @@ void CColorSlider::SetColor(const QvRGBColor* color) {
   if (!color) return;
   mColor = *color;
   if (const UInt8* component = Component()) mValue = *component;
+  // The same colour again (the palette window re-shows its pick on every frame of a playback)
+  // leaves the picture the slider last drew whole on screen as it is.
+  if (ShowsDrawnState()) return;
   Redraw();
+}
+
+
+bool CColorSlider::ShowsDrawnState() const {
+  return mDrawn.valid && mDrawn.color.red == mColor.red && mDrawn.color.green == mColor.green &&
+         mDrawn.color.blue == mColor.blue && mDrawn.value == mValue && mDrawn.active == bool(IsActive()) &&
+         mDrawn.enabled == bool(IsEnabled()) && IsVisible();
 }
 
 void CColorSlider::SetValue(SInt32 value) {
@@ -196,6 +206,10 @@ void CColorSlider::DrawSelf() {
   if (!mGWorld) return;
   Rect frame;
   CalcLocalFrameRect(frame);
+  // Drawn through a clip that leaves out part of the slider, the rest shows what it showed: the
+  // picture is the state's only when the state is the one drawn before.
+  const bool whole = StOffscreenDrawing::ClipHoldsRevealed(*this, GetLocalOrigin());
+  const bool sameAsDrawn = ShowsDrawnState();
   {
     StOffscreenDrawing drawing(*mGWorld, frame);
     StColorPenState::Normalize();
@@ -213,11 +227,15 @@ void CColorSlider::DrawSelf() {
     DrawColorBox();
     mThumbPos = ThumbPosFromValue(u32(std::clamp<SInt32>(mValue, 0, 255)));
     DrawThumb(mThumbPos);
+    const DrawnState now{true, mColor, mValue, bool(active), bool(IsEnabled())};
+    mDrawn = whole || sameAsDrawn ? now : DrawnState{};
   }
   StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, ditherCopy);
 }
 
 void CColorSlider::CopyToWindow() {
+  // A part drawn on its own (a pressed arrow, a dragged thumb) is not the picture of the state.
+  mDrawn.valid = false;
   if (!mGWorld || !IsVisible() || !FocusDraw()) return;
   Rect frame;
   CalcLocalFrameRect(frame);

@@ -81,6 +81,8 @@ class CColorSlider : public LControl, public LListener {
   // One arrow drawn into the offscreen, then the offscreen copied to the window.
   void DrawArrowNow(SInt16 spot, Boolean pressed);
   void CopyToWindow();
+  // Whether the slider as it stands now is what its last whole drawing showed.
+  bool ShowsDrawnState() const;
   void TrackThumb(Point press);
   void TrackArrow(SInt16 spot);
   void Step(SInt16 spot);
@@ -89,4 +91,12 @@ class CColorSlider : public LControl, public LListener {
   u16 mChannel = 0;
   QvRGBColor mColor = {0, 0, 0};
   SInt16 mThumbPos = 0;
+  // What the last whole drawing showed; not valid once a part was drawn on its own since.
+  struct DrawnState {
+    bool valid = false;
+    QvRGBColor color = {0, 0, 0};
+    SInt32 value = 0;
+    bool active = false;
+    bool enabled = false;
+  } mDrawn;
 };

@@ -71,8 +71,12 @@ void CGIFFrameInfo::ListenToMessage(MessageT message, void* ioParam) {
       // Looked up inside the row only: the ids of other rows and of the window's panes overlap.
       if (auto* button =
               dynamic_cast<CPicRadioButton*>(FindPaneByID(CQvFrameList::GetImageCurrentPicID(mFrameIndex)))) {
-        button->SetValueQuietly(*record->frameIndex == mFrameIndex ? 1 : 0);
-        button->Draw(nullptr);
+        // Only the rows of the frame current before and now change their mark.
+        const SInt32 mark = *record->frameIndex == mFrameIndex ? 1 : 0;
+        if (button->GetValue() != mark) {
+          button->SetValueQuietly(mark);
+          button->Draw(nullptr);
+        }
       }
       break;
     }

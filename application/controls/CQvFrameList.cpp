@@ -123,6 +123,14 @@ void CQvFrameList::AddFramesToList(u32 count) {
   mSuperView->SubImageChanged(this);
 }
 
+CGIFFrameInfo* CQvFrameList::RowOf(u32 frameIndex) const {
+  // The rows are the list's subpanes in the order of their frames.
+  const std::vector<LPane*>& rows = GetSubPanes();
+  if (frameIndex >= rows.size()) return nullptr;
+  auto* row = dynamic_cast<CGIFFrameInfo*>(rows[frameIndex]);
+  return row != nullptr && row->GetMyFrameIndex() == frameIndex ? row : nullptr;
+}
+
 void CQvFrameList::RegenIcon(UInt32 frameIndex) {
   // The list can trail the animation for a moment after an edit; such an index has no thumbnail.
   if (frameIndex >= FrameCount() || frameIndex >= mGenerator.GetCount()) return;
@@ -135,17 +143,34 @@ void CQvFrameList::ListenToMessage(MessageT message, void* ioParam) {
       SetCurrentDoc(static_cast<CGIFDoc*>(ioParam));
       BroadcastMessage(msg_KLSetDocument, mDocument);
       break;
-    case msg_KLSetFrame:
-      if (ioParam != nullptr) {
-        const auto* record = static_cast<const KLSetFrameRecord*>(ioParam);
-        if (record->frameIndex != nullptr) mCurrentFrame = *record->frameIndex;
+    case msg_KLSetFrame: {
+      const auto* record = static_cast<const KLSetFrameRecord*>(ioParam);
+      if (record == nullptr || record->frameIndex == nullptr) {
+        // The rows refuse a record without a frame.
+        BroadcastMessage(message, ioParam);
+        break;
       }
-      BroadcastMessage(message, ioParam);
+      const u32 before = mCurrentFrame;
+      mCurrentFrame = *record->frameIndex;
+      // Only the row of the frame current before and the row of the one current now change their
+      // mark; no other row shows it and the thumbnails take no part.
+      // A list whose rows trail the animation tells every row, as it did before.
+      CGIFFrameInfo* was = RowOf(before);
+      CGIFFrameInfo* now = RowOf(mCurrentFrame);
+      if ((was == nullptr && before < FrameCount()) || (now == nullptr && mCurrentFrame < FrameCount())) {
+        BroadcastMessage(message, ioParam);
+        break;
+      }
+      if (was != nullptr) was->ListenToMessage(message, ioParam);
+      if (now != nullptr && now != was) now->ListenToMessage(message, ioParam);
       break;
+    }
     case msg_KLRegenThumbnails: BroadcastMessage(message, ioParam); break;
     case msg_KLRowCurrentFrame: {
       if (mDocument == nullptr) throw err_NilPointer;
       KLSetFrameRecord record{kSenderTag, static_cast<u32*>(ioParam)};
+      // Every row follows the button: the mark is on that row alone, whichever was current.
+      if (record.frameIndex != nullptr) mCurrentFrame = *record.frameIndex;
       BroadcastMessage(msg_KLSetFrame, &record);
       mDocument->ListenToMessage(msg_KLSetFrame, &record);
       break;

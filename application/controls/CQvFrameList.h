@@ -80,6 +80,8 @@ class CQvFrameList : public LView, public LListener, public LBroadcaster, public
   void DrawGrayBackground();
 
  private:
+  // The row of a frame, or null when the list has none for it.
+  CGIFFrameInfo* RowOf(u32 frameIndex) const;
   u32 FrameCount() const;
   // Moves (or copies) the dragged frames of the list's own document to the drop index.
   void ReceiveOwnFrames(DragRef drag, const std::vector<u32>& frames);

@@ -74,6 +74,8 @@ void CQvPalette::SetColorTablePtr(QvColorTable* table, u8 redraw) {
 
 void CQvPalette::SetValue(SInt32 value) {
   const Boolean shown = IsVisible() && FocusDraw();
+  // The borders drawn here follow no whole drawing's rule (the pick shows also when disabled).
+  if (shown) mDrawn.valid = false;
   if (shown) DrawEntryBorder(mValue, false);
   mValue = std::clamp(value, mMinValue, mMaxValue);
   if (shown) DrawEntryBorder(mValue, true);
@@ -127,15 +129,56 @@ void CQvPalette::DrawPalette() {
 void CQvPalette::DrawSelf() {
   if (!mGWorld) QV_THROW(27);
   FocusDraw();
+  // A drawing clipped to part of the grid leaves the rest as it was: it shows the state only when
+  // that state is the one drawn before.
+  const bool sameAsDrawn = ShowsDrawnState();
+  const bool whole = StOffscreenDrawing::ClipHoldsRevealed(*this, GetLocalOrigin());
   DrawPalette();
   Rect frame;
   CalcLocalFrameRect(frame);
   StOffscreenDrawing::CopyToFrame(*mGWorld, GetMacPort(), frame, srcCopy);
   if (IsEnabled()) DrawEntryBorder(mValue, true);
+  if (!whole) {
+    mDrawn.valid = sameAsDrawn;
+    return;
+  }
+  mDrawn.valid = true;
+  CalcRevealedRect(mDrawn.revealed);
+  mDrawn.value = mValue;
+  mDrawn.enabled = IsEnabled();
+  mDrawn.colours = ShownColours();
+}
+
+
+std::vector<QvRGBColor> CQvPalette::ShownColours() const {
+  const u32 n = mColorTable ? std::min(mColorTable->GetTableSize(), kMaxEntries) : 0;
+  std::vector<QvRGBColor> colours(n);
+  for (u32 i = 0; i < n; ++i) colours[i] = mColorTable->GetTableColor(i);
+  return colours;
+}
+
+bool CQvPalette::ShowsDrawnState() const {
+  if (!IsVisible()) return false;
+  Rect revealed;
+  CalcRevealedRect(revealed);
+  // Nothing of the grid is in sight (the window at its smaller size): nothing of it can be stale.
+  if (EmptyRect(&revealed)) return true;
+  if (!mDrawn.valid || !EqualRect(&revealed, &mDrawn.revealed) || mDrawn.value != mValue ||
+      mDrawn.enabled != bool(IsEnabled())) {
+    return false;
+  }
+  const u32 n = mColorTable ? std::min(mColorTable->GetTableSize(), kMaxEntries) : 0;
+  if (n != mDrawn.colours.size()) return false;
+  for (u32 i = 0; i < n; ++i) {
+    const QvRGBColor c = mColorTable->GetTableColor(i), d = mDrawn.colours[i];
+    if (c.red != d.red || c.green != d.green || c.blue != d.blue) return false;
+  }
+  return true;
 }
 
 void CQvPalette::DrawEntryBorder(SInt32 entry, u8 selected) {
   if (entry <= 0 || mColumns == 0) return;
+  mDrawn.valid = false;
   const SInt32 column = (entry - 1) % mColumns, row = (entry - 1) / mColumns;
   // An entry the grid has no cell for has nothing to frame.
   if (row >= mRows) return;

@@ -7,6 +7,7 @@
 // window in one piece.
 
 #include <memory>
+#include <vector>
 
 #include "platform/framework/LControl.h"
 #include "platform/framework/LGWorld.h"
@@ -57,6 +58,9 @@ class CQvPalette : public LControl {
   // Frames an entry's cell (grid lines included) red when selected, else black again. The caller
   // has focused the control.
   void DrawEntryBorder(SInt32 entry, u8 selected);
+  // Whether the grid as it stands now (its colours, pick, enabling and size) is what its last whole
+  // drawing put on screen, with nothing drawn over it by the grid since.
+  bool ShowsDrawnState() const;
 
  protected:
   void DrawSelf() override;
@@ -73,5 +77,16 @@ class CQvPalette : public LControl {
   u16 mRows = kDefaultYDim;
   u16 mCellWidth = kDefaultXEntrySize;
   u16 mCellHeight = kDefaultYEntrySize;
+  // The colours the grid shows for its table now (at most kMaxEntries).
+  std::vector<QvRGBColor> ShownColours() const;
+
   std::unique_ptr<LGWorld> mGWorld;
+  // What the last whole drawing showed.
+  struct DrawnState {
+    bool valid = false;
+    Rect revealed{0, 0, 0, 0};
+    SInt32 value = 0;
+    bool enabled = false;
+    std::vector<QvRGBColor> colours;
+  } mDrawn;
 };

@@ -16,3 +16,13 @@ void StOffscreenDrawing::CopyToFrame(const LGWorld& offscreen, GrafPtr port, con
   RGBBackColor(&kWhite);
   offscreen.CopyImage(port, frame, mode);
 }
+
+bool StOffscreenDrawing::ClipHoldsRevealed(const LPane& pane, const SPoint32& localOrigin) {
+  Rect revealed;
+  pane.CalcRevealedRect(revealed);
+  OffsetRect(&revealed, SInt16(-localOrigin.h), SInt16(-localOrigin.v));
+  StRegion clip, rest, all(revealed);
+  GetClip(clip);
+  DiffRgn(all, clip, rest);
+  return EmptyRgn(rest);
+}

@@ -13,6 +13,7 @@
 #include "application/document/CGIFDoc.h"
 #include "application/windows/CFramesWindow.h"
 #include "mccode2/McDrawString.h"
+#include "platform/framework/UDrawingState.h"
 #include "platform/framework/UTextTraits.h"
 #include "platform/toolbox/MacWindows.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -95,7 +96,21 @@ void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
   UpdatePaletteTablePtr(0);
   // The editor describes the picked entry of the table shown now, not of the frame shown before.
   ShowPickedColour();
-  if (redraw) Draw(nullptr);
+  if (!redraw) return;
+  // The grid is the most of the window's drawing; while it stands as it was last drawn (frames
+  // sharing a table, as most of a playback's do) only the caption, which names the frame, is
+  // drawn again. The other panes drew themselves above as far as they changed.
+  UpdatePaletteTablePtr(0);
+  if (mGrid != nullptr && mGrid->ShowsDrawnState()) {
+    StRegion caption(CaptionBand());
+    Draw(caption);
+  } else {
+    Draw(nullptr);
+  }
+}
+
+Rect CPaletteWindow::CaptionBand() {
+  return Rect{0, kCaptionLeft, kCaptionBottom, kCaptionRight};
 }
 
 void CPaletteWindow::UpdatePaletteTablePtr(u8 redraw) {

@@ -83,6 +83,8 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
 
  private:
+  // Where the caption is drawn, in the window's coordinates.
+  static Rect CaptionBand();
   void ShowDocument(void* doc);
   void EntryPicked();
   // The colour editor shows the picked entry of the shown table, or nothing when none is picked.

@@ -1,9 +1,11 @@
 #include "application/windows/KLColorPanes.h"
 
+#include <algorithm>
 #include <new>
 
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CSwatch.h"
+#include "platform/framework/LCaption.h"
 #include "platform/framework/LEraseAttachment.h"
 #include "platform/framework/LView.h"
 #include "platform/toolbox/MacTextUtils.h"
@@ -21,6 +23,18 @@ T* Required(LView& view, PaneIDT id) {
 
 u8 Component(const QvRGBColor& colour, int channel) {
   return channel == 0 ? colour.red : channel == 1 ? colour.green : colour.blue;
+}
+
+// Shows `text` in the pane; the same text again is left as it is on screen (the palette window
+// shows its pick anew on every frame of a playback).
+void ShowText(LPane* pane, ConstStr255Param text) {
+  if (dynamic_cast<LCaption*>(pane) != nullptr) {
+    Str255 shown{};
+    pane->GetDescriptor(shown);
+    if (shown[0] == text[0] && std::equal(shown + 1, shown + 1 + shown[0], text + 1)) return;
+  }
+  pane->SetDescriptor(text);
+  pane->Draw(nullptr);
 }
 
 void Erased(LPane* pane) {
@@ -57,11 +71,9 @@ void KLColorPanes::ShowComponent(const QvRGBColor& colour, int channel) {
   if (channel < 0 || channel > 2 || mNumbers[channel] == nullptr) return;
   Str255 text;
   NumToString(Component(colour, channel), text);
-  mNumbers[channel]->SetDescriptor(text);
-  mNumbers[channel]->Draw(nullptr);
+  ShowText(mNumbers[channel], text);
   QvIntToHex(Component(colour, channel), text);
-  mHex[channel]->SetDescriptor(text);
-  mHex[channel]->Draw(nullptr);
+  ShowText(mHex[channel], text);
 }
 
 void KLColorPanes::ShowComponents(const QvRGBColor& colour) {

@@ -27,6 +27,7 @@ class MemberList {
     if (!item || Contains(item)) return false;
     auto at = before ? Find(before) : mMembers.end();
     mMembers.insert(at, Member{item, extra, mNextSerial++});
+    ++mChanges;
     return true;
   }
 
@@ -34,6 +35,7 @@ class MemberList {
     const auto it = Find(item);
     if (it == mMembers.end()) return false;
     mMembers.erase(it);
+    ++mChanges;
     return true;
   }
 
@@ -42,7 +44,14 @@ class MemberList {
   template <typename Visit>
   void Walk(Visit visit) const {
     const std::vector<Member> snapshot = mMembers;
+    const std::uint64_t changes = mChanges;
     for (const Member& m : snapshot) {
+      // While nobody joined or left, every entry of the snapshot is still in the list: the search
+      // (linear, so a walk over a long list would be quadratic) is needed only after a change.
+      if (mChanges == changes) {
+        if (!visit(m)) return;
+        continue;
+      }
       const auto it = FindConst(m.item);
       if (it == mMembers.end() || it->serial != m.serial) continue;
       if (!visit(m)) return;
@@ -59,4 +68,6 @@ class MemberList {
 
   std::vector<Member> mMembers;
   std::uint64_t mNextSerial = 1;
+  // Counts the members added and removed, so that a walk can tell whether any were.
+  std::uint64_t mChanges = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ActionTestSupport.h"
 #include "CanvasInputScript.h"
@@ -19,7 +20,11 @@
 #include "application/actions/CResizeAction.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvPalette.h"
+#include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
+#include "platform/host/Host.h"
+#include "platform/toolbox/EventsInternal.h"
+#include "platform/toolbox/MacWindows.h"
 #include "qvcode2/gif/GIFFrameTestSupport.h"
 #include "qvcode2/gif/QvGIFGlobalInfo.h"
 
@@ -464,6 +469,69 @@ TEST_F(PaletteWindowTest, TheEditorFollowsTheCurrentFrame) {
   Palette()->Select();
   ASSERT_TRUE(Settle());
   SaveScreen("palette_window_follows_frame");
+}
+
+// Stepping through frames, whether their tables differ or match (the same colours in another
+// table, the global one, a shorter one, a table changed behind the window), leaves the palette and
+// frames windows as a fresh draw of each shows them.
+TEST_F(PaletteWindowTest, SteppingFramesLeavesTheWindowsAsAFreshDrawShowsThem) {
+  CGIFDoc* doc = OpenInFront(7);
+  auto table = [&](u32 frame) { return Frame(doc, frame).GetImagePtr()->GetColorTablePtr(); };
+  for (u32 frame = 0; frame < 7; ++frame) {
+    for (u32 i = 0; i < 16; ++i) table(frame)->SetTableColor(i, u8(i * 16), u8(255 - i * 16), u8(i * 5));
+  }
+  table(2)->SetTableColor(5, 1, 2, 3);
+  table(3)->SetTableColor(5, 1, 2, 3);
+  Record(doc, 3).mLocalCTFlag = 0;
+  table(4)->SetTableSize(2);
+  table(5)->SetTableColor(15, 9, 9, 9);
+  ClickEntry(4);
+  CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
+  frames->Show();
+  ASSERT_TRUE(Settle());
+
+  const auto pixels = [&](LWindow* window) {
+    Rect content{};
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    desk::Present();
+    const host::Image screen = Desktop().Snapshot();
+    std::vector<u8> out;
+    for (SInt16 v = content.top; v < content.bottom; ++v) {
+      const u8* row = screen.Row(v) + content.left * 4;
+      out.insert(out.end(), row, row + (content.right - content.left) * 4);
+    }
+    return out;
+  };
+  struct Step {
+    const char* what;
+    u32 frame;
+    std::function<void()> before;
+  } const steps[] = {
+      {"the same colours in another table", 1, nullptr},
+      {"one entry differs", 2, nullptr},
+      {"the same colours, now the global table", 3, nullptr},
+      {"a shorter table: the pick comes down", 4, nullptr},
+      {"a table as long as before again", 5, nullptr},
+      {"the same frame again", 5, nullptr},
+      {"a table changed behind the window", 6, [&] { table(6)->SetTableColor(0, 7, 7, 7); }},
+      {"back to the first", 0, nullptr},
+      {"a pick between steps", 1, [&] { ClickEntry(9); }},
+      {"the same colours after the pick", 0, nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.before) step.before();
+    u32 index = step.frame;
+    doc->ListenToMessage(msg_KLFrameSliderMoved, &index);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Palette()->CaptionText().substr(0, 8), "Frame #" + std::to_string(step.frame + 1));
+    const std::vector<u8> palette = pixels(Palette()), list = pixels(frames);
+    Palette()->Refresh();
+    frames->Refresh();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(palette == pixels(Palette())) << "the palette window differs from a fresh draw of it";
+    EXPECT_TRUE(list == pixels(frames)) << "the frames window differs from a fresh draw of it";
+  }
 }
 
 // The triangle grows the window down over the place of the background-colour window: grown, all of
