@@ -18,9 +18,6 @@ CQvFrameView::QvOnionSkinningMode CQvFrameView::sDefaultOnionSkinningMode = 0;
 
 namespace {
 
-constexpr u8 kOnionNext = 1;
-constexpr u8 kOnionPrevious = 2;
-
 // Powers of two either side of 1:1: steps below it divide by the reduction, steps above multiply
 // by the enlargement.
 i64 Reduction(u8 magnification) { return i64(1) << (CQvFrameView::kNormalMag - magnification); }

@@ -14,6 +14,11 @@ struct SMouseDownEvent;
 
 class KLCanvas {
  public:
+  // Onion-skin modes: the current frame alone, or over a faint next or previous frame.
+  static constexpr u8 kOnionNone = 0;
+  static constexpr u8 kOnionNext = 1;
+  static constexpr u8 kOnionPrevious = 2;
+
   // Magnification steps: 0 to 3 reduce (1:16 … 1:2), 4 is 1:1, 5 to 8 enlarge (2:1 … 16:1).
   static constexpr u8 kNormalMag = 4;
   // The offscreen's sides are multiples of this (the lowest step's reduction).

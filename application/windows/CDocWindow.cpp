@@ -22,10 +22,6 @@ constexpr i64 kLargestWindowSide = 32767;
 
 const char* const kMagnificationLabels[] = {"1:16", "1:8", "1:4", "1:2", "1:1", "2:1", "4:1", "8:1", "16:1"};
 
-// The canvas's onion-skin modes that have a button of their own besides none's.
-constexpr u8 kOnionNext = 1;
-constexpr u8 kOnionPrevious = 2;
-
 void CopyPString(Str255 to, ConstStr255Param from) {
   if (from == nullptr) {
     to[0] = 0;
@@ -103,7 +99,9 @@ LPane* CDocWindow::GetRateCaption() { return FindPaneByID(kRateCaptionID); }
 LControl* CDocWindow::GetOnionButton(u8 mode) {
   LPane* scroller = FindPaneByID(kCanvasViewID);
   if (scroller == nullptr) return nullptr;
-  const PaneIDT id = mode == kOnionNext ? kOnionNextID : mode == kOnionPrevious ? kOnionPreviousID : kOnionNoneID;
+  const PaneIDT id = mode == KLCanvas::kOnionNext       ? kOnionNextID
+                     : mode == KLCanvas::kOnionPrevious ? kOnionPreviousID
+                                                        : kOnionNoneID;
   return dynamic_cast<LControl*>(scroller->FindPaneByID(id));
 }
 

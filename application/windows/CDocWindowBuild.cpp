@@ -27,11 +27,6 @@ constexpr i32 kWindowTop = 42;
 constexpr i32 kWindowStep = 16;
 constexpr i32 kWindowMargin = 16;
 
-// The canvas's onion-skin modes.
-constexpr u8 kOnionNone = 0;
-constexpr u8 kOnionNext = 1;
-constexpr u8 kOnionPrevious = 2;
-
 template <class T>
 T* Require(LPane* pane) {
   T* object = dynamic_cast<T*>(pane);
@@ -89,7 +84,9 @@ void CDocWindow::ShowDocument() {
     Require<LControl>(control)->AddListener(&doc);
   }
   LControl* slider = Require<LControl>(GetFrameSlider());
-  for (u8 mode : {kOnionPrevious, kOnionNone, kOnionNext}) Require<LControl>(GetOnionButton(mode))->AddListener(&doc);
+  for (u8 mode : {KLCanvas::kOnionPrevious, KLCanvas::kOnionNone, KLCanvas::kOnionNext}) {
+    Require<LControl>(GetOnionButton(mode))->AddListener(&doc);
+  }
   Require<CPicRadioButton>(GetOnionButton(doc.GetOnionSkinningMode()))->SetValueQuietly(1);
   const u32 count = doc.GetAnimPtr()->GetCount();
   slider->SetMaxValue(count > 0 ? static_cast<SInt32>(count - 1) : 0);
