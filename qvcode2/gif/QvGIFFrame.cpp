@@ -22,6 +22,16 @@ u32 HeightOf(const QvIndexedImage* image) {
   return image->GetHeight();
 }
 
+// A copy of the image made without clearing it first: the copy writes every pixel (8-bit rows hold
+// no padding).
+std::unique_ptr<QvIndexedImage> UnclearedCopy(const QvIndexedImage* image) {
+  std::unique_ptr<QvIndexedImage> copy(new (std::nothrow) QvIndexedImage(
+      WidthOf(image), HeightOf(image), nullptr, QvDefaultRowBytesProc, nullptr, 0));
+  QV_THROW_IF_NULL(copy, kQvErrMemory);
+  *copy = *image;
+  return copy;
+}
+
 // Some pixel within width x height of the mask has its black value.
 bool HasBlack(const QvBitmapImage& mask, u32 width, u32 height) {
   width = std::min(width, mask.GetWidth());
@@ -74,23 +84,7 @@ QvGIFFrame::QvGIFFrame(u32 width, u32 height) : QvImage(width, height, kQvImageT
   }
 }
 
-QvGIFFrame::QvGIFFrame(const QvIndexedImage* image)
-    : QvImage(WidthOf(image), HeightOf(image), kQvImageTypePlain) {
-  QvGIFFrame::Init();
-  try {
-    // Neither part is cleared: the copy writes every pixel of the image (8-bit rows hold no padding)
-    // and the transparency below every bit of the mask.
-    mImage = new (std::nothrow) QvIndexedImage(GetWidth(), GetHeight(), nullptr, QvDefaultRowBytesProc, nullptr, 0);
-    QV_THROW_IF_NULL(mImage, kQvErrMemory);
-    mMask = NewUnfilledMask(GetWidth(), GetHeight());
-    *mImage = *image;
-    SetupFormatInfo(mImage);
-    SetTransparencyFromFormatInfo();
-  } catch (...) {
-    FreeImages();
-    throw;
-  }
-}
+QvGIFFrame::QvGIFFrame(const QvIndexedImage* image) : QvGIFFrame(UnclearedCopy(image)) {}
 
 QvGIFFrame::QvGIFFrame(std::unique_ptr<QvIndexedImage> image)
     : QvImage(WidthOf(image.get()), HeightOf(image.get()), kQvImageTypePlain) {
