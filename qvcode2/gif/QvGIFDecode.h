@@ -57,12 +57,12 @@ struct QvGIFDecode {
   // length 0 and are decoded link by link until a code built from defined codes.
   QvGIFDecodeEntry* mTable;
   // The string of a code built from defined codes is kept as its last 1 to 8 pixels (mTail, first of
-  // them in the low byte) after the string of mTailPrefix, so that it is copied eight pixels at a
-  // time.
+  // them in the low byte) after the string of an earlier code, so that it is copied eight pixels at a
+  // time. Each code's entry (mEntry) packs its string's length in pixels (bits 0-11; 0 for a code
+  // built on undefined codes, and for the clear and end codes), that earlier code (bits 12-23) and
+  // the string's first pixel (bits 24-31): one load and one store for what a code needs.
   u64* mTail;
-  u16* mTailPrefix;
-  u16* mLength;  // pixels in each code's string
-  u8* mFirst;    // each code's first pixel
+  u32* mEntry;
   u8* mStack;    // pixels of a string walked link by link, last pixel first
   // The next code starts a string afresh, as the first code after a clear code does. Set at the
   // start too: a stream need not begin with a clear code.

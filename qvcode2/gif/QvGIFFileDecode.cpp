@@ -97,13 +97,19 @@ inline u8 NextByte(QvFile* file, QvGIFDecode* d) {
 constexpr size_t kCodes = kGIFDecodeTableSize;
 constexpr size_t kTailAt = 0;
 constexpr size_t kTableAt = kTailAt + kCodes * sizeof(u64);
-constexpr size_t kTailPrefixAt = kTableAt + kCodes * sizeof(QvGIFDecodeEntry);
-constexpr size_t kLengthAt = kTailPrefixAt + kCodes * sizeof(u16);
-constexpr size_t kFirstAt = kLengthAt + kCodes * sizeof(u16);
-constexpr size_t kStackAt = kFirstAt + kCodes;
+constexpr size_t kEntryAt = kTableAt + kCodes * sizeof(QvGIFDecodeEntry);
+constexpr size_t kStackAt = kEntryAt + kCodes * sizeof(u32);
 constexpr size_t kPixelsAt = kStackAt + kGIFDecodeStackSize;
 constexpr size_t kDataAt = kPixelsAt + kGIFDecodePixelSize;
 constexpr size_t kReadAt = kDataAt + kGIFDecodeDataSize + 8;
+
+// A code's entry: its string's length, the code whose string comes before its tail, its first pixel.
+// A string is at most 4,094 pixels long (one pixel and one more for each code defined after the
+// clear and end codes), and every code is below 4,096: each fits in 12 bits.
+constexpr u32 MakeEntry(u32 length, u32 tailPrefix, u32 first) { return length | tailPrefix << 12 | first << 24; }
+constexpr u32 LengthOf(u32 entry) { return entry & 0xFFFu; }
+constexpr u32 TailPrefixOf(u32 entry) { return (entry >> 12) & 0xFFFu; }
+constexpr u8 FirstOf(u32 entry) { return u8(entry >> 24); }
 
 // The entries of the codes that stand for one pixel.
 constexpr std::array<u64, 256> kPixelTails = [] {
@@ -111,14 +117,9 @@ constexpr std::array<u64, 256> kPixelTails = [] {
   for (u32 i = 0; i < 256; ++i) a[i] = i;
   return a;
 }();
-constexpr std::array<u16, 256> kPixelLengths = [] {
-  std::array<u16, 256> a{};
-  a.fill(1);
-  return a;
-}();
-constexpr std::array<u8, 256> kPixelFirsts = [] {
-  std::array<u8, 256> a{};
-  for (u32 i = 0; i < 256; ++i) a[i] = u8(i);
+constexpr std::array<u32, 256> kPixelEntries = [] {
+  std::array<u32, 256> a{};
+  for (u32 i = 0; i < 256; ++i) a[i] = MakeEntry(1, 0, i);
   return a;
 }();
 
@@ -169,9 +170,7 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   QV_THROW_IF_NULL(block, kQvErrMemory);
   d->mTail = reinterpret_cast<u64*>(block + kTailAt);
   d->mTable = reinterpret_cast<QvGIFDecodeEntry*>(block + kTableAt);
-  d->mTailPrefix = reinterpret_cast<u16*>(block + kTailPrefixAt);
-  d->mLength = reinterpret_cast<u16*>(block + kLengthAt);
-  d->mFirst = block + kFirstAt;
+  d->mEntry = reinterpret_cast<u32*>(block + kEntryAt);
   d->mStack = block + kStackAt;
   d->mPixels = block + kPixelsAt;
   d->mData = block + kDataAt;
@@ -201,21 +200,19 @@ void QvGIFFile::DecodeInit(QvGIFDecode* d) {
   const u32 copied = clear < 256 ? clear : 256;
   if (ready < copied) {
     std::memcpy(d->mTail + ready, kPixelTails.data() + ready, (copied - ready) * sizeof(u64));
-    std::memcpy(d->mLength + ready, kPixelLengths.data() + ready, (copied - ready) * sizeof(u16));
-    std::memcpy(d->mFirst + ready, kPixelFirsts.data() + ready, copied - ready);
+    std::memcpy(d->mEntry + ready, kPixelEntries.data() + ready, (copied - ready) * sizeof(u32));
   }
   for (u32 i = ready > copied ? ready : copied; i < clear; ++i) {
     d->mTail[i] = u8(i);
-    d->mLength[i] = 1;
-    d->mFirst[i] = u8(i);
+    d->mEntry[i] = MakeEntry(1, 0, u8(i));
   }
   mDecodePixelCodes = clear;
   // The table's clear and end slots are never reached by a chain, but a damaged stream must not
   // find them undefined. Their length of 0 also keeps them out of the fast path.
   d->mTable[d->mClearCode] = {0, 0};
   d->mTable[d->mEndCode] = {0, 0};
-  d->mLength[d->mClearCode] = 0;
-  d->mLength[d->mEndCode] = 0;
+  d->mEntry[d->mClearCode] = 0;
+  d->mEntry[d->mEndCode] = 0;
   d->mBlockLeft = 0;
   d->mDataEnd = kGIFDataMore;
   d->mDataIndex = 0;
@@ -234,9 +231,7 @@ void QvGIFFile::DecodeEnd(QvGIFDecode* d) {
   // The arrays live in the file's block, kept for the next frame.
   d->mTail = nullptr;
   d->mTable = nullptr;
-  d->mTailPrefix = nullptr;
-  d->mLength = nullptr;
-  d->mFirst = nullptr;
+  d->mEntry = nullptr;
   d->mStack = nullptr;
   d->mPixels = nullptr;
   d->mData = nullptr;
@@ -273,9 +268,7 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
   u8* const block = reinterpret_cast<u8*>(d->mTail);
   auto tail = [block](u32 c) -> u64& { return reinterpret_cast<u64*>(block + kTailAt)[c]; };
   auto table = [block](u32 c) -> QvGIFDecodeEntry& { return reinterpret_cast<QvGIFDecodeEntry*>(block + kTableAt)[c]; };
-  auto tailPrefix = [block](u32 c) -> u16& { return reinterpret_cast<u16*>(block + kTailPrefixAt)[c]; };
-  auto length = [block](u32 c) -> u16& { return reinterpret_cast<u16*>(block + kLengthAt)[c]; };
-  auto first = [block](u32 c) -> u8& { return block[kFirstAt + c]; };
+  auto entry = [block](u32 c) -> u32& { return reinterpret_cast<u32*>(block + kEntryAt)[c]; };
   u8* const stack = d->mStack;
   const u32 clear = d->mClearCode;
   const u32 end = d->mEndCode;
@@ -291,7 +284,9 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
   u64 bits = d->mBitBuffer;
   u32 bitCount = d->mBitsInBuffer;
   const u8* in = d->mData + d->mDataIndex;
-  const u8* inEnd = d->mData + d->mDataCount;
+  // The last place where 8 code bytes are at hand; the code bytes lie far enough into the block
+  // for it to stay inside it.
+  const u8* inLast = d->mData + d->mDataCount - 8;
 
   auto save = [&] {
     d->mNextCode = u16(next);
@@ -307,41 +302,42 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
   };
   // A code whose string can be copied from the tails: a pixel, or a code defined from defined codes
   // (a zero length marks the others).
-  auto isClean = [&](u32 c) { return c < next && length(c) != 0; };
-  // Defines the next code as the previous code's string and the pixel f, previous being clean.
-  // Its length and first pixel are given, as the caller may hold them already.
-  auto defineClean = [&](u8 f, u32 prefixLength, u8 prefixFirst) __attribute__((always_inline)) {
-    const u32 n = next;
-    const u32 used = ((prefixLength - 1) & 7) + 1;  // pixels in the previous code's tail
-    length(n) = u16(prefixLength + 1);
-    first(n) = prefixFirst;
-    if (used == 8) {
-      tailPrefix(n) = u16(previous);
-      tail(n) = f;
-    } else {
-      tailPrefix(n) = tailPrefix(previous);
-      tail(n) = tail(previous) | u64(f) << (8 * used);
-    }
-    next = n + 1;
+  auto isClean = [&](u32 c) { return c < next && LengthOf(entry(c)) != 0; };
+  // The entry and tail of the previous code's string and the pixel f, previous being clean and
+  // prior its entry and tail. The common case adds one to the length and f to the tail.
+  struct Made {
+    u32 entry;
+    u64 tail;
   };
+  auto extend = [&](u32 prior, u64 priorTail, u8 f) __attribute__((always_inline)) -> Made {
+    const u32 used = ((prior - 1) & 7) + 1;  // pixels in the previous code's tail
+    if (used == 8) return {MakeEntry(LengthOf(prior) + 1, previous, FirstOf(prior)), f};
+    return {prior + 1, priorTail | u64(f) << (8 * used)};
+  };
+  // Defines the next code as the previous code's string and the pixel f.
   auto define = [&](u8 f) __attribute__((always_inline)) {
     if (isClean(previous)) {
-      defineClean(f, length(previous), first(previous));
+      const Made made = extend(entry(previous), tail(previous), f);
+      entry(next) = made.entry;
+      tail(next) = made.tail;
     } else {
       table(next).mPrefix = u16(previous);
       table(next).mSuffix = f;
-      length(next) = 0;
-      ++next;
+      entry(next) = 0;
     }
+    ++next;
   };
   // Back to front: the last tail holds 1 to 8 pixels, every tail before it 8.
-  auto copyString = [&](u32 c, u32 len) __attribute__((always_inline)) {
+  auto copyString = [&](u32 e, u64 t) __attribute__((always_inline)) {
+    const u32 len = LengthOf(e);
     u32 pos = (len - 1) & ~7u;
-    Store8(out + pos, tail(c));
-    while (pos > 0) {
-      c = tailPrefix(c);
-      pos -= 8;
-      Store8(out + pos, tail(c));
+    Store8(out + pos, t);
+    if (pos > 0) {
+      for (u32 c = TailPrefixOf(e);; c = TailPrefixOf(entry(c))) {
+        pos -= 8;
+        Store8(out + pos, tail(c));
+        if (pos == 0) break;
+      }
     }
     out += len;
   };
@@ -356,31 +352,42 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
     // codes, with the table not yet full and 8 code bytes at hand. Anything else leaves it before
     // the code is taken.
     if (!afterClear && next < kGIFMaxCodes && isClean(previous)) {
-      // The previous string's length, carried from code to code; its first pixel is firstChar.
-      u32 previousLength = length(previous);
+      // The previous string's entry and tail, carried from code to code.
+      u32 previousEntry = entry(previous);
+      u64 previousTail = tail(previous);
       for (;;) {
         if (bitCount < codeSize) {
-          if (inEnd - in < 8) break;
+          if (in > inLast) break;
           bits |= Load64(in) << bitCount;
           in += (63 - bitCount) >> 3;
           bitCount |= 56;
         }
         const u32 code = u32(bits) & mask;
-        // A code at the next one stands for the previous string and its own first pixel.
-        u32 base = code;
-        if (code >= next) {
-          if (code != next) break;
-          base = previous;
+        // A code at the next one stands for the previous string and its own first pixel, which is
+        // the previous string's.
+        u32 e = previousEntry;
+        u64 t = previousTail;
+        if (code < next) {
+          e = entry(code);
+          // The clear and end codes have length 0, as the strings built on undefined codes do.
+          if (LengthOf(e) == 0) break;
+          t = tail(code);
+        } else if (code != next) {
+          break;
         }
-        // The clear and end codes have length 0, as the strings built on undefined codes do.
-        if (length(base) == 0) break;
         bits >>= codeSize;
         bitCount -= codeSize;
-        const u8 f = first(base);
-        defineClean(f, previousLength, u8(firstChar));
-        previousLength = length(code);
-        copyString(code, previousLength);
-        firstChar = f;
+        const Made made = extend(previousEntry, previousTail, FirstOf(e));
+        entry(next) = made.entry;
+        tail(next) = made.tail;
+        if (code == next) {
+          e = made.entry;
+          t = made.tail;
+        }
+        ++next;
+        copyString(e, t);
+        previousEntry = e;
+        previousTail = t;
         previous = code;
         // The code limit is mask + 1.
         if (next > mask) {
@@ -388,11 +395,9 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
           if (codeSize == 12) break;
           widen();
         }
-        if (out >= stop) {
-          save();
-          return out;
-        }
+        if (out >= stop) break;
       }
+      firstChar = FirstOf(previousEntry);
       if (out >= stop) break;
     }
 
@@ -403,7 +408,7 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
       bits = d->mBitBuffer;
       bitCount = d->mBitsInBuffer;
       in = d->mData + d->mDataIndex;
-      inEnd = d->mData + d->mDataCount;
+      inLast = d->mData + d->mDataCount - 8;
       if (!more) {
         d->mCode = u16(end);
         break;
@@ -436,14 +441,14 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
     const bool defining = code >= next;
     const u32 base = defining ? previous : code;
     if (isClean(base) && !(defining && next >= kGIFMaxCodes)) {
-      const u8 f = first(base);
+      const u8 f = FirstOf(entry(base));
       u32 c = code;
       if (next < kGIFMaxCodes) {
         // When defining, the new code is exactly the string to place.
         if (defining) c = next;
         define(f);
       }
-      copyString(c, length(c));
+      copyString(entry(c), tail(c));
       firstChar = f;
     } else {
       // A string built on codes not defined when it was made: walked link by link, as damaged
@@ -456,14 +461,14 @@ u8* DecodePixels(QvFile* file, QvGIFDecode* d, u8* out, const u8* const stop) {
       }
       while (c >= clear) {
         if (count > kGIFDecodeStackLimit || c >= next) QV_THROW(kQvErrData);
-        const u32 len = length(c);
+        const u32 len = LengthOf(entry(c));
         if (len != 0) {
           // A string built from defined codes has no links (only its tails): its pixels go on last
           // first, and the walk ends on its first pixel.
           if (count + len - 1 > kGIFDecodeStackLimit) QV_THROW(kQvErrData);
           u32 pos = (len - 1) & ~7u;
           for (u32 i = len - pos; i > 0; --i) stack[count++] = u8(tail(c) >> (8 * (i - 1)));
-          for (u32 t = tailPrefix(c); pos > 0; t = tailPrefix(t)) {
+          for (u32 t = TailPrefixOf(entry(c)); pos > 0; t = TailPrefixOf(entry(t))) {
             pos -= 8;
             for (u32 i = 8; i > 0; --i) stack[count++] = u8(tail(t) >> (8 * (i - 1)));
           }
