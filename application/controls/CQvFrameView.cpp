@@ -124,9 +124,37 @@ bool CQvFrameView::MakeCurrentFrame(long index) {
 }
 
 bool CQvFrameView::SetCurrentFrame(long index) {
+  const u32 before = mCurrentFrame;
   if (!MakeCurrentFrame(index)) return false;
-  Draw(nullptr);
+  DrawFrameChange(before);
   return true;
+}
+
+void CQvFrameView::DrawFrameChange(u32 before) {
+  // The image, and the corner marks of both frames, which stand out of it by their length and the
+  // pixel the pen paints past its point.
+  LocalExtent area{};
+  try {
+    area = LocalExtentOf({0, 0, mAnimation->GetGlobalHeight(), mAnimation->GetGlobalWidth()});
+    constexpr i64 n = kCornerThingSize + 1;
+    for (const u32 index : {before, mCurrentFrame}) {
+      if (index >= mAnimation->GetCount()) continue;
+      QvUnsRect32 place;
+      FrameAt(index, place);
+      const LocalExtent marks = LocalExtentOf(place);
+      area = {std::min(area.left, marks.left - n), std::min(area.top, marks.top - n),
+              std::max(area.right, marks.right + n), std::max(area.bottom, marks.bottom + n)};
+    }
+  } catch (const QvErrorCode&) {
+    // A frame without its record: the whole canvas is drawn, and the drawing reports the failure.
+    Draw(nullptr);
+    return;
+  }
+  const SPoint32 origin = GetLocalOrigin();
+  const Rect port{Clamp16(area.top + origin.v), Clamp16(area.left + origin.h), Clamp16(area.bottom + origin.v),
+                  Clamp16(area.right + origin.h)};
+  StRegion region(port);
+  Draw(region.Get());
 }
 
 void CQvFrameView::FollowFrame(u32 index) {
@@ -418,19 +446,36 @@ void CQvFrameView::UpdateGWorld(Rect area) {
   GWorldPtr world = mGWorld->GetMacGWorld();
   if (world == nullptr) throw err_NilPointer;
 
-  if (ExecuteAttachments(msg_KLFrameViewErase, this)) {
+  const bool erase = ExecuteAttachments(msg_KLFrameViewErase, this);
+  // The background goes under the area but for what an opaque frame is about to cover.
+  auto paintBackground = [&](const QvUnsRect32* covered) {
+    if (!erase) return;
     RGBColor saved;
     GetForeColor(&saved);
     const RGBColor background = QvRGBToRGB(mBackgroundColor);
     RGBForeColor(&background);
-    PaintRect(&area);
+    if (covered == nullptr) {
+      PaintRect(&area);
+    } else {
+      // Inside the offscreen, whose sides fit in 16 bits.
+      const SInt16 left = SInt16(covered->left), top = SInt16(covered->top);
+      const SInt16 right = SInt16(covered->right), bottom = SInt16(covered->bottom);
+      const Rect bands[4] = {{area.top, area.left, top, area.right},
+                             {bottom, area.left, area.bottom, area.right},
+                             {top, area.left, bottom, left},
+                             {top, right, bottom, area.right}};
+      for (const Rect& band : bands) {
+        if (band.top < band.bottom && band.left < band.right) PaintRect(&band);
+      }
+    }
     RGBForeColor(&saved);
-  }
+  };
 
   const u32 count = mAnimation != nullptr ? mAnimation->GetCount() : 0;
   // Frames taken out (a delete, or the undo of an insertion) may leave the current index past the
   // end: the last frame is the current one then.
   if (count > 0 && mCurrentFrame >= count) mCurrentFrame = count - 1;
+  if (count == 0) paintBackground(nullptr);
   if (count > 0) {
     // Never outside the logical screen or the offscreen, whatever the caller asked: after a
     // refused size change the animation's screen may be larger than the offscreen.
@@ -442,7 +487,9 @@ void CQvFrameView::UpdateGWorld(Rect area) {
     const QvUnsRect32 asked{u32(std::max<SInt16>(area.left, 0)), u32(std::max<SInt16>(area.top, 0)),
                             u32(std::max<SInt16>(area.bottom, 0)), u32(std::max<SInt16>(area.right, 0))};
     QvUnsRect32 wanted{};
-    if (QvIntersect(asked, screen, wanted)) {
+    if (!QvIntersect(asked, screen, wanted)) {
+      paintBackground(nullptr);
+    } else {
       QvUnsRect32 place;
       QvGIFFrame* frame = FrameAt(mCurrentFrame, place);
       QvUnsRect32 shown{};
@@ -450,6 +497,7 @@ void CQvFrameView::UpdateGWorld(Rect area) {
       const OffscreenPixels pixels = PixelsOf(world);
       const bool onion = (mOnionSkinningMode == kOnionNext || mOnionSkinningMode == kOnionPrevious) && count != 1 &&
                          ExecuteAttachments(msg_KLFrameViewOnionSkin, this);
+      paintBackground(!onion && visible && !frame->GetTransparencyFlag() ? &shown : nullptr);
       if (onion) {
         const u32 next = mCurrentFrame + 1 >= count ? 0 : mCurrentFrame + 1;
         const u32 previous = mCurrentFrame == 0 ? count - 1 : mCurrentFrame - 1;

@@ -152,6 +152,9 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
  private:
   // SetCurrentFrame's checks, then the index becomes the current frame; false when refused.
   bool MakeCurrentFrame(long index);
+  // Draws what a new current frame changes on the canvas (the frame before was before): the grey
+  // around the image stays as it was.
+  void DrawFrameChange(u32 before);
 
   struct LocalExtent {
     i64 left, top, right, bottom;

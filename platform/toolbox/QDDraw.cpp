@@ -41,6 +41,27 @@ void FillArea(GrafPtr port, const pixman_region32_t* area, const Pattern& pat, S
     }
     return;
   }
+  if (s.depth == 32 && (m & 3) == 0) {
+    // Other patterns copied into 32-bit pixels (the grey around a canvas): each row repeats the
+    // eight pixels of its pattern row.
+    for (int i = 0; i < count; ++i) {
+      const SInt32 x1 = std::max(boxes[i].x1, s.left), x2 = std::min(boxes[i].x2, s.left + s.width);
+      const SInt32 y1 = std::max(boxes[i].y1, s.top), y2 = std::min(boxes[i].y2, s.top + s.height);
+      for (SInt32 y = y1; y < y2; ++y) {
+        UInt8 eight[8][4];
+        for (SInt32 k = 0; k < 8; ++k) {
+          const UInt32 raw = (PatternBit(pat, k, y) != notPattern) ? foreRaw : backRaw;
+          eight[k][0] = 0;
+          eight[k][1] = UInt8(raw >> 16);
+          eight[k][2] = UInt8(raw >> 8);
+          eight[k][3] = UInt8(raw);
+        }
+        UInt8* row = s.base + SInt64(y - s.top) * s.rowBytes;
+        for (SInt32 x = x1; x < x2; ++x) std::memcpy(row + SInt64(x - s.left) * 4, eight[x & 7], 4);
+      }
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     // Boxes are in local coordinates; pixels start at the pixel map's top-left.
     const SInt32 x1 = std::max(boxes[i].x1, s.left), x2 = std::min(boxes[i].x2, s.left + s.width);

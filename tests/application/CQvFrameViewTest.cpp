@@ -281,6 +281,31 @@ TEST_F(CQvFrameViewTest, ShowsTheCompositeAtEveryStepWithOnionSkinAndAFrameRunni
   EXPECT_EQ(PixelsDifferingFromComposite(kFrames, 2, 1), 0);
 }
 
+// A new current frame redraws only what it changes (the image and the corner marks of the frames
+// before and after): after each step the canvas shows the new composite and is as a fresh drawing of
+// it shows it (no mark of the frame before is left in the grey), whether the frames are
+// transparent, opaque or run off the screen.
+TEST_F(CQvFrameViewTest, SteppingFramesShowsEachCompositeWithOnlyTheNewFramesMarks) {
+  std::vector<FrameSpec> frames = kFrames;
+  // Opaque and inside the screen: the background goes only around it.
+  frames.push_back({6, 5, 9, 7, {{12, 34, 56}, {200, 100, 50}}, -1, kDocBackground, 3});
+  MakeDocument(frames);
+  for (const int step : {4, 6, 2}) {
+    mCanvas->SetMagnification(u8(step), true);
+    mCanvas->ScrollImageTo(0, 0, false);
+    for (const u32 current : {3u, 0u, 3u, 1u, 2u, 3u, 2u}) {
+      SCOPED_TRACE("step " + std::to_string(step) + " frame " + std::to_string(current));
+      mCanvas->SetCurrentFrame(current);
+      ASSERT_EQ(mCanvas->GetCurrentFrame(), current);
+      EXPECT_EQ(PixelsDifferingFromComposite(frames, current, 0), 0);
+      const std::vector<u8> stepped = CanvasImage().pixels;
+      mCanvas->Refresh();
+      ASSERT_TRUE(Settle());
+      EXPECT_TRUE(stepped == CanvasImage().pixels) << "the canvas differs from a fresh drawing of it";
+    }
+  }
+}
+
 TEST_F(CQvFrameViewTest, ScrolledAtSixteenToOneTheEdgesShowTheRightPixels) {
   MakeDocument(kFrames);
   mCanvas->SetMagnification(8, true);
