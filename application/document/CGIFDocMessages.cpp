@@ -56,9 +56,17 @@ void CGIFDoc::ListenToMessage(MessageT message, void* ioParam) {
       break;
     }
 
-    case msg_KLOnionNone: SetOnionSkinningMode(0); break;
-    case msg_KLOnionPrevious: SetOnionSkinningMode(2); break;
-    case msg_KLOnionNext: SetOnionSkinningMode(1); break;
+    // A button turned on selects its mode. One turned off (the window turns off the old mode's
+    // button while it shows a new mode) says nothing: the model holds the new mode already, and
+    // taking the old one back would leave the canvas and the buttons showing a mode the model has
+    // not.
+    case msg_KLOnionNone:
+    case msg_KLOnionPrevious:
+    case msg_KLOnionNext:
+      if (ioParam == nullptr || *static_cast<const SInt32*>(ioParam) != 0) {
+        SetOnionSkinningMode(message == msg_KLOnionNext ? 1 : message == msg_KLOnionPrevious ? 2 : 0);
+      }
+      break;
 
     case msg_KLTransferRate: {
       QV_THROW_IF_NULL(ioParam, 27);

@@ -5,6 +5,7 @@
 
 #include "DialogAnswers.h"
 #include "PlaybackTestSupport.h"
+#include "application/app/KLCommands.h"
 #include "application/app/KLMessages.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CPaletteWindow.h"
@@ -187,6 +188,36 @@ TEST_F(DocMessagesTest, OnionButtonsAndIgnoredMessages) {
   EXPECT_EQ(doc->GetCurrentFrame(), 0u);
   EXPECT_TRUE(mRecorder.frames.empty());
   EXPECT_TRUE(mRecorder.documents.empty());
+}
+
+// The onion-skin buttons clicked in any order: each click shows its mode, and the model, the canvas
+// and the buttons (one on) agree after every click, also after a menu command changed the mode.
+TEST_F(DocMessagesTest, TheOnionButtonsClickedInAnyOrderKeepModelCanvasAndButtonsTogether) {
+  CGIFDoc* doc = MakeThree();
+  CDocWindow& window = CDocWindow::Of(*doc);
+  struct Step {
+    const char* what;
+    u8 mode;
+    bool byMenu;
+  } const steps[] = {
+      {"next", 1, false},     {"off", 0, false},      {"previous", 2, false}, {"off", 0, false},
+      {"next", 1, false},     {"previous", 2, false}, {"next", 1, false},     {"menu: off", 0, true},
+      {"previous", 2, false}, {"menu: next", 1, true}, {"off", 0, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.byMenu) {
+      doc->ObeyCommand(step.mode == 1 ? cmd_KLOnionNext : step.mode == 2 ? cmd_KLOnionPrevious : cmd_KLOnionOff, nullptr);
+    } else {
+      // What a click on a button that is off does.
+      window.GetOnionButton(step.mode)->SetValue(1);
+    }
+    EXPECT_EQ(doc->GetOnionSkinningMode(), step.mode);
+    EXPECT_EQ(doc->GetFrameViewPtr()->GetOnionSkinningMode(), step.mode);
+    for (const u8 mode : {u8(0), u8(1), u8(2)}) {
+      EXPECT_EQ(window.GetOnionButton(mode)->GetValue(), mode == step.mode ? 1 : 0) << "button of mode " << int(mode);
+    }
+  }
 }
 
 TEST_F(DocMessagesTest, TheCustomRateAsksAndACancelKeepsTheRate) {
