@@ -46,6 +46,15 @@ void CArrowPopup::InitArrowPopup() {
   CheckMenuItem(mMenu, SInt16(mValue), true);
 }
 
+void CArrowPopup::ValueChanged() {
+  if (mMenu) {
+    for (SInt16 item = 1, count = SInt16(CountMenuItems(mMenu)); item <= count; ++item) {
+      CheckMenuItem(mMenu, item, item == mValue);
+    }
+  }
+  LControl::ValueChanged();
+}
+
 void CArrowPopup::DrawSelf() {
   Rect frame;
   if (!mIconList || !CalcLocalFrameRect(frame)) return;

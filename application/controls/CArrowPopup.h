@@ -28,6 +28,8 @@ class CArrowPopup : public LControl {
   void InitArrowPopup();
   void ClickSelf(const SMouseDownEvent& mouseDown) override;
   void DrawSelf() override;
+  // A value set by code moves the check mark to its item too.
+  void ValueChanged() override;
 
  private:
   MenuHandle mMenu = nullptr;

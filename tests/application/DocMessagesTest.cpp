@@ -7,6 +7,7 @@
 #include "PlaybackTestSupport.h"
 #include "application/app/KLCommands.h"
 #include "application/app/KLMessages.h"
+#include "application/controls/CArrowPopup.h"
 #include "application/windows/CDocWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "platform/framework/LControl.h"
@@ -47,6 +48,17 @@ class DocMessagesTest : public PlaybackDocTest, public DialogAnswers {
     CKinoloopApp::GetFramesWindow()->AddListener(&mRecorder);
     mRecorder.Clear();
     return doc;
+  }
+  // The items of the rate pop-up's menu that carry a check mark.
+  static std::vector<SInt16> CheckedRates(LControl* popup) {
+    MenuHandle menu = dynamic_cast<CArrowPopup&>(*popup).GetMacMenuH();
+    std::vector<SInt16> checked;
+    for (SInt16 item = 1; item <= SInt16(CountMenuItems(menu)); ++item) {
+      SInt16 mark = 0;
+      GetItemMark(menu, item, &mark);
+      if (mark != 0) checked.push_back(item);
+    }
+    return checked;
   }
   static LControl* Slider(CGIFDoc* doc) {
     return dynamic_cast<CDocWindow&>(*doc->GetWindowPtr()).GetFrameSlider();
@@ -232,6 +244,7 @@ TEST_F(DocMessagesTest, TheCustomRateAsksAndACancelKeepsTheRate) {
   popup->SetValue(CGIFDoc::kSimRateCustom);
   EXPECT_EQ(doc->GetTransferRate(), 28800u);
   EXPECT_EQ(popup->GetValue(), CGIFDoc::kSimRate28k8) << "the pop-up shows the rate in force again";
+  EXPECT_EQ(CheckedRates(popup), std::vector<SInt16>{CGIFDoc::kSimRate28k8}) << "and so does its menu's check mark";
 
   std::string preset;
   Answer({[&] { preset = Text(3), SetText(3, "33600"), Return(); }});
@@ -239,6 +252,16 @@ TEST_F(DocMessagesTest, TheCustomRateAsksAndACancelKeepsTheRate) {
   EXPECT_EQ(preset, "28800") << "the dialog starts from the rate in force";
   EXPECT_EQ(doc->GetTransferRate(), 33600u);
   EXPECT_EQ(popup->GetValue(), CGIFDoc::kSimRateCustom);
+  EXPECT_EQ(CheckedRates(popup), std::vector<SInt16>{CGIFDoc::kSimRateCustom});
+
+  // A rate set by the document alone moves the mark as well.
+  doc->SetSimTransferRate(CGIFDoc::kSimRateT1, 0);
+  EXPECT_EQ(CheckedRates(popup), std::vector<SInt16>{CGIFDoc::kSimRateT1});
+  // A custom rate that is a preset's shows as that preset, in the menu too.
+  Answer({[] { SetText(3, "9600"), Return(); }});
+  popup->SetValue(CGIFDoc::kSimRateCustom);
+  EXPECT_EQ(popup->GetValue(), CGIFDoc::kSimRate9600);
+  EXPECT_EQ(CheckedRates(popup), std::vector<SInt16>{CGIFDoc::kSimRate9600});
 }
 
 TEST_F(DocMessagesTest, ADocumentWithoutACanvasRefusesEveryMessage) {
