@@ -29,8 +29,10 @@ bool UseLargePagesForHeap() {
     if (static_cast<char*>(sbrk(0)) != before) break;
     probe = std::malloc(kProbe);
   }
-  auto* const after = static_cast<char*>(sbrk(0));
   for (void* probe : probes) std::free(probe);
+  // Read after the frees: freeing the probes trims the top back to the step, and advice past the
+  // trimmed top would fail for the part no longer mapped.
+  auto* const after = static_cast<char*>(sbrk(0));
   if (before == reinterpret_cast<char*>(-1) || after <= before) return false;
   // The whole large pages of the stretch just added.
   const uintptr_t first = (reinterpret_cast<uintptr_t>(before) + kLargePage - 1) & ~(kLargePage - 1);
