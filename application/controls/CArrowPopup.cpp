@@ -43,15 +43,18 @@ void CArrowPopup::InitArrowPopup() {
   mMinValue = 1;
   mMaxValue = std::max<SInt32>(1, CountMenuItems(mMenu));
   mValue = std::clamp(mValue, mMinValue, mMaxValue);
-  CheckMenuItem(mMenu, SInt16(mValue), true);
+  MarkValueItem();
+}
+
+void CArrowPopup::MarkValueItem() {
+  if (!mMenu) return;
+  for (SInt16 item = 1, count = SInt16(CountMenuItems(mMenu)); item <= count; ++item) {
+    CheckMenuItem(mMenu, item, item == mValue);
+  }
 }
 
 void CArrowPopup::ValueChanged() {
-  if (mMenu) {
-    for (SInt16 item = 1, count = SInt16(CountMenuItems(mMenu)); item <= count; ++item) {
-      CheckMenuItem(mMenu, item, item == mValue);
-    }
-  }
+  MarkValueItem();
   LControl::ValueChanged();
 }
 
@@ -89,9 +92,8 @@ void CArrowPopup::ClickSelf(const SMouseDownEvent&) {
   }
   const SInt16 item = SInt16(choice & 0xFFFF);
   if (item > 0) {
-    CheckMenuItem(mMenu, SInt16(mValue), false);
     mValue = std::clamp<SInt32>(item, mMinValue, mMaxValue);
-    CheckMenuItem(mMenu, SInt16(mValue), true);
+    MarkValueItem();
     BroadcastValueMessage();
   }
   DeleteMenu(mMenuID);

@@ -32,6 +32,9 @@ class CArrowPopup : public LControl {
   void ValueChanged() override;
 
  private:
+  // The check mark on the value's item, and on no other.
+  void MarkValueItem();
+
   MenuHandle mMenu = nullptr;
   MenuID mMenuID = 0;
   Handle mIconList = nullptr;

@@ -43,7 +43,8 @@ void FillArea(GrafPtr port, const pixman_region32_t* area, const Pattern& pat, S
   }
   if (s.depth == 32 && (m & 3) == 0) {
     // Other patterns copied into 32-bit pixels (the grey around a canvas): each row repeats the
-    // eight pixels of its pattern row.
+    // eight pixels of its pattern row. The solid copies above keep their own loop: with this one
+    // serving them too, a frame step of the playback bench took 5–30 % longer.
     for (int i = 0; i < count; ++i) {
       const SInt32 x1 = std::max(boxes[i].x1, s.left), x2 = std::min(boxes[i].x2, s.left + s.width);
       const SInt32 y1 = std::max(boxes[i].y1, s.top), y2 = std::min(boxes[i].y2, s.top + s.height);
