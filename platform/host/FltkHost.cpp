@@ -94,11 +94,13 @@ class FltkHost : public Host {
   Framebuffer Screen() override { return {FrameBytes(), mWidth, mHeight, mWidth * 4}; }
 
   void Present() override {
+    mPresenting = true;
     mWindow->redraw();
     Fl::flush();
   }
 
   void PresentRects(const std::vector<HostRect>& rects) override {
+    mPresenting = true;
     if (rects.empty() || !mWindow->shown()) return;
     if (mShared.Put(fl_xid(mWindow.get()), FrameBytes(), mWidth, mHeight, rects)) return;
     // Drawn at once, outside draw(): an expose still goes through draw() and sends everything.
@@ -231,8 +233,10 @@ class FltkHost : public Host {
 
   // --- called by the window ---
 
-  // An expose: the whole frame again, through shared memory where the server offers it.
+  // An expose: the whole frame again, through shared memory where the server offers it. Before
+  // the desktop's first present, which sends it all, the frame holds nothing worth sending.
   void Draw() {
+    if (!mPresenting) return;
     if (mShared.Put(fl_xid(mWindow.get()), FrameBytes(), mWidth, mHeight, {HostRect{0, 0, mWidth, mHeight}})) return;
     fl_draw_image(FrameBytes() + 1, 0, 0, mWidth, mHeight, 4, mWidth * 4);
   }
@@ -500,6 +504,7 @@ class FltkHost : public Host {
   int32_t mHeight = 0;
   std::unique_ptr<DesktopWindow> mWindow;
   SharedFrame mShared;
+  bool mPresenting = false;  // the desktop has presented
   std::deque<Event> mQueue;
   int mInterruptFd = -1;
   bool mInterrupted = false;

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <random>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/host/Host.h"
-#include "platform/host/PixelBuffer.h"
 #include "platform/toolbox/DesktopPacing.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/QDInternal.h"
@@ -78,6 +79,54 @@ class DamageList {
   std::vector<Rect> mRects;
 };
 
+// A seed of the program's own for the tiles' fingerprints, so that no picture can be made to give
+// a changed tile the fingerprint it had.
+UInt64 TileSeed() {
+  try {
+    std::random_device device;
+    return (UInt64(device()) << 32) ^ device();
+  } catch (const std::exception&) {
+    return 0x9E3779B97F4A7C15ull;
+  }
+}
+
+// A 64-bit fingerprint of a tile's pixels (`rows` rows of `length` bytes, a multiple of 4): four
+// lanes of multiply-and-rotate rounds, mixed at the end. Two different tiles share a fingerprint
+// about once in 2^64.
+UInt64 TileFingerprint(const UInt8* first, size_t rowBytes, size_t length, SInt32 rows, UInt64 seed) {
+  constexpr UInt64 kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full, kPrime3 = 0x165667B19E3779F9ull;
+  const auto round = [](UInt64 lane, UInt64 word) {
+    lane += word * kPrime2;
+    lane = (lane << 31) | (lane >> 33);
+    return lane * kPrime1;
+  };
+  UInt64 lanes[4] = {seed + kPrime1 + kPrime2, seed + kPrime2, seed, seed - kPrime1};
+  UInt64 tail = seed ^ kPrime3;
+  for (SInt32 y = 0; y < rows; ++y) {
+    const UInt8* p = first + size_t(y) * rowBytes;
+    size_t at = 0;
+    for (; at + 32 <= length; at += 32) {
+      UInt64 words[4];
+      std::memcpy(words, p + at, sizeof words);
+      for (int i = 0; i < 4; ++i) lanes[i] = round(lanes[i], words[i]);
+    }
+    for (; at + 4 <= length; at += 4) {
+      UInt32 word;
+      std::memcpy(&word, p + at, sizeof word);
+      tail = round(tail, word);
+    }
+  }
+  UInt64 hash = ((lanes[0] << 1) | (lanes[0] >> 63)) + ((lanes[1] << 7) | (lanes[1] >> 57)) +
+                ((lanes[2] << 12) | (lanes[2] >> 52)) + ((lanes[3] << 18) | (lanes[3] >> 46));
+  for (const UInt64 lane : lanes) hash = (hash ^ round(0, lane)) * kPrime1 + kPrime3;
+  hash = (hash ^ round(0, tail)) * kPrime1 + kPrime3;
+  hash ^= hash >> 33;
+  hash *= kPrime2;
+  hash ^= hash >> 29;
+  hash *= kPrime3;
+  return hash ^ (hash >> 32);
+}
+
 struct State {
   GrafPort port{};
   bool portOpen = false;
@@ -94,8 +143,11 @@ struct State {
   bool invalid = true;
   std::vector<Rect> lastAreas;  // what the last composite redrew
   UInt64 compositedPixels = 0;
-  // The framebuffer as last presented, to find what changed.
-  host::PixelBuffer shown;
+  // What was last presented, as one fingerprint a tile (row by row), to find what changed. A copy
+  // of the screen would do as well at the size of the framebuffer, all of it fresh memory on the
+  // first present.
+  std::vector<UInt64> shownTiles;
+  UInt64 shownSeed = TileSeed();
   UInt64 shownHost = 0;  // the host it was presented on
   SInt32 shownWidth = 0;
   SInt32 shownHeight = 0;
@@ -233,20 +285,28 @@ void Composite(GrafPtr port, const Rect& area) {
 // was presented takes them on.
 std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
   State& s = TheState();
-  const size_t rowBytes = size_t(fb.rowBytes), bytes = rowBytes * size_t(std::max(fb.height, 0));
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
+  const size_t rowBytes = size_t(fb.rowBytes);
+  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  const auto fingerprint = [&](SInt32 left, SInt32 top) {
+    const SInt32 right = std::min(left + kTileWidth, fb.width), bottom = std::min(top + kTileHeight, fb.height);
+    return TileFingerprint(fb.base + size_t(top) * rowBytes + size_t(left) * 4, rowBytes, size_t(right - left) * 4,
+                           bottom - top, s.shownSeed);
+  };
   if (s.shownHost != host::HostGeneration() || s.shownWidth != fb.width || s.shownHeight != fb.height ||
-      s.shown.Size() != bytes) {
-    s.shown = host::PixelBuffer(bytes);
-    if (!s.shown.Data()) throw std::bad_alloc();
-    std::memcpy(s.shown.Data(), fb.base, bytes);
+      s.shownTiles.size() != size_t(columns) * size_t(rows)) {
+    s.shownTiles.resize(size_t(columns) * size_t(rows));
+    for (SInt32 row = 0; row < rows; ++row) {
+      for (SInt32 column = 0; column < columns; ++column) {
+        s.shownTiles[size_t(row) * size_t(columns) + size_t(column)] = fingerprint(column * kTileWidth, row * kTileHeight);
+      }
+    }
     s.shownHost = host::HostGeneration();
     s.shownWidth = fb.width;
     s.shownHeight = fb.height;
     return {host::HostRect{0, 0, fb.width, fb.height}};
   }
   // Only the tiles that meet a redrawn area can differ.
-  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
   std::vector<UInt8> redrawn(size_t(columns) * size_t(rows), 0);
   for (const Rect& a : areas) {
     const SInt32 left = std::max<SInt32>(a.left, 0), top = std::max<SInt32>(a.top, 0);
@@ -265,18 +325,11 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
     const size_t bandFirst = rects.size();
     for (SInt32 left = 0; left < fb.width; left += kTileWidth) {
       const SInt32 right = std::min(left + kTileWidth, fb.width);
-      if (!redrawn[size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth)]) continue;
-      const size_t length = size_t(right - left) * 4;
-      bool changed = false;
-      for (SInt32 y = top; y < bottom && !changed; ++y) {
-        const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
-      }
-      if (!changed) continue;
-      for (SInt32 y = top; y < bottom; ++y) {
-        const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        std::memcpy(s.shown.Data() + at, fb.base + at, length);
-      }
+      const size_t tile = size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth);
+      if (!redrawn[tile]) continue;
+      const UInt64 now = fingerprint(left, top);
+      if (now == s.shownTiles[tile]) continue;
+      s.shownTiles[tile] = now;
       if (rects.size() > bandFirst && rects.back().right == left) {
         rects.back().right = right;
       } else {

@@ -99,6 +99,42 @@ TEST_F(DesktopPresentTest, ASmallDrawingSendsOnlyTheTilesAroundIt) {
   ExpectNothingMissed("a small drawing");
 }
 
+// Each tile is compared with what was presented by its pixels' fingerprint: the least change of one
+// pixel anywhere in a tile, the screen's last and narrower column of tiles included, is sent.
+TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
+  mHost->Resize(630, 480);  // 9 tiles of 64 and one of 54 pixels across
+  WindowPtr w = NewWindow({40, 4, 470, 630}, "Tiles");
+  desk::Present();
+  Rect content{};
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  struct Place {
+    const char* what;
+    SInt16 h, v;  // global
+  };
+  const Place places[] = {
+      {"a tile's first pixel", 128, 64},     {"the end of its first row", 191, 64},
+      {"its last pixel", 191, 79},           {"its middle", 150, 71},
+      {"the narrow tile's first pixel", 576, 96}, {"the narrow tile's last pixel", 629, 111},
+      {"within the narrow tile's last words", 622, 100},
+  };
+  for (const Place& p : places) {
+    const Rect local{SInt16(p.v - content.top), SInt16(p.h - content.left), SInt16(p.v - content.top + 1),
+                     SInt16(p.h - content.left + 1)};
+    Paint(w, local, 0x8000);
+    desk::Present();
+    Paint(w, local, 0x8100);  // one step of red
+    const UInt64 presents = mHost->PresentCount();
+    desk::Present();
+    ASSERT_GT(mHost->PresentCount(), presents) << p.what << " was not sent";
+    bool covered = false;
+    for (const host::HostRect& r : mHost->LastPresentedRects()) {
+      covered = covered || (r.left <= p.h && p.h < r.right && r.top <= p.v && p.v < r.bottom);
+    }
+    EXPECT_TRUE(covered) << p.what;
+    ExpectNothingMissed(p.what);
+  }
+}
+
 TEST_F(DesktopPresentTest, EveryKindOfChangeReachesTheDisplay) {
   WindowPtr back = NewWindow({60, 40, 260, 340}, "Back");
   WindowPtr front = NewWindow({120, 200, 320, 500}, "Front");
