@@ -129,7 +129,14 @@ void InvResize(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32
           };
           add(c0, h * (std::min((c0 + 1) * kOne, x1) - x0));
           if (c1 - c0 > 1) {
-            for (u64 c = c0 + 1; c + 1 < c1; ++c) add(c, h * kOne);
+            // The whole source pixels between weigh h each ((s·h·1024 + 512) >> 10 is s·h): summed
+            // first, weighed once.
+            u64 whole[Channels] = {};
+            for (u64 c = c0 + 1; c + 1 < c1; ++c) {
+              fetch(row + c * srcPixelBytes, sample);
+              for (int k = 0; k < Channels; ++k) whole[k] += sample[k];
+            }
+            for (int k = 0; k < Channels; ++k) sums[k] += whole[k] * h;
             add(c1 - 1, h * (x1 - (c1 - 1) * kOne));
           }
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -215,6 +216,40 @@ TEST(QvResample, InvResizeLargeReductionIsTheMean) {
   for (u32 i = 0; i < 4096; ++i) tall.data[i * 3 + 2] = i < 1024 ? 255 : 0;
   InvRGB(tall, one);
   EXPECT_EQ(one.data[2], 63);  // 255 / 4, truncated
+}
+
+// A reduction is each destination pixel's footprint in 1/1024ths of source pixels, every source
+// pixel it meets weighed by the area it covers: the same sums taken pixel by pixel, on random
+// pixels, give the same bytes.
+TEST(QvResample, InvResizeReductionMatchesTheFootprintSumPixelByPixel) {
+  struct Case {
+    u32 sw, sh, dw, dh;
+  };
+  const Case cases[] = {{472, 298, 32, 20}, {211, 239, 15, 17}, {100, 7, 3, 2}, {5, 5, 2, 2},
+                        {3, 1, 2, 1},       {64, 64, 64, 64},   {4096, 3, 5, 1}, {9, 1000, 4, 3}};
+  std::srand(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+    Grid src(c.sw, c.sh, 3), dst(c.dw, c.dh, 3);
+    for (u8& b : src.data) b = u8(std::rand());
+    InvRGB(src, dst);
+    const u64 one = 1024, xs = c.sw * one / c.dw, ys = c.sh * one / c.dh;
+    for (u32 j = 0; j < c.dh; ++j) {
+      for (u32 i = 0; i < c.dw; ++i) {
+        const u64 x0 = i * xs, x1 = x0 + xs, y0 = j * ys, y1 = y0 + ys;
+        u64 sums[3] = {};
+        for (u64 r = y0 / one; r * one < y1; ++r) {
+          for (u64 col = x0 / one; col * one < x1; ++col) {
+            const u64 h = std::min((r + 1) * one, y1) - std::max(r * one, y0);
+            const u64 w = std::min((col + 1) * one, x1) - std::max(col * one, x0);
+            for (int k = 0; k < 3; ++k) sums[k] += (src.At(u32(col), u32(r))[k] * h * w + 512) >> 10;
+          }
+        }
+        const u64 area = ((y1 - y0) * (x1 - x0)) >> 10;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.At(i, j)[k], std::min<u64>(sums[k] / area, 255)) << i << "," << j;
+      }
+    }
+  }
 }
 
 TEST(QvResample, InvResizeIndexed) {
