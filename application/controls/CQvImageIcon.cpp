@@ -23,15 +23,8 @@ constexpr u8 kSurroundGrey = 128;
 CQvImageIcon::CQvImageIcon(const SPaneInfo& paneInfo, QvAnimation* animation, u32 frameIndex,
                            CQvImageIconGenerator* generator)
     : LPane(paneInfo), mGenerator(generator), mAnimation(animation), mFrameIndex(frameIndex) {
-  try {
-    mOffscreen = std::make_unique<LGWorld>(Rect{0, 0, mFrameSize.height, mFrameSize.width}, 32);
-  } catch (...) {
-    QV_THROW(kQvErrMemory);
-  }
-  // White until the generator reaches it.
-  std::size_t rowBytes = 0;
-  u8* base = Pixels(rowBytes);
-  std::memset(base, 0xFF, rowBytes * std::size_t(mFrameSize.height));
+  // White until the generator reaches it, which makes its pixels: a document of many frames opens
+  // without first making a picture for each.
   if (mGenerator != nullptr) mGenerator->AddIcon(this);
 }
 
@@ -76,8 +69,15 @@ void CQvImageIcon::CalcIconSizeAndPos(QvImage* frame, SDimension16& screenSize, 
 }
 
 void CQvImageIcon::CreateIcon() {
-  if (mAnimation == nullptr || !mOffscreen) return;
+  if (mAnimation == nullptr) return;
   if (mFrameIndex >= mAnimation->GetCount()) QV_THROW(kQvErrParam);
+  if (!mOffscreen) {
+    try {
+      mOffscreen = std::make_unique<LGWorld>(Rect{0, 0, mFrameSize.height, mFrameSize.width}, 32);
+    } catch (...) {
+      QV_THROW(kQvErrMemory);
+    }
+  }
   auto* frame = dynamic_cast<QvGIFFrame*>(mAnimation->GetFrame(mFrameIndex));
   QV_THROW_IF_NULL(frame, kQvErrInternal);
   SDimension16 screenSize, frameSize;
@@ -110,15 +110,18 @@ void CQvImageIcon::CreateIcon() {
 }
 
 void CQvImageIcon::DrawSelf() {
-  if (!mOffscreen) return;
   Rect frame;
   CalcLocalFrameRect(frame);
-  mOffscreen->SetBounds(frame);
-  StOffscreenDrawing::CopyToFrame(*mOffscreen, GetMacPort(), frame, QvInTrueColorMode() ? srcCopy : ditherCopy);
   const bool selected =
       mAnimation != nullptr && mFrameIndex < mAnimation->GetCount() && mAnimation->FrameIsSelected(mFrameIndex);
   StColorPenState saved;
   StColorPenState::Normalize();
+  if (mOffscreen) {
+    mOffscreen->SetBounds(frame);
+    StOffscreenDrawing::CopyToFrame(*mOffscreen, GetMacPort(), frame, QvInTrueColorMode() ? srcCopy : ditherCopy);
+  } else {
+    EraseRect(&frame);  // white, the normal pen's background
+  }
   const SInt16 out = selected ? 2 : 1;
   InsetRect(&frame, SInt16(-out), SInt16(-out));
   // The border lies outside the pane: draw it within the row rather than the pane's own frame.

@@ -19,6 +19,7 @@
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LScroller.h"
 #include "platform/host/Host.h"
+#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacControls.h"
 #include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/QDOffscreen.h"
@@ -58,10 +59,25 @@ class FramesWindowTest : public FramesWindowShownTest {
     return calls;
   }
 
+  static CQvImageIcon* Icon(u32 row) {
+    return dynamic_cast<CQvImageIcon*>(List()->GetRow(row)->FindPaneByID(CQvFrameList::GetImageIconID(row)));
+  }
+
   static const u8* IconPixel(u32 row, int x, int y) {
-    auto* icon = dynamic_cast<CQvImageIcon*>(List()->GetRow(row)->FindPaneByID(CQvFrameList::GetImageIconID(row)));
-    PixMapHandle map = GetGWorldPixMap(icon->GetOffscreen()->GetMacGWorld());
+    PixMapHandle map = GetGWorldPixMap(Icon(row)->GetOffscreen()->GetMacGWorld());
     return reinterpret_cast<const u8*>(GetPixBaseAddr(map)) + y * GetPixRowBytes(map) + x * 4;
+  }
+
+  // The thumbnail of `row` as the screen shows it, drawn now: its pixel (x, y) as 0xRRGGBB.
+  UInt32 ShownIconPixel(u32 row, int x, int y) {
+    Icon(row)->Draw(nullptr);
+    desk::Present();
+    Rect frame, content;
+    Icon(row)->CalcPortFrameRect(frame);
+    GetWindowBounds(Window()->GetMacWindow(), kWindowContentRgn, &content);
+    const host::Image shot = Desktop().Snapshot();
+    const u8* p = shot.Row(content.top + frame.top + y) + size_t(content.left + frame.left + x) * 4;
+    return (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
   }
 };
 
@@ -274,7 +290,9 @@ TEST_F(FramesWindowTest, ThumbnailsAreRenderedOnePerCallInFrameOrderAndAgainAfte
   doc->SetBackgroundColor(QvRGBColor{10, 200, 30});
   CQvImageIconGenerator* generator = List()->GetIconGenerator();
   for (u32 i = 0; i < 6; ++i) EXPECT_TRUE(generator->NeedsRegen(i));
-  EXPECT_EQ(*IconPixel(0, 16, 16), 0xFF) << "white before rendering";
+  // Until the generator reaches it a thumbnail has no pixels of its own and shows white.
+  EXPECT_EQ(Icon(0)->GetOffscreen(), nullptr);
+  EXPECT_EQ(ShownIconPixel(0, 16, 16), 0xFFFFFFu) << "white before rendering";
   EXPECT_EQ(RenderThumbnails(), 6);
   EventRecord event{};
   generator->SpendTime(event);
@@ -283,6 +301,7 @@ TEST_F(FramesWindowTest, ThumbnailsAreRenderedOnePerCallInFrameOrderAndAgainAfte
   EXPECT_EQ(IconPixel(1, 16, 2)[1], 128);
   EXPECT_EQ(IconPixel(1, 16, 30)[3], 128);
   EXPECT_EQ(IconPixel(1, 30, 18)[2], 200) << "background colour inside the screen";
+  EXPECT_EQ(ShownIconPixel(1, 30, 18), 0x0AC81Eu) << "and on the screen";
 
   // An edit to frames 2 and 5 renders only those.
   List()->RegenIcon(2);
