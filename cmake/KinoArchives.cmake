@@ -9,7 +9,7 @@
 
 # Each archive with the archives it needs, those needing others first.
 set(KINO_ARCHIVE_TABLE
-    "fltk:Xft,Xcursor,Xinerama,Xfixes,Xrender,Xext,X11,fontconfig"
+    "fltk:Xft,Xcursor,Xinerama,Xrandr,Xfixes,Xrender,Xext,X11,fontconfig"
     "Xft:fontconfig,freetype,Xrender,X11"
     "fontconfig:freetype,expat"
     "freetype:png16,brotlidec,z"
@@ -22,6 +22,7 @@ set(KINO_ARCHIVE_TABLE
     "expat:"
     "Xcursor:Xrender,Xfixes,X11"
     "Xinerama:Xext,X11"
+    "Xrandr:Xrender,Xext,X11"
     "Xrender:X11"
     "Xfixes:X11"
     "Xext:X11"
@@ -76,10 +77,13 @@ function(kino_startup_library out name shared)
   endif()
 endfunction()
 
-# kino_link_archives(<program>): the program links the archives and its own C++ runtime.
+# kino_link_archives(<program>): the program links the archives and its own C++ runtime. The window
+# toolkit's opening of the screen-change library by name finds it built in
+# (platform/host/BuiltInXrandr.cpp), not a second copy of the X libraries.
 function(kino_link_archives program)
   if(KINO_ARCHIVES_FOUND)
     set_target_properties(${program} PROPERTIES KINO_LINK_ARCHIVES ON)
-    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc)
+    target_link_options(${program} PRIVATE -static-libstdc++ -static-libgcc -Wl,--wrap=dlopen -Wl,--wrap=dlsym
+                        -Wl,--wrap=dlclose)
   endif()
 endfunction()

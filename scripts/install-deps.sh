@@ -18,7 +18,7 @@ packages=(
   libfontconfig-dev
   # the archives the program links the libraries it starts with from (a shared library costs each
   # start its mapping and relocations); those above bring the rest
-  libxft-dev libbrotli-dev libexpat1-dev libxcursor-dev libxinerama-dev libxrender-dev libxfixes-dev
+  libxft-dev libbrotli-dev libexpat1-dev libxcursor-dev libxinerama-dev libxrandr-dev libxrender-dev libxfixes-dev
   libx11-dev libxcb1-dev libxau-dev libxdmcp-dev libbsd-dev libmd-dev
   # movie files
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
