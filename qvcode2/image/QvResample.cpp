@@ -97,11 +97,24 @@ void QvResize8Bit(const u8* src, u8* dst, u16 channels, u16 srcPixelBytes, u16 d
 
 namespace {
 
+// Adds the samples of a row's pixels [from, to) to sums, one fetch a pixel.
+template <int Channels, typename Fetch>
+auto SumEachPixel(Fetch fetch, u16 srcPixelBytes) {
+  return [fetch, srcPixelBytes](const u8* row, u64 from, u64 to, u64* sums) {
+    u32 sample[Channels];
+    for (u64 c = from; c < to; ++c) {
+      fetch(row + c * srcPixelBytes, sample);
+      for (int k = 0; k < Channels; ++k) sums[k] += sample[k];
+    }
+  };
+}
+
 // Destination-driven averaging shared by the RGB, indexed and one-channel forms. Fetch(pixel, out)
-// gives the Channels sample values of a source pixel; Store(pixel, means) writes a destination pixel.
-template <int Channels, typename Fetch, typename Store>
+// gives the Channels sample values of a source pixel; Store(pixel, means) writes a destination pixel;
+// SumSpan(row, from, to, sums) adds the samples of a run of a row's pixels.
+template <int Channels, typename Fetch, typename Store, typename SumSpan>
 void InvResize(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes,
-               u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight, Fetch fetch, Store store) {
+               u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight, Fetch fetch, Store store, SumSpan sumSpan) {
   if (AnyZero(srcWidth, srcHeight, dstWidth, dstHeight)) return;
   u32 sample[Channels];
   u64 sums[Channels];
@@ -132,10 +145,7 @@ void InvResize(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32
             // The whole source pixels between weigh h each ((s·h·1024 + 512) >> 10 is s·h): summed
             // first, weighed once.
             u64 whole[Channels] = {};
-            for (u64 c = c0 + 1; c + 1 < c1; ++c) {
-              fetch(row + c * srcPixelBytes, sample);
-              for (int k = 0; k < Channels; ++k) whole[k] += sample[k];
-            }
+            sumSpan(row, c0 + 1, c1 - 1, whole);
             for (int k = 0; k < Channels; ++k) sums[k] += whole[k] * h;
             add(c1 - 1, h * (x1 - (c1 - 1) * kOne));
           }
@@ -176,18 +186,19 @@ void InvResize(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32
 
 void QvInvResizeRGB(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes,
                     u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight, u8) {
+  const auto fetch = [](const u8* p, u32* s) {
+    s[0] = p[0];
+    s[1] = p[1];
+    s[2] = p[2];
+  };
   InvResize<3>(
-      src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth, dstHeight,
-      [](const u8* p, u32* s) {
-        s[0] = p[0];
-        s[1] = p[1];
-        s[2] = p[2];
-      },
+      src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth, dstHeight, fetch,
       [](u8* p, const u32* m) {
         p[0] = u8(m[0]);
         p[1] = u8(m[1]);
         p[2] = u8(m[2]);
-      });
+      },
+      SumEachPixel<3>(fetch, srcPixelBytes));
 }
 
 namespace {
@@ -203,6 +214,14 @@ void InvResizeThroughPalette(const QvColorTable* palette, const u8* src, u8* dst
   u8 colours[256 * 3] = {};
   const u32 count = palette ? std::min<u32>(palette->GetTableSize(), 256) : 0;
   if (count) std::memcpy(colours, palette->GetTablePtr(), count * 3);
+  // Each colour's three samples packed in one word, 21 bits apart: a run of up to 8,192 pixels
+  // (8,192 x 255 < 2^21) is summed with one addition a pixel and then unpacked.
+  constexpr u64 kField = (u64(1) << 21) - 1;
+  constexpr u64 kMostARun = 8192;
+  u64 packed[256];
+  for (int i = 0; i < 256; ++i) {
+    packed[i] = colours[i * 3] | (u64(colours[i * 3 + 1]) << 21) | (u64(colours[i * 3 + 2]) << 42);
+  }
   InvResize<3>(
       src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth, dstHeight,
       [&colours](const u8* p, u32* s) {
@@ -211,7 +230,17 @@ void InvResizeThroughPalette(const QvColorTable* palette, const u8* src, u8* dst
         s[1] = c[1];
         s[2] = c[2];
       },
-      store);
+      store,
+      [&packed, srcPixelBytes](const u8* row, u64 from, u64 to, u64* sums) {
+        while (from < to) {
+          const u64 end = std::min(to, from + kMostARun);
+          u64 run = 0;
+          for (; from < end; ++from) run += packed[row[from * srcPixelBytes]];
+          sums[0] += run & kField;
+          sums[1] += (run >> 21) & kField;
+          sums[2] += run >> 42;
+        }
+      });
 }
 
 }  // namespace
@@ -236,9 +265,9 @@ void QvInvResizeIndexedToRGB(const QvColorTable* palette, const u8* src, u8* dst
 
 void QvInvResize8Bit(const u8* src, u8* dst, u16 srcPixelBytes, u16 dstPixelBytes, u32 srcRowBytes, u32 dstRowBytes,
                      u32 srcWidth, u32 srcHeight, u32 dstWidth, u32 dstHeight, u8) {
-  InvResize<1>(
-      src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth, dstHeight,
-      [](const u8* p, u32* s) { s[0] = p[0]; }, [](u8* p, const u32* m) { p[0] = u8(m[0]); });
+  const auto fetch = [](const u8* p, u32* s) { s[0] = p[0]; };
+  InvResize<1>(src, dst, srcPixelBytes, dstPixelBytes, srcRowBytes, dstRowBytes, srcWidth, srcHeight, dstWidth,
+               dstHeight, fetch, [](u8* p, const u32* m) { p[0] = u8(m[0]); }, SumEachPixel<1>(fetch, srcPixelBytes));
 }
 
 QvUnsPoint32 QvConstrainResize(u32 boxWidth, u32 boxHeight, u32 width, u32 height) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "qvcode2/image/QvColorTable.h"
@@ -220,19 +221,32 @@ TEST(QvResample, InvResizeLargeReductionIsTheMean) {
 
 // A reduction is each destination pixel's footprint in 1/1024ths of source pixels, every source
 // pixel it meets weighed by the area it covers: the same sums taken pixel by pixel, on random
-// pixels, give the same bytes.
+// pixels (RGB, and indices through a random palette), give the same bytes.
 TEST(QvResample, InvResizeReductionMatchesTheFootprintSumPixelByPixel) {
   struct Case {
     u32 sw, sh, dw, dh;
+    bool white;  // every colour white: the longest runs of the largest samples
   };
-  const Case cases[] = {{472, 298, 32, 20}, {211, 239, 15, 17}, {100, 7, 3, 2}, {5, 5, 2, 2},
-                        {3, 1, 2, 1},       {64, 64, 64, 64},   {4096, 3, 5, 1}, {9, 1000, 4, 3}};
+  const Case cases[] = {{472, 298, 32, 20, false}, {211, 239, 15, 17, false}, {100, 7, 3, 2, false},
+                        {5, 5, 2, 2, false},       {3, 1, 2, 1, false},       {64, 64, 64, 64, false},
+                        {4096, 3, 5, 1, false},    {9, 1000, 4, 3, false},    {20000, 2, 2, 1, true}};
   std::srand(7);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
-    Grid src(c.sw, c.sh, 3), dst(c.dw, c.dh, 3);
-    for (u8& b : src.data) b = u8(std::rand());
+    QvColorTable palette(256);
+    for (int i = 0; i < 256; ++i) {
+      palette.SetTableColor(u8(i), c.white ? 255 : u8(std::rand()), c.white ? 255 : u8(std::rand()),
+                            c.white ? 255 : u8(std::rand()));
+    }
+    Grid indices(c.sw, c.sh, 1), src(c.sw, c.sh, 3);
+    for (size_t i = 0; i < indices.data.size(); ++i) {
+      indices.data[i] = u8(std::rand());
+      std::memcpy(&src.data[i * 3], palette.GetTablePtr() + indices.data[i] * 3, 3);
+    }
+    Grid dst(c.dw, c.dh, 3), throughPalette(c.dw, c.dh, 3);
     InvRGB(src, dst);
+    QvInvResizeIndexedToRGB(&palette, indices.data.data(), throughPalette.data.data(), 3, indices.RowBytes(),
+                            throughPalette.RowBytes(), c.sw, c.sh, c.dw, c.dh);
     const u64 one = 1024, xs = c.sw * one / c.dw, ys = c.sh * one / c.dh;
     for (u32 j = 0; j < c.dh; ++j) {
       for (u32 i = 0; i < c.dw; ++i) {
@@ -246,7 +260,11 @@ TEST(QvResample, InvResizeReductionMatchesTheFootprintSumPixelByPixel) {
           }
         }
         const u64 area = ((y1 - y0) * (x1 - x0)) >> 10;
-        for (int k = 0; k < 3; ++k) ASSERT_EQ(dst.At(i, j)[k], std::min<u64>(sums[k] / area, 255)) << i << "," << j;
+        for (int k = 0; k < 3; ++k) {
+          const u64 mean = std::min<u64>(sums[k] / area, 255);
+          ASSERT_EQ(dst.At(i, j)[k], mean) << "RGB " << i << "," << j;
+          ASSERT_EQ(throughPalette.At(i, j)[k], mean) << "through the palette " << i << "," << j;
+        }
       }
     }
   }
