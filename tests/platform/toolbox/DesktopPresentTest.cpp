@@ -99,8 +99,10 @@ TEST_F(DesktopPresentTest, ASmallDrawingSendsOnlyTheTilesAroundIt) {
   ExpectNothingMissed("a small drawing");
 }
 
-// Each tile is compared with what was presented by its pixels' fingerprint: the least change of one
-// pixel anywhere in a tile, the screen's last and narrower column of tiles included, is sent.
+// Each tile is compared with what was presented: by its pixels' fingerprint until it is redrawn
+// after the screen's first present, by a copy of its pixels from then on. The least change of one
+// pixel anywhere in a tile, the screen's last and narrower column of tiles included, is sent either
+// way.
 TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
   mHost->Resize(630, 480);  // 9 tiles of 64 and one of 54 pixels across
   WindowPtr w = NewWindow({40, 4, 470, 630}, "Tiles");
@@ -117,21 +119,28 @@ TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
       {"the narrow tile's first pixel", 576, 96}, {"the narrow tile's last pixel", 629, 111},
       {"within the narrow tile's last words", 622, 100},
   };
+  SInt16 height = 480;
   for (const Place& p : places) {
     const Rect local{SInt16(p.v - content.top), SInt16(p.h - content.left), SInt16(p.v - content.top + 1),
                      SInt16(p.h - content.left + 1)};
     Paint(w, local, 0x8000);
     desk::Present();
-    Paint(w, local, 0x8100);  // one step of red
-    const UInt64 presents = mHost->PresentCount();
+    // A new screen size makes a first present again: every tile is known by its fingerprint alone.
+    height = SInt16(height == 480 ? 481 : 480);
+    mHost->Resize(630, height);
     desk::Present();
-    ASSERT_GT(mHost->PresentCount(), presents) << p.what << " was not sent";
-    bool covered = false;
-    for (const host::HostRect& r : mHost->LastPresentedRects()) {
-      covered = covered || (r.left <= p.h && p.h < r.right && r.top <= p.v && p.v < r.bottom);
+    for (const char* how : {"by fingerprint", "by copy"}) {
+      Paint(w, local, std::string(how) == "by fingerprint" ? 0x8100 : 0x8200);  // one step of red
+      const UInt64 presents = mHost->PresentCount();
+      desk::Present();
+      ASSERT_GT(mHost->PresentCount(), presents) << p.what << " was not sent, compared " << how;
+      bool covered = false;
+      for (const host::HostRect& r : mHost->LastPresentedRects()) {
+        covered = covered || (r.left <= p.h && p.h < r.right && r.top <= p.v && p.v < r.bottom);
+      }
+      EXPECT_TRUE(covered) << p.what << ", compared " << how;
+      ExpectNothingMissed(std::string(p.what) + ", compared " + how);
     }
-    EXPECT_TRUE(covered) << p.what;
-    ExpectNothingMissed(p.what);
   }
 }
 
