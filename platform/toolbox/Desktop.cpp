@@ -125,42 +125,41 @@ UInt64 TileFingerprint(const UInt8* first, size_t rowBytes, size_t length, SInt3
   // The lanes are stirred after every 1,024 bytes of a tile's usual width.
   constexpr SInt32 kRowsAStir = 4;
 #if defined(__SSE2__)
-  __m128i a[4], k[4];
-  for (int i = 0; i < 4; ++i) {
-    a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * i));
-    k[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys.lane + 2 * i));
-  }
+  // Each lane pair in a register of its own, written out pair by pair so that they stay there.
+  const auto load = [](const UInt64* pair) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)); };
+  __m128i a0 = load(acc), a1 = load(acc + 2), a2 = load(acc + 4), a3 = load(acc + 6);
+  const __m128i k0 = load(keys.lane), k1 = load(keys.lane + 2), k2 = load(keys.lane + 4), k3 = load(keys.lane + 6);
   const __m128i prime = _mm_set1_epi32(int(kPrime32));
+  const auto feed = [](__m128i& lanes, const __m128i& key, const UInt8* from) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i dk = _mm_xor_si128(d, key);
+    const __m128i product = _mm_mul_epu32(dk, _mm_srli_epi64(dk, 32));
+    // The word goes to the other lane of the pair: (w0, w1) -> (w1, w0).
+    lanes = _mm_add_epi64(lanes, _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
+  };
+  // (lane ^ lane >> 47 ^ key) x the 32-bit prime, in two products of 32 bits.
+  const auto stirPair = [&prime](__m128i& lanes, const __m128i& key) {
+    const __m128i x = _mm_xor_si128(_mm_xor_si128(lanes, _mm_srli_epi64(lanes, 47)), key);
+    const __m128i low = _mm_mul_epu32(x, prime), high = _mm_mul_epu32(_mm_srli_epi64(x, 32), prime);
+    lanes = _mm_add_epi64(low, _mm_slli_epi64(high, 32));
+  };
 #endif
   for (SInt32 y = 0; y < rows; ++y) {
     const UInt8* p = first + size_t(y) * rowBytes;
     size_t at = 0;
     const bool stir = y % kRowsAStir == kRowsAStir - 1 || y == rows - 1;
 #if defined(__SSE2__)
-    // Written out lane pair by lane pair, so that the lanes stay in registers.
-    const auto feed = [](__m128i& lanes, const __m128i& key, const UInt8* from) {
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const __m128i dk = _mm_xor_si128(d, key);
-      const __m128i product = _mm_mul_epu32(dk, _mm_srli_epi64(dk, 32));
-      // The word goes to the other lane of the pair: (w0, w1) -> (w1, w0).
-      lanes = _mm_add_epi64(lanes, _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
-    };
-    __m128i a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
-    const __m128i k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
     for (; at + 64 <= length; at += 64) {
       feed(a0, k0, p + at);
       feed(a1, k1, p + at + 16);
       feed(a2, k2, p + at + 32);
       feed(a3, k3, p + at + 48);
     }
-    a[0] = a0, a[1] = a1, a[2] = a2, a[3] = a3;
     if (stir) {
-      // (lane ^ lane >> 47 ^ key) x the 32-bit prime, in two products of 32 bits.
-      for (int i = 0; i < 4; ++i) {
-        const __m128i x = _mm_xor_si128(_mm_xor_si128(a[i], _mm_srli_epi64(a[i], 47)), k[i]);
-        const __m128i low = _mm_mul_epu32(x, prime), high = _mm_mul_epu32(_mm_srli_epi64(x, 32), prime);
-        a[i] = _mm_add_epi64(low, _mm_slli_epi64(high, 32));
-      }
+      stirPair(a0, k0);
+      stirPair(a1, k1);
+      stirPair(a2, k2);
+      stirPair(a3, k3);
     }
 #else
     for (; at + 64 <= length; at += 64) {
@@ -184,7 +183,8 @@ UInt64 TileFingerprint(const UInt8* first, size_t rowBytes, size_t length, SInt3
     }
   }
 #if defined(__SSE2__)
-  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), a[i]);
+  const __m128i pairs[4] = {a0, a1, a2, a3};
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), pairs[i]);
 #endif
   UInt64 hash = UInt64(rows) * kPrime1 ^ tail;
   for (int i = 0; i < 8; i += 2) {
