@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/toolbox/EventsInternal.h"
@@ -96,17 +97,31 @@ bool InBar(Point p) {
 }
 
 // While a menu stays open after a click: follows the mouse with the button up until a press comes
-// (true, the press taken from the queue). Escape, or the application going to the background (the
-// event stays queued for the application), closes the menu (false). On the headless desktop a
-// script that ran out closes it too, as nobody is left to click.
+// (true, the press taken from the queue). Escape, or any other operating-system event such as the
+// application going to the background, closes the menu (false; the event stays queued for the
+// application). The application coming to the front (the desktop taking the focus, which the
+// window system may report only with the click that opened the menu) leaves it open; that event
+// is queued again for the application when the menu closes. On the headless desktop a script that
+// ran out closes it too, as nobody is left to click.
 bool NextClickInOpenMenu(const std::function<void(Point)>& follow, EventRecord& press) {
   HeadlessGiveUp giveUp;
+  std::vector<UInt32> resumes;
+  struct Requeue {
+    std::vector<UInt32>& messages;
+    ~Requeue() {
+      for (const UInt32 message : messages) PostEvent(osEvt, message);
+    }
+  } requeue{resumes};
   for (;;) {
     desk::Present();
     if (!host::CurrentHost().ButtonDown()) follow(evq::GlobalMouse());
     EventRecord e{};
     if (evq::TakeQueued(keyDownMask, e) && (e.message & charCodeMask) == 27) return false;
     if (evq::TakeQueued(osMask, e)) {
+      if ((e.message >> 24) == suspendResumeMessage && (e.message & resumeFlag) != 0) {
+        resumes.push_back(e.message);
+        continue;
+      }
       PostEvent(osEvt, e.message);
       return false;
     }

@@ -310,6 +310,11 @@ TEST_F(MenusTest, AClickOnATitleLeavesTheMenuOpenUntilTheNextClick) {
          h.PostMouseDown(title.h, title.v), h.PostMouseUp(title.h, title.v);
        }},
       {"escape", [](host::HeadlessHost& h, Point) { h.PostSpecialKey(host::kCharEscape); }},
+      {"the application going to the background", [](host::HeadlessHost& h, Point) {
+         host::Event e;
+         e.kind = host::EventKind::FocusOut;
+         h.PostEvent(e);
+       }},
   };
   for (const Case& c : closes) {
     PostDrag({TitlePoint(0)});
@@ -318,6 +323,20 @@ TEST_F(MenusTest, AClickOnATitleLeavesTheMenuOpenUntilTheNextClick) {
     EXPECT_TRUE(mnu::OpenMenus().empty()) << c.what;
     Drain();
   }
+
+  // The application coming to the front while the menu is open (X reports the desktop taking the
+  // focus after the click that opened the menu, when a key came first) leaves it open; the resume
+  // reaches the application once the menu is done.
+  PostDrag({TitlePoint(0)});
+  host::Event focus;
+  focus.kind = host::EventKind::FocusIn;
+  mHost->PostEvent(focus);
+  PostDrag({ItemPoint(0, 1)});
+  EXPECT_EQ(SelectFromBar(), Choice(128, 1)) << "the application coming to the front";
+  EXPECT_TRUE(mnu::OpenMenus().empty());
+  ASSERT_TRUE(EventAvail(osMask, &e));
+  EXPECT_EQ(e.message, UInt32(suspendResumeMessage) << 24 | resumeFlag);
+  Drain();
 
   // From one open menu to another by a click on its title, then a choice.
   PostDrag({TitlePoint(0)});
