@@ -13,6 +13,9 @@
 namespace {
 
 constexpr u16 kSignature = 0x4D42;  // "BM" read as a little-endian word
+// A V5 header's colour-space types that store a profile: "MBED" and "LINK".
+constexpr u32 kEmbeddedProfile = 0x4D424544;
+constexpr u32 kLinkedProfile = 0x4C494E4B;
 
 // Run-length data describes at most 255 pixels in every two bytes. Images up to this many pixels may
 // leave the rest of their rows and of the bitmap to the ends of line and of bitmap, whatever their
@@ -92,12 +95,19 @@ void QvReadBMP::ReadInfo() {
         // The longer Windows headers go on with the red, green, blue and (from 56 bytes) alpha masks.
         headerMasks = headerSize >= 56 ? 4 : 3;
         for (u32 i = 0; i < headerMasks; ++i) mMasks[i] = ReadLongLE();
-        if (headerSize >= 108) QvSkipBytes(*this, 52);  // colour space, its end points and gammas
+        u32 colorSpace = 0;
+        if (headerSize >= 108) {
+          colorSpace = ReadLongLE();
+          QvSkipBytes(*this, 48);  // the colour space's end points and gammas
+        }
         if (headerSize == 124) {
           ReadLongLE();  // rendering intent
           profileData = ReadLongLE();
           profileSize = ReadLongLE();
           ReadLongLE();  // reserved
+          // Only an embedded or linked profile is stored in the file; other colour spaces leave
+          // these fields unused, and writers leave what they like in them.
+          if (colorSpace != kEmbeddedProfile && colorSpace != kLinkedProfile) profileData = profileSize = 0;
         }
       }
       break;
@@ -350,6 +360,26 @@ void QvReadBMP::EndOfRowCheck() {
   if (next[0] == 0 && next[1] == 0) mWindow.Skip(2);
 }
 
+void QvReadBMP::DropPastRowEnd() {
+  for (;;) {
+    if (mWindow.Remaining() < 2) return;
+    mWindow.NeedLookAhead(2);
+    const u8* next = mWindow.Next();
+    const u8 count = next[0];
+    const u8 code = next[1];
+    // An end of line ends the row; an end of bitmap or a delta is the next row's to read.
+    if (count == 0 && code < 3) {
+      EndOfRowCheck();
+      return;
+    }
+    mWindow.Skip(2);
+    if (count > 0) continue;
+    // A literal of code pixels and the pad that keeps the data in whole words.
+    const u32 bytes = mCompression == kRLE4 ? (u32(code) + 1) / 2 : code;
+    for (u32 i = 0; i < bytes + (bytes & 1); ++i) ReadByteBuf();
+  }
+}
+
 // Run-length rows ----------------------------------------------------------------------------------
 
 void QvReadBMP::DecodeRow8Bit(u8* row, u32 /*length*/) {
@@ -359,56 +389,25 @@ void QvReadBMP::DecodeRow8Bit(u8* row, u32 /*length*/) {
     return;
   }
   u32 x = 0;
-  switch (mPendingMode) {
-    case kPendingDelta:
-      if (--mDeltaRows != 0) {
-        EndOfRowCheck();
-        return;
-      }
-      x = mSavedColumn + mDeltaColumns;
-      mPendingMode = kPendingNone;
-      break;
-    case kPendingEncoded:
-      if (mPendingCount <= w) {
-        std::memset(row, mPendingValue, mPendingCount);
-        x = mPendingCount;
-        mPendingMode = kPendingNone;
-      } else {
-        std::memset(row, mPendingValue, w);
-        mPendingCount = u8(mPendingCount - w);
-        EndOfRowCheck();
-        return;
-      }
-      break;
-    case kPendingLiteral:
-      if (mPendingCount <= w) {
-        for (u32 i = 0; i < mPendingCount; ++i) row[i] = ReadByteBuf();
-        if (mPendingPad) ReadByteBuf();
-        x = mPendingCount;
-        mPendingMode = kPendingNone;
-      } else {
-        for (u32 i = 0; i < w; ++i) row[i] = ReadByteBuf();
-        mPendingCount = u8(mPendingCount - w);
-        EndOfRowCheck();
-        return;
-      }
-      break;
-    default: break;
+  if (mPendingMode == kPendingDelta) {
+    if (--mDeltaRows != 0) {
+      EndOfRowCheck();
+      return;
+    }
+    x = mSavedColumn + mDeltaColumns;
+    mPendingMode = kPendingNone;
   }
 
+  // A run or literal that passes the row's end is cut there, and what follows up to the row's end
+  // of line is dropped: writers code a row to its padded length (a 101-pixel row as 104 pixels,
+  // then its end of line), and the next row starts at its own first pixel.
   while (x < w) {
     const u8 n = ReadByteBuf();
     const u8 b = ReadByteBuf();
     if (n > 0) {
-      if (x + n > w) {
-        std::memset(row + x, b, w - x);
-        mPendingMode = kPendingEncoded;
-        mPendingCount = u8(n - (w - x));
-        mPendingValue = b;
-        break;
-      }
-      std::memset(row + x, b, n);
-      x += n;
+      const u32 count = std::min<u32>(n, w - x);
+      std::memset(row + x, b, count);
+      x += count;
     } else if (b == 0) {
       return;
     } else if (b == 1) {
@@ -432,19 +431,18 @@ void QvReadBMP::DecodeRow8Bit(u8* row, u32 /*length*/) {
       std::memset(row + x, 0, std::min<u32>(dx, w - x));
       x += dx;
     } else {
-      if (x + b > w) {
-        for (u32 i = x; i < w; ++i) row[i] = ReadByteBuf();
-        mPendingMode = kPendingLiteral;
-        mPendingCount = u8(b - (w - x));
-        mPendingPad = b & 1;
-        break;
+      for (u32 i = 0; i < b; ++i) {
+        const u8 pixel = ReadByteBuf();
+        if (x + i < w) row[x + i] = pixel;
       }
-      for (u32 i = 0; i < b; ++i) row[x + i] = ReadByteBuf();
       if (b & 1) ReadByteBuf();
-      x += b;
+      x = std::min<u32>(x + b, w);
     }
   }
-  EndOfRowCheck();
+  if (x >= w)
+    DropPastRowEnd();
+  else
+    EndOfRowCheck();
 }
 
 void QvReadBMP::DecodeRow4Bit(u8* row, u32 /*length*/) {
@@ -468,9 +466,9 @@ void QvReadBMP::DecodeRow4Bit(u8* row, u32 /*length*/) {
     const u8 n = ReadByteBuf();
     const u8 b = ReadByteBuf();
     if (n > 0) {
-      if (x + n > w) QV_THROW(kQvErrData);
-      for (u32 i = 0; i < n; ++i) put(x + i, (i & 1) ? (b & 0x0F) : (b >> 4));
-      x += n;
+      const u32 count = std::min<u32>(n, w - x);
+      for (u32 i = 0; i < count; ++i) put(x + i, (i & 1) ? (b & 0x0F) : (b >> 4));
+      x += count;
     } else if (b == 0) {
       return;
     } else if (b == 1) {
@@ -488,16 +486,18 @@ void QvReadBMP::DecodeRow4Bit(u8* row, u32 /*length*/) {
       }
       x += dx;
     } else {
-      if (x + b > w) QV_THROW(kQvErrData);
       const u32 bytes = (u32(b) + 1) / 2;
       for (u32 i = 0; i < bytes; ++i) {
         const u8 pair = ReadByteBuf();
-        put(x + 2 * i, pair >> 4);
-        if (2 * i + 1 < b) put(x + 2 * i + 1, pair & 0x0F);
+        if (x + 2 * i < w) put(x + 2 * i, pair >> 4);
+        if (2 * i + 1 < b && x + 2 * i + 1 < w) put(x + 2 * i + 1, pair & 0x0F);
       }
       if (bytes & 1) ReadByteBuf();
-      x += b;
+      x = std::min<u32>(x + b, w);
     }
   }
-  EndOfRowCheck();
+  if (x >= w)
+    DropPastRowEnd();
+  else
+    EndOfRowCheck();
 }

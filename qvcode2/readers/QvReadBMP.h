@@ -8,9 +8,11 @@
 // inside longer ones). A channel of fewer than 8 bits is widened to 0..255, one of more keeps its
 // high 8 bits. An alpha mask's transparency is composited over white, as the PNG reader does
 // without a background colour; a file whose alpha is 0 everywhere has none (writers that declare
-// the mask and never fill it). Colour spaces are not applied; a V5 profile stored after the pixels
-// ends the pixel data. Rows are stored bottom-up unless the height is negative; the result is
-// always top row first.
+// the mask and never fill it). Colour spaces are not applied; a V5 profile (embedded or linked, as
+// its colour-space type says) stored after the pixels ends the pixel data, and profile fields a
+// header of another colour space carries are ignored, as are masks the compression does not use. A
+// run or literal of RLE8 and RLE4 data that passes its row's end is cut there. Rows are stored
+// bottom-up unless the height is negative; the result is always top row first.
 
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/QvReadImage.h"
@@ -45,6 +47,9 @@ class QvReadBMP : public QvReadImage {
   void DecodeInit(u32 available);
   u8 ReadByteBuf();
   void EndOfRowCheck();
+  // After a full row: the runs and literals that go on past its end are dropped, up to and with its
+  // end of line.
+  void DropPastRowEnd();
   void DecodeRow8Bit(u8* row, u32 length);
   void DecodeRow4Bit(u8* row, u32 length);
   // 28 when a pixel of the row names a palette entry the file does not have. Checked as each row is
@@ -86,15 +91,12 @@ class QvReadBMP : public QvReadImage {
   };
   Channel mChannels[4];
 
-  // Run-length state carried from one row to the next.
-  enum Pending : u8 { kPendingNone = 0, kPendingDelta = 1, kPendingEncoded = 2, kPendingLiteral = 3 };
+  // Run-length state carried from one row to the next: only a delta that moves down rows.
+  enum Pending : u8 { kPendingNone = 0, kPendingDelta = 1 };
   u8 mPendingMode = kPendingNone;
   u8 mDeltaColumns = 0;
   u8 mDeltaRows = 0;
   u32 mSavedColumn = 0;
-  u8 mPendingCount = 0;
-  u8 mPendingValue = 0;
-  u8 mPendingPad = 0;
   bool mEndOfBitmap = false;
 
   QvReadWindow mWindow{kWindowSize};

@@ -28,6 +28,7 @@ struct BMPSpec {
   u32 afterHeader = 0;
   u32 profileData = 0;  // V5: the profile's place from the header's start, and its size
   u32 profileSize = 0;
+  const char* colorSpace = "BGRs";  // V4 and V5: the colour-space type as stored ("BGRs" is sRGB)
 };
 
 // A bitmap file: 14-byte file header, information header of 40 bytes or more (the OS/2 2.x one of
@@ -55,7 +56,7 @@ std::string MakeBMP(const BMPSpec& s, const std::string& pixels) {
   if (s.headerSize == 64) b.fill(24, 0);                                // OS/2 2.x extra fields
   if (s.headerSize >= 52 && s.headerSize != 64) {
     for (u32 i = 0; i < (s.headerSize >= 56 ? 4u : 3u); ++i) b.le32(s.masks[i]);
-    if (s.headerSize >= 108) b.text("BGRs").fill(48, 0);                // colour space, end points, gammas
+    if (s.headerSize >= 108) b.text(s.colorSpace).fill(48, 0);          // colour space, end points, gammas
     if (s.headerSize == 124) b.le32(4).le32(s.profileData).le32(s.profileSize).le32(0);
   }
   return b.data + palette.data + pixels;
@@ -284,11 +285,24 @@ TEST_F(QvReadBMPTest, RowsOfMaskedPixelsFollowTheLayoutRules) {
   s = BMPSpec{};
   s.bits = 24;
   s.headerSize = 124;
+  s.colorSpace = "DEBM";                    // "MBED", an embedded profile
   s.profileData = 124 + u32(rows.size());  // right after the pixels
   s.profileSize = 20;
   out = Read<QvReadBMP>(MakeBMP(s, rows + std::string(20, 'p')));
   ASSERT_TRUE(out.image) << out.code;
   EXPECT_EQ(Flatten(*out.image).rgb, stored);
+  // Profile fields and masks that an sRGB header without bit fields does not use (what some writers
+  // leave there): the profile would end the pixels inside the first row.
+  {
+    BMPSpec unused = s;
+    unused.colorSpace = "BGRs";
+    unused.profileData = 124 + 4;
+    unused.profileSize = 3000;
+    unused.masks[0] = 0xF800, unused.masks[1] = 0x7E0, unused.masks[2] = 0x1F, unused.masks[3] = 0x12345678;
+    const Outcome v5 = Read<QvReadBMP>(MakeBMP(unused, rows));
+    ASSERT_TRUE(v5.image) << v5.code;
+    EXPECT_EQ(Flatten(*v5.image).rgb, stored);
+  }
   // A profile before the pixels ends nothing.
   s.profileData = 0;
   s.profileSize = 4;
@@ -406,24 +420,45 @@ TEST_F(QvReadBMPTest, HeadersRefused) {
   EXPECT_EQ(CodeOf<QvReadBMP>(bytes), long(kQvErrVersion));
 }
 
-TEST_F(QvReadBMPTest, RLE8RunsCarryIntoTheNextRow) {
+TEST_F(QvReadBMPTest, RLE8RunsAndLiteralsAreCutAtTheRowsEnd) {
   BMPSpec s;
-  s.width = 8;
+  s.width = 5;
   s.height = 3;
   s.compression = 1;
-  // Bottom row: 4 literal pixels, then a run of 10 copies of 7 from column 4: 4 end this row and 6
-  // start the next. Middle row: a literal run of 5 of which 2 fit; the other 3 and the pad byte
-  // start the top row, which a run of 5 completes.
-  const std::string stream = B({0, 4, 1, 2, 3, 4,            // literal 1 2 3 4
-                                10, 7,                        // run of 10 sevens, wraps
-                                0, 5, 11, 12, 13, 14, 15, 0,  // literal of 5 with its pad; wraps
-                                5, 9,                         // five nines
+  // Rows coded to their padded length of 8, as writers do: the pixels past the fifth are dropped,
+  // runs and literals that start past it too, and each row starts at its own first pixel after its
+  // end of line.
+  const std::string stream = B({0, 4, 1, 2, 3, 4,            // bottom: literal 1 2 3 4
+                                4, 7,                         // four sevens, three past the end
+                                0, 0,                         // end of line
+                                0, 3, 11, 12, 13, 0,          // middle: literal of 3 and its pad
+                                2, 14, 3, 15,                 // 14 14, then 15 15 15 past the end
+                                0, 3, 16, 17, 18, 0,          // a literal wholly past the end
+                                0, 0,                         // end of line
+                                9, 9,                         // top: nine nines
                                 0, 1});                       // end of bitmap
   const Outcome out = Read<QvReadBMP>(MakeBMP(s, stream));
   ASSERT_TRUE(out.image) << out.code;
-  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{13, 14, 15, 9, 9, 9, 9, 9,    // top
-                                                    7, 7, 7, 7, 7, 7, 11, 12,     // middle
-                                                    1, 2, 3, 4, 7, 7, 7, 7}));    // bottom
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{9, 9, 9, 9, 9,          // top
+                                                    11, 12, 13, 14, 14,     // middle
+                                                    1, 2, 3, 4, 7}));       // bottom
+}
+
+TEST_F(QvReadBMPTest, ImageMagicksRunLengthPaletteFilesOfEveryWidth) {
+  // tests/data/readers/bmp/README.md: `convert rle-N-source.png -type palette -compress RLE
+  // BMP3:rle-N.bmp`. ImageMagick codes each row to its length padded to 4 pixels; Pillow reads all
+  // three as their source.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/bmp";
+  for (const char* name : {"rle-7", "rle-13", "rle-101"}) {
+    const std::string path = (folder / (std::string(name) + ".bmp")).string();
+    const Outcome out = ReadWith<QvReadBMP>(path);
+    ASSERT_TRUE(out.image) << name << " raised " << out.code;
+    QvReadBMP reader;
+    reader.SetLocation(LocationOfPath(path));
+    reader.ReadInfo();
+    EXPECT_EQ(reader.GetCompression(), QvReadBMP::kRLE8) << name;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / (std::string(name) + "-source.png"))), 0.0) << name;
+  }
 }
 
 TEST_F(QvReadBMPTest, RLEDeltasAndEarlyEnds) {
@@ -455,9 +490,10 @@ TEST_F(QvReadBMPTest, RLE4) {
   ASSERT_TRUE(out.image) << out.code;
   EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{5, 6, 7, 8, 9, 1, 2, 3, 4, 5}));
 
-  // Runs that would pass the row's end are refused.
-  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, B({6, 0x12, 0, 1}))), long(kQvErrData));
-  EXPECT_EQ(CodeOf<QvReadBMP>(MakeBMP(s, B({0, 6, 0x12, 0x34, 0x56, 0, 0, 1}))), long(kQvErrData));
+  // Runs and literals that pass the row's end are cut there, as at 8 bits.
+  const Outcome cut = Read<QvReadBMP>(MakeBMP(s, B({6, 0x12, 0, 0, 0, 7, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0, 1})));
+  ASSERT_TRUE(cut.image) << cut.code;
+  EXPECT_EQ(IndexesOf(*cut.image), (std::vector<u8>{3, 4, 5, 6, 7, 1, 2, 1, 2, 1}));
 }
 
 TEST_F(QvReadBMPTest, TruncatedFilesFail) {
@@ -579,7 +615,7 @@ TEST_F(QvReadBMPTest, CorpusQuestionableAndBadFiles) {
       {"badheadersize.bmp", kQvErrVersion},
       {"badpalettesize.bmp", -1},  // 256 of the claimed colours are read
       {"badplanes.bmp", kQvErrVersion},
-      {"badrle.bmp", -1},  // its runs pass row ends, which RLE8 streams carry into the next row
+      {"badrle.bmp", -1},  // its runs pass row ends, where they are cut
       {"badwidth.bmp", kQvErrData},
       {"pal8badindex.bmp", kQvErrData},
       {"reallybig.bmp", kQvErrTooLarge},
