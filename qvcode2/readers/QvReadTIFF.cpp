@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,8 +24,8 @@
   X(TIFFNumberOfStrips) X(TIFFNumberOfTiles) X(TIFFOpenOptionsAlloc) X(TIFFOpenOptionsFree)                 \
   X(TIFFOpenOptionsSetErrorHandlerExtR) X(TIFFOpenOptionsSetMaxSingleMemAlloc)                              \
   X(TIFFOpenOptionsSetWarningHandlerExtR) X(TIFFReadBufferSetup) X(TIFFReadEncodedStrip)                    \
-  X(TIFFReadEncodedTile) X(TIFFReadRGBAImage) X(TIFFReadScanline) X(TIFFReadTile) X(TIFFScanlineSize64)     \
-  X(TIFFSetErrorHandler) X(TIFFSetFileno) X(TIFFSetWarningHandler) X(TIFFStripSize64) X(TIFFTileRowSize64)  \
+  X(TIFFReadEncodedTile) X(TIFFReadScanline) X(TIFFReadTile) X(TIFFRGBAImageBegin) X(TIFFRGBAImageEnd)     \
+  X(TIFFRGBAImageGet) X(TIFFRGBAImageOK) X(TIFFScanlineSize64) X(TIFFSetErrorHandler) X(TIFFSetFileno) X(TIFFSetWarningHandler) X(TIFFStripSize64) X(TIFFTileRowSize64)  \
   X(TIFFTileSize64) X(TIFFVStripSize64)
 
 namespace tifflib {
@@ -63,6 +64,9 @@ constexpr u32 kNoLibrary = 39;
 
 constexpr u32 kBigEndianMagic = 0x4D4D002A;     // "MM", 42
 constexpr u32 kLittleEndianMagic = 0x49492A00;  // "II", 42 stored low byte first
+// BigTIFF: 43 in place of 42, with 64-bit offsets, which libtiff reads as well.
+constexpr u32 kBigEndianBigMagic = 0x4D4D002B;
+constexpr u32 kLittleEndianBigMagic = 0x49492B00;
 
 QvFile* FileOf(thandle_t handle) { return static_cast<QvFile*>(handle); }
 
@@ -112,6 +116,90 @@ bool RowsBoundCompression(u16 compression) {
   return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
          compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
 }
+
+// One CIE L*a*b* pixel (L 0..100, a and b as stored) as sRGB, packed as libtiff's RGBA raster
+// holds it. The values are taken relative to the D65 white, through XYZ and the standard XYZ to
+// linear sRGB matrix, then the sRGB curve.
+uint32_t LabToSRGB(float lightness, float a, float b) {
+  constexpr float kEpsilon = 6.0f / 29.0f;
+  auto inverse = [](float t) {
+    return t > kEpsilon ? t * t * t : 3.0f * kEpsilon * kEpsilon * (t - 4.0f / 29.0f);
+  };
+  const float fy = (lightness + 16.0f) / 116.0f;
+  const float x = 0.95047f * inverse(fy + a / 500.0f);
+  const float y = inverse(fy);
+  const float z = 1.08883f * inverse(fy - b / 200.0f);
+  const float linear[3] = {3.2404542f * x - 1.5371385f * y - 0.4985314f * z,
+                           -0.9692660f * x + 1.8760108f * y + 0.0415560f * z,
+                           0.0556434f * x - 0.2040259f * y + 1.0572252f * z};
+  uint32_t packed = 0xFF000000u;
+  for (u32 c = 0; c < 3; ++c) {
+    const float v = std::clamp(linear[c], 0.0f, 1.0f);
+    const float curved = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    packed |= uint32_t(std::lround(curved * 255.0f)) << (8 * c);
+  }
+  return packed;
+}
+
+// libtiff's put routine for contiguous CIE L*a*b* pixels of 8 or 16 bits, in place of its own, which
+// takes the white from a display of its own and gives a yellowed white.
+void PutCIELab(TIFFRGBAImage* image, uint32_t* out, uint32_t, uint32_t, uint32_t width, uint32_t height, int32_t fromSkew,
+               int32_t toSkew, unsigned char* in) {
+  const u32 samples = image->samplesperpixel;
+  const bool wide = image->bitspersample == 16;
+  const u32 step = samples * (wide ? 2 : 1);
+  for (; height > 0; --height) {
+    for (uint32_t x = width; x > 0; --x, in += step) {
+      if (wide) {
+        uint16_t v[3];
+        std::memcpy(v, in, sizeof v);
+        *out++ = LabToSRGB(v[0] * (100.0f / 65535.0f), int16_t(v[1]) / 256.0f, int16_t(v[2]) / 256.0f);
+      } else {
+        *out++ = LabToSRGB(in[0] * (100.0f / 255.0f), float(int8_t(in[1])), float(int8_t(in[2])));
+      }
+    }
+    out += toSkew;
+    in += i64(fromSkew) * step;
+  }
+}
+
+// The stored row and column that an orientation (1 to 8, as the tag says) shows at (x, y), for a
+// stored picture of width x height.
+struct Orientation {
+  u16 value = ORIENTATION_TOPLEFT;
+  u32 width = 0;
+  u32 height = 0;
+
+  bool Transposed() const { return value >= ORIENTATION_LEFTTOP; }
+  u32 ShownWidth() const { return Transposed() ? height : width; }
+  u32 ShownHeight() const { return Transposed() ? width : height; }
+  // Copies a stored picture of bytes-a-pixel pixels into the shown one.
+  void Place(const u8* stored, u64 storedRowBytes, u8* shown, u64 shownRowBytes, u32 bytes) const {
+    const u32 w = ShownWidth();
+    const u32 h = ShownHeight();
+    if (value == ORIENTATION_TOPLEFT) {
+      for (u32 y = 0; y < h; ++y) std::memcpy(shown + u64(y) * shownRowBytes, stored + u64(y) * storedRowBytes, u64(w) * bytes);
+      return;
+    }
+    for (u32 y = 0; y < h; ++y) {
+      u8* destination = shown + u64(y) * shownRowBytes;
+      for (u32 x = 0; x < w; ++x) {
+        u32 row = y, column = x;
+        switch (value) {
+          case ORIENTATION_TOPRIGHT: column = width - 1 - x; break;
+          case ORIENTATION_BOTRIGHT: row = height - 1 - y, column = width - 1 - x; break;
+          case ORIENTATION_BOTLEFT: row = height - 1 - y; break;
+          case ORIENTATION_LEFTTOP: row = x, column = y; break;
+          case ORIENTATION_RIGHTTOP: row = height - 1 - x, column = y; break;
+          case ORIENTATION_RIGHTBOT: row = height - 1 - x, column = width - 1 - y; break;
+          case ORIENTATION_LEFTBOT: row = x, column = width - 1 - y; break;
+          default: break;
+        }
+        std::memcpy(destination + u64(x) * bytes, stored + u64(row) * storedRowBytes + u64(column) * bytes, bytes);
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -212,7 +300,8 @@ bool QvReadTIFF::FilterFile(QvFile* file) {
     if (file->GetLength() < 8) return false;
     file->SetPosition(0, 0);
     const u32 magic = file->ReadLongBE();
-    return magic == kBigEndianMagic || magic == kLittleEndianMagic;
+    return magic == kBigEndianMagic || magic == kLittleEndianMagic || magic == kBigEndianBigMagic ||
+           magic == kLittleEndianBigMagic;
   } catch (const QvErrorCode&) {
     return false;
   }
@@ -226,7 +315,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
     if (!tif) QV_THROW(kQvErrIO);
 
     uint32_t width = 0, height = 0, tileWidth = 0, tileLength = 0, rowsPerStrip = 0;
-    uint16_t samples = 1, bits = 1, compression = 1, photometric = 0, planar = 1;
+    uint16_t samples = 1, bits = 1, compression = 1, photometric = 0, planar = 1, orientation = ORIENTATION_TOPLEFT;
     tifflib::TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     tifflib::TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -236,6 +325,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
     tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     tifflib::TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
     tifflib::TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     mWidth = width;
     mHeight = height;
     mSamplesPerPixel = samples;
@@ -243,6 +333,7 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
     mCompression = compression;
     mPhotometric = photometric;
     mPlanarConfig = planar;
+    mOrientation = orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT ? orientation : ORIENTATION_TOPLEFT;
 
     mTiled = tileWidth > 0 && tileLength > 0 && tileWidth % 16 == 0 && tileLength % 16 == 0;
     if (mTiled && mBitsPerSample != 8) QV_THROW(kQvErrNotSupported);
@@ -264,7 +355,18 @@ TIFF* QvReadTIFF::ReadInfoLeaveOpen() {
       case kPalette:
         if (mBitsPerSample != 1 && mBitsPerSample != 2 && mBitsPerSample != 4 && mBitsPerSample != 8)
           QV_THROW(kQvErrNotSupported);
-        if (mSamplesPerPixel != 1) QV_THROW(kQvErrData);
+        // An index and its alpha (GIMP's and Pillow's palette images with transparency) are read at
+        // 8 bits, stored together.
+        // 8 bits, stored together; a second sample that is not alpha is passed over.
+        if (mSamplesPerPixel == 2 && mBitsPerSample == 8 && mPlanarConfig == PLANARCONFIG_CONTIG) {
+          uint16_t extraCount = 0;
+          uint16_t* extra = nullptr;
+          tifflib::TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+          mPaletteAlpha = extraCount == 1 && extra &&
+                          (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+        } else if (mSamplesPerPixel != 1) {
+          QV_THROW(kQvErrData);
+        }
         ReadCTab(tif);
         break;
       case kSeparated:
@@ -328,36 +430,72 @@ QvImage* QvReadTIFF::ReadSingleImageFile() {
 }
 
 QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
-  QvCheckImageSize(mWidth, mHeight, 8);
+  const Orientation orientation{mOrientation, mWidth, mHeight};
+  const u32 shownWidth = orientation.ShownWidth();
+  const u32 shownHeight = orientation.ShownHeight();
+  // With alpha, each pixel's colour is laid over white by its alpha into an RGB image.
+  const u32 pixelBytes = mPaletteAlpha ? 3 : 1;
+  QvCheckImageSize(shownWidth, shownHeight, 8 * pixelBytes);
   CheckFileCanHoldImage(tif);
   const u32 entries = u32(1) << mBitsPerSample;
-  QvColorTable table(entries);
-  for (u32 i = 0; i < entries; ++i)
-    table.SetTableColor(i, mColorTable[3 * i], mColorTable[3 * i + 1], mColorTable[3 * i + 2]);
-  std::unique_ptr<QvIndexedImage> image(
-      new QvIndexedImage(mWidth, mHeight, &table, QvDefaultRowBytesProc, nullptr, 1));
+  std::unique_ptr<QvRealImage> image;
+  if (mPaletteAlpha) {
+    image.reset(new QvRGBImage(shownWidth, shownHeight, QvDefaultRowBytesProc, nullptr, 1));
+  } else {
+    QvColorTable table(entries);
+    for (u32 i = 0; i < entries; ++i)
+      table.SetTableColor(i, mColorTable[3 * i], mColorTable[3 * i + 1], mColorTable[3 * i + 2]);
+    image.reset(new QvIndexedImage(shownWidth, shownHeight, &table, QvDefaultRowBytesProc, nullptr, 1));
+  }
 
   QvImageLock lock(*image);
   if (!lock.Pixels()) QV_THROW(kQvErrMemory);
-  const u32 rowBytes = image->GetRowBytes();
-  // Packs count pixels of one stored row into one image row.
-  auto place = [&](const u8* source, u32 count, u8* destination) {
+  // The stored picture goes straight into the image when it is shown as stored, else into a buffer
+  // of its own first.
+  const bool asStored = mOrientation == ORIENTATION_TOPLEFT;
+  QvWorkBuffer storedBuffer;
+  const u64 storedRowBytes = asStored ? image->GetRowBytes() : u64(mWidth) * pixelBytes;
+  if (!asStored) storedBuffer = QvNewWorkBuffer(storedRowBytes * mHeight);
+  u8* const stored = asStored ? lock.Pixels() : storedBuffer.get();
+  const u32 samples = mSamplesPerPixel;
+  // Places count pixels of one stored row at column x of stored row y.
+  auto place = [&](const u8* source, u32 count, u32 y, u32 x) {
+    u8* destination = stored + u64(y) * storedRowBytes + u64(x) * pixelBytes;
+    if (mPaletteAlpha) {
+      for (u32 i = 0; i < count; ++i, source += 2, destination += 3) {
+        const u32 opacity = source[1];
+        const u8* colour = mColorTable + 3 * u32(source[0]);
+        for (u32 c = 0; c < 3; ++c) {
+          // colour x opacity + white x (1 - opacity), rounded, as the other readers composite.
+          const u32 sum = u32(colour[c]) * opacity + 255 * (255 - opacity) + 128;
+          destination[c] = u8((sum + (sum >> 8)) >> 8);
+        }
+      }
+      return;
+    }
     switch (mBitsPerSample) {
       case 1: Qv1To8BitHigh(source, destination, count); break;
       case 2: Qv2To8BitHigh(source, destination, count); break;
       case 4: Qv4BitTo8Bit(destination, source, count, 1); break;
-      default: std::memcpy(destination, source, count); break;
+      default:
+        if (samples == 1) {
+          std::memcpy(destination, source, count);
+        } else {
+          for (u32 i = 0; i < count; ++i) destination[i] = source[i * samples];
+        }
+        break;
     }
   };
 
   u64 piecesRead = 0;
+  const u64 storedBits = u64(mBitsPerSample) * samples;
   if (tifflib::TIFFIsTiled(tif)) {
     uint32_t tileWidth = 0, tileLength = 0;
     tifflib::TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
     tifflib::TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     const u64 tileRow = u64(tifflib::TIFFTileRowSize64(tif));
     const u64 tileSize = u64(tifflib::TIFFTileSize64(tif));
-    if (tileWidth == 0 || tileLength == 0 || tileRow < (u64(tileWidth) * mBitsPerSample + 7) / 8 ||
+    if (tileWidth == 0 || tileLength == 0 || tileRow < (u64(tileWidth) * storedBits + 7) / 8 ||
         tileSize < tileRow * tileLength)
       QV_THROW(kQvErrData);
     SetBufSize(mScanline, mScanlineBufSize, tileSize);
@@ -367,24 +505,24 @@ QvImage* QvReadTIFF::ReadPalette(TIFF* tif) {
         if (tifflib::TIFFReadTile(tif, mScanline.get(), x, y, 0, 0) < 0) continue;
         ++piecesRead;
         const u32 columns = std::min<u32>(tileWidth, mWidth - x);
-        for (u32 r = 0; r < rows; ++r)
-          place(mScanline.get() + r * tileRow, columns, lock.Pixels() + u64(y + r) * rowBytes + x);
+        for (u32 r = 0; r < rows; ++r) place(mScanline.get() + r * tileRow, columns, y + r, x);
         if (mWidth - x <= tileWidth) break;
       }
       if (mHeight - y <= tileLength) break;
     }
   } else {
     const u64 lineSize = u64(tifflib::TIFFScanlineSize64(tif));
-    if (lineSize < (u64(mWidth) * mBitsPerSample + 7) / 8) QV_THROW(kQvErrData);
+    if (lineSize < (u64(mWidth) * storedBits + 7) / 8) QV_THROW(kQvErrData);
     SetBufSize(mScanline, mScanlineBufSize, lineSize);
     for (u32 y = 0; y < mHeight; ++y) {
       // A row that does not decode stays blank; the rest of the picture is still worth having.
       if (tifflib::TIFFReadScanline(tif, mScanline.get(), y, 0) < 0) continue;
       ++piecesRead;
-      place(mScanline.get(), mWidth, lock.Pixels() + u64(y) * rowBytes);
+      place(mScanline.get(), mWidth, y, 0);
     }
   }
   if (piecesRead == 0) QV_THROW(kQvErrData);
+  if (!asStored) orientation.Place(stored, storedRowBytes, lock.Pixels(), image->GetRowBytes(), pixelBytes);
   return image.release();
 }
 
@@ -420,14 +558,23 @@ bool QvReadTIFF::AnyPieceDecodes() {
     if (tif) {
       const bool tiled = tifflib::TIFFIsTiled(tif.get());
       const u32 pieces = tiled ? tifflib::TIFFNumberOfTiles(tif.get()) : tifflib::TIFFNumberOfStrips(tif.get());
-      // The first rows of a piece are enough to tell, and a file cannot make the probe large.
+      // The first rows of a piece are enough to tell for most codecs; those that give a strip or tile
+      // only whole (JPEG) are asked for the whole piece when its first rows fail. The read has
+      // counted a piece for libtiff's decoding already, and the probe's buffer counts against it too.
       const u64 row = u64(tiled ? tifflib::TIFFTileRowSize64(tif.get()) : tifflib::TIFFScanlineSize64(tif.get()));
-      const u64 size = std::min<u64>(u64(tiled ? tifflib::TIFFTileSize64(tif.get()) : tifflib::TIFFStripSize64(tif.get())), row * 16);
-      if (size) SetBufSize(mScanline, mScanlineBufSize, size);
-      for (u32 i = 0; size && i < pieces && !decodes; ++i)
-        decodes = (tiled ? tifflib::TIFFReadEncodedTile(tif.get(), i, mScanline.get(), tmsize_t(size))
-                         : tifflib::TIFFReadEncodedStrip(tif.get(), i, mScanline.get(), tmsize_t(size))) >= 0;
+      const u64 whole = u64(tiled ? tifflib::TIFFTileSize64(tif.get()) : tifflib::TIFFStripSize64(tif.get()));
+      const u64 first = std::min<u64>(whole, row * 16);
+      if (whole) SetBufSize(mScanline, mScanlineBufSize, whole);
+      auto decode = [&](u32 piece, u64 size) {
+        return (tiled ? tifflib::TIFFReadEncodedTile(tif.get(), piece, mScanline.get(), tmsize_t(size))
+                      : tifflib::TIFFReadEncodedStrip(tif.get(), piece, mScanline.get(), tmsize_t(size))) >= 0;
+      };
+      for (u32 i = 0; whole && i < pieces && !decodes; ++i)
+        decodes = decode(i, first) || (first < whole && decode(i, whole));
     }
+    // Given back before the raster is made, so that the probe never adds to the read's peak.
+    mScanline.reset();
+    mScanlineBufSize = 0;
     QvCloseQuietly(file);
     return decodes;
   } catch (const QvErrorCode&) {
@@ -439,7 +586,8 @@ bool QvReadTIFF::AnyPieceDecodes() {
 QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
   // The result, the raster it is made from and the piece libtiff decodes into (one per plane when
   // the planes are stored apart) are all counted before any of them is made.
-  QvCheckImageSize(mWidth, mHeight, 24);
+  const Orientation stored{mOrientation, mWidth, mHeight};
+  QvCheckImageSize(stored.ShownWidth(), stored.ShownHeight(), 24);
   CheckFileCanHoldImage(tif);
   const u64 pieceBytes = u64(tifflib::TIFFIsTiled(tif) ? tifflib::TIFFTileSize64(tif) : tifflib::TIFFStripSize64(tif));
   QvChargeReadBytes(pieceBytes * (mPlanarConfig == PLANARCONFIG_SEPARATE ? mSamplesPerPixel : 1));
@@ -455,21 +603,41 @@ QvImage* QvReadTIFF::ReadRGBA(TIFF* tif) {
     if (!tifflib::TIFFReadBufferSetup(tif, mRawTile.get(), tmsize_t(pieceBytes))) QV_THROW(kQvErrData);
   }
   auto* raster = reinterpret_cast<uint32_t*>(mRGBA.get());
-  if (!tifflib::TIFFReadRGBAImage(tif, mWidth, mHeight, raster, 0)) QV_THROW(kQvErrData);
+  {
+    char message[1024] = {};
+    TIFFRGBAImage reader{};
+    if (!tifflib::TIFFRGBAImageOK(tif, message) || !tifflib::TIFFRGBAImageBegin(&reader, tif, 0, message))
+      QV_THROW(kQvErrData);
+    // The first row of the raster is the top one. libtiff flips orientations 2 to 4 into place, and
+    // takes 5 to 8 as 1 to 4: what it gives for those is transposed below.
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+    if (mPhotometric == kCIELab && reader.isContig && reader.put.contig) reader.put.contig = PutCIELab;
+    const int got = tifflib::TIFFRGBAImageGet(&reader, raster, mWidth, mHeight);
+    tifflib::TIFFRGBAImageEnd(&reader);
+    if (!got) QV_THROW(kQvErrData);
+  }
 
-  std::unique_ptr<QvRGBImage> image(new QvRGBImage(mWidth, mHeight, QvDefaultRowBytesProc, nullptr, 1));
+  // What libtiff leaves of a transposed orientation: 5 and 7 are the raster transposed, 6 and 8 the
+  // raster turned over its other diagonal.
+  Orientation shown = stored;
+  if (stored.Transposed())
+    shown.value = mOrientation == ORIENTATION_LEFTTOP || mOrientation == ORIENTATION_RIGHTBOT ? ORIENTATION_LEFTTOP
+                                                                                               : ORIENTATION_RIGHTBOT;
+  else
+    shown.value = ORIENTATION_TOPLEFT;
+  std::unique_ptr<QvRGBImage> image(
+      new QvRGBImage(shown.ShownWidth(), shown.ShownHeight(), QvDefaultRowBytesProc, nullptr, 1));
   QvImageLock lock(*image);
   if (!lock.Pixels()) QV_THROW(kQvErrMemory);
   const u32 rowBytes = image->GetRowBytes();
-  // The raster's first row is the picture's bottom one.
-  for (u32 y = 0; y < mHeight; ++y) {
-    const uint32_t* source = raster + u64(mHeight - 1 - y) * mWidth;
-    u8* destination = lock.Pixels() + u64(y) * rowBytes;
-    for (u32 x = 0; x < mWidth; ++x) {
-      destination[3 * x] = u8(TIFFGetR(source[x]));
-      destination[3 * x + 1] = u8(TIFFGetG(source[x]));
-      destination[3 * x + 2] = u8(TIFFGetB(source[x]));
-    }
+  // The raster's pixels to RGB in place (each 4-byte pixel to its first 3 bytes), then placed.
+  for (u64 i = 0, n = u64(mWidth) * mHeight; i < n; ++i) {
+    const uint32_t pixel = raster[i];
+    u8* rgb = mRGBA.get() + 3 * i;
+    rgb[0] = u8(TIFFGetR(pixel));
+    rgb[1] = u8(TIFFGetG(pixel));
+    rgb[2] = u8(TIFFGetB(pixel));
   }
+  shown.Place(mRGBA.get(), u64(mWidth) * 3, lock.Pixels(), rowBytes, 3);
   return image.release();
 }

@@ -1,8 +1,11 @@
 #pragma once
-// TIFF files through libtiff, which reads them through the reader's own file object. Palette images
-// of 1, 2, 4 and 8 bits become an indexed image (read by scan lines, or by tiles when the file is tiled,
-// which is taken only at 8 bits);
-// every other accepted kind goes through libtiff's whole-image RGBA reader into an RGB image.
+// TIFF files (and BigTIFF files) through libtiff, which reads them through the reader's own file
+// object. Palette images of 1, 2, 4 and 8 bits become an indexed image (read by scan lines, or by
+// tiles when the file is tiled, which is taken only at 8 bits); an 8-bit palette image with an alpha
+// sample becomes an RGB image, each pixel's colour laid over white by its alpha as the other readers
+// lay theirs. Every other accepted kind goes through libtiff's whole-image RGBA reader into an RGB
+// image; CIE L*a*b* pixels are taken to sRGB relative to the D65 white. Every orientation the file
+// gives is shown: flipped for 2 to 4, transposed (the picture's width and height swapped) for 5 to 8.
 
 #include <memory>
 
@@ -48,7 +51,8 @@ class QvReadTIFF : public QvReadImage {
 
   QvReadTIFF() = default;
 
-  // "MM" or "II" followed by 42 in the same byte order; files under 8 bytes are refused.
+  // "MM" or "II" followed by 42 (or 43, BigTIFF) in the same byte order; files under 8 bytes are
+  // refused.
   static bool FilterFile(QvFile* file);
   // Reads and checks the first directory, then closes the handle and the file.
   void ReadInfo() override;
@@ -58,8 +62,10 @@ class QvReadTIFF : public QvReadImage {
   // and the caller closes the handle (which closes the file).
   TIFF* ReadInfoLeaveOpen();
 
+  // The picture as stored; orientations 5 to 8 show it with the two swapped.
   u32 GetWidth() const { return mWidth; }
   u32 GetHeight() const { return mHeight; }
+  u16 GetOrientation() const { return mOrientation; }
   u16 GetPhotometric() const { return mPhotometric; }
   u16 GetBitsPerSample() const { return mBitsPerSample; }
   bool IsTiled() const { return mTiled; }
@@ -90,6 +96,10 @@ class QvReadTIFF : public QvReadImage {
   // Tiles of a size in multiples of 16, as the format asks.
   bool mTiled = false;
   bool mYCbCr = false;
+  // 1 to 8, as the tag says (1 when it says something else).
+  u16 mOrientation = ORIENTATION_TOPLEFT;
+  // An 8-bit palette image whose second sample is its alpha.
+  bool mPaletteAlpha = false;
   u8 mColorTable[768] = {};
 
   QvWorkBuffer mScanline;

@@ -186,10 +186,14 @@ TEST_F(VFileTest, ChooserFilters) {
   std::filesystem::create_directory(PathOf("folder"));
   // A little-endian TIFF header: no test but TIFF's accepts it.
   WriteFile("scan.tif", B({'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}) + std::string(20, '\0'));
+  // BigTIFF (`tiffcp -8 -B`, tests/data/readers/tiff/README.md) is listed and read too.
+  WriteFile("scan64.tif", ReadWholeFile(std::filesystem::path(KINO_TEST_DATA) / "readers/tiff/bigtiff-tiffcp.tif"));
 
   EXPECT_TRUE(NavShows("pic.gif"));
   EXPECT_TRUE(NavShows("raw"));
   EXPECT_TRUE(NavShows("scan.tif"));
+  EXPECT_TRUE(NavShows("scan64.tif"));
+  EXPECT_STREQ(ClassOf(Dispatched(PathOf("scan64.tif")).image.get()), "QvRGBImage");
   EXPECT_FALSE(NavShows("notes.txt"));
   EXPECT_FALSE(NavShows("tiny"));
   EXPECT_FALSE(NavShows("missing"));

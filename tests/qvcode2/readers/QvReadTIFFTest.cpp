@@ -29,6 +29,7 @@ struct TIFFSpec {
   u32 rowsPerStrip = 0;              // 0: the whole image in one strip
   std::vector<u32> stripOffsets;     // empty: consecutive from offset 8
   std::vector<u16> extraSamples;
+  u16 orientation = 0;               // 0: no tag
 };
 
 // A colour map of 2^bits entries whose entry i is (0x1100 + i, 0x2200 + i, 0x3300 + i) scaled by i.
@@ -58,6 +59,7 @@ std::string MakeTIFF(const TIFFSpec& s, const std::string& pixels) {
   add(262, 3, {s.photometric});
   add(277, 3, {s.samples});
   add(284, 3, {1});
+  if (s.orientation) add(274, 3, {s.orientation});
   if (!s.colormap.empty()) add(320, 3, std::vector<u32>(s.colormap.begin(), s.colormap.end()));
   if (!s.extraSamples.empty()) add(338, 3, std::vector<u32>(s.extraSamples.begin(), s.extraSamples.end()));
   if (s.tileWidth) {
@@ -170,7 +172,9 @@ TEST_F(QvReadTIFFTest, FilterFileLooksAtByteOrderAndMagic) {
       {"MM" + B({0, 42, 0, 0, 0, 8}), true},
       {"II" + B({42, 0, 8, 0, 0}), false},   // 7 bytes
       {"MM" + B({42, 0, 0, 0, 0, 8}), false},  // 42 in the wrong byte order
-      {"II" + B({43, 0, 8, 0, 0, 0}), false},  // the 64-bit variant
+      {"II" + B({43, 0, 8, 0, 0, 0}), true},   // BigTIFF
+      {"MM" + B({0, 43, 0, 8, 0, 0}), true},
+      {"II" + B({44, 0, 8, 0, 0, 0}), false},
       {"IM" + B({42, 0, 8, 0, 0, 0}), false},
   };
   for (const Case& c : cases) {
@@ -279,6 +283,105 @@ TEST_F(QvReadTIFFTest, OneAndTwoBitPalettesImageMagickWrites) {
     EXPECT_EQ(indexed->GetColorTablePtr()->GetTableSize(), c.entries) << c.file;
     EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / c.reference)), 0.0) << c.file;
   }
+}
+
+TEST_F(QvReadTIFFTest, EveryOrientationIsShownAsPillowShowsIt) {
+  // tests/data/readers/tiff/README.md: one stored 6 x 4 picture, its Orientation tag set to 2 … 8 with
+  // `tiffset`; 5 to 8 show it 4 x 6. RGB through libtiff's RGBA reader, and palette images read by
+  // rows.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  for (const char* name : {"orient-2", "orient-3", "orient-4", "orient-5", "orient-6", "orient-7", "orient-8",
+                           "pal-orient-3", "pal-orient-6"}) {
+    const std::string path = (folder / (std::string(name) + ".tif")).string();
+    const Outcome out = ReadWith<QvReadTIFF>(path);
+    ASSERT_TRUE(out.image) << name << " raised " << out.code;
+    const RGBPixels reference = ReadPNG(folder / (std::string(name) + "-pillow.png"));
+    EXPECT_EQ(out.image->GetWidth(), reference.width) << name;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), reference), 0.0) << name;
+  }
+  // Orientation 6 of a synthetic RGB picture: the stored right column is the shown top row.
+  TIFFSpec rgb;
+  rgb.photometric = QvReadTIFF::kRGB;
+  rgb.samples = 3;
+  rgb.width = 3;
+  rgb.height = 2;
+  rgb.orientation = 6;
+  const Outcome turned = Read<QvReadTIFF>(MakeTIFF(rgb, B({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6})));
+  ASSERT_TRUE(turned.image) << turned.code;
+  EXPECT_EQ(turned.image->GetWidth(), 2u);
+  EXPECT_EQ(turned.image->GetHeight(), 3u);
+  EXPECT_EQ(RGBOf(*turned.image), (std::vector<u8>{4, 4, 4, 1, 1, 1, 5, 5, 5, 2, 2, 2, 6, 6, 6, 3, 3, 3}));
+}
+
+TEST_F(QvReadTIFFTest, CIELabIsTakenToSRGBRelativeToTheD65White) {
+  // tests/data/readers/tiff/README.md: Pillow's CIE L*a*b* TIFF of lab-source.png, and how Pillow and
+  // ImageMagick take it back to sRGB (they differ by 5.4 on average on its brighter colours).
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  const Outcome out = ReadWith<QvReadTIFF>((folder / "lab.tif").string());
+  ASSERT_TRUE(out.image) << out.code;
+  const RGBPixels px = Flatten(*out.image);
+  // White stays white (both give 254, 255, 254), black black, grey grey.
+  for (u32 c = 0; c < 3; ++c) {
+    EXPECT_GE(px.At(0, 0)[c], 254) << c;
+    EXPECT_LE(px.At(15, 11)[c], 1) << c;
+    EXPECT_NEAR(px.At(8, 6)[c], 128, 1) << c;
+  }
+  EXPECT_LE(MeanDifference(px, ReadPNG(folder / "lab-imagemagick.png")), 4.0);
+  EXPECT_LE(MeanDifference(px, ReadPNG(folder / "lab-pillow.png")), 5.0);
+  EXPECT_LE(MeanDifference(px, ReadPNG(folder / "lab-source.png")), 5.0);
+}
+
+TEST_F(QvReadTIFFTest, JPEGStripsAndTilesTallerThanSixteenRows) {
+  // tests/data/readers/tiff/README.md: tiffcp's JPEG in strips of 32 rows and in one 256 x 256 tile,
+  // and ImageMagick's in one strip of 36 rows; libjpeg gives a strip or tile only whole. Each as
+  // Pillow reads it.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  for (const char* name : {"jpeg-strips32", "jpeg-tiled", "jpeg-im"}) {
+    const Outcome out = ReadWith<QvReadTIFF>((folder / (std::string(name) + ".tif")).string());
+    ASSERT_TRUE(out.image) << name << " raised " << out.code;
+    EXPECT_LE(MeanDifference(Flatten(*out.image), ReadPNG(folder / (std::string(name) + "-pillow.png"))), 1.0) << name;
+  }
+}
+
+TEST_F(QvReadTIFFTest, BigTIFFInBothByteOrders) {
+  // tests/data/readers/tiff/README.md: `tiffcp -8 -B` and ImageMagick's `TIFF64:` of orient-source.png.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  for (const char* name : {"bigtiff-tiffcp.tif", "bigtiff-im.tif"}) {
+    const std::string path = (folder / name).string();
+    QvFile file(LocationOfPath(path));
+    file.Open(QvFile::kRead, 1, 0);
+    EXPECT_TRUE(QvReadTIFF::FilterFile(&file)) << name;
+    file.Close();
+    const Outcome out = ReadWith<QvReadTIFF>(path);
+    ASSERT_TRUE(out.image) << name << " raised " << out.code;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / "orient-source.png")), 0.0) << name;
+  }
+}
+
+TEST_F(QvReadTIFFTest, PaletteWithAlphaIsLaidOverWhite) {
+  // tests/data/readers/tiff/README.md: Pillow's "PA" TIFF (as GIMP exports an indexed picture with
+  // transparency), alpha 0, 128 and 255 in bands; Pillow's reading laid over white.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/tiff";
+  const Outcome out = ReadWith<QvReadTIFF>((folder / "pal-alpha.tif").string());
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_LE(MeanDifference(Flatten(*out.image), ReadPNG(folder / "pal-alpha-over-white.png")), 0.5);
+  // Index and alpha pairs: entry 1 narrows to (1, 2, 254), entry 0 to (0, 0, 255); an extra sample
+  // that is not alpha is passed over.
+  TIFFSpec s;
+  s.colormap = Colormap(8);
+  s.samples = 2;
+  s.extraSamples = {2};
+  const std::string pairs = B({1, 255, 1, 0, 1, 128, 0, 255});
+  const Outcome alpha = Read<QvReadTIFF>(MakeTIFF(s, pairs));
+  ASSERT_TRUE(alpha.image) << alpha.code;
+  ASSERT_TRUE(dynamic_cast<QvRGBImage*>(alpha.image.get()));
+  const std::vector<u8> rgb = RGBOf(*alpha.image);
+  EXPECT_EQ(std::vector<u8>(rgb.begin(), rgb.begin() + 6), (std::vector<u8>{1, 2, 254, 255, 255, 255}));
+  EXPECT_EQ(std::vector<u8>(rgb.begin() + 6, rgb.begin() + 9), (std::vector<u8>{128, 128, 254}));
+  s.extraSamples = {0};
+  const Outcome other = Read<QvReadTIFF>(MakeTIFF(s, pairs));
+  ASSERT_TRUE(other.image) << other.code;
+  EXPECT_EQ(IndexesOf(*other.image), (std::vector<u8>{1, 1, 1, 0}));
 }
 
 TEST_F(QvReadTIFFTest, ColorMapIsCopiedBeforeNarrowing) {
@@ -419,7 +522,10 @@ TEST_F(QvReadTIFFTest, KindsRefused) {
     s.bits = 2, s.colormap = Colormap(2), s.tileWidth = 16, s.tileLength = 16;
   });
   add("16-bit palette", kQvErrNotSupported, [](TIFFSpec& s) { s.bits = 16; s.colormap = Colormap(16); });
-  add("palette of two samples", kQvErrData, [](TIFFSpec& s) { s.samples = 2; s.extraSamples = {0}; });
+  add("palette of three samples", kQvErrData, [](TIFFSpec& s) { s.samples = 3; s.extraSamples = {2, 0}; });
+  add("4-bit palette and alpha", kQvErrData, [](TIFFSpec& s) {
+    s.samples = 2, s.bits = 4, s.colormap = Colormap(4), s.extraSamples = {2};
+  });
   add("tiled 16 bits", kQvErrNotSupported, [](TIFFSpec& s) {
     s.photometric = QvReadTIFF::kBlackIsZero;
     s.bits = 16;
