@@ -64,10 +64,11 @@ void QvReadPCX::ReadInfo() {
 
   const bool rgb = mBitsPerPixel == 8 && mPlanes == 3;
   const bool indexed8 = mBitsPerPixel == 8 && mPlanes == 1;
-  const bool oneBit = mBitsPerPixel == 1 && mPlanes == 1;
-  if (!rgb && !indexed8 && !oneBit) QV_THROW(kQvErrVersion);
+  const bool bitPlanes = mBitsPerPixel == 1 && mPlanes >= 1 && mPlanes <= 4;
+  const bool packed = (mBitsPerPixel == 2 || mBitsPerPixel == 4) && mPlanes == 1;
+  if (!rgb && !indexed8 && !bitPlanes && !packed) QV_THROW(kQvErrVersion);
   // Every plane's scan line must hold the row it is spread into.
-  const u32 lineNeeds = mBitsPerPixel == 8 ? mWidth : (mWidth + 7) / 8;
+  const u32 lineNeeds = u32((u64(mWidth) * mBitsPerPixel + 7) / 8);
   if (mBytesPerLine < lineNeeds) QV_THROW(kQvErrData);
 
   mHasTrailingTable = mVersion == kLastVersion && indexed8 && length >= kHeaderSize + kTrailingTableSize;
@@ -84,13 +85,15 @@ void QvReadPCX::ReadInfo() {
 QvImage* QvReadPCX::ReadSingleImageFile() {
   const QvReadBudget budget;
   ReadInfo();
-  const bool rgb = mPlanes == 3;
-  const bool bitmap = mBitsPerPixel == 1 && mPaletteInfo == kPaletteColour;
+  const bool rgb = mBitsPerPixel == 8 && mPlanes == 3;
+  const bool bitmap = mBitsPerPixel == 1 && mPlanes == 1 && mPaletteInfo == kPaletteColour;
+  // Bits of each pixel's index, from its planes or packed in one.
+  const u32 indexBits = u32(mBitsPerPixel) * mPlanes;
   QvCheckImageSize(mWidth, mHeight, rgb ? 24 : (bitmap ? 1 : 8));
   // Refused before anything large is allocated: data that cannot expand to every scan line.
   const u64 decoded = u64(mHeight) * mPlanes * mBytesPerLine;
   if (decoded > u64(mDataEnd - kHeaderSize) * kMostBytesPerCodedByte) QV_THROW(kQvErrEndOfFile);
-  const QvWorkBuffer line = QvNewWorkBuffer(u64(3) * mBytesPerLine);
+  const QvWorkBuffer line = QvNewWorkBuffer(u64(mPlanes) * mBytesPerLine);
 
   ReadPass pass(*this);
   SetPosition(0, i32(kHeaderSize));
@@ -107,11 +110,15 @@ QvImage* QvReadPCX::ReadSingleImageFile() {
     if (mHasTrailingTable) {
       table.SetTableSize(256);
       std::memcpy(table.GetTablePtr(), mTrailingTable, sizeof mTrailingTable);
+    } else if (indexBits < 8) {
+      // The header's 16 colours, as many as the indexes reach.
+      table.SetTableSize(u32(1) << indexBits);
+      std::memcpy(table.GetTablePtr(), mHeaderTable, 3 * (u32(1) << indexBits));
     } else {
       table.SetTableSize(16);
       std::memcpy(table.GetTablePtr(), mHeaderTable, sizeof mHeaderTable);
     }
-    QvPadPalette(table, mBitsPerPixel);
+    QvPadPalette(table, indexBits);
     image.reset(new QvIndexedImage(mWidth, mHeight, &table, QvDefaultRowBytesProc, nullptr, 1));
   }
   {
@@ -129,12 +136,24 @@ QvImage* QvReadPCX::ReadSingleImageFile() {
         const u32 bytes = (mWidth + 7) / 8;
         std::memcpy(dst, line.get(), bytes);
         if (mWidth % 8) dst[bytes - 1] &= u8(0xFF00 >> (mWidth % 8));
+      } else if (mPlanes > 1) {
+        // Plane p gives bit p of each pixel's index.
+        for (u16 plane = 0; plane < mPlanes; ++plane) PCXDecodeScanLine(line.get() + u64(plane) * mBytesPerLine, mBytesPerLine);
+        for (u32 x = 0; x < mWidth; ++x) {
+          const u32 shift = 7 - (x & 7);
+          u8 index = 0;
+          for (u16 plane = 0; plane < mPlanes; ++plane)
+            index = u8(index | (((line[u64(plane) * mBytesPerLine + x / 8] >> shift) & 1) << plane));
+          dst[x] = index;
+        }
       } else {
         PCXDecodeScanLine(line.get(), mBytesPerLine);
-        if (mBitsPerPixel == 1)
-          Qv1To8BitHigh(line.get(), dst, mWidth);
-        else
-          std::memcpy(dst, line.get(), mWidth);
+        switch (mBitsPerPixel) {
+          case 1: Qv1To8BitHigh(line.get(), dst, mWidth); break;
+          case 2: Qv2To8BitHigh(line.get(), dst, mWidth); break;
+          case 4: Qv4To8Bit(line.get(), dst, mWidth); break;
+          default: std::memcpy(dst, line.get(), mWidth); break;
+        }
       }
     }
   }

@@ -1,8 +1,10 @@
 #pragma once
-// PCX files, versions 0 to 5, run-length encoded. Three layouts are read: 8 bits in 3 planes (an RGB
-// image), 8 bits in 1 plane (an indexed image) and 1 bit in 1 plane (a bitmap when the palette
-// information says colour or black and white, else an indexed image of indexes 0 and 1). Runs may
-// carry from one scan line into the next.
+// PCX files, versions 0 to 5, run-length encoded. These layouts are read: 8 bits in 3 planes (an RGB
+// image), 8 bits in 1 plane (an indexed image), 1 bit in 1 plane (a bitmap when the palette
+// information says colour or black and white, else an indexed image of indexes 0 and 1), 1 bit in
+// 2, 3 or 4 planes (plane p gives bit p of each pixel's index) and 2 or 4 bits packed in 1 plane
+// (high bits first); those of fewer than 8 bits index the header's 16 colours. Runs may carry from
+// one scan line into the next.
 
 #include "qvcode2/readers/QvReadImage.h"
 #include "qvcode2/readers/QvReadWindow.h"

@@ -38,6 +38,13 @@ std::string MakePCX(const PCXSpec& s, const std::string& data, bool trailingTabl
   return b.data;
 }
 
+// Bytes as coded data: each byte alone, those with both top bits set as a run of one.
+std::string Coded(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int b : bytes) out += (b & 0xC0) == 0xC0 ? B({0xC1, b}) : B({b});
+  return out;
+}
+
 class QvReadPCXTest : public ReaderTest {};
 
 }  // namespace
@@ -158,6 +165,73 @@ TEST_F(QvReadPCXTest, ResultClassAndTableByLayout) {
   }
 }
 
+TEST_F(QvReadPCXTest, BitPlanesAndPackedPixelsIndexTheHeadersColours) {
+  // 10 pixels; the header's entry i is (i, 2i, 3i).
+  PCXSpec s;
+  s.xMax = 9;
+  s.yMax = 0;
+  s.bytesPerLine = 2;
+  s.bits = 1;
+  // Planes give bits 0, 1, 2, 3 of each index: 0xF0 0x00 / 0xCC 0x40 / 0xAA 0x80 / 0x00 0xC0.
+  struct Case {
+    u8 planes;
+    std::string data;
+    std::vector<u8> indexes;
+    u32 entries;
+  } const cases[] = {
+      {2, Coded({0xF0, 0x00, 0xCC, 0x40}), {3, 3, 1, 1, 2, 2, 0, 0, 0, 2}, 4},
+      {3, Coded({0xF0, 0x00, 0xCC, 0x40, 0xAA, 0x80}), {7, 3, 5, 1, 6, 2, 4, 0, 4, 2}, 8},
+      {4, Coded({0xF0, 0x00, 0xCC, 0x40, 0xAA, 0x80, 0x00, 0xC0}), {7, 3, 5, 1, 6, 2, 4, 0, 12, 10}, 16},
+  };
+  for (const Case& c : cases) {
+    s.planes = c.planes;
+    const Outcome out = Read<QvReadPCX>(MakePCX(s, c.data));
+    ASSERT_TRUE(out.image) << int(c.planes) << " planes raised " << out.code;
+    EXPECT_EQ(IndexesOf(*out.image), c.indexes) << int(c.planes) << " planes";
+    const QvColorTable* table = static_cast<QvIndexedImage&>(*out.image).GetColorTablePtr();
+    EXPECT_EQ(table->GetTableSize(), c.entries);
+    EXPECT_EQ(Components(table->GetTableColor(c.entries - 1)), (std::vector<int>{int(c.entries) - 1, 2 * (int(c.entries) - 1), 3 * (int(c.entries) - 1)}));
+  }
+  // Packed: four 2-bit or two 4-bit pixels a byte, high bits first.
+  s.planes = 1;
+  s.bits = 2;
+  s.bytesPerLine = 4;
+  Outcome out = Read<QvReadPCX>(MakePCX(s, Coded({0x1B, 0xE4, 0x80, 0x00})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 1, 2, 3, 3, 2, 1, 0, 2, 0}));
+  s.bits = 4;
+  s.bytesPerLine = 6;
+  out = Read<QvReadPCX>(MakePCX(s, Coded({0x01, 0x23, 0x45, 0x67, 0x89, 0xF0})));
+  ASSERT_TRUE(out.image) << out.code;
+  EXPECT_EQ(IndexesOf(*out.image), (std::vector<u8>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST_F(QvReadPCXTest, NetpbmsPlanesAndPackedFilesReadAsImageMagickAndNetpbmReadThem) {
+  // tests/data/readers/pcx/README.md: ppmtopcx's default (1 bit in 2, 3 or 4 planes) and -packed (2
+  // or 4 bits in one plane) of pictures of 4, 8 and 13 colours; ImageMagick and netpbm give each its
+  // source exactly.
+  const std::filesystem::path folder = std::filesystem::path(KINO_TEST_DATA) / "readers/pcx";
+  struct Case {
+    const char* file;
+    const char* source;
+    u8 bits, planes;
+  } const cases[] = {
+      {"planes-4.pcx", "c4.png", 1, 2},  {"planes-8.pcx", "c8.png", 1, 3},  {"planes-13.pcx", "c13.png", 1, 4},
+      {"packed-4.pcx", "c4.png", 2, 1},  {"packed-8.pcx", "c8.png", 4, 1},  {"packed-13.pcx", "c13.png", 4, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.file).string();
+    QvReadPCX reader;
+    reader.SetLocation(LocationOfPath(path));
+    reader.ReadInfo();
+    EXPECT_EQ(reader.GetBitsPerPixel(), c.bits) << c.file;
+    EXPECT_EQ(reader.GetPlanes(), c.planes) << c.file;
+    const Outcome out = ReadWith<QvReadPCX>(path);
+    ASSERT_TRUE(out.image) << c.file << " raised " << out.code;
+    EXPECT_EQ(MeanDifference(Flatten(*out.image), ReadPNG(folder / c.source)), 0.0) << c.file;
+  }
+}
+
 TEST_F(QvReadPCXTest, HeadersRefused) {
   struct Case {
     const char* what;
@@ -173,15 +247,17 @@ TEST_F(QvReadPCXTest, HeadersRefused) {
   add("version 6", kQvErrVersion, [](PCXSpec& s) { s.version = 6; });
   add("x maximum below minimum", kQvErrFormat, [](PCXSpec& s) { s.xMin = 5; s.xMax = 4; });
   add("y maximum below minimum", kQvErrFormat, [](PCXSpec& s) { s.yMin = 1; s.yMax = 0; });
-  add("1 bit x 4 planes", kQvErrVersion, [](PCXSpec& s) { s.bits = 1; s.planes = 4; });
-  add("1 bit x 2 planes", kQvErrVersion, [](PCXSpec& s) { s.bits = 1; s.planes = 2; });
-  add("2 bits", kQvErrVersion, [](PCXSpec& s) { s.bits = 2; });
-  add("4 bits", kQvErrVersion, [](PCXSpec& s) { s.bits = 4; });
+  add("1 bit x 5 planes", kQvErrVersion, [](PCXSpec& s) { s.bits = 1; s.planes = 5; });
+  add("2 bits x 2 planes", kQvErrVersion, [](PCXSpec& s) { s.bits = 2; s.planes = 2; });
+  add("4 bits x 3 planes", kQvErrVersion, [](PCXSpec& s) { s.bits = 4; s.planes = 3; });
+  add("3 bits", kQvErrVersion, [](PCXSpec& s) { s.bits = 3; });
   add("8 bits x 2 planes", kQvErrVersion, [](PCXSpec& s) { s.planes = 2; });
   add("8 bits x 4 planes", kQvErrVersion, [](PCXSpec& s) { s.planes = 4; });
   add("lines shorter than the width", kQvErrData, [](PCXSpec& s) { s.bytesPerLine = 1; });
   add("no bytes per line", kQvErrData, [](PCXSpec& s) { s.bytesPerLine = 0; });
   add("1-bit lines too short", kQvErrData, [](PCXSpec& s) { s.bits = 1; s.xMax = 8; s.bytesPerLine = 1; });
+  add("1-bit plane lines too short", kQvErrData, [](PCXSpec& s) { s.bits = 1; s.planes = 3; s.xMax = 8; s.bytesPerLine = 1; });
+  add("4-bit lines too short", kQvErrData, [](PCXSpec& s) { s.bits = 4; s.xMax = 4; s.bytesPerLine = 2; });
   add("huge", kQvErrTooLarge, [](PCXSpec& s) { s.planes = 3; s.xMax = s.yMax = 65534; s.bytesPerLine = 65535; });
   const std::string pixels = B({0xC4, 0x01});
   for (const Case& c : cases) EXPECT_EQ(CodeOf<QvReadPCX>(MakePCX(c.spec, pixels)), c.code) << c.what;
@@ -246,15 +322,20 @@ TEST_F(QvReadPCXTest, Corpus) {
     EXPECT_EQ(out.image->GetWidth(), 371u);
     EXPECT_EQ(out.image->GetHeight(), 150u);
   }
+  // 1 bit in 4 planes: index 3 at (0, 0).
+  {
+    const Outcome out = ReadWith<QvReadPCX>((folder / "p_4_planes.pcx").string());
+    ASSERT_TRUE(out.image) << out.code;
+    EXPECT_EQ(IndexesOf(*out.image)[0], 3);
+  }
   struct Case {
     const char* file;
     long code;
   } const bad[] = {
-      {"p_4_planes.pcx", kQvErrVersion},  // 1 bit x 4 planes is not a layout this reader takes
-      {"01r_00.pcx", kQvErrData},         // 12 bytes per line for 88 pixels
-      {"pcx_overrun.bin", kQvErrData},    // 52 bytes per line for 447 bits
-      {"pcx_overrun2.bin", kQvErrVersion},
-      {"ossfuzz-4836216264589312.pcx", kQvErrVersion},
+      {"01r_00.pcx", kQvErrData},        // 12 bytes per line for 88 pixels
+      {"pcx_overrun.bin", kQvErrData},   // 52 bytes per line for 447 bits
+      {"pcx_overrun2.bin", kQvErrData},  // 2 bytes per plane's line for 256 bits
+      {"ossfuzz-4836216264589312.pcx", kQvErrData},
   };
   for (const Case& c : bad) EXPECT_EQ(ReadWith<QvReadPCX>((folder / c.file).string()).code, c.code) << c.file;
 }
