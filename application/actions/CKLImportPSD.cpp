@@ -22,9 +22,16 @@ CKLImportPSD::CKLImportPSD(QvFileLocation file, QvPSDBlendMode mode, const QvRGB
 
 bool CKLImportPSD::GetFramesToInsert() {
   KLPSDLayerFrames layers(mMode, mBackground);
-  // A file refused is named in its alert.
-  std::vector<KLPSDLayerFrame> frames =
-      KLReportingFileErrors(KLDisplayName(mFile), "imported", [&] { return layers.Read(mFile); });
+  // A file refused is named in its alert, which says what of a document whose layers cannot be taken
+  // stands in the way.
+  std::vector<KLPSDLayerFrame> frames = KLReportingFileErrors(
+      KLDisplayName(mFile), "imported", [&] { return layers.Read(mFile); },
+      [&](const QvErrorCode& error) {
+        const u32 code = error.GetErrorCode();
+        return code == kQvErrLayerDepth || code == kQvErrNotSupported
+                   ? KLPSDLayersRefusal(layers.GetMode(), layers.GetDepth())
+                   : std::string();
+      });
   mPositions.clear();
   for (KLPSDLayerFrame& frame : frames) {
     // Cut to the document, a frame never lies left of or above it.

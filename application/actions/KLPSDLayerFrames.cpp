@@ -85,6 +85,8 @@ std::vector<KLPSDLayerFrame> KLPSDLayerFrames::Read(const QvFileLocation& locati
     mColumns = psd.GetCols();
     mRows = psd.GetRows();
     mLayerCount = psd.GetLayerCount();
+    mDocumentMode = psd.GetMode();
+    mDepth = psd.GetDepth();
     if (mLayerCount == 0) {
       file.Close();
       QvReadPSD reader;

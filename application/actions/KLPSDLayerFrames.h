@@ -37,6 +37,9 @@ class KLPSDLayerFrames {
   u32 GetColumns() const { return mColumns; }
   u32 GetRows() const { return mRows; }
   u32 GetLayerCount() const { return mLayerCount; }
+  // The document's colour mode and bits a channel, once Read has looked at it.
+  u16 GetMode() const { return mDocumentMode; }
+  u16 GetDepth() const { return mDepth; }
 
  private:
   // The layer's images cut to the part inside the document, which becomes `visible`; the layer mask,
@@ -51,6 +54,8 @@ class KLPSDLayerFrames {
   u32 mColumns = 0;
   u32 mRows = 0;
   u32 mLayerCount = 0;
+  u16 mDocumentMode = 0;
+  u16 mDepth = 0;
   // Everything painted so far in the cumulative mode.
   std::unique_ptr<QvRGBImage> mComposite;
 };

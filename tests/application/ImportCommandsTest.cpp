@@ -615,6 +615,36 @@ TEST_F(ImportCommandsTest, TheLayersImageMagickWritesAreImported) {
   }
 }
 
+TEST_F(ImportCommandsTest, LayersThatCannotBeTakenAreRefusedSayingWhy) {
+  // tests/data/import/README.md: layered.psd's pictures written by ImageMagick at 16 bits a channel,
+  // in CMYK and in indexed colour. The alert says what stands in the way, and nothing changes.
+  struct Case {
+    const char* file;
+    const char* why;
+  } const cases[] = {
+      {"layered-16.psd", "its layers are 16 bits a channel; "},
+      {"layered-cmyk.psd", "its layers are in CMYK colour; "},
+      {"layered-palette.psd", "its layers are in indexed colour; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(kToolFiles / c.file, mFolder / c.file);
+    CGIFDoc* doc = MakeDoc(1);
+    const std::string before = State(doc);
+    ClearShownAlerts();
+    AnswerAlerts("");
+    Answer(Choose(std::string(c.file).substr(0, 10), {[] { Return(); }}));
+    QvRunReportingErrors([&] { KLImportPICS(*doc); });
+    EXPECT_EQ(State(doc), before);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    ASSERT_FALSE(ShownAlerts()[0].texts.empty());
+    EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201C" + std::string(c.file) + "\u201D could not be imported: " + c.why +
+                                             "layers are taken only from 8-bit grey and RGB documents.");
+    fs::remove(mFolder / c.file);
+    Close(doc);
+  }
+}
+
 TEST_F(ImportCommandsTest, SampledMovieFramesPlayAsLongAsTheMovie) {
   // `ffmpeg -f lavfi -i testsrc=duration=3:size=32x24:rate=10 -c:v mpeg4 three-seconds.mp4`: 30
   // frames, 3.00 s.
