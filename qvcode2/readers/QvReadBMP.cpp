@@ -360,6 +360,17 @@ void QvReadBMP::EndOfRowCheck() {
   if (next[0] == 0 && next[1] == 0) mWindow.Skip(2);
 }
 
+bool QvReadBMP::ResumeDelta(u32& x) {
+  if (mPendingMode != kPendingDelta) return true;
+  if (--mDeltaRows != 0) {
+    EndOfRowCheck();
+    return false;
+  }
+  x = mSavedColumn + mDeltaColumns;
+  mPendingMode = kPendingNone;
+  return true;
+}
+
 void QvReadBMP::DropPastRowEnd() {
   for (;;) {
     if (mWindow.Remaining() < 2) return;
@@ -389,14 +400,7 @@ void QvReadBMP::DecodeRow8Bit(u8* row, u32 /*length*/) {
     return;
   }
   u32 x = 0;
-  if (mPendingMode == kPendingDelta) {
-    if (--mDeltaRows != 0) {
-      EndOfRowCheck();
-      return;
-    }
-    x = mSavedColumn + mDeltaColumns;
-    mPendingMode = kPendingNone;
-  }
+  if (!ResumeDelta(x)) return;
 
   // A run or literal that passes the row's end is cut there, and what follows up to the row's end
   // of line is dropped: writers code a row to its padded length (a 101-pixel row as 104 pixels,
@@ -454,14 +458,7 @@ void QvReadBMP::DecodeRow4Bit(u8* row, u32 /*length*/) {
     byte = (x & 1) ? u8((byte & 0xF0) | nibble) : u8((byte & 0x0F) | (nibble << 4));
   };
   u32 x = 0;
-  if (mPendingMode == kPendingDelta) {
-    if (--mDeltaRows != 0) {
-      EndOfRowCheck();
-      return;
-    }
-    x = mSavedColumn + mDeltaColumns;
-    mPendingMode = kPendingNone;
-  }
+  if (!ResumeDelta(x)) return;
   while (x < w) {
     const u8 n = ReadByteBuf();
     const u8 b = ReadByteBuf();

@@ -47,6 +47,9 @@ class QvReadBMP : public QvReadImage {
   void DecodeInit(u32 available);
   u8 ReadByteBuf();
   void EndOfRowCheck();
+  // A delta that moved down rows: false while it still passes over this row, else true with x at the
+  // column it goes on from.
+  bool ResumeDelta(u32& x);
   // After a full row: the runs and literals that go on past its end are dropped, up to and with its
   // end of line.
   void DropPastRowEnd();
