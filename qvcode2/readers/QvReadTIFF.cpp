@@ -563,9 +563,9 @@ bool QvReadTIFF::AnyPieceDecodes() {
       // counted a piece for libtiff's decoding already, and the probe's buffer counts against it too.
       const u64 row = u64(tiled ? tifflib::TIFFTileRowSize64(tif.get()) : tifflib::TIFFScanlineSize64(tif.get()));
       const u64 whole = u64(tiled ? tifflib::TIFFTileSize64(tif.get()) : tifflib::TIFFStripSize64(tif.get()));
-      const u64 first = std::min<u64>(whole, row * 16);
-      if (whole) SetBufSize(mScanline, mScanlineBufSize, whole);
+      const u64 first = row && row <= whole / 16 ? row * 16 : whole;
       auto decode = [&](u32 piece, u64 size) {
+        SetBufSize(mScanline, mScanlineBufSize, size);
         return (tiled ? tifflib::TIFFReadEncodedTile(tif.get(), piece, mScanline.get(), tmsize_t(size))
                       : tifflib::TIFFReadEncodedStrip(tif.get(), piece, mScanline.get(), tmsize_t(size))) >= 0;
       };
