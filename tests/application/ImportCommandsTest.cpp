@@ -632,7 +632,8 @@ TEST_F(ImportCommandsTest, LayersThatCannotBeTakenAreRefusedSayingWhy) {
     CGIFDoc* doc = MakeDoc(1);
     const std::string before = State(doc);
     ClearShownAlerts();
-    AnswerAlerts("");
+    // The alert is answered as it shows; the first is kept as a screen.
+    AnswerAlerts(&c == cases ? "alert_psd_layers_refused" : "");
     Answer(Choose(std::string(c.file).substr(0, 10), {[] { Return(); }}));
     QvRunReportingErrors([&] { KLImportPICS(*doc); });
     EXPECT_EQ(State(doc), before);
@@ -640,6 +641,7 @@ TEST_F(ImportCommandsTest, LayersThatCannotBeTakenAreRefusedSayingWhy) {
     ASSERT_FALSE(ShownAlerts()[0].texts.empty());
     EXPECT_EQ(ShownAlerts()[0].texts[0], "\u201C" + std::string(c.file) + "\u201D could not be imported: " + c.why +
                                              "layers are taken only from 8-bit grey and RGB documents.");
+    desk::SetPresentHook(nullptr);
     fs::remove(mFolder / c.file);
     Close(doc);
   }
