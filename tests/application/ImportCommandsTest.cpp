@@ -493,6 +493,37 @@ TEST_F(ImportCommandsTest, ATargaIsInsertedAsItsOriginSays) {
   }
 }
 
+TEST_F(ImportCommandsTest, FilesOfTheUsualToolsAreImportedAsTheirReferencesShowThem) {
+  // tests/data/readers/*/README.md: ImageMagick's run-length palette BMP 101 pixels wide, a TIFF whose
+  // orientation (6) turns it, a BigTIFF and ppmtopcx's 4-plane PCX; each is imported as the picture
+  // Pillow, ImageMagick or netpbm give (none has more than 256 colours, so a frame keeps them all).
+  const fs::path readers = fs::path(KINO_TEST_DATA) / "readers";
+  struct Case {
+    fs::path file;
+    fs::path picture;
+  } const cases[] = {
+      {readers / "bmp/rle-101.bmp", readers / "bmp/rle-101-source.png"},
+      {readers / "tiff/orient-6.tif", readers / "tiff/orient-6-pillow.png"},
+      {readers / "tiff/bigtiff-im.tif", readers / "tiff/orient-source.png"},
+      {readers / "pcx/planes-13.pcx", readers / "pcx/c13.png"},
+  };
+  SetPref("pal1", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string());
+    fs::copy_file(c.file, mFolder / c.file.filename());
+    CGIFDoc* doc = MakeDoc(1);
+    Answer(Choose(c.file.filename().string()));
+    KLImportMultiple(*doc);
+    EXPECT_TRUE(ShownAlerts().empty());
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 2u);
+    const std::unique_ptr<QvRGBImage> expected = FilePicture(c.picture);
+    ASSERT_TRUE(expected);
+    EXPECT_TRUE(SamePixels(*Shown(&Frame(doc, 1)), *expected));
+    fs::remove(mFolder / c.file.filename());
+    Close(doc);
+  }
+}
+
 // A new document's 150 x 150 screen holds nothing: its first import proposes the size of the
 // frames, smaller as well as larger, and takes it when the size dialog is not asked for. A screen
 // that holds frames only grows.
