@@ -29,6 +29,7 @@
 #include "application/windows/CToolWindow.h"
 #include "application/windows/CWindowMenu.h"
 #include "application/windows/CWindowMenuAttachment.h"
+#include "application/windows/KLFloatingPlaces.h"
 #include "jqal/JqLog.h"
 #include "mccode2/McGestalt.h"
 #include "platform/framework/LButton.h"
@@ -320,35 +321,44 @@ void CKinoloopApp::PlaceFloatingWindows() {
   i32 restore = 0;
   GetPref(FourCC("rfwp"), &restore, sizeof restore);
   const auto windows = FloatingWindows();
-  if (restore == 0) {
-    for (const auto& w : windows) w.window->Show();
-    return;
-  }
   for (const auto& w : windows) {
+    if (restore == 0) {
+      w.window->Show();
+      continue;
+    }
     Rect saved{};
     GetPref(w.rectKey, &saved, sizeof saved);
     u8 shown = 0;
     GetPref(w.shownKey, &shown, sizeof shown);
-    // A rectangle from a damaged file or a screen no longer attached never takes a window off
-    // the screen: an inverted one is skipped, one outside is pulled on.
-    if (FitSavedRect(saved, screen)) {
-      if (w.window == mPaletteWindow) {
-        Rect frame;
-        mPaletteWindow->GetGlobalBounds(frame);
-        mPaletteWindow->MoveWindowTo(saved.left, saved.top);
-        const bool zoomed = saved.bottom - saved.top > frame.bottom - frame.top;
-        if (LPane* zoomState = mPaletteWindow->FindPaneByID(CPaletteWindow::pane_ZoomState)) {
-          zoomState->SetValue(zoomed ? 1 : 0);
-        }
-        // A freshly built window is in its smaller state already; zooming "back" to it would
-        // undo the move.
-        if (zoomed) mPaletteWindow->DoSetZoom(true);
-      } else {
-        w.window->DoSetBounds(saved);
-      }
+    if (w.window == mPaletteWindow) {
+      RestorePaletteWindow(saved, screen);
+    } else if (FitSavedRect(saved, screen)) {
+      // A rectangle from a damaged file or a screen no longer attached never takes a window off
+      // the screen: an inverted one is skipped, one outside is pulled on.
+      w.window->DoSetBounds(saved);
     }
     if (shown != 0) w.window->Show();
   }
+  // Saved places, or the layouts' on a screen of another size, may stand over one another.
+  KLSettleFloatingWindows({mFramesWindow, mPaletteWindow, mBackgndWindow, mToolWindow});
+}
+
+void CKinoloopApp::RestorePaletteWindow(const Rect& saved, const Rect& screen) {
+  // Only the place is taken from the rectangle, the smaller window's, which is where the user had
+  // it; a taller rectangle grows the window from there as the last session did.
+  Rect frame{};
+  mPaletteWindow->GetGlobalBounds(frame);
+  Rect place{saved.top, saved.left, SInt16(saved.top + frame.bottom - frame.top),
+             SInt16(saved.left + frame.right - frame.left)};
+  if (saved.bottom <= saved.top || !FitSavedRect(place, screen)) return;
+  mPaletteWindow->MoveWindowTo(place.left, place.top);
+  const bool zoomed = saved.bottom - saved.top > frame.bottom - frame.top;
+  if (LPane* zoomState = mPaletteWindow->FindPaneByID(CPaletteWindow::pane_ZoomState)) {
+    zoomState->SetValue(zoomed ? 1 : 0);
+  }
+  // A freshly built window is in its smaller state already; zooming "back" to it would undo the
+  // move.
+  if (zoomed) mPaletteWindow->DoSetZoom(true);
 }
 
 // ---- the quit and shut-down
@@ -373,6 +383,8 @@ void CKinoloopApp::StoreFloatingWindows() {
   for (const auto& w : FloatingWindows()) {
     Rect bounds{};
     GetWindowBounds(w.window->GetMacWindow(), kWindowContentRgn, &bounds);
+    // The palette window's place is where the user had it, which growing may have moved from.
+    if (w.window == mPaletteWindow) bounds = mPaletteWindow->KeptBounds();
     SetPref(w.rectKey, &bounds, sizeof bounds);
     const u8 shown = w.window->IsVisible() ? 1 : 0;
     SetPref(w.shownKey, &shown, sizeof shown);

@@ -143,8 +143,12 @@ class CKinoloopApp : public LDocApplication, public LBroadcaster {
   // could not be made.
   CGIFDoc* MakeDocument(FSSpec* file);
   // Puts the floating windows where they were left (else where their layouts put them, the right
-  // column against the screen's right edge) and shows those that were shown.
+  // column against the screen's right edge) and shows those that were shown; then moves apart those
+  // that stand over one another (KLSettleFloatingWindows).
   static void PlaceFloatingWindows();
+  // The palette window at the saved rectangle's top-left, grown when the rectangle is taller than
+  // the window; an empty or inverted rectangle leaves it where it is.
+  static void RestorePaletteWindow(const Rect& saved, const Rect& screen);
   static void StoreFloatingWindows();
 
   static CKinoloopApp* sAppPtr;

@@ -130,8 +130,9 @@ class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver, pu
  private:
   CQvFrameView& Canvas();
   CGIFDoc& Document();
-  // The window's bounds for the document's logical screen, placed by the number of open documents
-  // and kept on the screen.
+  // The window's bounds for the document's logical screen, kept on the screen: the first window at
+  // the first place, each further one a step down and right from the front document window (a
+  // cascade), where it hides no other window's whole title bar.
   Rect BoundsFor(CGIFDoc& doc);
 
   LDocument* mDocument = nullptr;

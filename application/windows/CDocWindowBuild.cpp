@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "application/app/CKinoloopApp.h"
 #include "application/controls/CKLFrameViewDAndD.h"
@@ -15,6 +16,7 @@
 #include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
 #include "platform/framework/LEraseAttachment.h"
+#include "platform/toolbox/MacWindows.h"
 #include "platform/toolbox/Quickdraw.h"
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/gif/QvAnimation.h"
@@ -58,19 +60,75 @@ Rect CDocWindow::BoundsFor(CGIFDoc& doc) {
   SDimension16 resourceSize{};
   GetFrameSize(resourceSize);
   // In 64 bits: a logical screen may be up to 65535 wide, beyond what a 16-bit rectangle holds.
-  const i64 offset = static_cast<i64>(kWindowStep) * CGIFDoc::GetDocCount();
   const i64 width = std::max<i64>(static_cast<i64>(animation->GetGlobalWidth()) + kWindowMargin, resourceSize.width);
   const i64 height =
       std::max<i64>(static_cast<i64>(animation->GetGlobalHeight()) + kWindowMargin, resourceSize.height);
   const Rect& screen = qd.screenBits.bounds;
-  const i64 left = std::min<i64>(kWindowLeft + offset, std::max<i64>(screen.right - kWindowMargin * 4, screen.left));
-  const i64 top = std::min<i64>(kWindowTop + offset, std::max<i64>(screen.bottom - kWindowMargin * 4, screen.top));
-  Rect bounds;
-  bounds.left = static_cast<SInt16>(left);
-  bounds.top = static_cast<SInt16>(top);
-  bounds.right = static_cast<SInt16>(std::min<i64>(left + width, screen.right));
-  bounds.bottom = static_cast<SInt16>(std::min<i64>(top + height, screen.bottom));
-  return bounds;
+  // Past these a window would show little more than its title bar.
+  const i64 lastLeft = std::max<i64>(screen.right - kWindowMargin * 4, screen.left);
+  const i64 lastTop = std::max<i64>(screen.bottom - kWindowMargin * 4, screen.top);
+  const auto boundsAt = [&](i64 left, i64 top) {
+    left = std::min(left, lastLeft);
+    top = std::min(top, lastTop);
+    return Rect{static_cast<SInt16>(top), static_cast<SInt16>(left),
+                static_cast<SInt16>(std::min<i64>(top + height, screen.bottom)),
+                static_cast<SInt16>(std::min<i64>(left + width, screen.right))};
+  };
+  const Rect first = boundsAt(kWindowLeft, kWindowTop);
+
+  // The other document windows, front first, and how far this window's frame reaches past its
+  // content.
+  std::vector<LWindow*> others;
+  for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
+    auto* window = dynamic_cast<CDocWindow*>(LWindow::FetchWindowObject(w));
+    if (window != nullptr && window != this && window->IsVisible()) others.push_back(window);
+  }
+  if (others.empty()) return first;
+  Rect content{}, frame{};
+  GetGlobalBounds(content);
+  GetWindowBounds(GetMacWindow(), kWindowStructureRgn, &frame);
+  // A window hides another whole when its frame covers the other's whole title bar.
+  const auto hidesOne = [&](const Rect& bounds) {
+    const Rect covered{SInt16(bounds.top - (content.top - frame.top)), SInt16(bounds.left - (content.left - frame.left)),
+                       SInt16(bounds.bottom + (frame.bottom - content.bottom)),
+                       SInt16(bounds.right + (frame.right - content.right))};
+    for (LWindow* other : others) {
+      Rect bar{}, common{};
+      GetWindowBounds(other->GetMacWindow(), kWindowTitleBarRgn, &bar);
+      if (SectRect(&covered, &bar, &common) && EqualRect(&common, &bar)) return true;
+    }
+    return false;
+  };
+  // A cascade: a step down and right from the front window, back to the top once a step would cut
+  // a window that shows whole there (each new cascade half a step right of the one before, so that
+  // it does not fall on the windows of the first), and on past places where it would hide another.
+  Rect front{};
+  others.front()->GetGlobalBounds(front);
+  const bool wholeAtFirst = kWindowLeft + width <= screen.right && kWindowTop + height <= screen.bottom;
+  i64 restarts = 0;
+  const auto step = [&](i64& left, i64& top) {
+    left += kWindowStep;
+    top += kWindowStep;
+    const bool cut = left + width > screen.right || top + height > screen.bottom;
+    if (left > lastLeft || top > lastTop || (cut && wholeAtFirst)) {
+      ++restarts;
+      left = kWindowLeft + restarts * kWindowStep / 2;
+      top = kWindowTop;
+      if (left > lastLeft) {
+        restarts = 0;
+        left = kWindowLeft;
+      }
+    }
+  };
+  i64 left = front.left, top = front.top;
+  step(left, top);
+  const Rect candidate = boundsAt(left, top);
+  constexpr int kTries = 64;
+  for (int i = 0; i < kTries; ++i, step(left, top)) {
+    const Rect bounds = boundsAt(left, top);
+    if (!hidesOne(bounds)) return bounds;
+  }
+  return candidate;
 }
 
 void CDocWindow::ShowDocument() {

@@ -338,18 +338,45 @@ void CPaletteWindow::ClickInContent(const EventRecord& event) {
 }
 
 void CPaletteWindow::DoSetZoom(Boolean grow) {
+  Rect now{};
+  GetGlobalBounds(now);
   Rect target{};
   if (grow) {
     // The standard size at the window's top-left, moved only as far as the screen needs.
     CalcStandardBounds(target);
+    if (now.bottom - now.top <= mSmallSize.height) mUserPlace = Point{now.top, now.left};
   } else {
-    GetGlobalBounds(target);
-    target.right = SInt16(target.left + mSmallSize.width);
-    target.bottom = SInt16(target.top + mSmallSize.height);
+    const Point place = mUserPlace.value_or(Point{now.top, now.left});
+    mUserPlace.reset();
+    target = {place.v, place.h, SInt16(place.v + mSmallSize.height), SInt16(place.h + mSmallSize.width)};
+    // The screen may have become smaller since the window grew there.
+    Rect structure{}, usable{};
+    GetWindowBounds(GetMacWindow(), kWindowStructureRgn, &structure);
+    GetAvailableWindowPositioningBounds(nullptr, &usable);
+    const SInt16 topInset = SInt16(now.top - structure.top), sideInset = SInt16(now.left - structure.left);
+    const SInt16 dv = SInt16(std::max(usable.top + topInset - target.top,
+                                      std::min(0, usable.bottom - sideInset - target.bottom)));
+    const SInt16 dh = SInt16(std::max(usable.left + sideInset - target.left,
+                                      std::min(0, usable.right - sideInset - target.right)));
+    OffsetRect(&target, dh, dv);
   }
-  Rect now{};
-  GetGlobalBounds(now);
   if (!EqualRect(&now, &target)) DoSetBounds(target);
+}
+
+Rect CPaletteWindow::KeptBounds() const {
+  Rect bounds{};
+  GetGlobalBounds(bounds);
+  if (mUserPlace) OffsetRect(&bounds, SInt16(mUserPlace->h - bounds.left), SInt16(mUserPlace->v - bounds.top));
+  return bounds;
+}
+
+void CPaletteWindow::ClickInDrag(const EventRecord& event) {
+  Rect before{}, after{};
+  GetGlobalBounds(before);
+  KLFloatingWindow::ClickInDrag(event);
+  GetGlobalBounds(after);
+  // Where the user drags it is where it shrinks.
+  if (!EqualRect(&before, &after)) mUserPlace.reset();
 }
 
 void CPaletteWindow::ClickInZoom(const EventRecord& event, WindowPartCode part) {

@@ -4,6 +4,8 @@
 // reads its components and changes the frame's transparency by that index. Pane 10 mirrors the
 // window's zoom state (1: zoomed to the larger size).
 
+#include <optional>
+
 #include "application/document/KLDocObserver.h"
 #include "application/windows/KLColorPanes.h"
 #include "application/windows/KLFloatingWindow.h"
@@ -63,8 +65,13 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
   void Draw(RgnHandle region) override;
   // Grows to the larger size (the standard size) or back to the layout's size, downward from where
   // the window stands: its top-left stays, unless the grown window must move up or left to stay
-  // wholly on the screen.
+  // wholly on the screen. Shrinking puts it back where the user had it before it grew, unless the
+  // user has moved it since; a move of the program's own (start-up placing the windows apart, a
+  // smaller screen) is not the user's.
   void DoSetZoom(Boolean grow) override;
+  // The content rectangle the preferences keep: where the user had the window, as tall as it is
+  // now, so that the next start grows it from there as this one did.
+  Rect KeptBounds() const;
 
   // Of the document the floating windows show: the window shows its current frame's table again
   // and redraws; follows the current frame; shows the colour the dropper took.
@@ -81,6 +88,7 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
   void DrawSelf() override;
   void ClickInContent(const EventRecord& event) override;
   void ClickInZoom(const EventRecord& event, WindowPartCode part) override;
+  void ClickInDrag(const EventRecord& event) override;
 
  private:
   // Where the caption is drawn, in the window's coordinates.
@@ -103,6 +111,9 @@ class CPaletteWindow : public KLFloatingWindow, public LListener, public KLDocOb
   u32 mEditRun = 1;
   // The window's size as the layout builds it, the smaller of its two.
   SDimension16 mSmallSize{0, 0};
+  // The content's top-left corner where the user had the window when it grew; gone once the user
+  // moves it or it shrinks.
+  std::optional<Point> mUserPlace;
   QvAnimation* mAnimation = nullptr;
   u32 mFrameIndex = 0;
   CQvPalette* mGrid = nullptr;

@@ -196,6 +196,55 @@ TEST_F(FrontDocumentTest, TheFloatingWindowsShowTheFrontDocumentHoweverItCameThe
   ExpectShown(mB);
 }
 
+// A document opened again after it was closed, with another one's window standing a step from where
+// the first window opens: the new window steps down and right from the front one and leaves every
+// other window's title bar in view, as each window opened after it does.
+TEST_F(FrontDocumentTest, ADocumentOpenedAgainStepsDownFromTheFrontWindowAndHidesNone) {
+  const auto content = [](CGIFDoc* doc) {
+    Rect r{};
+    doc->GetWindowPtr()->GetGlobalBounds(r);
+    return r;
+  };
+  const Rect b = content(mB);
+  ASSERT_NE(content(mA).top, b.top);
+  ASSERT_TRUE(RunScript({[&] {
+    Shortcut('1');
+    Shortcut('w');
+  }}));
+  ASSERT_EQ(LDocument::GetDocumentList().size(), 1u);
+  ASSERT_TRUE(RunScript({[&] {
+    Shortcut('o');
+    TypeKey("a");
+    PressReturn();
+  }}));
+  CGIFDoc* a = Named("a.gif");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(Front(), a);
+  EXPECT_EQ(content(a).left, b.left + 16);
+  EXPECT_EQ(content(a).top, b.top + 16);
+  SaveScreen("front_document_reopened");
+
+  // Eight more, each the front one when the next opens: none hides another's whole title bar.
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(RunScript({[&] { Shortcut('n'); }}));
+  std::vector<WindowPtr> windows;
+  for (LDocument* doc : LDocument::GetDocumentList()) {
+    windows.push_back(dynamic_cast<CGIFDoc*>(doc)->GetWindowPtr()->GetMacWindow());
+  }
+  ASSERT_EQ(windows.size(), 10u);
+  for (WindowPtr window : windows) {
+    Rect bar{};
+    GetWindowBounds(window, kWindowTitleBarRgn, &bar);
+    bool reached = false;
+    for (SInt16 h = SInt16(bar.left + 2); h < bar.right && !reached; h = SInt16(h + 4)) {
+      WindowPtr hit = nullptr;
+      FindWindow(Point{SInt16((bar.top + bar.bottom) / 2), h}, &hit);
+      reached = hit == window;
+    }
+    EXPECT_TRUE(reached) << "a window at " << bar.left << "," << bar.top << " is hidden";
+  }
+  SaveScreen("front_document_cascade");
+}
+
 // The frame the user picks in the frames window after the chooser brought a file forward is the one
 // Delete removes, of that file: nothing of a document the user cannot see goes.
 TEST_F(FrontDocumentTest, AFrameDeletedAfterReopeningThroughTheChooserIsTheOnePicked) {

@@ -621,13 +621,40 @@ TEST_F(PaletteWindowTest, TheGridGrowsDownwardFromWhereTheUserPutTheWindow) {
   EXPECT_EQ(structure().top, 80);
   EXPECT_EQ(structure().bottom - structure().top, small.bottom - small.top);
 
-  // Near the bottom: up only as far as the screen needs.
-  dragTo(240, SInt16(screen.bottom - (small.bottom - small.top) - 10));
+  // Near the bottom: up only as far as the screen needs, and shrunk, back where the user had it.
+  const SInt16 nearBottom = SInt16(screen.bottom - (small.bottom - small.top) - 10);
+  dragTo(240, nearBottom);
   clickTriangle();
   EXPECT_EQ(structure().left, 240);
   EXPECT_EQ(structure().bottom, screen.bottom);
   EXPECT_EQ(structure().bottom - structure().top, grown.bottom - grown.top);
   SaveScreen("palette_window_grown_downward");
+  clickTriangle();
+  EXPECT_EQ(structure().left, 240);
+  EXPECT_EQ(structure().top, nearBottom);
+  EXPECT_EQ(structure().bottom - structure().top, small.bottom - small.top);
+
+  // Screens 600 rows high, the window at the layouts' place against the right edge, below the
+  // frames window: grown, it moves up over the frames list to fit; shrunk, it is back below it.
+  for (const SInt16 width : {800, 1024}) {
+    SCOPED_TRACE(width);
+    Desktop().Resize(width, 600);
+    ASSERT_TRUE(Settle());
+    GetAvailableWindowPositioningBounds(nullptr, &screen);
+    dragTo(SInt16(width - 295), 345);
+    const Rect placed = structure();
+    clickTriangle();
+    EXPECT_EQ(structure().bottom, screen.bottom);
+    EXPECT_EQ(structure().bottom - structure().top, grown.bottom - grown.top);
+    if (width == 1024) SaveScreen("palette_window_grown_short_screen");
+    clickTriangle();
+    const Rect shrunk = structure();
+    EXPECT_TRUE(EqualRect(&shrunk, &placed)) << shrunk.left << "," << shrunk.top;
+    Rect frames{}, common{};
+    GetWindowBounds(CKinoloopApp::GetFramesWindow()->GetMacWindow(), kWindowStructureRgn, &frames);
+    EXPECT_FALSE(SectRect(&shrunk, &frames, &common)) << "over the frames list";
+  }
+  SaveScreen("palette_window_shrunk_short_screen");
 }
 
 TEST_F(PaletteWindowTest, Screenshot) {

@@ -154,8 +154,8 @@ TEST_F(StartupTest, AFirstStartShowsTheFourWindowsAndASecondPutsThemBackAsTheyWe
     }
     ASSERT_TRUE(Settle());
     SaveScreen("startup_floating_windows");
-    // The user moves the frames window and closes the tools window.
-    Window(2)->MoveWindowTo(300, 120);
+    // The user moves the frames window, clear of the others, and closes the tools window.
+    Window(2)->MoveWindowTo(250, 120);
     moved = ContentOf(Window(2));
     Window(3)->DoCloseBox();
     EXPECT_FALSE(Window(3)->IsVisible());
@@ -266,7 +266,8 @@ TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
     SCOPED_TRACE(tall ? "taller than the window" : "as tall as the window");
     SeedPrefs([&] {
       const SInt16 height = SInt16(built.bottom - built.top + (tall ? 200 : 0));
-      const Rect saved{50, 40, SInt16(50 + height), SInt16(40 + built.right - built.left)};
+      // Clear of the tools window, which would push it down.
+      const Rect saved{50, 200, SInt16(50 + height), SInt16(200 + built.right - built.left)};
       CKinoloopApp::SetPref(FourCC("plwr"), &saved, sizeof saved);
     });
     RunOnce([&](CKinoloopApp&) {
@@ -276,9 +277,79 @@ TEST_F(StartupTest, ATallSavedPaletteRectOpensThePaletteWindowZoomed) {
       Rect place = now;
       if (tall) palette->GetUserBounds(place);
       EXPECT_EQ(place.top, 50);
-      EXPECT_EQ(place.left, 40);
+      EXPECT_EQ(place.left, 200);
       EXPECT_EQ(palette->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), tall ? 1 : 0);
       EXPECT_EQ(now.bottom - now.top > built.bottom - built.top, tall);
+    });
+  }
+}
+
+// A palette window left grown opens grown at the next start, with no window in front of it over it
+// and every floating window's title bar in view; where the screen has room, no window over another.
+// Shrunk, it goes back where the user had it before it grew.
+TEST_F(StartupTest, APaletteLeftGrownOpensWithNoWindowOverItAndEveryTitleBarInView) {
+  const auto frameOf = [](LWindow* window) {
+    Rect r{};
+    GetWindowBounds(window->GetMacWindow(), kWindowStructureRgn, &r);
+    return r;
+  };
+  const auto clickTriangle = [this] {
+    LWindow* palette = Window(1);
+    Rect triangle{};
+    palette->FindPaneByID(CPaletteWindow::pane_ZoomState)->CalcPortFrameRect(triangle);
+    ClickInWindow(palette->GetMacWindow(), Point{SInt16((triangle.top + triangle.bottom) / 2),
+                                                 SInt16((triangle.left + triangle.right) / 2)});
+    ASSERT_TRUE(Settle());
+  };
+  const SInt16 sizes[][2] = {{800, 600}, {1024, 600}, {1280, 1024}};
+  for (const auto& [width, height] : sizes) {
+    SCOPED_TRACE(width);
+    std::filesystem::remove_all(HomeFolder());
+    std::filesystem::create_directory(HomeFolder());
+    StartDesktop(width, height);
+    Rect userPlace{};
+    RunOnce([&](CKinoloopApp&) {
+      ASSERT_TRUE(Settle());
+      userPlace = ContentOf(Window(1));
+      clickTriangle();
+      ASSERT_EQ(Window(1)->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), 1);
+    });
+    RunOnce([&](CKinoloopApp&) {
+      ASSERT_TRUE(Settle());
+      LWindow* palette = Window(1);
+      EXPECT_EQ(palette->FindPaneByID(CPaletteWindow::pane_ZoomState)->GetValue(), 1);
+      const Rect grown = frameOf(palette);
+      EXPECT_GT(grown.bottom - grown.top, 300);
+      Rect screen{};
+      GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+      EXPECT_TRUE(grown.top >= screen.top && grown.bottom <= screen.bottom);
+      for (WindowPtr w = GetWindowList(); w != nullptr && w != palette->GetMacWindow(); w = GetNextWindow(w)) {
+        Rect r{}, common{};
+        GetWindowBounds(w, kWindowStructureRgn, &r);
+        EXPECT_FALSE(IsWindowVisible(w) && SectRect(&grown, &r, &common)) << "covered from " << r.left << "," << r.top;
+      }
+      for (int i = 0; i < 4; ++i) {
+        // Some point of the title bar takes a click for its window.
+        Rect bar{};
+        GetWindowBounds(Window(i)->GetMacWindow(), kWindowTitleBarRgn, &bar);
+        bool reached = false;
+        for (SInt16 h = SInt16(bar.left + 12); h < bar.right - 12 && !reached; h = SInt16(h + 8)) {
+          WindowPtr hit = nullptr;
+          reached = FindWindow(Point{SInt16((bar.top + bar.bottom) / 2), h}, &hit) == inDrag &&
+                    hit == Window(i)->GetMacWindow();
+        }
+        EXPECT_TRUE(reached) << kFloating[i].name << "'s title bar";
+        for (int j = 0; j < i && height >= 1024; ++j) {
+          Rect a = frameOf(Window(i)), b = frameOf(Window(j)), common{};
+          EXPECT_FALSE(SectRect(&a, &b, &common)) << kFloating[i].name << " over " << kFloating[j].name;
+        }
+      }
+      SaveScreen("startup_palette_left_grown_" + std::to_string(width) + "x" + std::to_string(height));
+      clickTriangle();
+      const Rect shrunk = ContentOf(palette);
+      EXPECT_EQ(shrunk.top, userPlace.top);
+      EXPECT_EQ(shrunk.left, userPlace.left);
+      EXPECT_EQ(shrunk.bottom, userPlace.bottom);
     });
   }
 }
