@@ -24,6 +24,7 @@
 #include "application/app/KinoloopMain.h"
 #include "application/controls/CQvFrameList.h"
 #include "application/windows/CFramesWindow.h"
+#include "application/windows/CPaletteWindow.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LMenuBar.h"
 #include "platform/framework/LPeriodical.h"
@@ -709,6 +710,132 @@ TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
               0);
     EXPECT_TRUE(settled(size)) << ReadState(stateFile);
     EXPECT_GE(StateNumber(ReadState(stateFile), "windows"), 4) << ReadState(stateFile);
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+}
+
+// In the program's process: where the palette window stands (its frame), whether it is grown, where
+// its triangle is on the desktop, how many visible windows in front of it stand over it, and how
+// many visible windows' title bars take no click.
+class PalettePlaceReporter : public LPeriodical {
+ public:
+  explicit PalettePlaceReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
+  void SpendTime(const EventRecord&) override {
+    CPaletteWindow* palette = nullptr;
+    try {
+      palette = CKinoloopApp::GetPaletteWindow();
+    } catch (const QvErrorCode&) {
+      return;
+    }
+    LWindow* window = palette;
+    Rect frame{}, content{}, triangle{};
+    GetWindowBounds(window->GetMacWindow(), kWindowStructureRgn, &frame);
+    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
+    LPane* zoom = window->FindPaneByID(CPaletteWindow::pane_ZoomState);
+    zoom->CalcPortFrameRect(triangle);
+    int covered = 0, unreached = 0;
+    bool inFront = true;
+    for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
+      if (w == window->GetMacWindow()) inFront = false;
+      if (!IsWindowVisible(w)) continue;
+      Rect r{}, common{}, bar{};
+      GetWindowBounds(w, kWindowStructureRgn, &r);
+      if (inFront && w != window->GetMacWindow() && SectRect(&r, &frame, &common)) ++covered;
+      GetWindowBounds(w, kWindowTitleBarRgn, &bar);
+      bool reached = false;
+      for (SInt16 h = SInt16(bar.left + 12); h < bar.right - 12 && !reached; h = SInt16(h + 8)) {
+        WindowPtr hit = nullptr;
+        reached = FindWindow(Point{SInt16((bar.top + bar.bottom) / 2), h}, &hit) == inDrag && hit == w;
+      }
+      if (!reached) ++unreached;
+    }
+    mOut.Write("ptop=" + std::to_string(frame.top) + " pleft=" + std::to_string(frame.left) +
+               " pbottom=" + std::to_string(frame.bottom) + " zoom=" + std::to_string(zoom->GetValue()) +
+               " trix=" + std::to_string(content.left + (triangle.left + triangle.right) / 2) +
+               " triy=" + std::to_string(content.top + (triangle.top + triangle.bottom) / 2) +
+               " covered=" + std::to_string(covered) + " unreached=" + std::to_string(unreached) + "\n");
+  }
+
+ private:
+  StateFile mOut;
+};
+
+// On real screens 600 rows high: the palette grown by its triangle moves up to fit and shrinks back
+// where it stood; left grown at Quit, it opens grown at the next start with no window over it and
+// every title bar taking a click, and shrinks back where the user had it before it grew.
+TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredNextTime) {
+  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  for (const int width : {1024, 800}) {
+    SCOPED_TRACE(width);
+    VirtualDisplay display(width, 600);
+    ASSERT_TRUE(display.Available()) << "Xvfb did not start";
+    std::string home = (fs::temp_directory_path() / "kinoloop-palette-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    const fs::path stateFile = fs::path(home) / "state";
+    const auto start = [&] {
+      fs::remove(stateFile);
+      const pid_t program = fork();
+      if (program == 0) {
+        setenv("DISPLAY", display.Name().c_str(), 1);
+        SetHomeFolderForTesting(home.c_str());
+        PalettePlaceReporter reporter(stateFile);
+        const char* argv[] = {"kinoloop"};
+        _exit(KinoloopMain(1, argv));
+      }
+      return program;
+    };
+    const auto holds = [&](const std::function<bool(const std::string&)>& test) {
+      return WaitForStateThat(stateFile, test, std::chrono::seconds(60));
+    };
+    const auto number = [&](const char* key) { return StateNumber(ReadState(stateFile), key); };
+    // The X screen as the user sees it, where ImageMagick's import is installed.
+    const auto shoot = [&](const std::string& what) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      fs::create_directories(KINO_SCREENS_DIR);
+      RunTool(display.Name(), {"import", "-window", "root",
+                               std::string(KINO_SCREENS_DIR) + "/x_palette_" + std::to_string(width) + "x600_" + what +
+                                   ".png"});
+    };
+    const auto clickTriangle = [&] {
+      const std::string st = ReadState(stateFile);
+      return RunTool(display.Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                      "mousemove", "--window", "%1", std::to_string(StateNumber(st, "trix")),
+                                      std::to_string(StateNumber(st, "triy")), "click", "1"});
+    };
+
+    pid_t program = start();
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(holds([](const std::string& st) { return StateNumber(st, "zoom") == 0; })) << ReadState(stateFile);
+    const int top = number("ptop"), left = number("pleft");
+    EXPECT_EQ(clickTriangle(), 0);
+    EXPECT_TRUE(holds([&](const std::string& st) {
+      return StateNumber(st, "zoom") == 1 && StateNumber(st, "pbottom") == 600 && StateNumber(st, "ptop") < top;
+    })) << ReadState(stateFile);
+    shoot("grown");
+    EXPECT_EQ(clickTriangle(), 0);
+    EXPECT_TRUE(holds([&](const std::string& st) {
+      return StateNumber(st, "zoom") == 0 && StateNumber(st, "ptop") == top && StateNumber(st, "pleft") == left;
+    })) << ReadState(stateFile);
+    shoot("shrunk");
+    // Grown again, and left so.
+    EXPECT_EQ(clickTriangle(), 0);
+    EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "zoom") == 1; })) << ReadState(stateFile);
+    EXPECT_EQ(RunTool(display.Name(), {"xdotool", "key", "ctrl+q"}), 0);
+    EXPECT_EQ(WaitFor(program, std::chrono::seconds(60)), 0) << "the program did not quit";
+
+    program = start();
+    ASSERT_GT(program, 0);
+    EXPECT_TRUE(holds([](const std::string& st) {
+      return StateNumber(st, "zoom") == 1 && StateNumber(st, "covered") == 0 && StateNumber(st, "unreached") == 0;
+    })) << ReadState(stateFile);
+    shoot("next_start");
+    EXPECT_EQ(clickTriangle(), 0);
+    EXPECT_TRUE(holds([&](const std::string& st) {
+      return StateNumber(st, "zoom") == 0 && StateNumber(st, "ptop") == top && StateNumber(st, "pleft") == left;
+    })) << ReadState(stateFile);
     kill(program, SIGKILL);
     waitpid(program, nullptr, 0);
     std::error_code ignored;
