@@ -161,7 +161,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // Writes to the document's file and marks the document unmodified; raises QvErrorCode, leaving
   // the old file as it was and the document modified. A file that is no longer what was opened or
   // last saved (another program rewrote or replaced it, or put a link in its place) is written over
-  // only when the user agrees (ALRT 403); Cancel raises 0, leaving both as they are.
+  // only when the user agrees (ALRT 403; 404 for a link, naming the file it leads to), and one that
+  // is gone is made anew only when the user agrees (ALRT 405); Cancel raises 0, leaving both as they are.
   void WriteFile();
   // Report their own failures; a failed save leaves the document modified, which is what stops a
   // close or quit that asked for it.
@@ -173,7 +174,7 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // title (a catalogue name of at most 63 bytes) may not hold; a new document by its title.
   SaveAnswer AskSaveChanges(SaveQuestionKind kind) override;
   // Asks for a file and writes an optimised copy of the animation to it; the document keeps its
-  // file, flag and undo. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
+  // file, flag and undo. Written over the document's own file, the export is what Save compares with. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
   // command handler.
   virtual void DoExport();
 

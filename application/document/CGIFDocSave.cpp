@@ -25,6 +25,7 @@
 #include "platform/framework/UNavServicesDialogs.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacErrors.h"
+#include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacGestalt.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacTextUtils.h"
@@ -39,9 +40,13 @@
 namespace {
 
 constexpr u32 kCreator = FourCC("vUda");
-// The question asked before saving over a file changed behind the program's back, and its answer.
+// The questions asked before saving over a file changed behind the program's back (403), one a
+// link now stands for (404), and before making anew a file that is gone (405), and their answers.
 constexpr SInt16 kChangedFileAlertID = 403;
+constexpr SInt16 kLinkedFileAlertID = 404;
 constexpr SInt16 kSaveAnywayItem = 2;
+constexpr SInt16 kGoneFileAlertID = 405;
+constexpr SInt16 kSaveNewFileItem = 1;
 constexpr u32 kFileType = FourCC("GIFf");
 
 std::unique_ptr<QvGIFGlobalInfo> CopyGlobalInfo(QvAnimation& animation) {
@@ -150,15 +155,69 @@ void ReportWriteError(const QvErrorCode& error, const FSSpec& file) {
   QvErrorDialog(message.c_str(), error);
 }
 
-// Whether the user agrees to save over a file that changed since it was opened or last saved.
-bool AskSaveOverChangedFile(const FSSpec& file) {
+// A path as an alert's parameter (at most 255 bytes): a longer one keeps its start and its end, the
+// file's name, around an ellipsis, cut between whole characters.
+std::string ShownPath(const std::string& path) {
+  constexpr size_t kMost = 255;
+  if (path.size() <= kMost) return path;
+  const std::string ellipsis = "\u2026";
+  const size_t half = (kMost - ellipsis.size()) / 2;
+  auto continuation = [&](size_t at) { return (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80; };
+  size_t head = half;
+  while (head > 0 && continuation(head)) --head;
+  size_t tail = path.size() - half;
+  while (tail < path.size() && continuation(tail)) ++tail;
+  return path.substr(0, head) + ellipsis + path.substr(tail);
+}
+
+// Asks alert `id` with the file's whole name as ^0 (the catalogue name stands in for a long one with a
+// shortened "…#XXXX" form) and `second` as ^1; answers the item chosen.
+SInt16 AskAboutFile(SInt16 id, const FSSpec& file, const std::string& second) {
   const unsigned char empty[1] = {0};
-  // By its whole name: the catalogue name stands in for a long one with a shortened "…#XXXX" form.
   Str255 name;
   StringToPString(KLDisplayName(file), name);
-  ParamText(name, empty, empty, empty);
+  Str255 other;
+  StringToPString(ShownPath(second), other);
+  ParamText(name, other, empty, empty);
   const StDesktopDeactivated deactivated;
-  return CautionAlert(kChangedFileAlertID, nullptr) == kSaveAnywayItem;
+  return CautionAlert(id, nullptr);
+}
+
+// Whether the user agrees to save over a file that changed since it was opened or last saved. A link
+// put in the file's place (a link is never changed, only replaced) is named with the file it leads
+// to: that is the file the save would write.
+bool AskSaveOverChangedFile(const FSSpec& file, const FileIdentity& known, const FileIdentity& now) {
+  const bool sameLink = known.isLink && known.nameDevice == now.nameDevice && known.nameInode == now.nameInode;
+  if (now.isLink && !sameLink) {
+    FSSpec target = file;
+    Boolean isFolder = false;
+    Boolean wasAliased = false;
+    std::string path;
+    if (ResolveAliasFile(&target, true, &isFolder, &wasAliased) == noErr && FSSpecToPath(&target, &path) == noErr) {
+      return AskAboutFile(kLinkedFileAlertID, file, path) == kSaveAnywayItem;
+    }
+  }
+  return AskAboutFile(kChangedFileAlertID, file, std::string()) == kSaveAnywayItem;
+}
+
+// Whether the user agrees to make the document's file anew where it was: it was moved or deleted.
+bool AskSaveGoneFile(const FSSpec& file) {
+  std::string path;
+  FSSpecToPath(&file, &path);
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? path : slash == 0 ? "/" : path.substr(0, slash);
+  return AskAboutFile(kGoneFileAlertID, file, folder) == kSaveNewFileItem;
+}
+
+// Whether two names stand for the same file: the same path, or the same file after the links.
+bool SameFile(const FSSpec& a, const FSSpec& b) {
+  std::string pathA;
+  std::string pathB;
+  if (FSSpecToPath(&a, &pathA) == noErr && FSSpecToPath(&b, &pathB) == noErr && pathA == pathB) return true;
+  FileIdentity first;
+  FileIdentity second;
+  return GetFileIdentity(&a, &first) == noErr && GetFileIdentity(&b, &second) == noErr && first.resolves &&
+         second.resolves && first.device == second.device && first.inode == second.inode;
 }
 
 }  // namespace
@@ -170,12 +229,14 @@ void CGIFDoc::RememberFile(const FSSpec& file) {
 void CGIFDoc::WriteFile() {
   FSSpec target;
   FileLocator().GetFSSpec(target);
-  // A file that is gone is simply made again, and a folder, or a link leading nowhere, in its place is
-  // refused by the save; a file that is there but not as it was left is asked about.
+  // A file that is gone is made again where it was once the user agrees, and a folder, or a link
+  // leading nowhere, in its place is refused by the save; a file that is there but not as it was left
+  // is asked about.
   FileIdentity now;
-  if (mKnownFileValid && GetFileIdentity(&target, &now) == noErr && now.resolves && !now.isFolder &&
-      now != mKnownFile && !AskSaveOverChangedFile(target)) {
-    QV_THROW(kQvErrNone);
+  if (mKnownFileValid && GetFileIdentity(&target, &now) == noErr) {
+    const bool changed = now.resolves && !now.isFolder && now != mKnownFile;
+    if (!now.present && !AskSaveGoneFile(target)) QV_THROW(kQvErrNone);
+    if (changed && !AskSaveOverChangedFile(target, mKnownFile, now)) QV_THROW(kQvErrNone);
   }
   try {
     WriteFileTo(target, QvFileReplacement::kUpdateFile);
@@ -287,6 +348,11 @@ void CGIFDoc::DoExport() {
   bool replacing = false;
   FSSpec folder;
   if (!AskExportFile(name, GetFolderSpec(folder) ? &folder : nullptr, spec, replacing)) return;
+  // The document's own file, replaced by the program at the user's word: a later Save knows it as the
+  // file it left, not as one another program changed.
+  FSSpec ownFile{};
+  FileLocator().GetFSSpec(ownFile);
+  const bool overOwnFile = IsSpecified() && SameFile(spec, ownFile);
 
   // The export reads the document frame by frame and writes each frame as it is made: the document
   // stays as it is, and no copy of it is made.
@@ -312,6 +378,7 @@ void CGIFDoc::DoExport() {
       QvProgress::Finish();
     }
     replacement.Commit();
+    if (overOwnFile) RememberFile(ownFile);
   } catch (const QvErrorCode& error) {
     const u32 code = error.GetErrorCode();
     if (code != kQvErrIOPermission && code != 12 && code != 14) throw;

@@ -434,23 +434,38 @@ TEST_F(ApplicationResources, SaveQuestionsShowTheQuestionAndTheNameAndAnswerSave
 
 // The save questions' text box holds every line of its text, however long the document's name, and
 // the buttons stay below it inside the alert: the questions of closing or quitting with changes (the
-// question in ^0, the name in ^1), and the one asked before saving over a file another program changed
-// (the name in ^0).
+// question in ^0, the name in ^1), the one asked before saving over a file another program changed
+// (the name in ^0), through a link put in its place (the name, and in ^1 the path the link leads to,
+// as long as 255 bytes), or making anew a file that is gone (the name, and its folder in ^1).
 TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons) {
   const std::string question = IndString(200, 1);
   const std::string names[] = {"Walk cycle.gif", "Walk cycle of the horse at full gallop, frames 1 to 24, copy.gi"};
+  std::string longPath = "/home/someone";
+  while (longPath.size() < 230) longPath += "/Animations of the horse at full gallop";
+  longPath = longPath.substr(0, 230) + "/Walk cycle of the horse.gif";
+  longPath = longPath.substr(0, 255);
   struct Alert {
     SInt16 id;
     DialogItemIndex buttons;
     SInt32 leastLines;  // the question, the name and the warning, with a blank line between each
     const char* screen;  // of the long name
+    DialogItemIndex cancel;
   };
-  const Alert alerts[] = {{402, 3, 5, "save_question_long_name"}, {401, 3, 5, nullptr}, {403, 2, 3, "save_over_changed_file"}};
+  const Alert alerts[] = {{402, 3, 5, "save_question_long_name", 2},
+                          {401, 3, 5, nullptr, 2},
+                          {403, 2, 3, "save_over_changed_file", 1},
+                          {404, 2, 4, "save_through_planted_link", 1},
+                          {405, 2, 3, "save_gone_file", 2}};
   for (const std::string& name : names) {
     for (const Alert& alert : alerts) {
       SCOPED_TRACE("ALRT " + std::to_string(alert.id) + ", " + name);
       if (alert.id == 403)
         ParamText(PString(name).bytes, PString("").bytes, PString("").bytes, PString("").bytes);
+      else if (alert.id == 404)
+        ParamText(PString(name).bytes, PString(longPath).bytes, PString("").bytes, PString("").bytes);
+      else if (alert.id == 405)
+        ParamText(PString(name).bytes, PString(longPath.substr(0, longPath.rfind('/'))).bytes, PString("").bytes,
+                  PString("").bytes);
       else
         ParamText(PString(question).bytes, PString(name).bytes, PString("").bytes, PString("").bytes);
       ClearShownAlerts();
@@ -487,7 +502,7 @@ TEST_F(ApplicationResources, TheSaveQuestionsShowTheirWholeTextAboveTheirButtons
         if (alert.id == 403 && name.size() < 20) SaveScreen("save_over_changed_file_short_name");
         mHost->PostSpecialKey(host::kCharEscape);
       });
-      EXPECT_EQ(CautionAlert(alert.id, nullptr), alert.id == 403 ? 1 : 2) << "Escape cancels";
+      EXPECT_EQ(CautionAlert(alert.id, nullptr), alert.cancel) << "Escape cancels";
       desk::SetPresentHook(nullptr);
       ASSERT_TRUE(answered);
       EXPECT_GE(lines, alert.leastLines);

@@ -294,6 +294,24 @@ class CGIFDocSaveTest : public RunningAppTest {
     });
   }
 
+  // Clicks item `item` of the front dialog.
+  void ClickItem(DialogItemIndex item) {
+    DialogItemType type = 0;
+    Handle handle = nullptr;
+    Rect box{};
+    GetDialogItem(GetDialogFromWindow(FrontWindow()), item, &type, &handle, &box);
+    ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+  }
+
+  // The texts of the alert shown `index`th, one after another.
+  std::string AlertText(size_t index) const {
+    std::string all;
+    if (index < ShownAlerts().size()) {
+      for (const std::string& text : ShownAlerts()[index].texts) all += text + "\n";
+    }
+    return all;
+  }
+
   size_t AlertsWithID(SInt16 id) const {
     return size_t(std::count_if(ShownAlerts().begin(), ShownAlerts().end(),
                                 [id](const ShownAlert& a) { return a.alertID == id; }));
@@ -604,17 +622,13 @@ TEST_F(CGIFDocSaveTest, SaveWritesTheFileALinkNamesAndKeepsTheLink) {
     doc->SetModified(true);
     // A link put in the file's place after it was opened is followed only once the user agrees.
     desk::SetPresentHook([this] {
-      if (ShownAlerts().size() != 1 || ShownAlerts()[0].alertID != 403 || !FrontWindow()) return;
-      DialogItemType type = 0;
-      Handle handle = nullptr;
-      Rect box{};
-      GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
-      ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+      if (ShownAlerts().size() != 1 || ShownAlerts()[0].alertID != 404 || !FrontWindow()) return;
+      ClickItem(2);
     });
     doc->DoSave();
     desk::SetPresentHook(nullptr);
     EXPECT_EQ(ShownAlerts().size(), c.swappedWhileOpen ? 1u : 0u);
-    EXPECT_EQ(AlertsWithID(403), c.swappedWhileOpen ? 1u : 0u);
+    EXPECT_EQ(AlertsWithID(404), c.swappedWhileOpen ? 1u : 0u);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(fs::read_symlink(link), "real/real.gif");
@@ -809,8 +823,12 @@ TEST_F(CGIFDocSaveTest, SaveAsksBeforeWritingOverAFileChangedSinceItWasOpenedOrS
     AnswerQuestionsWith(LDocument::answer_Save);
     doc->DoSave();
     ASSERT_EQ(ShownAlerts().size(), 1u);
-    EXPECT_EQ(ShownAlerts()[0].alertID, 403);
-    EXPECT_NE(ShownAlerts()[0].texts.at(0).find("\u201Cdoc.gif\u201D"), std::string::npos) << ShownAlerts()[0].texts[0];
+    // A link is asked about with the file it leads to, which is what the save would write.
+    EXPECT_EQ(ShownAlerts()[0].alertID, c.savesThroughALink ? 404 : 403);
+    EXPECT_NE(AlertText(0).find("\u201Cdoc.gif\u201D"), std::string::npos) << AlertText(0);
+    EXPECT_EQ(AlertText(0).find("\u201C" + fs::canonical(other).string() + "\u201D") != std::string::npos,
+              c.savesThroughALink)
+        << AlertText(0);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Contents(path), changed);
     EXPECT_EQ(Contents(other), otherBytes);
@@ -821,11 +839,7 @@ TEST_F(CGIFDocSaveTest, SaveAsksBeforeWritingOverAFileChangedSinceItWasOpenedOrS
     ClearShownAlerts();
     desk::SetPresentHook([this] {
       if (ShownAlerts().size() != 1 || !FrontWindow()) return;
-      DialogItemType type = 0;
-      Handle handle = nullptr;
-      Rect box{};
-      GetDialogItem(GetDialogFromWindow(FrontWindow()), 2, &type, &handle, &box);
-      ClickInWindow(FrontWindow(), Point{SInt16((box.top + box.bottom) / 2), SInt16((box.left + box.right) / 2)});
+      ClickItem(2);
     });
     doc->DoSave();
     desk::SetPresentHook(nullptr);
@@ -870,6 +884,79 @@ TEST_F(CGIFDocSaveTest, SavingThroughALinkWhoseFileIsGoneSaysSo) {
   EXPECT_FALSE(fs::exists(real));
   EXPECT_TRUE(Leftovers({"link.gif"}).empty());
   delete doc;
+}
+
+// A link in the file's place that leads to a file with a long path: the question names where it leads,
+// shortened in the middle to what an alert holds, the file's own name kept whole.
+TEST_F(CGIFDocSaveTest, TheQuestionAboutALinkNamesALongPathByItsEnds) {
+  fs::path deep = mFolder;
+  while (deep.string().size() < 300) deep /= "a folder of many animations";
+  fs::create_directories(deep);
+  const fs::path other = deep / "the file the link leads to.gif";
+  fs::copy_file(Fixture("tmp.gif"), other);
+  const fs::path path = Fixture("doc.gif");
+  CGIFDoc* doc = Open(path);
+  doc->SetModified(true);
+  fs::remove(path);
+  fs::create_symlink(other, path);
+  AnswerQuestionsWith(LDocument::answer_Save);
+  doc->DoSave();
+  ASSERT_EQ(ShownAlerts().size(), 1u);
+  EXPECT_EQ(ShownAlerts()[0].alertID, 404);
+  const std::string text = AlertText(0);
+  EXPECT_NE(text.find(mFolder.string().substr(0, 20)), std::string::npos) << text;
+  EXPECT_NE(text.find("\u2026"), std::string::npos) << text;
+  EXPECT_NE(text.find("/the file the link leads to.gif\u201D"), std::string::npos) << text;
+  EXPECT_TRUE(doc->IsModified()) << "Cancel is the default";
+  delete doc;
+}
+
+// The file was moved or deleted after it was opened or saved: Save says it makes a new file where the
+// file was, and makes it only when the user agrees; Cancel leaves nothing and the document modified.
+TEST_F(CGIFDocSaveTest, SavingAFileDeletedBehindTheProgramSaysItMakesANewFile) {
+  for (const LDocument::SaveAnswer answer : {LDocument::answer_Cancel, LDocument::answer_Save}) {
+    const bool saves = answer == LDocument::answer_Save;
+    SCOPED_TRACE(saves ? "Save" : "Cancel");
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    ClearShownAlerts();
+    const fs::path path = Fixture("doc.gif");
+    CGIFDoc* doc = Open(path);
+    GlobalOf(*doc).mLoopCount = 8;
+    doc->SetModified(true);
+    fs::rename(path, mFolder / "moved.gif");
+    bool answered = false;
+    desk::SetPresentHook([this, saves, &answered] {
+      if (answered || ShownAlerts().size() != 1 || !FrontWindow()) return;
+      answered = true;
+      if (saves) {
+        Desktop().PostSpecialKey(host::kCharReturn);
+      } else {
+        Desktop().PostSpecialKey(host::kCharEscape);
+      }
+    });
+    doc->DoSave();
+    desk::SetPresentHook(nullptr);
+    ASSERT_EQ(ShownAlerts().size(), 1u);
+    EXPECT_EQ(ShownAlerts()[0].alertID, 405);
+    const std::string text = AlertText(0);
+    EXPECT_NE(text.find("\u201Cdoc.gif\u201D is no longer in the folder \u201C" + mFolder.string() + "\u201D"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("as a new file"), std::string::npos) << text;
+    EXPECT_EQ(doc->IsModified(), !saves);
+    EXPECT_EQ(fs::exists(path), saves);
+    if (saves) {
+      EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 8);
+      // The new file is the document's file now: the next save asks nothing.
+      ClearShownAlerts();
+      doc->SetModified(true);
+      doc->DoSave();
+      EXPECT_TRUE(ShownAlerts().empty());
+      EXPECT_FALSE(doc->IsModified());
+    }
+    EXPECT_TRUE(Leftovers({"doc.gif", "moved.gif"}).empty());
+    delete doc;
+  }
 }
 
 TEST_F(CGIFDocSaveTest, OnlyANewFileGetsTheProgramsCreatorAndType) {
@@ -1263,6 +1350,71 @@ TEST_F(CGIFDocSaveTest, ExportWritesAnOptimisedCopyThatLoopsAndPlaysAsTheDocumen
   doc->DoSave();
   EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 3) << "Save still writes the document's own file";
   EXPECT_LE(fs::file_size(exported), fs::file_size(path)) << "the export is optimised";
+}
+
+// Export Optimised over the document's own file, the Replace agreed in the chooser: the export is the
+// program's own write, so a later Save writes without asking. Another document of the same file still
+// asks, as its file is no longer what it opened.
+TEST_F(CGIFDocSaveTest, AnExportOverTheDocumentsOwnFileIsNotTakenForAnotherProgramsChange) {
+  struct Case {
+    const char* what;
+    bool throughALink;  // the document was opened through a link; the export names the file itself
+  };
+  for (const Case c : {Case{"the document's own name", false}, Case{"the file the document's link names", true}}) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(mFolder)) fs::remove_all(entry.path());
+    ClearShownAlerts();
+    const fs::path path = Fixture("doc.gif");
+    fs::path opened = path;
+    if (c.throughALink) {
+      opened = mFolder / "link.gif";
+      fs::create_symlink("doc.gif", opened);
+    }
+    CGIFDoc* doc = Open(opened);
+    CGIFDoc* other = Open(opened);
+    GlobalOf(*doc).mLoopCount = 8;
+    doc->SetModified(true);
+    // The chooser starts beside the document's file; its Replace question is answered Replace.
+    bool replaced = false;
+    desk::SetPresentHook([this, &replaced] {
+      if (replaced || FrontWindow() == nullptr || GetWindowKind(FrontWindow()) != dialogKind) return;
+      DialogItemType type = 0;
+      Handle item = nullptr;
+      Rect box{};
+      GetDialogItem(GetDialogFromWindow(FrontWindow()), 3, &type, &item, &box);
+      if ((type & 0x7F) != kStaticTextDialogItem || item == nullptr) return;
+      Str255 text{};
+      GetDialogItemText(item, text);
+      if (std::string(reinterpret_cast<const char*>(text + 1), text[0]).find("already exists") == std::string::npos) {
+        return;
+      }
+      replaced = true;
+      ClickItem(2);
+    });
+    TypeKey("a", host::kModControl);
+    TypeText("doc.gif");
+    Desktop().PostSpecialKey(host::kCharReturn);
+    ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
+    desk::SetPresentHook(nullptr);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(ShownAlerts().empty());
+    EXPECT_EQ(giftest::ReadGIF(path.string()).global->mLoopCount, 8) << "the export was written";
+    EXPECT_TRUE(doc->IsModified()) << "an export leaves the document's flag";
+
+    doc->DoSave();
+    EXPECT_TRUE(ShownAlerts().empty()) << AlertText(0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(fs::is_symlink(opened), c.throughALink);
+
+    AnswerQuestionsWith(LDocument::answer_Save);
+    other->SetModified(true);
+    other->DoSave();
+    EXPECT_EQ(AlertsWithID(403), 1u);
+    EXPECT_TRUE(other->IsModified()) << "Cancel is the default";
+    desk::SetPresentHook(nullptr);
+    delete other;
+    delete doc;
+  }
 }
 
 // The export speaks of "Optimised", as its menu item does: in the chooser's message and in the
