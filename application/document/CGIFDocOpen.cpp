@@ -27,13 +27,20 @@ CGIFDoc::CGIFDoc(LCommander* super, FSSpec* spec) : CQvDoc(super), mBackgroundCo
     Build(spec);
   } catch (const QvErrorCode& error) {
     DiscardPartialDocument();
-    // A file refused is named, as the user may have asked for several at once.
-    if (spec != nullptr) KLReportFileError(KLDisplayName(*spec), "opened", error);
-    else QvHandleError(error);
+    // A file refused is named, as the user may have asked for several at once; a copy of its earlier
+    // contents that a cut-short save left beside it is named right after, as the file that no longer
+    // reads may be what that save left.
+    if (spec != nullptr) {
+      KLReportFileError(KLDisplayName(*spec), "opened", error);
+      KLReportKeptCopies(*spec);
+    } else {
+      QvHandleError(error);
+    }
     QV_THROW(0);
   } catch (ExceptionCode code) {
     DiscardPartialDocument();
     QvHandlePPError(static_cast<i32>(code));
+    if (spec != nullptr) KLReportKeptCopies(*spec);
     QV_THROW(0);
   }
   for (KLDocObserver* observer : EveryDocumentObservers().Snapshot()) AddObserver(observer);

@@ -773,6 +773,39 @@ TEST_F(CGIFDocSaveTest, OpeningOrSavingBesideACopyAKilledSaveLeftSaysWhereItIs) 
   delete doc;
 }
 
+// A killed in-place save can leave the file damaged beyond reading and its earlier contents whole in
+// a copy beside it: the open that fails says why, and then where the copy is.
+TEST_F(CGIFDocSaveTest, AFileThatNoLongerOpensNamesTheCopyKeptBesideIt) {
+  const fs::path path = Fixture("doc.gif");
+  const std::string earlier = Contents(path);
+  // The header, screen and table as written, then a block no GIF has.
+  std::string damaged = earlier;
+  const size_t table = (u8(damaged[10]) & 0x80) != 0 ? 3u * (2u << (u8(damaged[10]) & 7)) : 0;
+  damaged.resize(13 + table);
+  damaged += std::string(64, '\x99');
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+  const fs::path copy = mFolder / (".kinoloop-" + std::to_string(EndedProcess()) + "-4.old");
+  std::ofstream(copy, std::ios::binary) << earlier;
+  ASSERT_EQ(::setxattr(copy.c_str(), "user.kinoloop.copy-of", "doc.gif", 7, 0), 0);
+  AnswerQuestionsWith(LDocument::answer_Save);
+
+  EXPECT_THROW(Open(path), QvErrorCode);
+  EXPECT_TRUE(LDocument::GetDocumentList().empty());
+  ASSERT_EQ(ShownAlerts().size(), 2u);
+  EXPECT_NE(AlertText(0).find("\u201Cdoc.gif\u201D could not be opened: " + std::string(QvErrorString(kQvErrData))),
+            std::string::npos)
+      << AlertText(0);
+  EXPECT_NE(AlertText(1).find("\u201Cdoc (kept copy).gif\u201D"), std::string::npos) << AlertText(1);
+  EXPECT_EQ(Contents(mFolder / "doc (kept copy).gif"), earlier);
+  EXPECT_EQ(Contents(path), damaged);
+  EXPECT_TRUE(Leftovers({"doc.gif", "doc (kept copy).gif"}).empty());
+
+  // Told once: the next try says only why it fails.
+  ClearShownAlerts();
+  EXPECT_THROW(Open(path), QvErrorCode);
+  EXPECT_EQ(ShownAlerts().size(), 1u);
+}
+
 // Another program rewrote the file, replaced it (as a second Kinoloop saving it does) or put a link
 // in its place after it was opened: Save asks before writing over it. Cancel leaves the file, the
 // link and whatever the link leads to as they are, and the document modified.
