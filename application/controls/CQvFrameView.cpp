@@ -554,6 +554,15 @@ void CQvFrameView::DrawGrayBackground(Rect imageArea) {
 
 // ---- framework events
 
+void CQvFrameView::GetWheelStep(SPoint32& outStep) const {
+  auto step = [](SInt32 side, SInt32 unit) {
+    const SInt32 line = std::max<SInt32>(kLeastWheelStep, side / 10);
+    const SInt32 whole = std::max<SInt32>(1, unit);
+    return (line + whole - 1) / whole * whole;
+  };
+  outStep = {step(mFrameSize.width, mScrollUnit.h), step(mFrameSize.height, mScrollUnit.v)};
+}
+
 void CQvFrameView::ResizeFrameBy(SInt16 dWidth, SInt16 dHeight, Boolean refresh) {
   LView::ResizeFrameBy(dWidth, dHeight, refresh);
 }

@@ -135,6 +135,10 @@ class CQvFrameView : public LView, public LDragAndDrop, public CQvToolManager, p
   void DrawGrayBackground(Rect imageArea);
 
   void ResizeFrameBy(SInt16 dWidth, SInt16 dHeight, Boolean refresh) override;
+  // A notch of the wheel scrolls a line's worth, as pictures scroll in other programs: a tenth of the
+  // side shown, at least kLeastWheelStep pixels, in whole scroll units (a logical pixel magnified).
+  static constexpr SInt32 kLeastWheelStep = 16;
+  void GetWheelStep(SPoint32& outStep) const override;
   void Click(SMouseDownEvent& event) override;
 
   bool MouseToImagePoint(QvIntPoint32& point) override;

@@ -241,10 +241,10 @@ void LScroller::ScrollAndDraw(SInt32 dh, SInt32 dv) {
 
 void LScroller::WheelScroll(SInt32 notchesH, SInt32 notchesV) {
   if (!mScrollingView || !IsEnabled()) return;
-  SPoint32 unit;
-  mScrollingView->GetScrollUnit(unit);
-  const SInt64 dh = SInt64(notchesH) * kWheelLines * std::max<SInt32>(1, unit.h);
-  const SInt64 dv = SInt64(notchesV) * kWheelLines * std::max<SInt32>(1, unit.v);
+  SPoint32 step;
+  mScrollingView->GetWheelStep(step);
+  const SInt64 dh = SInt64(notchesH) * step.h;
+  const SInt64 dv = SInt64(notchesV) * step.v;
   ScrollAndDraw(SInt32(std::clamp<SInt64>(dh, -0x40000000, 0x40000000)),
                 SInt32(std::clamp<SInt64>(dv, -0x40000000, 0x40000000)));
 }

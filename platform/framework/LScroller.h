@@ -2,7 +2,8 @@
 // A view that scrolls one of its subviews (the scrolling view) with scroll bars along its right
 // and bottom edges. The bars follow the scrolling view's image size and scroll position; their
 // arrows scroll by the view's scroll unit, their page areas by the frame less one unit, and the
-// mouse wheel over the scroller by three units a notch. A plain scroller scrolls when its thumb is
+// mouse wheel over the scroller by the view's wheel step a notch (three units unless the view says
+// otherwise: LView::GetWheelStep). A plain scroller scrolls when its thumb is
 // released; LActiveScroller scrolls live while the thumb is dragged.
 //
 // The bars are the Control Manager's scroll bars in the window, 16 pixels wide, inset from the
@@ -16,7 +17,6 @@ class LScroller : public LView {
  public:
   enum : ClassIDT { class_ID = FourCC("scrl") };
   static constexpr SInt16 kBarWidth = 16;
-  static constexpr SInt16 kWheelLines = 3;
 
   struct SScrollerInfo {
     SInt16 horizBarLeftIndent = 0;

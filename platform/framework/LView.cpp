@@ -153,6 +153,10 @@ void LView::Draw(RgnHandle region) {
 
 // ---- image
 
+void LView::GetWheelStep(SPoint32& outStep) const {
+  outStep = {kWheelUnits * std::max<SInt32>(1, mScrollUnit.h), kWheelUnits * std::max<SInt32>(1, mScrollUnit.v)};
+}
+
 void LView::GetScrollPosition(SPoint32& outPosition) const {
   outPosition = {mFrameLocation.h - mImageLocation.h, mFrameLocation.v - mImageLocation.v};
 }

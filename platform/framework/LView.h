@@ -50,6 +50,10 @@ class LView : public LPane {
   void GetScrollPosition(SPoint32& outPosition) const;
   void GetScrollUnit(SPoint32& outUnit) const { outUnit = mScrollUnit; }
   void SetScrollUnit(const SPoint32& unit) { mScrollUnit = unit; }
+  // How far one notch of the mouse wheel scrolls the view along each axis: kWheelUnits scroll units,
+  // as a list's rows. A view that scrolls by pixels answers a line's worth instead.
+  static constexpr SInt32 kWheelUnits = 3;
+  virtual void GetWheelStep(SPoint32& outStep) const;
   Boolean GetReconcileOverhang() const { return mReconcileOverhang; }
   void SetReconcileOverhang(Boolean reconcile) { mReconcileOverhang = reconcile; }
 

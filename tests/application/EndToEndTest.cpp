@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "RunningAppTest.h"
 #include "application/app/KinoloopMain.h"
 #include "application/controls/CQvFrameList.h"
+#include "application/controls/CQvFrameView.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
 #include "application/document/CGIFDoc.h"
@@ -847,10 +850,11 @@ TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredN
 
 namespace {
 
-// In the program's process: where the frames list stands on the desktop and how far it is scrolled.
-class FrameListReporter : public LPeriodical {
+// In the program's process: where the frames list and the front document's canvas stand on the
+// desktop, how high the canvas is, and how far each is scrolled.
+class WheelReporter : public LPeriodical {
  public:
-  explicit FrameListReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
+  explicit WheelReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
   void SpendTime(const EventRecord&) override {
     std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
     CFramesWindow* window = nullptr;
@@ -860,62 +864,124 @@ class FrameListReporter : public LPeriodical {
     }
     if (window != nullptr && window->GetFrameList() != nullptr) {
       CQvFrameList* list = window->GetFrameList();
-      Rect frame{}, content{};
-      list->CalcPortFrameRect(frame);
-      GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
-      SPoint32 at{};
-      list->GetScrollPosition(at);
-      state += " rows=" + std::to_string(list->CountSubPanes()) +
-               " listx=" + std::to_string(content.left + (frame.left + frame.right) / 2) +
-               " listy=" + std::to_string(content.top + (frame.top + frame.bottom) / 2) +
-               " scrolled=" + std::to_string(at.v);
+      state += " rows=" + std::to_string(list->CountSubPanes()) + Place("list", *list);
+    }
+    auto* doc = LDocument::GetDocumentList().empty() ? nullptr
+                                                     : dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().front());
+    if (doc != nullptr && doc->GetFrameViewPtr() != nullptr) {
+      SDimension16 size{};
+      doc->GetFrameViewPtr()->GetFrameSize(size);
+      state += " height=" + std::to_string(size.height) + Place("canvas", *doc->GetFrameViewPtr());
     }
     state += "\n";
     mOut.Write(state);
   }
 
  private:
+  // " <name>x=… <name>y=… <name>scrolled=…": the middle of the view on the desktop, and its scroll.
+  static std::string Place(const std::string& name, LView& view) {
+    Rect frame{}, content{};
+    view.CalcPortFrameRect(frame);
+    GetWindowBounds(view.GetMacPort(), kWindowContentRgn, &content);
+    SPoint32 at{};
+    view.GetScrollPosition(at);
+    return " " + name + "x=" + std::to_string(content.left + (frame.left + frame.right) / 2) + " " + name +
+           "y=" + std::to_string(content.top + (frame.top + frame.bottom) / 2) + " " + name +
+           "scrolled=" + std::to_string(at.v);
+  }
+
   StateFile mOut;
 };
 
-// The real wheel of a real X server: the frames list under the mouse scrolls down and back up.
-TEST(WheelXTest, TheWheelScrollsTheFramesList) {
-  if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  VirtualDisplay display(1280, 800);
-  ASSERT_TRUE(display.Available()) << "Xvfb did not start";
-  std::string home = (fs::temp_directory_path() / "kinoloop-wheel-XXXXXX").string();
-  ASSERT_NE(mkdtemp(home.data()), nullptr);
-  const Session s(home);
-  MakeSessionFiles(s);
-  const fs::path stateFile = fs::path(home) / "state";
-  const pid_t program = fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    SetHomeFolderForTesting(home.c_str());
-    FrameListReporter reporter(stateFile);
-    const std::string file = s.gif.string();
-    const char* argv[] = {"kinoloop", file.c_str()};
-    _exit(KinoloopMain(2, argv));
+// The real wheel of a real X server: the program, on a virtual display, opens a file; the wheel turns
+// over one of its views.
+class WheelXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XvfbInstalled() || FindProgram("xdotool").empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    mDisplay = std::make_unique<VirtualDisplay>(1280, 800);
+    ASSERT_TRUE(mDisplay->Available()) << "Xvfb did not start";
+    std::string home = (fs::temp_directory_path() / "kinoloop-wheel-XXXXXX").string();
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    mHome = home;
+    mStateFile = mHome / "state";
   }
-  const auto holds = [&](const std::function<bool(const std::string&)>& test) {
-    return WaitForStateThat(stateFile, test, std::chrono::seconds(60));
-  };
-  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "rows") == 15; })) << ReadState(stateFile);
-  const std::string start = ReadState(stateFile);
-  const auto wheel = [&](const char* button) {
-    return RunTool(display.Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
-                                    "mousemove", "--window", "%1", std::to_string(StateNumber(start, "listx")),
-                                    std::to_string(StateNumber(start, "listy")), "click", button, "click", button});
-  };
-  EXPECT_EQ(wheel("5"), 0);
-  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "scrolled") > 0; })) << ReadState(stateFile);
-  EXPECT_EQ(wheel("4"), 0);
-  EXPECT_TRUE(holds([](const std::string& st) { return StateNumber(st, "scrolled") == 0; })) << ReadState(stateFile);
-  kill(program, SIGKILL);
-  waitpid(program, nullptr, 0);
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
+  void TearDown() override {
+    if (mProgram > 0) {
+      kill(mProgram, SIGKILL);
+      waitpid(mProgram, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!mHome.empty()) fs::remove_all(mHome, ignored);
+  }
+
+  void Start(const fs::path& file) {
+    mProgram = fork();
+    ASSERT_GE(mProgram, 0);
+    if (mProgram == 0) {
+      setenv("DISPLAY", mDisplay->Name().c_str(), 1);
+      SetHomeFolderForTesting(mHome.c_str());
+      WheelReporter reporter(mStateFile);
+      const std::string path = file.string();
+      const char* argv[] = {"kinoloop", path.c_str()};
+      _exit(KinoloopMain(2, argv));
+    }
+  }
+  bool Holds(const std::function<bool(const std::string&)>& test) {
+    return WaitForStateThat(mStateFile, test, std::chrono::seconds(60));
+  }
+  std::string State() const { return ReadState(mStateFile); }
+  // Turns the wheel `notches` notches (button 5 down, 4 up) with the mouse over the view `name` as the
+  // state `at` places it.
+  int Wheel(const std::string& at, const std::string& name, const char* button, int notches) {
+    std::vector<std::string> args{"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
+                                  "mousemove", "--window", "%1", std::to_string(StateNumber(at, name + "x")),
+                                  std::to_string(StateNumber(at, name + "y"))};
+    for (int i = 0; i < notches; ++i) {
+      args.push_back("click");
+      args.push_back(button);
+    }
+    return RunTool(mDisplay->Name(), args);
+  }
+
+  std::unique_ptr<VirtualDisplay> mDisplay;
+  fs::path mHome;
+  fs::path mStateFile;
+  pid_t mProgram = 0;
+};
+
+// The frames list under the mouse scrolls down and back up.
+TEST_F(WheelXTest, TheWheelScrollsTheFramesList) {
+  const Session s(mHome);
+  MakeSessionFiles(s);
+  Start(s.gif);
+  EXPECT_TRUE(Holds([](const std::string& st) { return StateNumber(st, "rows") == 15; })) << State();
+  const std::string start = State();
+  EXPECT_EQ(Wheel(start, "list", "5", 2), 0);
+  EXPECT_TRUE(Holds([](const std::string& st) { return StateNumber(st, "listscrolled") > 0; })) << State();
+  EXPECT_EQ(Wheel(start, "list", "4", 2), 0);
+  EXPECT_TRUE(Holds([](const std::string& st) { return StateNumber(st, "listscrolled") == 0; })) << State();
+}
+
+// Over a document taller than its window each notch scrolls the canvas a line's worth, a tenth of
+// the height shown (at least 16 pixels), down and back up.
+TEST_F(WheelXTest, TheWheelScrollsTheCanvasALineANotch) {
+  if (FindProgram("convert").empty()) GTEST_SKIP() << "needs ImageMagick";
+  const fs::path tall = mHome / "tall.gif";
+  ASSERT_EQ(RunTool(mDisplay->Name(),
+                    {"convert", "-size", "600x2400", "gradient:navy-gold", "-colors", "32", tall.string()}),
+            0);
+  Start(tall);
+  EXPECT_TRUE(Holds([](const std::string& st) { return StateNumber(st, "height") > 0; })) << State();
+  const std::string start = State();
+  const int line = std::max(16, StateNumber(start, "height") / 10);
+  EXPECT_EQ(StateNumber(start, "canvasscrolled"), 0);
+  EXPECT_EQ(Wheel(start, "canvas", "5", 3), 0);
+  EXPECT_TRUE(Holds([&](const std::string& st) { return StateNumber(st, "canvasscrolled") == 3 * line; }))
+      << State() << " a line " << line;
+  EXPECT_EQ(Wheel(start, "canvas", "4", 1), 0);
+  EXPECT_TRUE(Holds([&](const std::string& st) { return StateNumber(st, "canvasscrolled") == 2 * line; }))
+      << State() << " a line " << line;
 }
 
 }  // namespace

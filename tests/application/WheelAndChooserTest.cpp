@@ -48,6 +48,8 @@ class WheelTest : public FramesWindowShownTest {
   }
 };
 
+// The list scrolls three rows a notch; the canvas a line's worth, as pictures scroll in other
+// programs: a tenth of the height shown, at least 16 pixels, in a large window and a small one.
 TEST_F(WheelTest, TheFramesListAndTheCanvasScrollUnderTheWheel) {
   CGIFDoc* doc = MakeDoc(20);
   doc->GetAnimPtr()->SetGlobalSize(3000, 3000);
@@ -56,18 +58,41 @@ TEST_F(WheelTest, TheFramesListAndTheCanvasScrollUnderTheWheel) {
   Window()->Select();
   ASSERT_TRUE(Settle());
 
+  SPoint32 row{};
+  List()->GetScrollUnit(row);
   const SInt32 listTop = Position(List()).v;
   WheelOver(List(), 2);
-  EXPECT_GT(Position(List()).v, listTop);
+  EXPECT_EQ(Position(List()).v, listTop + 2 * 3 * row.v);
   WheelOver(List(), -10);
   EXPECT_EQ(Position(List()).v, listTop);
 
   CQvFrameView* canvas = doc->GetFrameViewPtr();
-  const SPoint32 start = Position(canvas);
-  WheelOver(canvas, 3);
-  EXPECT_GT(Position(canvas).v, start.v);
-  EXPECT_EQ(Position(canvas).h, start.h);
-  SaveScreen("wheel_scrolled");
+  struct Case {
+    SInt16 windowHeight;  // 0: as it opened
+    SInt32 line;          // a notch, for the canvas's height (0: a tenth of it)
+  };
+  for (const Case c : {Case{0, 0}, Case{200, 16}}) {
+    SCOPED_TRACE(c.windowHeight);
+    if (c.windowHeight != 0) {
+      Rect bounds{};
+      doc->GetWindowPtr()->GetGlobalBounds(bounds);
+      bounds.bottom = SInt16(bounds.top + c.windowHeight);
+      doc->GetWindowPtr()->DoSetBounds(bounds);
+      ASSERT_TRUE(Settle());
+    }
+    SDimension16 shown{};
+    canvas->GetFrameSize(shown);
+    const SInt32 line = c.line != 0 ? c.line : shown.height / 10;
+    ASSERT_GE(line, 16);
+    canvas->ScrollPinnedImageBy(0, -100000, false);
+    const SPoint32 start = Position(canvas);
+    WheelOver(canvas, 3);
+    EXPECT_EQ(Position(canvas).v, start.v + 3 * line) << shown.height << " pixels high";
+    EXPECT_EQ(Position(canvas).h, start.h);
+    WheelOver(canvas, -1);
+    EXPECT_EQ(Position(canvas).v, start.v + 2 * line);
+    if (c.windowHeight == 0) SaveScreen("wheel_scrolled");
+  }
 }
 
 // The application started with the open handler in place, as its entry point starts it.
