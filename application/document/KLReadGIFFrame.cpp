@@ -15,8 +15,13 @@ QvGIFFrame* KLReadGIFFrame(QvGIFFile& file) {
   std::unique_ptr<QvImage> image(file.ReadNextFrame());
   auto* indexed = dynamic_cast<QvIndexedImage*>(image.get());
   QV_THROW_IF_NULL(indexed, 28);
-  // The frame keeps the pixels read, which the reader counted, and adds its mask.
-  QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
+  // The frame keeps the pixels read, which the reader counted, and adds its mask, which the data
+  // backs as it backs the pixels.
+  if (file.FrameBackedByData()) {
+    QvCheckBackedImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
+  } else {
+    QvCheckImageSize(indexed->GetWidth(), indexed->GetHeight(), 1);
+  }
   std::unique_ptr<QvIndexedImage> pixels(indexed);
   image.release();
   auto* frame = new (std::nothrow) QvGIFFrame(std::move(pixels));

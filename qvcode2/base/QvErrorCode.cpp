@@ -1,6 +1,9 @@
 #include "qvcode2/base/QvErrorCode.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "qvcode2/base/QvTooLargeLimit.h"
 
 QvErrorCode::NotifyProc QvErrorCode::sNotifyProc = nullptr;
 
@@ -141,7 +144,31 @@ void QvErrorCode::Notify() const {
 
 void QvErrorCode::SetNotifyProc(NotifyProc proc) { sNotifyProc = proc; }
 
+namespace {
+
+thread_local u64 tTooLargeLimit = u64(1) << 30;
+thread_local char tTooLargeText[kQvMaxErrorStringLength + 1];
+
+}  // namespace
+
+void QvSetTooLargeLimit(u64 bytes) { tTooLargeLimit = bytes; }
+
 const char* QvErrorString(u32 code) {
+  if (code == kQvErrTooLarge) {
+    // In gigabytes of 2^30 bytes, with a tenth where the limit is not a whole number of them (cut
+    // down: the figure is what the read would pass).
+    const u64 tenths = tTooLargeLimit * 10 / (u64(1) << 30);
+    if (tenths % 10 == 0) {
+      std::snprintf(tTooLargeText, sizeof tTooLargeText,
+                    "The image is too large: reading it would take more than %llu GB of memory.",
+                    static_cast<unsigned long long>(tenths / 10));
+    } else {
+      std::snprintf(tTooLargeText, sizeof tTooLargeText,
+                    "The image is too large: reading it would take more than %llu.%llu GB of memory.",
+                    static_cast<unsigned long long>(tenths / 10), static_cast<unsigned long long>(tenths % 10));
+    }
+    return tTooLargeText;
+  }
   const char* text = code < kQvErrorTableSize ? sErrorStringTable[code] : nullptr;
   return text ? text : sErrorStringTable[kQvErrUnknown];
 }

@@ -47,6 +47,9 @@ class QvGIFFile : public QvImageFile {
   // larger than a read's memory budget raises 2. Pixel values are kept as the data gives them, also those at or
   // past the table's count.
   QvImage* ReadFrameImage() override;
+  // Whether the data of the frame ReadFrameImage last made can fill it: its pixels were counted
+  // against the read's whole budget, not only what a read may take for claims its data cannot back.
+  bool FrameBackedByData() const { return mFrameBackedByData; }
   void FreeSettingsMemory() override;
   // Image descriptors found by the scan, cut to 16 bits.
   virtual u16 GetFrameCount() const;
@@ -161,6 +164,7 @@ class QvGIFFile : public QvImageFile {
   u32 mGraphicControlPosition = 0;
   QvGIFFrameInfo* mCurrentFrameInfo = nullptr;
   u32 mDataPosition = 0;  // the current frame's code size byte
+  bool mFrameBackedByData = false;
 
   u32 mFileLength = 0;  // fetched once per read open
   u32 mPosition = 0;    // where the reader stands

@@ -385,12 +385,16 @@ QvImage* QvGIFFile::ReadFrameImage() {
   if (width == 0 || height == 0) QV_THROW(kQvErrData);
   if (left >= mGlobalWidth || top >= mGlobalHeight || left + width > mGlobalWidth || top + height > mGlobalHeight)
     QV_THROW(kQvErrData);
-  QvCheckImageSize(width, height, 8);
-  // A few bytes of data claiming a huge frame are refused before the frame is made.
+  // Pixels the frame's data can fill may take the machine's share of memory; others only what a
+  // read may take for what its file does not back, and a few bytes of data claiming a huge frame are
+  // refused before the frame is made.
   const u64 dataBytes = u64(mFramePositions[mCurrentFrame].mEndPosition) - mDataPosition;
-  if (u64(width) * height > kFramePixelsFreeOfTheData &&
-      u64(width) * height > MostPixelsFromData(dataBytes, record->mLZWMinCodeSize)) {
-    QV_THROW(kQvErrEndOfFile);
+  mFrameBackedByData = u64(width) * height <= MostPixelsFromData(dataBytes, record->mLZWMinCodeSize);
+  if (mFrameBackedByData) {
+    QvCheckBackedImageSize(width, height, 8);
+  } else {
+    QvCheckImageSize(width, height, 8);
+    if (u64(width) * height > kFramePixelsFreeOfTheData) QV_THROW(kQvErrEndOfFile);
   }
 
   const QvColorTable* table = record->mLocalCTFlag ? &record->mLocalCT : &GIFGlobalInfo()->mGlobalCT;

@@ -10,6 +10,8 @@
 
 #include "qvcode2/gif/GIFTestSupport.h"
 #include "qvcode2/gif/QvGIFFormat.h"
+#include "qvcode2/base/QvTooLargeLimit.h"
+#include "qvcode2/readers/QvReaderGuards.h"
 
 using namespace giftest;
 
@@ -293,6 +295,56 @@ TEST_F(QvGIFReader, AFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(bytes.empty()) << seed;
     EXPECT_EQ(ReadBytes(bytes).code, kQvErrEndOfFile) << seed;
+  }
+}
+
+// A frame its data can fill counts against the read's whole budget, which follows the machine; one
+// larger than its data can fill stays within what a read may take for claims, whatever the machine.
+// (The frames the read made before are stood for by what they charged.)
+TEST_F(QvGIFReader, AFrameItsDataFillsMayTakeTheMachinesShareAndNoOtherMay) {
+  constexpr u64 kGiB = u64(1) << 30;
+  // The machine's own memory again after, and the message of a refusal as it was.
+  struct Restore {
+    ~Restore() {
+      QvSetMachineMemory(0);
+      QvSetTooLargeLimit(kQvMaxReaderBytes);
+    }
+  } restore;
+  ImageSpec backed;
+  backed.width = backed.height = 64;
+  backed.localEntries = 4;
+  backed.pixels.assign(64 * 64, 0);
+  for (size_t i = 0; i < backed.pixels.size(); ++i) backed.pixels[i] = u8(i % 3);
+  const std::string filled = Header("89a", 64, 64) + Image(backed) + B({0x3B});
+  ImageSpec unbacked;
+  unbacked.width = unbacked.height = 1024;
+  unbacked.localEntries = 2;
+  unbacked.pixels = {1};
+  const std::string claimed = Header("89a", 1024, 1024) + Image(unbacked) + B({0x3B});
+  struct Case {
+    u64 machine;
+    bool fits;  // the backed frame after 1 GiB less 1,000 bytes of backed frames
+  } const cases[] = {{2 * kGiB, false}, {24 * kGiB, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    QvSetMachineMemory(c.machine);
+    {
+      const QvReadBudget read;
+      QvChargeBackedReadBytes(kQvMaxReaderBytes - 1000);
+      const FileValues v = ReadBytes(filled);
+      EXPECT_EQ(v.code, c.fits ? 0u : u32(kQvErrTooLarge));
+      if (c.fits) {
+        ASSERT_EQ(v.frames.size(), 1u);
+        EXPECT_EQ(v.frames[0].pixels, backed.pixels);
+      }
+    }
+    {
+      const QvReadBudget read;
+      QvChargeReadBytes(kQvMaxReaderBytes - 1000);
+      EXPECT_EQ(ReadBytes(claimed).code, u32(kQvErrTooLarge));
+      // The same read still takes a frame its data fills on a machine that has room for it.
+      EXPECT_EQ(ReadBytes(filled).code, c.fits ? 0u : u32(kQvErrTooLarge));
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
+#include "qvcode2/base/QvTooLargeLimit.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/ReaderTestSupport.h"
 
@@ -121,6 +123,54 @@ TEST(QvReaderGuards, OneBudgetPerRead) {
   QvChargeReadBytes(100);
   kept.reset();
   EXPECT_EQ(QvReadBytesLeft(), kQvMaxReaderBytes - 100);
+}
+
+// A read's whole budget follows the machine: half its memory, never less than 1 GiB. Only what the
+// file's data backs (pixels it can fill) may use more than 1 GiB; every other charge is held to 1 GiB
+// whatever the machine, and a refusal names the limit it passed.
+TEST(QvReaderGuards, TheWholeBudgetFollowsTheMachineForWhatTheDataBacks) {
+  constexpr u64 kGiB = u64(1) << 30;
+  // The machine's own memory again after, and the message of a refusal as it was.
+  struct Restore {
+    ~Restore() {
+      QvSetMachineMemory(0);
+      QvSetTooLargeLimit(kQvMaxReaderBytes);
+    }
+  } restore;
+  struct Case {
+    u64 machine;
+    u64 whole;
+    const char* named;  // the refusal of a backed charge past the whole budget
+  } const cases[] = {
+      {24 * kGiB, 12 * kGiB, "more than 12 GB of memory"},
+      {3 * kGiB, 3 * kGiB / 2, "more than 1.5 GB of memory"},
+      {kGiB, kGiB, "more than 1 GB of memory"},
+      {kGiB / 4, kGiB, "more than 1 GB of memory"},  // never less than 1 GiB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    QvSetMachineMemory(c.machine);
+    EXPECT_EQ(QvMachineMemory(), c.machine);
+    EXPECT_EQ(QvReadBudgetBytes(), c.whole);
+    const QvReadBudget read;
+    // Claims the data does not back stay within 1 GiB.
+    EXPECT_EQ(QvReadBytesLeft(), kQvMaxReaderBytes);
+    EXPECT_EQ(ErrorOf([] { QvCheckImageSize(65536, 16385, 8); }), long(kQvErrTooLarge));
+    EXPECT_NE(std::string(QvErrorString(kQvErrTooLarge)).find("more than 1 GB of memory"), std::string::npos);
+    // Pixels the data backs fill the whole budget, and no more.
+    EXPECT_EQ(QvCheckBackedImageSize(65536, 16384, 8), kGiB);
+    if (c.whole > kGiB) QvChargeBackedReadBytes(c.whole - kGiB - 100);
+    EXPECT_EQ(ErrorOf([] { QvChargeBackedReadBytes(101); }), long(kQvErrTooLarge));
+    EXPECT_NE(std::string(QvErrorString(kQvErrTooLarge)).find(c.named), std::string::npos)
+        << QvErrorString(kQvErrTooLarge);
+    // What is left of the whole holds the rest too.
+    EXPECT_EQ(QvReadBytesLeft(), c.whole > kGiB ? 100u : 0u);
+    EXPECT_EQ(ErrorOf([] { QvChargeReadBytes(101); }), long(kQvErrTooLarge));
+  }
+  // Without a figure set, the machine's own memory.
+  QvSetMachineMemory(0);
+  EXPECT_GT(QvMachineMemory(), 0u);
+  EXPECT_GE(QvReadBudgetBytes(), kQvMaxReaderBytes);
 }
 
 TEST_F(QvReaderFileGuards, ReadsAndSeeksStayInsideTheFile) {
