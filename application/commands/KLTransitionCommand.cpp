@@ -1,4 +1,4 @@
-// Transitions: the two selected frames rendered alone over the background colour, the effect and
+// Transitions: the two selected frames rendered as playback shows them, the effect and
 // the frame count asked for, and the frames between them made by the transition action.
 
 #include <algorithm>

@@ -215,8 +215,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void FindMinLogWidth(u32& width, u32& height);
 
   // --- Transitions' sources (CGIFDocTransition.cpp)
-  // The frame alone, without earlier frames or disposal, over the background colour on a new 32-bit
-  // image of the logical screen's size (the caller's); what lies outside the screen is left out.
+  // The frame as playback shows it (the frames before it, each left by its disposal, over the
+  // background colour, then the frame) on a new 32-bit image of the logical screen's size (the
+  // caller's); what lies outside the screen is left out. 27 for an index past the frames.
   QvGWorldImage* RenderFrameAsGWorld(u32 index);
 
   // --- Defaults for new documents, set at start-up from the preferences.
