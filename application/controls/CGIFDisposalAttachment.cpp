@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "application/controls/CQvFrameView.h"
+#include "application/document/KLPlayedFrames.h"
 #include "mccode2/McGWorldUtil.h"
 #include "platform/framework/LGWorld.h"
 #include "qvcode2/base/QvErrorCode.h"
@@ -57,14 +58,15 @@ void CGIFDisposalAttachment::Start(QvAnimation* animation) {
   }
   mSaveBuffer = buffer;
   mMessage = msg_AnyMessage;
-  mFirstFrame = 1;
   mPreparedFrame = kNoFrame;
+  mStale = false;
 }
 
 void CGIFDisposalAttachment::Stop() {
   mMessage = msg_Nothing;
-  mFirstFrame = 0;
   mPreparedFrame = kNoFrame;
+  mLooping = false;
+  mStale = false;
   DisposeGWorld(mSaveBuffer);
   mSaveBuffer = nullptr;
 }
@@ -78,10 +80,15 @@ void CGIFDisposalAttachment::ExecuteSelf(MessageT message, void* ioParam) {
       break;
     case msg_KLFrameViewCorners:
     case msg_KLFrameViewOnionSkin: answer = false; break;
-    case msg_KLFrameChanging: mFirstFrame = 0; break;
     default: break;
   }
   SetExecuteHost(answer);
+}
+
+bool CGIFDisposalAttachment::FollowsPrepared(u32 current, u32 count) const {
+  if (mStale || mPreparedFrame == kNoFrame || mPreparedFrame >= i64(count)) return false;
+  if (i64(current) == mPreparedFrame + 1) return true;
+  return mLooping && current == 0 && mPreparedFrame == i64(count) - 1;
 }
 
 void CGIFDisposalAttachment::PrepareForNextFrame(CQvFrameView* canvas) {
@@ -90,23 +97,16 @@ void CGIFDisposalAttachment::PrepareForNextFrame(CQvFrameView* canvas) {
   if (animation == nullptr || animation->GetCount() < 2) return;
   const u32 count = animation->GetCount();
   const u32 current = canvas->GetCurrentFrame();
-  if (current >= count || i64(current) == mPreparedFrame) return;
+  if (current >= count || (i64(current) == mPreparedFrame && !mStale)) return;
   LGWorld* offscreen = canvas->GetGWorldPtr();
   if (offscreen == nullptr || offscreen->GetMacGWorld() == nullptr) return;
   GWorldPtr world = offscreen->GetMacGWorld();
-  mPreparedFrame = current;
 
   QvUnsRect16 rect{};
   const QvGIFFrameInfo* record = nullptr;
   QvGIFFrame* frame = nullptr;
-  if (mFirstFrame) {
-    // The offscreen still holds the editing view (perhaps blended with a neighbour): a run starts
-    // on the bare background, as a viewer's does.
-    const u32 width = std::min<u32>(animation->GetGlobalWidth(), 0xFFFF);
-    const u32 height = std::min<u32>(animation->GetGlobalHeight(), 0xFFFF);
-    McGWorldUtil::FillGWorldRect32(world, 1, {0, 0, u16(height), u16(width)}, canvas->GetBackgroundColor());
-  } else {
-    const u32 previous = current == 0 ? count - 1 : current - 1;
+  if (FollowsPrepared(current, count)) {
+    const u32 previous = u32(mPreparedFrame);
     if (ScreenRectOf(animation, previous, rect, record, frame) && record->mHasGraphicControl) {
       if (record->mDisposal == kGIFDisposalPrevious) {
         McGWorldUtil::CopyGWorldRect32(mSaveBuffer, 0, world, 1, rect, {rect.left, rect.top});
@@ -114,7 +114,21 @@ void CGIFDisposalAttachment::PrepareForNextFrame(CQvFrameView* canvas) {
         McGWorldUtil::FillGWorldRect32(world, 1, rect, frame->GetBackgroundColor());
       }
     }
+  } else {
+    // The offscreen holds the editing view, another frame's composite or one the animation has
+    // changed under: the frame is composed from the start.
+    PixMapHandle map = GetGWorldPixMap(world);
+    if (map == nullptr || *map == nullptr || GetPixBaseAddr(map) == nullptr) throw err_NilPointer;
+    // Never past the offscreen: after a refused size change the screen may be larger.
+    Rect bounds;
+    offscreen->GetBounds(bounds);
+    const u32 width = std::min<u32>(animation->GetGlobalWidth(), u32(std::max<SInt16>(bounds.right, 0)));
+    const u32 height = std::min<u32>(animation->GetGlobalHeight(), u32(std::max<SInt16>(bounds.bottom, 0)));
+    KLComposeBeforeFrame(*animation, current, canvas->GetBackgroundColor(),
+                         KLScreenPixels{GetPixBaseAddr(map), u32(GetPixRowBytes(map)), width, height});
   }
+  mPreparedFrame = current;
+  mStale = false;
   if (ScreenRectOf(animation, current, rect, record, frame) && record->mHasGraphicControl &&
       record->mDisposal == kGIFDisposalPrevious) {
     McGWorldUtil::CopyGWorldRect32(world, 1, mSaveBuffer, 0, rect, {rect.left, rect.top});

@@ -4,7 +4,10 @@
 // neither erases its offscreen nor marks corners nor blends onion skin: before each frame is drawn,
 // the frame before it is undone (restored or cleared to the background, as its disposal says) and
 // the area a restore-to-previous frame will cover is saved, so the offscreen accumulates the
-// animation as a viewer shows it.
+// animation as a viewer shows it. A frame reached in any other way than one step on from the frame
+// prepared last (a step back, a jump, the first frame of a run, the first after the last while
+// paused), and any frame after the animation or the background changed, is composed afresh from
+// the animation's start, so the canvas always shows it as playing up to it would.
 
 #include "platform/framework/LAttachment.h"
 #include "platform/toolbox/QDOffscreen.h"
@@ -23,6 +26,12 @@ class CGIFDisposalAttachment : public LAttachment {
   void Start(QvAnimation* animation);
   void Stop();
   bool IsStarted() const { return mSaveBuffer != nullptr; }
+  // Whether playback runs on (not paused): then a step from the last frame to the first goes on
+  // over what the last one left, as a viewer's loop does; paused, the first frame is composed from
+  // the start like any other the user goes to.
+  void SetLooping(bool looping) { mLooping = looping; }
+  // The frames or the background changed: the next drawing composes the current frame afresh.
+  void Recompose() { mStale = true; }
 
   // Runs inside the canvas's rendering, before it draws the current frame over the offscreen.
   void PrepareForNextFrame(CQvFrameView* canvas);
@@ -33,9 +42,13 @@ class CGIFDisposalAttachment : public LAttachment {
  private:
   static constexpr i64 kNoFrame = -1;
 
+  // Whether the offscreen, prepared for mPreparedFrame and holding it drawn, can go on to `current`.
+  bool FollowsPrepared(u32 current, u32 count) const;
+
   GWorldPtr mSaveBuffer = nullptr;
-  u8 mFirstFrame = 0;
   // The frame the offscreen was last prepared for: a second rendering of the same frame (an update
   // of the window) must neither undo its predecessor again nor save the frame over what lay below.
   i64 mPreparedFrame = kNoFrame;
+  bool mLooping = false;
+  bool mStale = false;
 };

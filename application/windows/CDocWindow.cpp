@@ -162,7 +162,12 @@ void CDocWindow::FramesChanged(CGIFDoc&, const KLFramesChange& change) {
   if (change.canvas) Canvas().Draw(nullptr);
 }
 
-void CDocWindow::ModifiedChanged(CGIFDoc&) { Canvas().RegenGWorld(); }
+void CDocWindow::ModifiedChanged(CGIFDoc&) {
+  // An edit: while the document plays or stands paused, the frame shown is composed again over
+  // what the edited frames and background now leave, as when it is stopped.
+  if (mTools) mTools->GetDisposalAttachment().Recompose();
+  Canvas().RegenGWorld();
+}
 
 void CDocWindow::CurrentFrameSet(CGIFDoc&, const KLSetFrameRecord& asked, bool bySlider) {
   const u32 index = *asked.frameIndex;
@@ -188,7 +193,11 @@ void CDocWindow::OnionSkinningChanged(CGIFDoc& doc) {
   if (button->GetValue() == 0) button->SetValue(1);
 }
 
-void CDocWindow::BackgroundColourSet(CGIFDoc& doc) { Canvas().SetBackgroundColor(*doc.GetBackgroundColor()); }
+void CDocWindow::BackgroundColourSet(CGIFDoc& doc) {
+  // A run of colour steps sets the colour with no new edit: the composite takes it all the same.
+  if (mTools) mTools->GetDisposalAttachment().Recompose();
+  Canvas().SetBackgroundColor(*doc.GetBackgroundColor());
+}
 
 void CDocWindow::ScaleChanged(CGIFDoc&) { RecalcTitleExtra(); }
 

@@ -46,6 +46,8 @@ void CDocWindow::SayPlaybackRefused(const QvErrorCode& error) {
 bool CDocWindow::AskTransferRate(u32& rate) { return QvTransferSpeedDialog(rate); }
 
 void CDocWindow::PlayingShown(CGIFDoc&, bool playing) {
+  // Paused, the first frame after the last is composed from the start like any frame gone to.
+  if (mTools) mTools->GetDisposalAttachment().SetLooping(playing);
   LButton* button = GetPlayButton();
   if (button == nullptr) throw err_NilPointer;
   if (playing) {

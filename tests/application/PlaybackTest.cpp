@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PlaybackTestSupport.h"
+#include "application/controls/CGIFFrameInfo.h"
+#include "application/controls/CQvFrameList.h"
 #include "application/document/CPlayManager.h"
 #include "application/document/CPlayable.h"
+#include "application/windows/CBackgndWindow.h"
 #include "application/windows/CDocWindow.h"
+#include "platform/framework/LButton.h"
 #include "platform/framework/LControl.h"
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFiles.h"
 #include "platform/toolbox/MacMemory.h"
 #include "platform/toolbox/MacTicks.h"
+#include "support/MenuPoints.h"
 
 using namespace playtest;
 
@@ -586,6 +592,196 @@ TEST_F(PlaybackTest, TheAnimationsInTheTestDataPlayAsAViewerShowsThem) {
     CheckPlayback(doc, false, name, std::string("playback_") + (name[0] == 'm' ? "muybridge" : "probe"));
     delete doc;
   }
+}
+
+// ---- paused: the frame gone to, and edits
+
+// Frames left in place on a 16 x 12 screen, each shown half a second: a partial first frame that
+// leaves background beside it, a frame with a transparent hole over the whole screen, partial
+// frames after it, a full opaque frame and one more partial frame.
+std::vector<FrameSpec> LeftInPlace() {
+  std::vector<u8> holed = Filled(16, 12, 3);
+  for (u32 y = 2; y < 10; ++y)
+    for (u32 x = 6; x < 14; ++x) holed[y * 16 + x] = 7;  // transparent index 7
+  return {
+      {0, 0, 12, 8, Filled(12, 8, 1), -1, 50, 1},
+      {8, 4, 6, 6, Filled(6, 6, 2), -1, 50, 1},
+      {0, 0, 16, 12, holed, 7, 50, 1},
+      {5, 5, 6, 4, Filled(6, 4, 4), -1, 50, 1},
+      {1, 1, 8, 6, Filled(8, 6, 5), -1, 50, 1},
+      {0, 0, 16, 12, Filled(16, 12, 6), -1, 50, 1},
+      {2, 2, 4, 4, Filled(4, 4, 0), -1, 50, 1},
+  };
+}
+
+class PausedPlaybackTest : public PlaybackTest {
+ protected:
+  // The document in front, shown by the floating windows.
+  CGIFDoc* MakeFront(const std::vector<FrameSpec>& frames) {
+    // The start's own events first: they activate its document.
+    EXPECT_TRUE(Settle());
+    CGIFDoc* doc = MakeDoc(16, 12, frames);
+    doc->AddListener(CKinoloopApp::GetBackgndWindow());
+    CKinoloopApp::GetPaletteWindow()->ListenToMessage(msg_KLSetDocument, doc);
+    CKinoloopApp::GetBackgndWindow()->ListenToMessage(msg_KLSetDocument, doc);
+    doc->GetWindowPtr()->Select();
+    EXPECT_TRUE(Settle());
+    EXPECT_EQ(CKinoloopApp::GetCurrentDocPtr(), doc);
+    return doc;
+  }
+  static CDocWindow& WindowOf(CGIFDoc* doc) { return CDocWindow::Of(*doc); }
+  // A click in the middle of a pane, with the mouse.
+  void ClickPane(LPane* pane) {
+    ASSERT_NE(pane, nullptr);
+    Rect r;
+    pane->CalcPortFrameRect(r);
+    Point p{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    pane->PortToGlobalPoint(p);
+    Click(p);
+    ASSERT_TRUE(Settle());
+  }
+  // A click on the current-frame mark of row `i` of the frames list.
+  void ClickRow(u32 i) {
+    CGIFFrameInfo* row = CKinoloopApp::GetFramesWindow()->GetFrameList()->GetRow(i);
+    ASSERT_NE(row, nullptr);
+    ClickPane(row->FindPaneByID(CQvFrameList::GetImageCurrentPicID(i)));
+  }
+  // The Animation menu's place in the menu bar.
+  static SInt16 AnimationMenuIndex() {
+    for (SInt16 i = 0; GetMenuInBarAt(i) != nullptr; ++i) {
+      if (mnu::InfoOf(GetMenuInBarAt(i))->id == 133) return i;
+    }
+    return -1;
+  }
+  // Plays from the current frame and pauses, with the play button, once frame `index` shows.
+  void PauseOn(CGIFDoc* doc, u32 index) {
+    ClickPane(WindowOf(doc).GetPlayButton());
+    ASSERT_TRUE(doc->IsPlaying());
+    for (int step = 0; step < 20 && doc->GetCurrentFrame() != index; ++step) ASSERT_TRUE(PassUntilFrameChanges(doc));
+    ASSERT_EQ(doc->GetCurrentFrame(), index);
+    ClickPane(WindowOf(doc).GetPlayButton());
+    ASSERT_TRUE(doc->IsPaused());
+    ASSERT_EQ(doc->GetCurrentFrame(), index);
+  }
+  // What a viewer shows after each frame of `loops` runs through the animation as it is now.
+  static std::vector<Screen> Shots(CGIFDoc* doc, int loops = 1) {
+    QvAnimation& animation = *doc->GetAnimPtr();
+    std::vector<Layer> once = ReferenceLayers(animation), layers;
+    for (int loop = 0; loop < loops; ++loop) layers.insert(layers.end(), once.begin(), once.end());
+    return Play(animation.GetGlobalWidth(), animation.GetGlobalHeight(), layers, Background(doc));
+  }
+};
+
+// Paused, the canvas shows the frame it goes to as playing up to it shows it, whichever way it goes
+// (back, forward, a row clicked, past the last frame) and also after playback goes on from there.
+TEST_F(PausedPlaybackTest, TheFrameGoneToShowsAsComposedFromTheStart) {
+  CGIFDoc* doc = MakeFront(LeftInPlace());
+  // Large enough to look at in the screenshot.
+  doc->GetFrameViewPtr()->SetMagnification(CQvFrameView::kHighestMag, 1);
+  const std::vector<Screen> shots = Shots(doc, 2);
+  PauseOn(doc, 4);
+  ASSERT_EQ(Offscreen(doc), shots[4]);
+
+  CDocWindow& window = WindowOf(doc);
+  struct Step {
+    const char* what;
+    std::function<void()> go;
+    u32 frame;
+  } const steps[] = {
+      {"previous from 5", [&] { ClickPane(window.GetPreviousButton()); }, 3},
+      {"previous from 4, onto the hole", [&] { ClickPane(window.GetPreviousButton()); }, 2},
+      {"next from 3", [&] { ClickPane(window.GetNextButton()); }, 3},
+      {"next from 4", [&] { ClickPane(window.GetNextButton()); }, 4},
+      {"row 3 from 5", [&] { ClickRow(2); }, 2},
+      {"the last frame, after the full frame, from 3",
+       [&] {
+         ChooseMenuItem(AnimationMenuIndex(), 7);
+         ASSERT_TRUE(Settle());
+       },
+       6},
+      {"next from the last", [&] { ClickPane(window.GetNextButton()); }, 0},
+      {"previous from the first", [&] { ClickPane(window.GetPreviousButton()); }, 6},
+      {"row 2 from 7", [&] { ClickRow(1); }, 1},
+  };
+  for (const Step& step : steps) {
+    step.go();
+    ASSERT_EQ(doc->GetCurrentFrame(), step.frame) << step.what;
+    EXPECT_EQ(Offscreen(doc), shots[step.frame]) << step.what;
+  }
+  SaveScreen("playback_paused_stepped_back");
+
+  // Playing on from frame 2 composes each frame over the one before, through the loop.
+  ClickPane(window.GetPlayButton());
+  ASSERT_FALSE(doc->IsPaused());
+  for (u32 k = 2; k < 10; ++k) {
+    ASSERT_TRUE(PassUntilFrameChanges(doc));
+    ASSERT_EQ(doc->GetCurrentFrame(), k % 7);
+    EXPECT_EQ(Offscreen(doc), shots[k]) << "playing on, step " << k;
+  }
+  Send(doc, msg_KLStop);
+}
+
+// Every disposal: a frame gone to while paused, in any order, shows as a viewer shows it.
+TEST_F(PausedPlaybackTest, EveryDisposalComposesTheFrameGoneToAsAViewerShowsIt) {
+  for (const Composition& c : Compositions()) {
+    CGIFDoc* doc = MakeDoc(c.width, c.height, c.frames);
+    const std::vector<Screen> shots = Shots(doc);
+    const u32 last = doc->GetAnimPtr()->GetCount() - 1;
+    Send(doc, msg_KLPlayPause);
+    Send(doc, msg_KLPlayPause);
+    ASSERT_TRUE(doc->IsPaused()) << c.name;
+    for (u32 frame : {last, last - 1, 0u, last, 1u, 2u, 1u}) {
+      KLSetFrameRecord record{FourCC("FrLs"), &frame};
+      Send(doc, msg_KLSetFrame, &record);
+      ASSERT_EQ(doc->GetCurrentFrame(), frame) << c.name;
+      EXPECT_EQ(Offscreen(doc), shots[frame]) << c.name << ", frame " << frame;
+    }
+    Send(doc, msg_KLStop);
+    delete doc;
+  }
+}
+
+// Paused, the canvas shows each edit at once, as it does when stopped: a background colour chosen
+// or stepped shows through a transparent hole, and a colour made transparent lets what lies below
+// show; undo shows the frame as it was.
+TEST_F(PausedPlaybackTest, AnEditShowsAtOnce) {
+  CGIFDoc* doc = MakeFront(LeftInPlace());
+  CBackgndWindow* background = CKinoloopApp::GetBackgndWindow();
+  CPaletteWindow* palette = CKinoloopApp::GetPaletteWindow();
+  PauseOn(doc, 2);
+  ASSERT_EQ(Offscreen(doc), Shots(doc)[2]);
+
+  struct Step {
+    const char* what;
+    u32 frame;
+    std::function<void()> edit;
+  } const steps[] = {
+      {"black chosen", 2,
+       [&] {
+         SInt32 item = CBackgndWindow::item_Black;
+         background->ListenToMessage(CBackgndWindow::msg_PopupChoice, &item);
+       }},
+      {"a step of red", 2, [&] { dynamic_cast<LControl*>(background->FindPaneByID(70))->SetValue(40); }},
+      {"undo", 2, [&] { Shortcut('z'); }},
+      {"next frame", 3, [&] { ClickPane(WindowOf(doc).GetNextButton()); }},
+      {"only colour 4 transparent on frame 4", 3,
+       [&] {
+         dynamic_cast<LControl*>(palette->FindPaneByID(CPaletteWindow::pane_Grid))->SetValue(5);
+         ClickPane(palette->FindPaneByID(CPaletteWindow::pane_OnlyTransparent));
+       }},
+      {"undo", 3, [&] { Shortcut('z'); }},
+  };
+  for (const Step& step : steps) {
+    const Screen shown = Offscreen(doc);
+    step.edit();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(doc->IsPaused()) << step.what;
+    ASSERT_EQ(doc->GetCurrentFrame(), step.frame) << step.what;
+    const std::vector<Screen> shots = Shots(doc);
+    EXPECT_EQ(Offscreen(doc), shots[step.frame]) << step.what;
+    EXPECT_NE(shots[step.frame], shown) << step.what << ": the edit changes what the canvas shows";
+  }
+  Send(doc, msg_KLStop);
 }
 
 }  // namespace
