@@ -92,8 +92,15 @@ void CPaletteWindow::SetCurrentAnimPtr(QvAnimation* animation, u32 index, u8 red
 void CPaletteWindow::SetCurrentFrameIndex(u32 index, u8 redraw) {
   // A run belongs to the frame it was made on; a change made on another frame is a step of its own.
   if (index != mFrameIndex) NewEditRun();
+  const bool hadTable = mGrid != nullptr && mGrid->GetColorTablePtr() != nullptr;
   mFrameIndex = index;
   UpdatePaletteTablePtr(0);
+  // A table where none was shown (frames came into an empty document) shows with its first entry
+  // picked, as when its document comes forward; the grid's message then shows that entry.
+  if (!hadTable && mGrid != nullptr && PickedEntry() == 0 && GetShownTable() != nullptr &&
+      GetShownTable()->GetTableSize() > 0) {
+    mGrid->SetValue(1);
+  }
   // The editor describes the picked entry of the table shown now, not of the frame shown before.
   ShowPickedColour();
   if (!redraw) return;

@@ -9,6 +9,7 @@
 
 #include "ActionTestSupport.h"
 #include "CanvasInputScript.h"
+#include "PaletteTestSupport.h"
 #include "application/actions/CAlphaAction.h"
 #include "application/actions/CCropAction.h"
 #include "application/actions/CDefuzzAction.h"
@@ -18,6 +19,7 @@
 #include "application/actions/CPaletteAction.h"
 #include "application/actions/CQvDropperAction.h"
 #include "application/actions/CResizeAction.h"
+#include "application/commands/KLImportCommands.h"
 #include "application/controls/CColorSlider.h"
 #include "application/controls/CQvPalette.h"
 #include "application/windows/CFramesWindow.h"
@@ -422,6 +424,74 @@ TEST_F(PaletteWindowTest, TheEditorShowsTheColourItDescribesOrNone) {
   Palette()->Select();
   ASSERT_TRUE(Settle());
   SaveScreen("palette_window_new_document");
+}
+
+// Frames that come into an empty document shown in front, by whatever command, show their table at
+// once: the first entry picked, its colour in the editor, the editor and the transparency buttons
+// enabled.
+TEST_F(PaletteWindowTest, FramesComingIntoAnEmptyDocumentShowTheirTableAtOnce) {
+  const std::filesystem::path file = std::filesystem::path(HomeFolder()) / "one.gif";
+  palettetest::WriteBytes(file, palettetest::GIFBytes(nullptr, {palettetest::Table(4, 9)}));
+  struct Case {
+    const char* name;
+    std::function<void()> empty;  // leaves an empty document in front
+    std::function<void(CGIFDoc*)> fill;
+  };
+  const auto newDocument = [&] {
+    Shortcut('n');
+    ASSERT_TRUE(Settle());
+  };
+  const Case cases[] = {
+      {"paste",
+       [&] {
+         CGIFDoc* source = OpenInFront(2);
+         Select(source, {0, 1});
+         Shortcut('c');
+         ASSERT_TRUE(Settle());
+         newDocument();
+       },
+       [&](CGIFDoc*) { Shortcut('v'); }},
+      {"import of a file", newDocument,
+       [&](CGIFDoc* doc) {
+         QvFileLocation location = palettetest::LocationOf(file);
+         KLImportGIF(*doc, 0, 0, 0, &location);
+       }},
+      {"undo of deleting every frame",
+       [&] {
+         OpenInFront(2);
+         Shortcut('a');
+         Desktop().PostSpecialKey(host::kCharBackspace);
+       },
+       [&](CGIFDoc*) { Shortcut('z'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Settle());
+    c.empty();
+    ASSERT_TRUE(Settle());
+    CGIFDoc* doc = CKinoloopApp::GetCurrentDocPtr();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 0u);
+    ASSERT_EQ(Palette()->CaptionText(), "(No frame)");
+    ASSERT_FALSE(Enabled(70));
+
+    c.fill(doc);
+    ASSERT_TRUE(Settle());
+    ASSERT_GT(doc->GetAnimPtr()->GetCount(), 0u);
+    EXPECT_EQ(Palette()->GetShownTable(), Frame(doc, doc->GetCurrentFrame()).GetImagePtr()->GetColorTablePtr());
+    EXPECT_EQ(Palette()->CaptionText().substr(0, 9), "Frame #" + std::to_string(doc->GetCurrentFrame() + 1) + " ");
+    EXPECT_EQ(Grid()->GetValue(), 1);
+    const QvRGBColor first = Entry(doc, doc->GetCurrentFrame(), 0);
+    EXPECT_EQ(Text(80) + " " + Text(81) + " " + Text(82),
+              std::to_string(first.red) + " " + std::to_string(first.green) + " " + std::to_string(first.blue));
+    for (PaneIDT id : {70, 71, 72, 30, 31, 32}) EXPECT_TRUE(Enabled(id)) << id;
+    if (&c == &cases[1]) {
+      Palette()->Select();
+      ASSERT_TRUE(Settle());
+      SaveScreen("palette_window_frames_into_empty_document");
+    }
+    for (LDocument* open : std::vector<LDocument*>(LDocument::GetDocumentList())) delete open;
+  }
 }
 
 // The editor follows the current frame: after another frame shows, by whatever means, it shows
