@@ -94,7 +94,7 @@ bool CGIFDisposalAttachment::FollowsPrepared(u32 current, u32 count) const {
 void CGIFDisposalAttachment::PrepareForNextFrame(CQvFrameView* canvas) {
   if (canvas == nullptr || mSaveBuffer == nullptr) return;
   QvAnimation* animation = canvas->GetAnimation();
-  if (animation == nullptr || animation->GetCount() < 2) return;
+  if (animation == nullptr) return;
   const u32 count = animation->GetCount();
   const u32 current = canvas->GetCurrentFrame();
   if (current >= count || (i64(current) == mPreparedFrame && !mStale)) return;

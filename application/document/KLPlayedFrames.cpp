@@ -27,8 +27,11 @@ Placed PlaceOf(QvAnimation& animation, u32 index, const KLScreenPixels& out) {
   QV_THROW_IF_NULL(record, kQvErrInternal);
   const QvUnsRect32 place{record->mLeft, record->mTop, u32(record->mTop) + frame->GetHeight(),
                           u32(record->mLeft) + frame->GetWidth()};
-  Placed placed{frame, record->mLeft, record->mTop, record->mHasGraphicControl ? record->mDisposal : kGIFDisposalNone,
-                {},    false};
+  Placed placed{};
+  placed.frame = frame;
+  placed.left = record->mLeft;
+  placed.top = record->mTop;
+  placed.disposal = record->mHasGraphicControl ? record->mDisposal : kGIFDisposalNone;
   placed.visible =
       QvIntersect(place, QvUnsRect32{0, 0, out.height, out.width}, placed.shown) && !placed.shown.IsEmpty();
   return placed;

@@ -646,6 +646,14 @@ class PausedPlaybackTest : public PlaybackTest {
     ASSERT_NE(row, nullptr);
     ClickPane(row->FindPaneByID(CQvFrameList::GetImageCurrentPicID(i)));
   }
+  // A click on the text of row `i`, which selects it.
+  void SelectRow(u32 i, uint32_t modifiers = 0) {
+    CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
+    Rect r;
+    frames->GetFrameList()->GetRow(i)->CalcPortFrameRect(r);
+    ClickInWindow(frames->GetMacWindow(), Point{SInt16(r.top + 20), SInt16(r.left + 120)}, modifiers);
+    ASSERT_TRUE(Settle());
+  }
   // The Animation menu's place in the menu bar.
   static SInt16 AnimationMenuIndex() {
     for (SInt16 i = 0; GetMenuInBarAt(i) != nullptr; ++i) {
@@ -742,8 +750,8 @@ TEST_F(PausedPlaybackTest, EveryDisposalComposesTheFrameGoneToAsAViewerShowsIt) 
 }
 
 // Paused, the canvas shows each edit at once, as it does when stopped: a background colour chosen
-// or stepped shows through a transparent hole, and a colour made transparent lets what lies below
-// show; undo shows the frame as it was.
+// or stepped shows through a transparent hole, a colour made transparent lets what lies below show,
+// undo shows the frame as it was, and the one frame left after a delete shows alone.
 TEST_F(PausedPlaybackTest, AnEditShowsAtOnce) {
   CGIFDoc* doc = MakeFront(LeftInPlace());
   CBackgndWindow* background = CKinoloopApp::GetBackgndWindow();
@@ -770,6 +778,12 @@ TEST_F(PausedPlaybackTest, AnEditShowsAtOnce) {
          ClickPane(palette->FindPaneByID(CPaletteWindow::pane_OnlyTransparent));
        }},
       {"undo", 3, [&] { Shortcut('z'); }},
+      {"every frame but the last deleted", 0,
+       [&] {
+         SelectRow(0);
+         SelectRow(5, host::kModShift);
+         Desktop().PostSpecialKey(host::kCharBackspace);
+       }},
   };
   for (const Step& step : steps) {
     const Screen shown = Offscreen(doc);
