@@ -5,10 +5,12 @@ A class is a header and every source of it (CGIFDoc.h, CGIFDoc.cpp and CGIFDocSa
 depends on class B when A's header or one of its sources includes B's header. Prints the strongly connected groups of more
 than one class, largest first, with the folders they span.
 
-  include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free]
+  include-cycles.py [--tree DIR] [--max-cycle N] [--actions-free] [--document-free] [--folder-rules]
 
---max-cycle N   exit 1 when the largest group has more than N classes
---actions-free  exit 1 when a group holds a class of application/actions
+--max-cycle N    exit 1 when the largest group has more than N classes
+--actions-free   exit 1 when a group holds a class of application/actions
+--document-free  exit 1 when a group holds a class of application/document (a command row that
+                 the document reaches and that includes the document back makes one)
 --folder-rules  exit 1 when a file includes from a folder its own may not (application/README.md)
 """
 
@@ -23,8 +25,10 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"(application/[^"]+\.h)"', re.M)
 def classes(tree):
     """{class name: [files]} of application/: a header and every source of the class — the source of
     the same name and those named after it with a part added (CGIFDocSave.cpp is CGIFDoc's,
-    CKinoloopAppPrefs.cpp CKinoloopApp's; the longest such name wins). A source that belongs to no
-    header (a group of command rows) stands alone: nothing includes it, so it is in no cycle."""
+    CKinoloopAppPrefs.cpp CKinoloopApp's; the longest such name wins). A source with neither (a group
+    of command rows, KLEditCommands.cpp) is counted as the table's that declares it: the header of its
+    own folder, among those it includes, that names it (KLDocCommand.h). A source no header names
+    (main.cpp) stands alone: nothing includes it, so it is in no cycle."""
     files = {}
     for folder, _, names in os.walk(os.path.join(tree, "application")):
         for name in sorted(names):
@@ -36,9 +40,28 @@ def classes(tree):
     for stem, paths in sorted(files.items()):
         owner = stem
         if stem not in headers:
-            owner = max((h for h in headers if stem.startswith(h)), key=len, default=stem)
+            owner = max((h for h in headers if stem.startswith(h)), key=len, default=None)
+        if owner is None:
+            owner = table_of(tree, stem, paths) or stem
         members.setdefault(owner, []).extend(paths)
     return members
+
+
+def table_of(tree, stem, paths):
+    """The header (its stem) that declares a source with no header of its own: one of its own folder
+    that the source includes and that names the source's stem as a word; None when none does."""
+    named = re.compile(r"\b" + re.escape(stem) + r"\b")
+    for path in paths:
+        folder = os.path.dirname(path)
+        with open(os.path.join(tree, path), encoding="utf-8") as f:
+            included = INCLUDE.findall(f.read())
+        for header in included:
+            if os.path.dirname(header) != folder:
+                continue
+            with open(os.path.join(tree, header), encoding="utf-8") as f:
+                if named.search(f.read()):
+                    return os.path.splitext(os.path.basename(header))[0]
+    return None
 
 
 # What each folder of application/ may include from the others (application/README.md).
@@ -47,7 +70,7 @@ FOLDER_RULES = {
     "app": ALL,
     "commands": {"actions", "app", "controls", "dialogs", "document"},
     "actions": {"app", "dialogs", "document"},
-    "document": {"app", "commands"},
+    "document": {"app"},
     "dialogs": {"actions", "app", "controls", "document"},
     "windows": {"actions", "app", "controls", "dialogs", "document"},
     "controls": {"actions", "app", "dialogs", "document", "windows"},
@@ -141,6 +164,7 @@ def main():
     parser.add_argument("--tree", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--max-cycle", type=int)
     parser.add_argument("--actions-free", action="store_true")
+    parser.add_argument("--document-free", action="store_true")
     parser.add_argument("--folder-rules", action="store_true")
     args = parser.parse_args()
 
@@ -159,11 +183,13 @@ def main():
     if args.max_cycle is not None and largest > args.max_cycle:
         print(f"the largest cycle has {largest} classes; at most {args.max_cycle} allowed", file=sys.stderr)
         failed = True
-    if args.actions_free:
+    for flag, kept_out in ((args.actions_free, "actions"), (args.document_free, "document")):
+        if not flag:
+            continue
         for group in groups:
-            through = [name for name in group if folder[name] == "actions"]
+            through = [name for name in group if folder[name] == kept_out]
             if through:
-                print(f"a cycle runs through the actions: {' '.join(through)}", file=sys.stderr)
+                print(f"a cycle runs through the {kept_out}: {' '.join(through)}", file=sys.stderr)
                 failed = True
     if args.folder_rules:
         for path, other in folder_breaches(args.tree):

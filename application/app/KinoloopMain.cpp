@@ -11,6 +11,8 @@
 #include "application/app/CKinoloopApp.h"
 #include "application/app/KLTerminationSignals.h"
 #include "application/app/KinoloopIcon.h"
+#include "application/commands/KLDocCommand.h"
+#include "application/document/CGIFDoc.h"
 #include "platform/toolbox/DesktopIcons.h"
 #include "jqal/JqLog.h"
 #include "platform/framework/LGrowZone.h"
@@ -95,6 +97,8 @@ int KinoloopMain(int argc, const char* const* argv, KinoloopAppFactory makeApp) 
     gOpenHandlerUPP = openHandler;
     JqDebug("openHandler");
     LApplication::SetExceptionHook(LogDroppedException);
+    // Every document asks the command rows (the document includes nothing of them).
+    CGIFDoc::SetCommandTable(&KLDocCommandRows());
     {
       std::unique_ptr<CKinoloopApp> app = makeApp ? makeApp() : std::make_unique<CKinoloopApp>();
       JqDebug("CKinoloopApp");

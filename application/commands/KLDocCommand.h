@@ -1,9 +1,10 @@
 #pragma once
 // The document's commands as a table: one row per command number, its menu state beside its run.
 // Each group of related commands is a file of rows in this folder (KLEditCommands.cpp,
-// KLPaletteCommands.cpp …), with the dialogs the commands open; CGIFDoc::ObeyCommand and
-// CGIFDoc::FindCommandStatus look the row up. A number without a row is left to the framework's
-// document.
+// KLPaletteCommands.cpp …), with the dialogs the commands open. The application hands the rows to the
+// document as its command table (KLDocCommandRows, CGIFDoc::SetCommandTable), which
+// CGIFDoc::ObeyCommand and CGIFDoc::FindCommandStatus ask. A number without a row is left to the
+// framework's document.
 //
 // A new menu command: its number in KLCommands.h, its item in the menu resource, its row here.
 
@@ -13,6 +14,7 @@
 #include "platform/framework/FrameworkTypes.h"
 
 class CGIFDoc;
+class KLCommandTable;
 class LAction;
 struct EventRecord;
 
@@ -49,6 +51,9 @@ struct KLDocCommand {
 const KLDocCommand* KLFindDocCommand(CommandT command);
 // Every row, in the groups' order.
 std::span<const KLDocCommand> KLEveryDocCommand();
+// The rows and the keys as the document's command table (KLCommandTable.h), which the application
+// hands the document at start.
+const KLCommandTable& KLDocCommandRows();
 
 // The document's keys (KLDocKeys.cpp): Delete (and forward Delete) clears the selected frames, the
 // arrow keys nudge the current frame a pixel. Errors are reported here.

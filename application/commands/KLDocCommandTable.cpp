@@ -1,10 +1,11 @@
-// The lookup of the document's command rows.
+// The lookup of the document's command rows, and the rows as the table the document asks.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "application/commands/KLDocCommand.h"
+#include "application/document/KLCommandTable.h"
 #include "qvcode2/base/QvTypes.h"
 
 namespace {
@@ -25,7 +26,30 @@ const std::vector<KLDocCommand>& Rows() {
   return rows;
 }
 
+class RowTable final : public KLCommandTable {
+ public:
+  bool FindStatus(CGIFDoc& doc, CommandT command, Boolean& outEnabled, unsigned char* outName) const override {
+    const KLDocCommand* row = KLFindDocCommand(command);
+    if (row == nullptr || row->state == nullptr) return false;
+    KLCommandState state(outEnabled, outName);
+    row->state(doc, state);
+    return true;
+  }
+  bool Run(CGIFDoc& doc, CommandT command, void* ioParam, std::unique_ptr<LAction>& action) const override {
+    const KLDocCommand* row = KLFindDocCommand(command);
+    if (row == nullptr || row->run == nullptr) return false;
+    row->run(doc, ioParam, action);
+    return true;
+  }
+  void HandleKey(CGIFDoc& doc, const EventRecord& event) const override { KLHandleDocKey(doc, event); }
+};
+
 }  // namespace
+
+const KLCommandTable& KLDocCommandRows() {
+  static const RowTable table;
+  return table;
+}
 
 void KLCommandState::Name(const char* text) {
   const size_t length = std::min<size_t>(std::char_traits<char>::length(text), 255);

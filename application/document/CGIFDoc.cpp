@@ -4,7 +4,6 @@
 #include <new>
 
 #include "application/app/QvHandleError.h"
-#include "application/commands/KLDocCommand.h"
 #include "platform/framework/LAction.h"
 #include "platform/framework/LCommander.h"
 #include "platform/framework/LUndoer.h"
@@ -85,15 +84,13 @@ void CGIFDoc::RunReportingErrors(const std::function<void()>& body) {
 Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
   // Outside the handler: a document without its animation cannot take any command.
   GetAnimPtr()->GetFormatInfoPtr();
-  const KLDocCommand* row = KLFindDocCommand(command);
   Boolean handled = true;
   RunReportingErrors([&] {
-    if (row == nullptr || row->run == nullptr) {
+    std::unique_ptr<LAction> action;
+    if (mCommands == nullptr || !mCommands->Run(*this, command, ioParam, action)) {
       handled = CQvDoc::ObeyCommand(command, ioParam);
       return;
     }
-    std::unique_ptr<LAction> action;
-    row->run(*this, ioParam, action);
     // Handed over before it runs: from here the undoer owns it, also when its first run fails.
     if (action) PostAction(action.release());
   });
@@ -103,16 +100,12 @@ Boolean CGIFDoc::ObeyCommand(CommandT command, void* ioParam) {
 void CGIFDoc::FindCommandStatus(CommandT command, Boolean& outEnabled, Boolean& outUsesMark, UInt16& outMark,
                                 Str255 outName) {
   GetAnimPtr();
-  const KLDocCommand* row = KLFindDocCommand(command);
-  if (row == nullptr || row->state == nullptr) {
+  if (mCommands == nullptr || !mCommands->FindStatus(*this, command, outEnabled, outName)) {
     CQvDoc::FindCommandStatus(command, outEnabled, outUsesMark, outMark, outName);
-    return;
   }
-  KLCommandState state(outEnabled, outName);
-  row->state(*this, state);
 }
 
 Boolean CGIFDoc::HandleKeyPress(const EventRecord& event) {
-  if ((event.modifiers & cmdKey) == 0) KLHandleDocKey(*this, event);
+  if ((event.modifiers & cmdKey) == 0 && mCommands != nullptr) mCommands->HandleKey(*this, event);
   return false;
 }

@@ -14,6 +14,7 @@
 #include "application/app/KLMessages.h"
 #include "application/document/CPlayable.h"
 #include "application/document/CQvDoc.h"
+#include "application/document/KLCommandTable.h"
 #include "application/document/KLDocObserver.h"
 #include "application/document/KLDocView.h"
 #include "application/document/QvKLFrameAlign.h"
@@ -88,6 +89,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   KLCanvas& GetCanvas();
   // Makes the window of every document built from now on (a document without a maker has none).
   static void SetWindowMaker(KLDocWindowMaker maker) { sWindowMaker = maker; }
+  // The commands every document made from now on asks (KLCommandTable.h); a document made without a
+  // table leaves every command to the framework's document.
+  static void SetCommandTable(const KLCommandTable* table) { sCommandTable = table; }
 
   // Documents constructed and not yet destroyed.
   static u32 GetDocCount() { return sDocCount; }
@@ -178,9 +182,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // command handler.
   virtual void DoExport();
 
-  // --- Commands, their menu status and keys: the rows of application/commands/ (KLDocCommand.h). Every
-  // command with a row answers true, also after its error was reported; a failed command leaves no
-  // undo step; a command without one goes to the framework's document.
+  // --- Commands, their menu status and keys, as the document's command table (KLCommandTable.h) gives
+  // them. Every command the table runs answers true, also after its error was reported; a failed
+  // command leaves no undo step; a command the table does not run goes to the framework's document.
   // Tool commands that come without their parameter do nothing. Raises 27 to the caller when the
   // document has no animation.
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
@@ -289,5 +293,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   const u32 mSerial = ++sLastSerial;
   static QvRGBColor sDefaultBackground;
   static inline KLDocWindowMaker sWindowMaker = nullptr;
+  static inline const KLCommandTable* sCommandTable = nullptr;
+  // The table when the document was made.
+  const KLCommandTable* const mCommands = sCommandTable;
   static std::unique_ptr<QvGIFGlobalInfo> sDefaultGlobalInfo;
 };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -11,7 +13,10 @@
 #include "application/app/KLCommands.h"
 #include "application/app/KLMessages.h"
 #include "application/commands/KLDocCommand.h"
+#include "application/document/KLCommandTable.h"
+#include "platform/framework/LAction.h"
 #include "platform/framework/LUndoer.h"
+#include "platform/toolbox/MacEvents.h"
 #include "qvcode2/base/QvErrorCode.h"
 
 namespace {
@@ -209,6 +214,65 @@ TEST_F(DocCommandTableTest, ANumberWithoutARowGoesToTheFrameworksDocument) {
   EXPECT_EQ(State(doc, cmd_KLCropTool), "off");
   EXPECT_FALSE(doc->ObeyCommand(cmd_KLCropTool, nullptr));
   EXPECT_EQ(mObserver.Take(), "");
+}
+
+// The document sees its commands only as the table it was made with: it asks it for the menu state,
+// runs what it runs and posts the step it leaves; what the table does not run goes to the framework's
+// document; keys without the command key go to the table. A document made without a table leaves
+// everything to the framework's document.
+TEST_F(DocCommandTableTest, TheDocumentAsksTheTableItWasMadeWith) {
+  struct Step : LAction {
+    explicit Step(int& done) : mDone(done) {}
+    void RedoSelf() override { ++mDone; }
+    void UndoSelf() override { --mDone; }
+    int& mDone;
+  };
+  constexpr CommandT kOwn = 9001;
+  struct Table : KLCommandTable {
+    bool FindStatus(CGIFDoc&, CommandT command, Boolean& outEnabled, unsigned char* outName) const override {
+      if (command != kOwn) return false;
+      outEnabled = true;
+      outName[0] = 3;
+      std::memcpy(outName + 1, "Own", 3);
+      return true;
+    }
+    bool Run(CGIFDoc&, CommandT command, void*, std::unique_ptr<LAction>& action) const override {
+      if (command != kOwn) return false;
+      action = std::make_unique<Step>(done);
+      return true;
+    }
+    void HandleKey(CGIFDoc&, const EventRecord& event) const override {
+      keys += char(event.message & charCodeMask);
+    }
+    mutable int done = 0;
+    mutable std::string keys;
+  } table;
+  CGIFDoc::SetCommandTable(&table);
+  CGIFDoc* doc = MakeDoc(1);
+  CGIFDoc::SetCommandTable(nullptr);
+  CGIFDoc* bare = MakeDoc(1);
+  CGIFDoc::SetCommandTable(&KLDocCommandRows());
+
+  EXPECT_EQ(State(doc, kOwn), "on Own");
+  ASSERT_TRUE(doc->ObeyCommand(kOwn, nullptr));
+  EXPECT_EQ(table.done, 1);
+  Toggle(doc);
+  EXPECT_EQ(table.done, 0) << "the step went to the document's undoer";
+  EXPECT_EQ(State(doc, cmd_KLLooping), "off") << "a row of the program's, but not of this table";
+  EXPECT_FALSE(doc->ObeyCommand(cmd_KLLooping, nullptr));
+  EventRecord key{};
+  key.what = keyDown;
+  key.message = 'x';
+  doc->HandleKeyPress(key);
+  key.message = 'y';
+  key.modifiers = cmdKey;
+  doc->HandleKeyPress(key);
+  EXPECT_EQ(table.keys, "x") << "a key with the command key is the menus'";
+
+  EXPECT_EQ(State(bare, kOwn), "off");
+  EXPECT_EQ(State(bare, cmd_KLLooping), "off");
+  EXPECT_FALSE(bare->ObeyCommand(cmd_KLLooping, nullptr));
+  bare->HandleKeyPress(key);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLCommands.h"
 #include "application/app/KinoloopMain.h"
+#include "application/commands/KLDocCommand.h"
+#include "application/document/CGIFDoc.h"
 #include "application/windows/CBackgndWindow.h"
 #include "application/windows/CFramesWindow.h"
 #include "application/windows/CPaletteWindow.h"
@@ -35,6 +38,8 @@
 #include "platform/toolbox/MacDialogs.h"
 #include "platform/toolbox/MacFolders.h"
 #include "qvcode2/base/QvErrorCode.h"
+#include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/gif/QvGIFGlobalInfo.h"
 #include "support/AppHarness.h"
 #include "support/NoPermissionOverride.h"
 #include "support/ScopedEnvironment.h"
@@ -592,6 +597,29 @@ TEST_F(StartupTest, TheEntryPointLogsFromBeginToExitAndOpensItsArguments) {
   const char* bare[] = {"kinoloop"};
   EXPECT_EQ(KinoloopMain(1, bare), 0);
   EXPECT_FALSE(std::ifstream(PreferencesFolder() + "/kllogfile.txt").good());
+}
+
+// The document includes nothing of its command rows: the entry point hands them to it at start, and
+// every document made from then on asks them (cmd_KLLooping is always on by its row; the framework's
+// document leaves an item it does not know off).
+TEST_F(StartupTest, TheEntryPointHandsTheDocumentItsCommands) {
+  auto looping = [] {
+    auto animation = std::make_unique<QvAnimation>();
+    animation->SetFormatInfoPtr(new QvGIFGlobalInfo);
+    CGIFDoc doc(nullptr, std::move(animation));
+    Boolean enabled = false, usesMark = false;
+    UInt16 mark = 0;
+    Str255 name{};
+    doc.FindCommandStatus(cmd_KLLooping, enabled, usesMark, mark, name);
+    return enabled != 0;
+  };
+  CGIFDoc::SetCommandTable(nullptr);
+  EXPECT_FALSE(looping()) << "no table: the framework's document answers";
+  Shortcut('q');
+  const char* argv[] = {"kinoloop"};
+  EXPECT_EQ(KinoloopMain(1, argv), 0);
+  EXPECT_TRUE(looping());
+  CGIFDoc::SetCommandTable(&KLDocCommandRows());
 }
 
 // `kinoloop` started with a file it cannot open. Input queued before the start would be read by
