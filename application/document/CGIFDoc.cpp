@@ -27,6 +27,7 @@ CGIFDoc::CGIFDoc(LCommander* super, std::unique_ptr<QvAnimation> animation)
   mAnimation = animation.release();
   mAnimation->SetUserValue(reinterpret_cast<uintptr_t>(&mBackgroundColor));
   JustifyBackgroundColor();
+  NameNewDoc();
   ++sDocCount;
 }
 

@@ -69,14 +69,15 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   // `spec` null makes a new, empty document. Throws QvErrorCode 0 after reporting a failure.
   CGIFDoc(LCommander* super, FSSpec* spec);
   // A document of `animation` with no window and no observer: the model alone, as the actions and
-  // the observers see it. Only the commands of the undoer work on it.
+  // the observers see it, named as a new document is. It runs every command of its table, saves and
+  // exports.
   CGIFDoc(LCommander* super, std::unique_ptr<QvAnimation> animation);
   ~CGIFDoc() override;
 
   void GetDescriptor(Str255 outDescriptor) const override;
   // The name the Save As and Export choosers propose, whose extension a name typed there without
-  // one takes: the title, with ".gif" when it has no extension ("Untitled.gif"); for the export,
-  // whose file is always a GIF, with any other extension replaced by ".gif".
+  // one takes: the document's name, with ".gif" when it has no extension ("Untitled.gif"); for the
+  // export, whose file is always a GIF, with any other extension replaced by ".gif".
   void ProposedFileName(Str255 outName, bool exporting = false) const;
   void ListenToMessage(MessageT message, void* ioParam) override;
 
@@ -174,8 +175,8 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
   void DoAESave(FSSpec& spec, OSType fileType) override;
   // As the framework's, but a file the user agreed to replace stays until the new one is complete.
   Boolean AskSaveAs(FSSpec& outSpec, Boolean recordIt) override;
-  // The question before closing or quitting names the file by its whole name, which the window's
-  // title (a catalogue name of at most 63 bytes) may not hold; a new document by its title.
+  // The question before closing or quitting names the file by its whole name, which the document's
+  // name (a catalogue name of at most 63 bytes) may not hold; a new document by its name.
   SaveAnswer AskSaveChanges(SaveQuestionKind kind) override;
   // Asks for a file and writes an optimised copy of the animation to it; the document keeps its
   // file, flag and undo. Written over the document's own file, the export is what Save compares with. Raises QvErrorCode and the framework's codes (-128 for a cancel) to the
@@ -234,6 +235,9 @@ class CGIFDoc : public CQvDoc, public LListener, public LBroadcaster, public CPl
 
  protected:
   void OpenFile(FSSpec& spec);
+
+  // Tells the observers (NameChanged): the document's window shows the name in its title.
+  void TitleChanged() override;
 
   void StartPlayingSelf() override;
   void StopPlayingSelf() override;

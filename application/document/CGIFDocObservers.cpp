@@ -43,3 +43,7 @@ void CGIFDoc::NotifyCurrentFrameChanged(const KLSetFrameRecord& record) {
 void CGIFDoc::NotifySelectionChanged() {
   mObservers.ForEach([&](KLDocObserver& observer) { observer.SelectionChanged(*this); });
 }
+
+void CGIFDoc::TitleChanged() {
+  mObservers.ForEach([&](KLDocObserver& observer) { observer.NameChanged(*this); });
+}

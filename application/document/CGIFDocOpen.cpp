@@ -86,12 +86,11 @@ void CGIFDoc::Build(FSSpec* spec) {
   SetBackgroundColor(background);
   mAnimation->SetUserValue(reinterpret_cast<uintptr_t>(&mBackgroundColor));
 
-  if (mWindow != nullptr) {
-    if (spec == nullptr) {
-      NameNewDoc();
-    } else {
-      mWindow->SetDescriptor(spec->name);
-    }
+  // The name is the document's; its window, made and observing by now, shows it.
+  if (spec == nullptr) {
+    NameNewDoc();
+  } else {
+    SetTitle(spec->name);
   }
   mSimTransferRate = kTransferUnlimitedBPS;
 

@@ -296,7 +296,7 @@ void CGIFDoc::DoAESave(FSSpec& spec, OSType) {
     QvHandlePPError(static_cast<i32>(code));
     return;
   }
-  GetWindowPtr()->SetDescriptor(spec.name);
+  SetTitle(spec.name);
   KLReportKeptCopies(spec);
 }
 

@@ -1,5 +1,6 @@
 #include "application/document/CQvDoc.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -61,20 +62,27 @@ Boolean CQvDoc::AllowSubRemoval(LCommander* sub) {
   return false;
 }
 
-void CQvDoc::GetDescriptor(Str255 outDescriptor) const {
-  if (mWindow == nullptr) {
-    outDescriptor[0] = 0;
-    return;
-  }
-  mWindow->GetDescriptor(outDescriptor);
+void CQvDoc::GetDescriptor(Str255 outDescriptor) const { std::memcpy(outDescriptor, mTitle, size_t(mTitle[0]) + 1); }
+
+void CQvDoc::SetTitle(ConstStr255Param title) {
+  // The source may be the document's own name.
+  std::memmove(mTitle, title, size_t(title[0]) + 1);
+  TitleChanged();
 }
 
 void CQvDoc::NameNewDoc() {
+  auto taken = [this](const LStr255& name) {
+    for (LDocument* other : LDocument::GetDocumentList()) {
+      if (other == this) continue;
+      Str255 title;
+      other->GetDescriptor(title);
+      if (LStr255(title) == name) return true;
+    }
+    return false;
+  };
   LStr255 candidate("Untitled");
-  for (long n = 1; FindWindowByTitle(candidate, mWindow) != nullptr; ++n) {
-    candidate = LStr255(("Untitled " + std::to_string(n)).c_str());
-  }
-  mWindow->SetDescriptor(candidate.ConstTextPtr());
+  for (long n = 1; taken(candidate); ++n) candidate = LStr255(("Untitled " + std::to_string(n)).c_str());
+  SetTitle(candidate.ConstTextPtr());
 }
 
 LWindow* FindWindowByTitle(const LStr255& title, const LWindow* except) {

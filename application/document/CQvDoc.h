@@ -1,6 +1,7 @@
 #pragma once
-// The document base: the framework document with the location of its file and its one window,
-// which it owns. Closing the window closes the whole document.
+// The document base: the framework document with the location of its file, its name and its one
+// window, which it owns. Closing the window closes the whole document. The name is the document's
+// own; whoever shows it learns a change through TitleChanged.
 
 #include "platform/framework/LDocument.h"
 #include "platform/framework/LString.h"
@@ -28,17 +29,25 @@ class CQvDoc : public LDocument, private QvFileLocator {
   // Removing the document window closes the document instead (through the close Apple event when
   // one is being handled); the window itself is never removed here.
   Boolean AllowSubRemoval(LCommander* sub) override;
-  // The window's title; empty without a window.
+  // The document's name: its file's name, or a new document's "Untitled" name; empty until it is
+  // named.
   void GetDescriptor(Str255 outDescriptor) const override;
 
-  // Titles the window of a new document with the first free "Untitled" name.
+  // Names a new document with the first "Untitled" name no other document has.
   void NameNewDoc();
 
  protected:
   QvFileLocator& FileLocator() { return *this; }
   const QvFileLocator& FileLocator() const { return *this; }
+  // Names the document (a counted string, at most 255 bytes); TitleChanged follows.
+  void SetTitle(ConstStr255Param title);
+  // The name changed: whatever shows it takes it.
+  virtual void TitleChanged() {}
 
   LWindow* mWindow = nullptr;
+
+ private:
+  Str255 mTitle = {0};
 };
 
 // The first framework window, floating windows included, whose title equals `title`; null when none.

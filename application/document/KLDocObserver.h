@@ -115,6 +115,9 @@ class KLDocObserver {
   virtual void SelectionChanged(CGIFDoc&) {}
   // The modified flag was set (changed or not): an edit stores it before anything redraws.
   virtual void ModifiedChanged(CGIFDoc&) {}
+  // The document was named (a new document's "Untitled" name, an opened file's) or saved under
+  // another name: what shows the name takes GetDescriptor.
+  virtual void NameChanged(CGIFDoc&) {}
 
  private:
   friend class KLDocObserverList;

@@ -201,6 +201,12 @@ void CDocWindow::BackgroundColourSet(CGIFDoc& doc) {
 
 void CDocWindow::ScaleChanged(CGIFDoc&) { RecalcTitleExtra(); }
 
+void CDocWindow::NameChanged(CGIFDoc& doc) {
+  Str255 name;
+  doc.GetDescriptor(name);
+  SetDescriptor(name);
+}
+
 void CDocWindow::DocumentClosing(CGIFDoc&) {
   // The marquee is removed (and forgotten) while its canvas still exists.
   KLCanvasTools::GetCropAttachment().InvalidateCropRect();

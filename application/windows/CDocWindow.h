@@ -115,6 +115,8 @@ class CDocWindow : public LWindow, public LBroadcaster, public KLDocObserver, pu
   void OnionSkinningChanged(CGIFDoc& doc) override;
   void BackgroundColourSet(CGIFDoc& doc) override;
   void ScaleChanged(CGIFDoc& doc) override;
+  // The title shows the document's name (and the Window menu's item with it).
+  void NameChanged(CGIFDoc& doc) override;
   void DocumentClosing(CGIFDoc& doc) override;
   // Playback (CDocWindowPlayback.cpp): the canvas composites the frames by their disposal while the
   // document plays; the play button shows playing or paused; the pop-up and its caption the rate.

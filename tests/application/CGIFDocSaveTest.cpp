@@ -20,11 +20,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "DocModelTestSupport.h"
 #include "RunningAppTest.h"
 #include "application/app/KLCommands.h"
 #include "application/app/KinoloopMain.h"
@@ -476,6 +478,60 @@ TEST_F(CGIFDocSaveTest, ADocumentWithoutFramesIsWrittenAsAWholeGIF) {
     delete reopened;
   }
   EXPECT_TRUE(ShownAlerts().empty());
+}
+
+// The name is the document's own: a document without a window is named as a new one, and saves as,
+// saves and exports as one with a window does. (Save As had written the file and then failed with
+// 27 renaming the window.)
+TEST_F(CGIFDocSaveTest, ADocumentWithoutAWindowSavesAsSavesAndExports) {
+  auto animation = std::make_unique<QvAnimation>();
+  animation->SetGlobalSize(20, 10);
+  animation->SetFormatInfoPtr(CGIFDoc::GetDefaultGlobalInfo().Duplicate());
+  for (u8 k = 0; k < 2; ++k) animation->Append(docmodel::MakeFrame(k, 4, 3, k, k), 0);
+  auto* doc = new CGIFDoc(mApp.get(), std::move(animation));
+  docmodel::RecordingObserver observer;
+  doc->AddObserver(&observer);
+  ASSERT_THROW(doc->GetWindowPtr(), QvErrorCode);
+  EXPECT_EQ(TitleOf(*doc), "Untitled");
+  doc->SetModified(true);
+  observer.Take();
+
+  const fs::path saved = mFolder / "windowless.gif";
+  gChosen = saved.string();
+  ASSERT_TRUE(doc->ProcessCommand(cmd_SaveAs, nullptr));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_EQ(gProposed, std::vector<std::string>{"Untitled.gif"});
+  EXPECT_EQ(TitleOf(*doc), "windowless.gif");
+  EXPECT_EQ(observer.Take(), "modified name");
+  EXPECT_TRUE(doc->IsSpecified());
+  EXPECT_FALSE(doc->IsModified());
+  giftest::FileValues file = giftest::ReadGIF(saved.string());
+  ASSERT_EQ(file.code, 0u);
+  EXPECT_EQ(file.frames.size(), 2u);
+
+  GlobalOf(*doc).mLoopingFlag = 1;
+  GlobalOf(*doc).mLoopCount = 6;
+  doc->SetModified(true);
+  ASSERT_TRUE(doc->ProcessCommand(cmd_Save, nullptr));
+  EXPECT_TRUE(ShownAlerts().empty());
+  EXPECT_FALSE(doc->IsModified());
+  file = giftest::ReadGIF(saved.string());
+  ASSERT_EQ(file.code, 0u);
+  EXPECT_EQ(file.global->mLoopCount, 6);
+
+  // The export's chooser proposes the document's name and starts beside its file.
+  TypeKey("a", host::kModControl);
+  TypeText("copy");
+  Desktop().PostSpecialKey(host::kCharReturn);
+  ASSERT_TRUE(doc->ProcessCommand(cmd_KLExport, nullptr));
+  EXPECT_TRUE(ShownAlerts().empty());
+  file = giftest::ReadGIF((mFolder / "copy.gif").string());
+  ASSERT_EQ(file.code, 0u);
+  EXPECT_EQ(file.frames.size(), 2u);
+  EXPECT_EQ(TitleOf(*doc), "windowless.gif") << "the export leaves the document's name and file";
+  EXPECT_EQ(observer.Take(), "modified modified");
+  EXPECT_TRUE(Leftovers({"windowless.gif", "copy.gif"}).empty());
+  delete doc;
 }
 
 TEST_F(CGIFDocSaveTest, SaveAsOntoAFileKeepsItsPermissionsAndRefusesAFileNotAgreedToBeReplaced) {

@@ -29,6 +29,13 @@ class TestDoc : public CQvDoc {
                           0);
     NameNewDoc();
   }
+  // Its window shows its name, as the program's document window does when the document tells it.
+  void TitleChanged() override {
+    if (mWindow == nullptr) return;
+    Str255 title;
+    GetDescriptor(title);
+    mWindow->SetDescriptor(title);
+  }
   void AttemptClose(Boolean recordIt) override { closes += recordIt ? "attempt(record);" : "attempt;"; }
   void DoAEClose(const AppleEvent&) override { closes += "event;"; }
   LWindow* Window() const { return mWindow; }
@@ -47,6 +54,10 @@ TEST_F(CQvDocTest, NewDocumentsTakeTheFirstFreeUntitledName) {
   second.reset();
   TestDoc fourth;
   EXPECT_EQ(Title(fourth), "Untitled 1") << "a freed name is used again";
+  // The names are the documents': one without a window takes the next as well.
+  TestDoc windowless(false);
+  windowless.NameNewDoc();
+  EXPECT_EQ(Title(windowless), "Untitled 3");
 }
 
 TEST_F(CQvDocTest, WindowsThatAreNotTheFrameworksDoNotHideTakenNames) {

@@ -44,9 +44,9 @@ inline QvGIFFrame* MakeFrame(u8 label, u32 w, u32 h, u16 left, u16 top) {
 }
 
 // Each notification as a word: "size", "count", "background", "palette", "frames(...)" with the
-// parts of the frames change, "entry:e", "picked:f,i", "current:n", "selection", "modified", and what
-// the document's own window hears: "set:n" (a frame asked for), "passed:n", "onion", "rate:item",
-// "started", "stopped", "shown:playing".
+// parts of the frames change, "entry:e", "picked:f,i", "current:n", "selection", "modified", "name",
+// and what the document's own window hears: "set:n" (a frame asked for), "passed:n", "onion",
+// "rate:item", "started", "stopped", "shown:playing".
 class RecordingObserver : public KLDocObserver {
  public:
   void LogicalSizeChanged(CGIFDoc&) override { Add("size"); }
@@ -90,6 +90,7 @@ class RecordingObserver : public KLDocObserver {
   void PlayingShown(CGIFDoc&, bool playing) override { Add("shown:" + std::to_string(int(playing))); }
   void SelectionChanged(CGIFDoc&) override { Add("selection"); }
   void ModifiedChanged(CGIFDoc&) override { Add("modified"); }
+  void NameChanged(CGIFDoc&) override { Add("name"); }
 
   // What was heard since the last call, and forgets it.
   std::string Take() {

@@ -32,6 +32,13 @@ std::string Title(const LDocument* doc) {
   return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
 }
 
+// The title its window shows.
+std::string WindowTitle(LDocument* doc) {
+  Str255 title;
+  dynamic_cast<CGIFDoc&>(*doc).GetWindowPtr()->GetDescriptor(title);
+  return std::string(reinterpret_cast<const char*>(title + 1), title[0]);
+}
+
 bool IsGIF(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::string head(6, '\0');
@@ -110,6 +117,7 @@ TEST_F(SaveByNameTest, ANewDocumentProposesUntitledGIFAndATypedNameTakesTheExten
   }}));
   EXPECT_TRUE(IsGIF(mFolder / "Untitled.gif"));
   EXPECT_EQ(Title(Doc()), "Untitled.gif");
+  EXPECT_EQ(WindowTitle(Doc()), "Untitled.gif") << "the window shows the document's name";
 
   const struct {
     std::string typed, written;
@@ -127,6 +135,7 @@ TEST_F(SaveByNameTest, ANewDocumentProposesUntitledGIFAndATypedNameTakesTheExten
     SaveAs(c.typed);
     EXPECT_TRUE(IsGIF(mFolder / c.written));
     EXPECT_EQ(Title(Doc()), c.written);
+    EXPECT_EQ(WindowTitle(Doc()), c.written);
   }
   EXPECT_FALSE(fs::exists(mFolder / "work"));
 
