@@ -1,7 +1,3 @@
 #include "application/app/KinoloopMain.h"
-#include "platform/host/LargePageHeap.h"
 
-int main(int argc, char** argv) {
-  host::UseLargePagesForHeap();
-  return KinoloopMain(argc, argv);
-}
+int main(int argc, char** argv) { return KinoloopMain(argc, argv); }

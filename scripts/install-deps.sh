@@ -16,10 +16,6 @@ packages=(
   libfltk1.3-dev libxext-dev libfreetype-dev fonts-dejavu-core libpixman-1-dev
   # the installed fonts that draw what DejaVu has no glyph for (names in any script)
   libfontconfig-dev
-  # the archives the program links the libraries it starts with from (a shared library costs each
-  # start its mapping and relocations); those above bring the rest
-  libxft-dev libbrotli-dev libexpat1-dev libxcursor-dev libxinerama-dev libxrandr-dev libxrender-dev libxfixes-dev
-  libx11-dev libxcb1-dev libxau-dev libxdmcp-dev libbsd-dev libmd-dev
   # movie files
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # resource compiler

@@ -44,6 +44,11 @@ done
 for p in $fuzz_tools $bench_tools; do
   has "$plain" "$p" && fail "the default set installs $p"
 done
+# The program links the system's shared libraries: the development packages of the libraries the
+# window toolkit itself uses come with it, none is asked for by name.
+for p in libxft-dev libxrandr-dev libxcb1-dev libbrotli-dev libexpat1-dev libbsd-dev libmd-dev; do
+  has "$plain" "$p" && fail "the default set installs $p, which nothing builds against"
+done
 
 fuzz=$(asked --fuzz)
 for p in xvfb $fuzz_tools; do has "$fuzz" "$p" || fail "--fuzz lacks $p"; done

@@ -1,9 +1,6 @@
 #pragma once
-// Memory for a whole screen's worth of pixels. Every 4 KB page of an ordinary allocation costs a
-// fault the first time it is written, and on a virtual machine each fault is dear: a desktop-sized
-// buffer took a thousand of them. These buffers come straight from the system, aligned so that
-// the kernel can back them with large pages where it offers them (a few faults in place of
-// hundreds), and start zeroed.
+// Memory for a whole screen's or window's worth of pixels, zeroed. A large buffer comes mapped from
+// the system as it is asked for, so a page costs nothing until it is first written.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +26,6 @@ class PixelBuffer {
 
   uint8_t* mData = nullptr;
   size_t mSize = 0;
-  void* mMapping = nullptr;  // what was mapped, from before the alignment
-  size_t mMapped = 0;
 };
 
 }  // namespace host
