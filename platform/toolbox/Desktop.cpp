@@ -7,15 +7,9 @@
 // itself) redraws the whole screen. What was redrawn is then compared, tile by tile, with what was
 // presented, and only the tiles that differ are sent.
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <random>
 #include <unordered_set>
 #include <vector>
 
@@ -84,121 +78,6 @@ class DamageList {
   std::vector<Rect> mRects;
 };
 
-// Keys of the program's own for the tiles' fingerprints, drawn at random at start, so that no
-// picture can be made to give a changed tile the fingerprint it had.
-struct TileKeys {
-  UInt64 lane[8];  // mixed into the pixels
-  UInt64 merge[8];  // into the lanes at the end
-};
-
-TileKeys MakeTileKeys() {
-  UInt64 state = 0x9E3779B97F4A7C15ull;
-  try {
-    std::random_device device;
-    state ^= (UInt64(device()) << 32) ^ device();
-  } catch (const std::exception&) {
-  }
-  // Spread over all the keys (splitmix64).
-  const auto next = [&state] {
-    UInt64 z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  };
-  TileKeys keys{};
-  for (UInt64& k : keys.lane) k = next();
-  for (UInt64& k : keys.merge) k = next();
-  return keys;
-}
-
-// A 64-bit fingerprint of a tile's pixels (`rows` rows of `length` bytes, a multiple of 4). Each
-// 64 bytes feed eight lanes: a lane takes the product of the two halves of a word mixed with its
-// key, and its neighbour the word itself; the lanes are stirred every few rows, then merged. It
-// keeps pace with memory on one core (two products of 32 bits for 16 bytes); two different tiles
-// share a fingerprint about once in 2^64.
-UInt64 TileFingerprint(const UInt8* first, size_t rowBytes, size_t length, SInt32 rows, const TileKeys& keys) {
-  constexpr UInt64 kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full, kPrime3 = 0x165667B19E3779F9ull;
-  constexpr UInt64 kPrime32 = 0x9E3779B1ull;
-  UInt64 acc[8] = {0xC2B2AE3Dull, kPrime1, kPrime2, kPrime3, 0x27D4EB2F165667C5ull, 0x85EBCA77ull, 0x85EBCA77C2B2AE63ull,
-                   kPrime32};
-  UInt64 tail = keys.merge[0];
-  // The lanes are stirred after every 1,024 bytes of a tile's usual width.
-  constexpr SInt32 kRowsAStir = 4;
-#if defined(__SSE2__)
-  // Each lane pair in a register of its own, written out pair by pair so that they stay there.
-  const auto load = [](const UInt64* pair) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair)); };
-  __m128i a0 = load(acc), a1 = load(acc + 2), a2 = load(acc + 4), a3 = load(acc + 6);
-  const __m128i k0 = load(keys.lane), k1 = load(keys.lane + 2), k2 = load(keys.lane + 4), k3 = load(keys.lane + 6);
-  const __m128i prime = _mm_set1_epi32(int(kPrime32));
-  const auto feed = [](__m128i& lanes, const __m128i& key, const UInt8* from) {
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i dk = _mm_xor_si128(d, key);
-    const __m128i product = _mm_mul_epu32(dk, _mm_srli_epi64(dk, 32));
-    // The word goes to the other lane of the pair: (w0, w1) -> (w1, w0).
-    lanes = _mm_add_epi64(lanes, _mm_add_epi64(product, _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2))));
-  };
-  // (lane ^ lane >> 47 ^ key) x the 32-bit prime, in two products of 32 bits.
-  const auto stirPair = [&prime](__m128i& lanes, const __m128i& key) {
-    const __m128i x = _mm_xor_si128(_mm_xor_si128(lanes, _mm_srli_epi64(lanes, 47)), key);
-    const __m128i low = _mm_mul_epu32(x, prime), high = _mm_mul_epu32(_mm_srli_epi64(x, 32), prime);
-    lanes = _mm_add_epi64(low, _mm_slli_epi64(high, 32));
-  };
-#endif
-  for (SInt32 y = 0; y < rows; ++y) {
-    const UInt8* p = first + size_t(y) * rowBytes;
-    size_t at = 0;
-    const bool stir = y % kRowsAStir == kRowsAStir - 1 || y == rows - 1;
-#if defined(__SSE2__)
-    for (; at + 64 <= length; at += 64) {
-      feed(a0, k0, p + at);
-      feed(a1, k1, p + at + 16);
-      feed(a2, k2, p + at + 32);
-      feed(a3, k3, p + at + 48);
-    }
-    if (stir) {
-      stirPair(a0, k0);
-      stirPair(a1, k1);
-      stirPair(a2, k2);
-      stirPair(a3, k3);
-    }
-#else
-    for (; at + 64 <= length; at += 64) {
-      for (int i = 0; i < 8; ++i) {
-        UInt64 d;
-        std::memcpy(&d, p + at + 8 * size_t(i), sizeof d);
-        const UInt64 dk = d ^ keys.lane[i];
-        acc[i ^ 1] += d;
-        acc[i] += (dk & 0xFFFFFFFFull) * (dk >> 32);
-      }
-    }
-    if (stir) {
-      for (int i = 0; i < 8; ++i) acc[i] = ((acc[i] ^ (acc[i] >> 47)) ^ keys.lane[i]) * kPrime32;
-    }
-#endif
-    for (; at + 4 <= length; at += 4) {
-      UInt32 word;
-      std::memcpy(&word, p + at, sizeof word);
-      tail = (tail ^ word) * kPrime1;
-      tail ^= tail >> 29;
-    }
-  }
-#if defined(__SSE2__)
-  const __m128i pairs[4] = {a0, a1, a2, a3};
-  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), pairs[i]);
-#endif
-  UInt64 hash = UInt64(rows) * kPrime1 ^ tail;
-  for (int i = 0; i < 8; i += 2) {
-    const unsigned __int128 product =
-        static_cast<unsigned __int128>(acc[i] ^ keys.merge[i]) * (acc[i + 1] ^ keys.merge[i + 1]);
-    hash += UInt64(product) ^ UInt64(product >> 64);
-  }
-  hash ^= hash >> 37;
-  hash *= kPrime2;
-  hash ^= hash >> 32;
-  hash *= kPrime3;
-  return hash ^ (hash >> 29);
-}
-
 struct State {
   GrafPort port{};
   bool portOpen = false;
@@ -215,14 +94,8 @@ struct State {
   bool invalid = true;
   std::vector<Rect> lastAreas;  // what the last composite redrew
   UInt64 compositedPixels = 0;
-  // What was last presented, to find what changed: each tile as a copy of its pixels once it has
-  // been redrawn since the first present, and before that by its fingerprint alone. A copy of the
-  // whole screen at its first present would be as large as the framebuffer, all of it fresh memory
-  // at start; comparing copies is then cheaper than fingerprints while windows redraw.
-  host::PixelBuffer shown;           // mapped at the first present, written tile by tile
-  std::vector<UInt8> tileCopied;     // the tile's pixels in `shown` are what was presented
-  std::vector<UInt64> shownTiles;    // the fingerprint presented, for a tile not yet copied
-  TileKeys shownKeys = MakeTileKeys();
+  // A copy of what was last presented, to find what changed.
+  host::PixelBuffer shown;
   UInt64 shownHost = 0;  // the host it was presented on
   SInt32 shownWidth = 0;
   SInt32 shownHeight = 0;
@@ -361,29 +234,18 @@ void Composite(GrafPtr port, const Rect& area) {
 std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
   State& s = TheState();
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
-  const size_t rowBytes = size_t(fb.rowBytes);
-  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
-  const auto fingerprint = [&](SInt32 left, SInt32 top) {
-    const SInt32 right = std::min(left + kTileWidth, fb.width), bottom = std::min(top + kTileHeight, fb.height);
-    return TileFingerprint(fb.base + size_t(top) * rowBytes + size_t(left) * 4, rowBytes, size_t(right - left) * 4,
-                           bottom - top, s.shownKeys);
-  };
+  const size_t rowBytes = size_t(fb.rowBytes), bytes = rowBytes * size_t(fb.height);
   if (s.shownHost != host::HostGeneration() || s.shownWidth != fb.width || s.shownHeight != fb.height ||
-      s.shownTiles.size() != size_t(columns) * size_t(rows) || s.shown.Size() != rowBytes * size_t(fb.height)) {
-    s.shown = host::PixelBuffer(rowBytes * size_t(fb.height));
+      s.shown.Size() != bytes) {
+    s.shown = host::PixelBuffer(bytes);
     if (!s.shown.Data()) throw std::bad_alloc();
-    s.tileCopied.assign(size_t(columns) * size_t(rows), 0);
-    s.shownTiles.resize(size_t(columns) * size_t(rows));
-    for (SInt32 row = 0; row < rows; ++row) {
-      for (SInt32 column = 0; column < columns; ++column) {
-        s.shownTiles[size_t(row) * size_t(columns) + size_t(column)] = fingerprint(column * kTileWidth, row * kTileHeight);
-      }
-    }
+    std::memcpy(s.shown.Data(), fb.base, bytes);
     s.shownHost = host::HostGeneration();
     s.shownWidth = fb.width;
     s.shownHeight = fb.height;
     return {host::HostRect{0, 0, fb.width, fb.height}};
   }
+  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
   // Only the tiles that meet a redrawn area can differ.
   std::vector<UInt8> redrawn(size_t(columns) * size_t(rows), 0);
   for (const Rect& a : areas) {
@@ -403,27 +265,18 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
     const size_t bandFirst = rects.size();
     for (SInt32 left = 0; left < fb.width; left += kTileWidth) {
       const SInt32 right = std::min(left + kTileWidth, fb.width);
-      const size_t tile = size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth);
-      if (!redrawn[tile]) continue;
+      if (!redrawn[size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth)]) continue;
       const size_t length = size_t(right - left) * 4;
       bool changed = false;
-      if (s.tileCopied[tile]) {
-        for (SInt32 y = top; y < bottom && !changed; ++y) {
-          const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-          changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
-        }
-        if (!changed) continue;
-      } else {
-        // Its first redraw since the first present: compared by fingerprint, and kept as a copy
-        // from now on (when the fingerprints agree, what is there is what was presented).
-        changed = fingerprint(left, top) != s.shownTiles[tile];
-        s.tileCopied[tile] = 1;
+      for (SInt32 y = top; y < bottom && !changed; ++y) {
+        const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
+        changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
       }
+      if (!changed) continue;
       for (SInt32 y = top; y < bottom; ++y) {
         const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
         std::memcpy(s.shown.Data() + at, fb.base + at, length);
       }
-      if (!changed) continue;
       if (rects.size() > bandFirst && rects.back().right == left) {
         rects.back().right = right;
       } else {

@@ -99,16 +99,31 @@ TEST_F(DesktopPresentTest, ASmallDrawingSendsOnlyTheTilesAroundIt) {
   ExpectNothingMissed("a small drawing");
 }
 
-// Each tile is compared with what was presented: by its pixels' fingerprint until it is redrawn
-// after the screen's first present, by a copy of its pixels from then on. The least change of one
-// pixel anywhere in a tile, the screen's last and narrower column of tiles included, is sent either
-// way.
+// Each tile is compared with a copy of what was presented. The least change of one pixel anywhere in
+// a tile, the screen's last and narrower column of tiles included, is sent, on the tile's first
+// redraw after the screen's first present and on later ones; so are two rows of a tile that trade
+// places (a line moved down a row: the same pixels, in other places).
 TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
   mHost->Resize(630, 480);  // 9 tiles of 64 and one of 54 pixels across
   WindowPtr w = NewWindow({40, 4, 470, 630}, "Tiles");
   desk::Present();
   Rect content{};
   GetWindowBounds(w, kWindowContentRgn, &content);
+  const auto local = [&](SInt16 h, SInt16 v, SInt16 width) {
+    return Rect{SInt16(v - content.top), SInt16(h - content.left), SInt16(v - content.top + 1),
+                SInt16(h - content.left + width)};
+  };
+  const auto expectSent = [&](const std::string& what, SInt16 h, SInt16 v) {
+    const UInt64 presents = mHost->PresentCount();
+    desk::Present();
+    ASSERT_GT(mHost->PresentCount(), presents) << what << " was not sent";
+    bool covered = false;
+    for (const host::HostRect& r : mHost->LastPresentedRects()) {
+      covered = covered || (r.left <= h && h < r.right && r.top <= v && v < r.bottom);
+    }
+    EXPECT_TRUE(covered) << what;
+    ExpectNothingMissed(what);
+  };
   struct Place {
     const char* what;
     SInt16 h, v;  // global
@@ -121,26 +136,25 @@ TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
   };
   SInt16 height = 480;
   for (const Place& p : places) {
-    const Rect local{SInt16(p.v - content.top), SInt16(p.h - content.left), SInt16(p.v - content.top + 1),
-                     SInt16(p.h - content.left + 1)};
-    Paint(w, local, 0x8000);
+    Paint(w, local(p.h, p.v, 1), 0x8000);
     desk::Present();
-    // A new screen size makes a first present again: every tile is known by its fingerprint alone.
+    // A new screen size makes a first present again.
     height = SInt16(height == 480 ? 481 : 480);
     mHost->Resize(630, height);
     desk::Present();
-    for (const char* how : {"by fingerprint", "by copy"}) {
-      Paint(w, local, std::string(how) == "by fingerprint" ? 0x8100 : 0x8200);  // one step of red
-      const UInt64 presents = mHost->PresentCount();
-      desk::Present();
-      ASSERT_GT(mHost->PresentCount(), presents) << p.what << " was not sent, compared " << how;
-      bool covered = false;
-      for (const host::HostRect& r : mHost->LastPresentedRects()) {
-        covered = covered || (r.left <= p.h && p.h < r.right && r.top <= p.v && p.v < r.bottom);
-      }
-      EXPECT_TRUE(covered) << p.what << ", compared " << how;
-      ExpectNothingMissed(std::string(p.what) + ", compared " + how);
+    for (const char* when : {"first redraw", "a later redraw"}) {
+      Paint(w, local(p.h, p.v, 1), std::string(when) == "first redraw" ? 0x8100 : 0x8200);  // one step of red
+      expectSent(std::string(p.what) + ", " + when, p.h, p.v);
     }
+  }
+  // A line across a tile moved down a row, and back up.
+  Paint(w, local(256, 144, 64), 0x8000);
+  Paint(w, local(256, 145, 64), 0xFFFF);
+  desk::Present();
+  for (const SInt16 row : {145, 144}) {
+    Paint(w, local(256, row, 64), 0x8000);
+    Paint(w, local(256, SInt16(289 - row), 64), 0xFFFF);
+    expectSent("a line moved to row " + std::to_string(row), 256, 144);
   }
 }
 
