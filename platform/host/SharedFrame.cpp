@@ -6,13 +6,11 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+#include "platform/host/ServerPixels.h"
 
 namespace host {
 
@@ -29,30 +27,6 @@ int NoteAttachError(Display*, XErrorEvent*) {
 // goes through it a band at a time, so the memory the server shares is written to again and again
 // rather than first touched, page by page, on each part of the desktop the first time it shows.
 constexpr size_t kBandBytes = size_t(1) << 20;
-
-// One row of pixels from the frame's pad, R, G, B to the server's B, G, R, unused (the unused byte
-// 0): as 32-bit words read least significant byte first, the frame's byte order reversed, less its
-// top byte.
-void ConvertRow(const uint8_t* __restrict from, uint8_t* __restrict to, int32_t pixels) {
-  int32_t x = 0;
-#if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi32(0x0000FF00), middle = _mm_set1_epi32(0x00FF0000);
-  for (; x + 4 <= pixels; x += 4) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(x) * 4));
-    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_srli_epi32(v, 24), _mm_and_si128(_mm_srli_epi32(v, 8), low)),
-                                     _mm_and_si128(_mm_slli_epi32(v, 8), middle));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size_t(x) * 4), out);
-  }
-#endif
-  for (; x < pixels; ++x) {
-    const uint8_t* f = from + size_t(x) * 4;
-    uint8_t* t = to + size_t(x) * 4;
-    t[0] = f[3];
-    t[1] = f[2];
-    t[2] = f[1];
-    t[3] = 0;
-  }
-}
 
 }  // namespace
 
@@ -183,10 +157,10 @@ bool SharedFrame::Put(unsigned long window, const uint8_t* frame, int32_t width,
       }
       const int32_t rows = std::min(bottom - first, bandRows - used);
       for (int32_t y = 0; y < rows; ++y) {
-        ConvertRow(frame + (size_t(first + y) * size_t(width) + size_t(left)) * 4,
-                   reinterpret_cast<uint8_t*>(s.image->data) + size_t(used + y) * size_t(s.image->bytes_per_line) +
-                       size_t(left) * 4,
-                   right - left);
+        ToServerPixels(frame + (size_t(first + y) * size_t(width) + size_t(left)) * 4,
+                       reinterpret_cast<uint8_t*>(s.image->data) + size_t(used + y) * size_t(s.image->bytes_per_line) +
+                           size_t(left) * 4,
+                       right - left);
       }
       if (last) put(*last, false);
       last = Piece{left, used, first, right - left, rows};
