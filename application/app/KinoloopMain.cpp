@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/app/KLStateReport.h"
 #include "application/app/KLTerminationSignals.h"
 #include "application/app/KinoloopIcon.h"
 #include "application/commands/KLDocCommand.h"
@@ -109,6 +110,7 @@ int KinoloopMain(int argc, const char* const* argv, KinoloopAppFactory makeApp) 
       app->SetLaunchFiles(std::move(files));
       JqDebug("Run");
       const StTerminationSignals signals;
+      const StStateReport report;
       app->Run();
     }
     LApplication::SetExceptionHook(nullptr);

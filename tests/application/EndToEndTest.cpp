@@ -1,8 +1,8 @@
 // One working session as a user has it, from opening a GIF to quitting: play and stop, zoom in,
 // change every frame's delay, undo and redo it, import a picture, export optimised, save under a new
 // name, quit. It runs twice: on the headless desktop through the harness (so the sanitizers see the
-// whole program), and as the real program on a virtual X display driven by real X input. Both must
-// leave the same files behind, checked the same way.
+// whole program), and as the program itself, as `make run` builds and links it, on a virtual X display
+// driven by real X input. Both must leave the same files behind, checked the same way.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,21 +23,13 @@
 #include <vector>
 
 #include "RunningAppTest.h"
-#include "application/app/KinoloopMain.h"
-#include "application/controls/CQvFrameList.h"
-#include "application/controls/CQvFrameView.h"
-#include "application/windows/CFramesWindow.h"
-#include "application/windows/CPaletteWindow.h"
 #include "application/document/CGIFDoc.h"
 #include "platform/framework/LMenuBar.h"
-#include "platform/framework/LPeriodical.h"
 #include "platform/host/HostPng.h"
 #include "platform/toolbox/MacFolders.h"
 #include "platform/toolbox/MacNavigation.h"
 #include "platform/toolbox/MacResources.h"
-#include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacWindows.h"
-#include "platform/toolbox/MenusInternal.h"
 #include "qvcode2/gif/GIFPlayback.h"
 #include "support/ChildProcess.h"
 #include "support/VirtualDisplay.h"
@@ -207,47 +199,41 @@ int RunTool(const std::string& display, std::vector<std::string> args) {
   return WEXITSTATUS(status);
 }
 
-// A state line for the test to read, written whenever it changes, whole (through a rename) so that
-// the test never reads half of it.
-class StateFile {
- public:
-  explicit StateFile(fs::path file) : mFile(std::move(file)) {}
-  void Write(const std::string& state) {
-    if (state == mLast) return;
-    mLast = state;
-    const fs::path partial = mFile.string() + ".new";
-    std::ofstream(partial) << state;
-    fs::rename(partial, mFile);
-  }
-
- private:
-  fs::path mFile;
-  std::string mLast;
-};
-
-// In the program's process: what the test waits on before its next input, written to a file whenever
-// it changes (the input is real X input, so the test cannot see the program's state otherwise).
-class StateReporter : public LPeriodical {
- public:
-  explicit StateReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
-  void SpendTime(const EventRecord&) override {
-    std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
-    for (LDocument* doc : LDocument::GetDocumentList()) {
-      auto* gif = dynamic_cast<CGIFDoc*>(doc);
-      QvAnimation* anim = gif ? gif->GetAnimPtr() : nullptr;
-      if (!anim || anim->GetCount() == 0) continue;
-      auto* first = static_cast<QvGIFFrame*>(anim->GetFrame(0));
-      state += " frames=" + std::to_string(anim->GetCount()) +
-               " selected=" + std::to_string(anim->CountSelectedFrames()) +
-               " playing=" + std::to_string(int(gif->IsPlaying())) + " delay=" + std::to_string(Record(*first)->mDelay);
+// The program as `make run` builds it, started on `display` with `home` as its home and working
+// folder (where its choosers start) and the files given on its command line. It writes its state to
+// `stateFile` (KINOLOOP_STATE_FILE, application/app/KLStateReport.h): the input is real X input, so
+// the test cannot see the program's state otherwise. Its process id, or -1.
+pid_t StartProgram(const std::string& display, const fs::path& home, const fs::path& stateFile,
+                   const std::vector<std::string>& files = {}) {
+  std::vector<std::string> args{KINO_PROGRAM};
+  args.insert(args.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // The test's own environment (the sanitizers' options among it), with the program's display, home
+  // and state file.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name != "DISPLAY" && name != "HOME" && name != "XDG_CONFIG_HOME" && name != "KINOLOOP_STATE_FILE") {
+      env.push_back(entry);
     }
-    state += "\n";
-    mOut.Write(state);
   }
-
- private:
-  StateFile mOut;
-};
+  env.push_back("DISPLAY=" + display);
+  env.push_back("HOME=" + home.string());
+  env.push_back("KINOLOOP_STATE_FILE=" + stateFile.string());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
 
 std::string ReadState(const fs::path& file) {
   std::ifstream in(file);
@@ -313,17 +299,9 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
   MakeSessionFiles(s);
   const fs::path stateFile = fs::path(home) / "state";
 
-  // The program, as its entry point runs it, with the GIF on its command line.
-  const pid_t program = fork();
-  ASSERT_GE(program, 0);
-  if (program == 0) {
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    SetHomeFolderForTesting(home.c_str());
-    StateReporter reporter(stateFile);
-    const std::string file = s.gif.string();
-    const char* argv[] = {"kinoloop", file.c_str()};
-    _exit(KinoloopMain(2, argv));
-  }
+  // The program, with the GIF on its command line.
+  const pid_t program = StartProgram(display.Name(), home, stateFile, {s.gif.string()});
+  ASSERT_GT(program, 0) << "the program did not start";
 
   const std::string& d = display.Name();
   auto x = [&](std::vector<std::string> args) {
@@ -393,47 +371,6 @@ TEST(EndToEndXTest, TheSameSessionDrivenByRealXInput) {
 
 namespace {
 
-// In the program's process: how often a menu has come open, which window is in front (floating
-// ones aside), how many documents are open and changed, and the first document's first delay,
-// written whenever it changes. Menus and alerts run loops of their own, so this is noted at every
-// present, which every loop does.
-class OpenMenuCounter {
- public:
-  explicit OpenMenuCounter(fs::path file) : mOut(std::move(file)) {
-    desk::SetPresentHook([this] { Note(); });
-  }
-  ~OpenMenuCounter() { desk::SetPresentHook(nullptr); }
-
- private:
-  void Note() {
-    const bool open = !mnu::OpenMenus().empty();
-    if (open && !mWasOpen) ++mOpened;
-    mWasOpen = open;
-    Str255 title{};
-    if (WindowPtr front = FrontNonFloatingWindow()) GetWTitle(front, title);
-    int modified = 0;
-    int delay = -1;
-    for (LDocument* doc : LDocument::GetDocumentList()) {
-      modified += doc->IsModified() ? 1 : 0;
-      auto* gif = dynamic_cast<CGIFDoc*>(doc);
-      QvAnimation* anim = gif ? gif->GetAnimPtr() : nullptr;
-      if (delay < 0 && anim && anim->GetCount() > 0) {
-        delay = Record(*static_cast<QvGIFFrame*>(anim->GetFrame(0)))->mDelay;
-      }
-    }
-    const std::string state = "menus=" + std::to_string(mOpened) + " docs=" +
-                              std::to_string(LDocument::GetDocumentList().size()) +
-                              " modified=" + std::to_string(modified) + " delay=" + std::to_string(delay) +
-                              " front=" +
-                              std::string(reinterpret_cast<const char*>(title + 1), title[0]) + "\n";
-    mOut.Write(state);
-  }
-
-  StateFile mOut;
-  int mOpened = 0;
-  bool mWasOpen = false;
-};
-
 // The number after `key=` in the state, -1 when absent.
 int StateNumber(const std::string& state, const std::string& key) {
   const size_t at = state.find(key + "=");
@@ -451,8 +388,8 @@ bool WaitForStateThat(const fs::path& file, const std::function<bool(const std::
   return false;
 }
 
-// The real program on a virtual X display, its window found by its X class, with the counter in its
-// process. Each test drives it with bursts of xdotool commands, one xdotool run per burst, so that
+// The real program on a virtual X display, its window found by its X class, counting the menus it
+// opened in its state. Each test drives it with bursts of xdotool commands, one xdotool run per burst, so that
 // they follow each other as closely as a quick hand's, and checks that every click it meant to open
 // a menu did open one.
 class ClickRightAfterXTest : public ::testing::Test {
@@ -470,17 +407,8 @@ class ClickRightAfterXTest : public ::testing::Test {
     MakeSessionFiles(*mSession);
     mStateFile = fs::path(mHome) / "state";
 
-    mProgram = fork();
-    ASSERT_GE(mProgram, 0);
-    if (mProgram == 0) {
-      setenv("DISPLAY", mDisplay->Name().c_str(), 1);
-      SetHomeFolderForTesting(mHome.c_str());
-      NavSetStartFolderForTesting(mHome);
-      OpenMenuCounter counter(mStateFile);
-      const std::string file = mSession->gif.string();
-      const char* argv[] = {"kinoloop", file.c_str()};
-      _exit(KinoloopMain(2, argv));
-    }
+    mProgram = StartProgram(mDisplay->Name(), mHome, mStateFile, {mSession->gif.string()});
+    ASSERT_GT(mProgram, 0) << "the program did not start";
     ASSERT_TRUE(RunTool(mDisplay->Name(), {"xdotool", "search", "--sync", "--onlyvisible", "--classname", "^kinoloop$",
                                            "windowfocus", "--sync"}) == 0)
         << "no window of class kinoloop showed";
@@ -638,37 +566,6 @@ TEST_F(ClickRightAfterXTest, TheDelayDialogTakesKeysTypedTheMomentItShows) {
 
 namespace {
 
-// In the program's process: the desktop's size and how many visible windows reach past the area
-// windows may take without their title bar's corner in view, or past it when they would fit.
-class WindowPlaceReporter : public LPeriodical {
- public:
-  explicit WindowPlaceReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
-  void SpendTime(const EventRecord&) override {
-    Rect room{};
-    GetAvailableWindowPositioningBounds(nullptr, &room);
-    int out = 0, windows = 0;
-    for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
-      if (!IsWindowVisible(w)) continue;
-      ++windows;
-      Rect r{};
-      GetWindowBounds(w, kWindowStructureRgn, &r);
-      const bool fitsWidth = r.right - r.left <= room.right - room.left;
-      const bool fitsHeight = r.bottom - r.top <= room.bottom - room.top;
-      const bool cornerIn = r.left >= room.left && r.top >= room.top && r.left < room.right && r.top < room.bottom;
-      const bool whole = (!fitsWidth || r.right <= room.right) && (!fitsHeight || r.bottom <= room.bottom);
-      if (!cornerIn || !whole) ++out;
-    }
-    const std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size()) +
-                              " screen=" + std::to_string(qd.screenBits.bounds.right) + "x" +
-                              std::to_string(qd.screenBits.bounds.bottom) + " windows=" + std::to_string(windows) +
-                              " out=" + std::to_string(out) + "\n";
-    mOut.Write(state);
-  }
-
- private:
-  StateFile mOut;
-};
-
 // The program starts in a window that fits the screen it is given, and when its window is made
 // smaller every window of the program comes back within reach.
 TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
@@ -688,21 +585,14 @@ TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
     std::string home = (fs::temp_directory_path() / "kinoloop-size-XXXXXX").string();
     ASSERT_NE(mkdtemp(home.data()), nullptr);
     const fs::path stateFile = fs::path(home) / "state";
-    const pid_t program = fork();
-    ASSERT_GE(program, 0);
-    if (program == 0) {
-      setenv("DISPLAY", display.Name().c_str(), 1);
-      SetHomeFolderForTesting(home.c_str());
-      WindowPlaceReporter reporter(stateFile);
-      const char* argv[] = {"kinoloop"};
-      _exit(KinoloopMain(1, argv));
-    }
+    const pid_t program = StartProgram(display.Name(), home, stateFile);
+    ASSERT_GT(program, 0) << "the program did not start";
     // The desktop at `size` with no window out of reach.
     const auto settled = [&](const std::string& size) {
       return WaitForStateThat(
           stateFile,
           [&](const std::string& st) {
-            return st.find(size) != std::string::npos && st.find(" out=0\n") != std::string::npos;
+            return st.find(size) != std::string::npos && st.find(" out=0 ") != std::string::npos;
           },
           std::chrono::seconds(60));
     };
@@ -720,52 +610,6 @@ TEST(WindowSizeXTest, EveryWindowStaysWithinReachOfTheProgramsWindow) {
   }
 }
 
-// In the program's process: where the palette window stands (its frame), whether it is grown, where
-// its triangle is on the desktop, how many visible windows in front of it stand over it, and how
-// many visible windows' title bars take no click.
-class PalettePlaceReporter : public LPeriodical {
- public:
-  explicit PalettePlaceReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
-  void SpendTime(const EventRecord&) override {
-    CPaletteWindow* palette = nullptr;
-    try {
-      palette = CKinoloopApp::GetPaletteWindow();
-    } catch (const QvErrorCode&) {
-      return;
-    }
-    LWindow* window = palette;
-    Rect frame{}, content{}, triangle{};
-    GetWindowBounds(window->GetMacWindow(), kWindowStructureRgn, &frame);
-    GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, &content);
-    LPane* zoom = window->FindPaneByID(CPaletteWindow::pane_ZoomState);
-    zoom->CalcPortFrameRect(triangle);
-    int covered = 0, unreached = 0;
-    bool inFront = true;
-    for (WindowPtr w = GetWindowList(); w != nullptr; w = GetNextWindow(w)) {
-      if (w == window->GetMacWindow()) inFront = false;
-      if (!IsWindowVisible(w)) continue;
-      Rect r{}, common{}, bar{};
-      GetWindowBounds(w, kWindowStructureRgn, &r);
-      if (inFront && w != window->GetMacWindow() && SectRect(&r, &frame, &common)) ++covered;
-      GetWindowBounds(w, kWindowTitleBarRgn, &bar);
-      bool reached = false;
-      for (SInt16 h = SInt16(bar.left + 12); h < bar.right - 12 && !reached; h = SInt16(h + 8)) {
-        WindowPtr hit = nullptr;
-        reached = FindWindow(Point{SInt16((bar.top + bar.bottom) / 2), h}, &hit) == inDrag && hit == w;
-      }
-      if (!reached) ++unreached;
-    }
-    mOut.Write("ptop=" + std::to_string(frame.top) + " pleft=" + std::to_string(frame.left) +
-               " pbottom=" + std::to_string(frame.bottom) + " zoom=" + std::to_string(zoom->GetValue()) +
-               " trix=" + std::to_string(content.left + (triangle.left + triangle.right) / 2) +
-               " triy=" + std::to_string(content.top + (triangle.top + triangle.bottom) / 2) +
-               " covered=" + std::to_string(covered) + " unreached=" + std::to_string(unreached) + "\n");
-  }
-
- private:
-  StateFile mOut;
-};
-
 // On real screens 600 rows high: the palette grown by its triangle moves up to fit and shrinks back
 // where it stood; left grown at Quit, it opens grown at the next start with no window over it and
 // every title bar taking a click, and shrinks back where the user had it before it grew.
@@ -780,15 +624,7 @@ TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredN
     const fs::path stateFile = fs::path(home) / "state";
     const auto start = [&] {
       fs::remove(stateFile);
-      const pid_t program = fork();
-      if (program == 0) {
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        SetHomeFolderForTesting(home.c_str());
-        PalettePlaceReporter reporter(stateFile);
-        const char* argv[] = {"kinoloop"};
-        _exit(KinoloopMain(1, argv));
-      }
-      return program;
+      return StartProgram(display.Name(), home, stateFile);
     };
     const auto holds = [&](const std::function<bool(const std::string&)>& test) {
       return WaitForStateThat(stateFile, test, std::chrono::seconds(60));
@@ -850,49 +686,6 @@ TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredN
 
 namespace {
 
-// In the program's process: where the frames list and the front document's canvas stand on the
-// desktop, how high the canvas is, and how far each is scrolled.
-class WheelReporter : public LPeriodical {
- public:
-  explicit WheelReporter(fs::path file) : mOut(std::move(file)) { StartRepeating(); }
-  void SpendTime(const EventRecord&) override {
-    std::string state = "docs=" + std::to_string(LDocument::GetDocumentList().size());
-    CFramesWindow* window = nullptr;
-    try {
-      window = CKinoloopApp::GetFramesWindow();
-    } catch (const QvErrorCode&) {
-    }
-    if (window != nullptr && window->GetFrameList() != nullptr) {
-      CQvFrameList* list = window->GetFrameList();
-      state += " rows=" + std::to_string(list->CountSubPanes()) + Place("list", *list);
-    }
-    auto* doc = LDocument::GetDocumentList().empty() ? nullptr
-                                                     : dynamic_cast<CGIFDoc*>(LDocument::GetDocumentList().front());
-    if (doc != nullptr && doc->GetFrameViewPtr() != nullptr) {
-      SDimension16 size{};
-      doc->GetFrameViewPtr()->GetFrameSize(size);
-      state += " height=" + std::to_string(size.height) + Place("canvas", *doc->GetFrameViewPtr());
-    }
-    state += "\n";
-    mOut.Write(state);
-  }
-
- private:
-  // " <name>x=… <name>y=… <name>scrolled=…": the middle of the view on the desktop, and its scroll.
-  static std::string Place(const std::string& name, LView& view) {
-    Rect frame{}, content{};
-    view.CalcPortFrameRect(frame);
-    GetWindowBounds(view.GetMacPort(), kWindowContentRgn, &content);
-    SPoint32 at{};
-    view.GetScrollPosition(at);
-    return " " + name + "x=" + std::to_string(content.left + (frame.left + frame.right) / 2) + " " + name +
-           "y=" + std::to_string(content.top + (frame.top + frame.bottom) / 2) + " " + name +
-           "scrolled=" + std::to_string(at.v);
-  }
-
-  StateFile mOut;
-};
-
 // The real wheel of a real X server: the program, on a virtual display, opens a file; the wheel turns
 // over one of its views.
 class WheelXTest : public ::testing::Test {
@@ -916,16 +709,8 @@ class WheelXTest : public ::testing::Test {
   }
 
   void Start(const fs::path& file) {
-    mProgram = fork();
-    ASSERT_GE(mProgram, 0);
-    if (mProgram == 0) {
-      setenv("DISPLAY", mDisplay->Name().c_str(), 1);
-      SetHomeFolderForTesting(mHome.c_str());
-      WheelReporter reporter(mStateFile);
-      const std::string path = file.string();
-      const char* argv[] = {"kinoloop", path.c_str()};
-      _exit(KinoloopMain(2, argv));
-    }
+    mProgram = StartProgram(mDisplay->Name(), mHome, mStateFile, {file.string()});
+    ASSERT_GT(mProgram, 0) << "the program did not start";
   }
   bool Holds(const std::function<bool(const std::string&)>& test) {
     return WaitForStateThat(mStateFile, test, std::chrono::seconds(60));
