@@ -24,9 +24,13 @@
 //   woken in that while (0 when its event loop sleeps until an event).
 // - quit_unchanged: from asking the desktop window to close (as the window's close box does) with
 //   one unchanged document open until the process has ended, median over the rounds.
+// - close_memory: the program's resident memory started with no document, with the 1,520-frame
+//   full-frame document (the animation unoptimised, four times over) opened through the chooser, and
+//   after closing it; `kept_MB` is what closing did not give back (median, and the largest round).
 //
 // Rounds: KINO_BENCH_ROUNDS (5 by default). KINO_BENCH_PROGRAM runs another build of the program
-// in place of the one built with the benchmark (to compare with an earlier build). Every program
+// in place of the one built with the benchmark; KINO_BENCH_BEFORE names an earlier build that
+// launch_to_first_frame runs as a third side in the same rounds (`before_ms`, `before_cpu_ms`). Every program
 // starts with a fresh, empty home folder of the bench's own (HOME and XDG_CONFIG_HOME), so that no
 // figure depends on the user's preferences: each run is a first start. Timings on a loaded machine
 // are noisy: read them with the load.
@@ -352,6 +356,17 @@ class Program {
     return double(std::stoull(fields[11]) + std::stoull(fields[12])) / double(sysconf(_SC_CLK_TCK));
   }
 
+  // Its resident memory now, megabytes (VmRSS), or a negative value.
+  double ResidentMB() const {
+    std::ifstream in("/proc/" + std::to_string(mPid) + "/status");
+    std::string line;
+    const std::string key = "VmRSS:";
+    while (std::getline(in, line)) {
+      if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024;
+    }
+    return -1;
+  }
+
   // How often its main thread has gone to sleep and been woken so far (voluntary context switches).
   double Wakeups() const {
     std::ifstream in("/proc/" + std::to_string(mPid) + "/status");
@@ -462,29 +477,26 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
   const std::string& file = state.range(0) == 0 ? s.animation : s.small;
   const Animation& a = state.range(0) == 0 ? s.frames : s.smallFrames;
-  std::vector<double> ours, theirs, oursCpu, theirsCpu;
+  // Ours, gifview and, with KINO_BENCH_BEFORE, an earlier build of ours, in the same rounds.
+  const char* before = std::getenv("KINO_BENCH_BEFORE");
+  const std::vector<std::string> programs{s.program, viewer ? kViewer : "", before ? before : ""};
+  std::vector<double> times[3], cpus[3];
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
-      // The order turns from round to round, so neither side always starts on a quiet display.
-      for (int side = 0; side < 2; ++side) {
-        if ((side ^ (r & 1)) == 0) {
-          double cpu = 0;
-          const double t = LaunchToFirstFrame(s, {s.program, file}, a, nullptr, nullptr, &cpu);
-          if (t > 0) {
-            ours.push_back(t * 1000);
-            oursCpu.push_back(cpu * 1000);
-          }
-        } else if (viewer) {
-          double cpu = 0;
-          const double t = LaunchToFirstFrame(s, {kViewer, file}, a, nullptr, nullptr, &cpu);
-          if (t > 0) {
-            theirs.push_back(t * 1000);
-            theirsCpu.push_back(cpu * 1000);
-          }
+      // The order turns from round to round, so no side always starts on a quiet display.
+      for (int k = 0; k < 3; ++k) {
+        const int side = (k + r) % 3;
+        if (programs[side].empty()) continue;
+        double cpu = 0;
+        const double t = LaunchToFirstFrame(s, {programs[side], file}, a, nullptr, nullptr, &cpu);
+        if (t > 0) {
+          times[side].push_back(t * 1000);
+          cpus[side].push_back(cpu * 1000);
         }
       }
     }
   }
+  const std::vector<double>&ours = times[0], &theirs = times[1], &oursCpu = cpus[0], &theirsCpu = cpus[1];
   state.counters["ours_ms"] = Median(ours);
   state.counters["gifview_ms"] = Median(theirs);
   state.counters["ours_over_gifview"] = theirs.empty() ? 0 : Median(ours) / Median(theirs);
@@ -496,6 +508,12 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   state.counters["ours_cpu_q3"] = Quantile(oursCpu, 0.75);
   state.counters["gifview_cpu_q1"] = Quantile(theirsCpu, 0.25);
   state.counters["gifview_cpu_q3"] = Quantile(theirsCpu, 0.75);
+  if (!times[2].empty()) {
+    state.counters["before_ms"] = Median(times[2]);
+    state.counters["before_cpu_ms"] = Median(cpus[2]);
+    state.counters["before_over_gifview"] = theirs.empty() ? 0 : Median(times[2]) / Median(theirs);
+    state.counters["before_cpu_over_gifview"] = theirsCpu.empty() ? 0 : Median(cpus[2]) / Median(theirsCpu);
+  }
   if (ours.empty()) state.SkipWithError("the program never showed the first frame");
 }
 
@@ -640,6 +658,81 @@ void BM_QuitUnchanged(benchmark::State& state) {
   state.counters["rounds"] = double(times.size());
 }
 
+// The program's resident memory once it has stopped changing: the same within a megabyte over two
+// seconds (or after `limit` seconds).
+double SettledResidentMB(const Program& program, double limit) {
+  const auto start = Clock::now();
+  double last = program.ResidentMB();
+  auto steadySince = Clock::now();
+  while (Seconds(start) < limit) {
+    Sleep(0.25);
+    const double now = program.ResidentMB();
+    if (std::abs(now - last) > 1) {
+      last = now;
+      steadySince = Clock::now();
+    } else if (Seconds(steadySince) >= 2) {
+      break;
+    }
+  }
+  return program.ResidentMB();
+}
+
+bool Keys(Session& s, const std::vector<std::string>& keys) {
+  std::vector<std::string> command{"/usr/bin/env", "DISPLAY=" + s.display.Name(), "/usr/bin/xdotool", "search",
+                                   "--sync", "--onlyvisible", "--name", "Kinoloop", "windowfocus", "--sync"};
+  command.insert(command.end(), keys.begin(), keys.end());
+  return bench::Run(command);
+}
+
+void BM_CloseMemory(benchmark::State& state) {
+  Session& s = TheSession();
+  if (Skip(state, s)) return;
+  const int rounds = EnvInt("KINO_BENCH_ROUNDS", 5);
+  // The 380-frame animation full-frame, four times over: 1,520 full frames.
+  const std::string full = (s.folder / "muybridge-full.gif").string();
+  const std::string document = (s.folder / "muybridge-full-1520.gif").string();
+  if (!bench::Run({kGifsicle, "--unoptimize", s.animation, "-o", full}) ||
+      !bench::Run({kGifsicle, "--merge", full, full, full, full, "-o", document})) {
+    state.SkipWithError("gifsicle could not make the 1,520-frame document");
+    return;
+  }
+  std::vector<double> before, open, closed;
+  for (auto _ : state) {
+    for (int r = 0; r < rounds; ++r) {
+      Program program(s.display.Name(), {s.program}, s.home);
+      XScreen screen(s.display.Name());
+      const auto start = Clock::now();
+      while (screen.Open() && !screen.Find("Kinoloop") && Seconds(start) < 30) Sleep(0.05);
+      Sleep(1);
+      const double b = SettledResidentMB(program, 30);
+      // Opened through the chooser: its path typed in, as a user does.
+      if (!Keys(s, {"key", "ctrl+o", "sleep", "1", "key", "Tab", "ctrl+a", "type", document}) ||
+          !Keys(s, {"key", "Return"})) {
+        continue;
+      }
+      std::vector<uint32_t> pixels;
+      bool shown = false;
+      while (!shown && Seconds(start) < 120 && screen.Grab(pixels)) shown = FindFrame(pixels, s.frames, 0).has_value();
+      if (!shown) continue;
+      const double o = SettledResidentMB(program, 60);  // the frames window's pictures come after
+      if (!Keys(s, {"key", "ctrl+w"})) continue;
+      const double c = SettledResidentMB(program, 30);
+      before.push_back(b);
+      open.push_back(o);
+      closed.push_back(c);
+    }
+  }
+  state.counters["before_MB"] = Median(before);
+  state.counters["open_MB"] = Median(open);
+  state.counters["closed_MB"] = Median(closed);
+  std::vector<double> kept;
+  for (size_t i = 0; i < closed.size(); ++i) kept.push_back(closed[i] - before[i]);
+  state.counters["kept_MB"] = Median(kept);
+  state.counters["kept_MB_max"] = kept.empty() ? 0 : *std::max_element(kept.begin(), kept.end());
+  state.counters["rounds"] = double(kept.size());
+  if (kept.empty()) state.SkipWithError("the document never opened and closed");
+}
+
 }  // namespace
 
 BENCHMARK(BM_LaunchToFirstFrame)->Name("launch_to_first_frame/gifplayer-muybridge")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -651,5 +744,6 @@ BENCHMARK(BM_PlaybackPace)->Name("playback_pace/2_100s")->Arg(2)->Iterations(1)-
 BENCHMARK(BM_IdleWithDocument)->Name("idle_cpu/document")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleWithAlert)->Name("idle_cpu/alert")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitUnchanged)->Name("quit_unchanged")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseMemory)->Name("close_memory")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "platform/framework/LDocument.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -136,7 +138,12 @@ Boolean LDocument::AskSaveAs(FSSpec& outSpec, Boolean recordIt) {
 
 void LDocument::Close() {
   LCommander* super = GetSuperCommander();
-  if (!super || super->AllowSubRemoval(this)) delete this;
+  if (!super || super->AllowSubRemoval(this)) {
+    delete this;
+    // What the document held (a long animation's frames run to hundreds of megabytes) goes back to
+    // the system: the allocator would keep the freed memory for the process otherwise.
+    malloc_trim(0);
+  }
 }
 
 void LDocument::DoAEClose(const AppleEvent& closeEvent) {
