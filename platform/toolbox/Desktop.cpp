@@ -94,8 +94,11 @@ struct State {
   bool invalid = true;
   std::vector<Rect> lastAreas;  // what the last composite redrew
   UInt64 compositedPixels = 0;
-  // A copy of what was last presented, to find what changed.
+  // A copy of what was last presented, to find what changed. A tile's copy is made when the tile is
+  // first redrawn after the screen's first present (the screen holds what was presented until then),
+  // so the copy's pages are written as the screen changes, not all at the start.
   host::PixelBuffer shown;
+  std::vector<UInt8> tileKept;  // the tile's pixels in `shown` are what was presented
   UInt64 shownHost = 0;  // the host it was presented on
   SInt32 shownWidth = 0;
   SInt32 shownHeight = 0;
@@ -229,35 +232,77 @@ void Composite(GrafPtr port, const Rect& area) {
   if (s.drag.draw) s.drag.draw();
 }
 
-// The tiles of the framebuffer that differ from what was presented, joined into rectangles; what
-// was presented takes them on.
-std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
-  State& s = TheState();
-  if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
-  const size_t rowBytes = size_t(fb.rowBytes), bytes = rowBytes * size_t(fb.height);
-  if (s.shownHost != host::HostGeneration() || s.shownWidth != fb.width || s.shownHeight != fb.height ||
-      s.shown.Size() != bytes) {
-    s.shown = host::PixelBuffer(bytes);
-    if (!s.shown.Data()) throw std::bad_alloc();
-    std::memcpy(s.shown.Data(), fb.base, bytes);
-    s.shownHost = host::HostGeneration();
-    s.shownWidth = fb.width;
-    s.shownHeight = fb.height;
-    return {host::HostRect{0, 0, fb.width, fb.height}};
-  }
-  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
-  // Only the tiles that meet a redrawn area can differ.
-  std::vector<UInt8> redrawn(size_t(columns) * size_t(rows), 0);
+// The copy of what was presented is of this screen.
+bool ShownIsOf(const host::Framebuffer& fb) {
+  const State& s = TheState();
+  return fb.base && fb.width > 0 && fb.height > 0 && s.shownHost == host::HostGeneration() &&
+         s.shownWidth == fb.width && s.shownHeight == fb.height &&
+         s.shown.Size() == size_t(fb.rowBytes) * size_t(fb.height);
+}
+
+// The tiles (of `columns` × `rows`) that meet the areas.
+std::vector<UInt8> TilesMeeting(const host::Framebuffer& fb, const std::vector<Rect>& areas, SInt32 columns,
+                                SInt32 rows) {
+  std::vector<UInt8> meets(size_t(columns) * size_t(rows), 0);
   for (const Rect& a : areas) {
     const SInt32 left = std::max<SInt32>(a.left, 0), top = std::max<SInt32>(a.top, 0);
     const SInt32 right = std::min<SInt32>(a.right, fb.width), bottom = std::min<SInt32>(a.bottom, fb.height);
     if (left >= right || top >= bottom) continue;
     for (SInt32 row = top / kTileHeight; row <= (bottom - 1) / kTileHeight; ++row) {
       for (SInt32 column = left / kTileWidth; column <= (right - 1) / kTileWidth; ++column) {
-        redrawn[size_t(row) * size_t(columns) + size_t(column)] = 1;
+        meets[size_t(row) * size_t(columns) + size_t(column)] = 1;
       }
     }
   }
+  return meets;
+}
+
+// Copies one tile's rows between two buffers of the screen's layout.
+void CopyTile(UInt8* to, const UInt8* from, const host::Framebuffer& fb, SInt32 column, SInt32 row) {
+  const SInt32 left = column * kTileWidth, top = row * kTileHeight;
+  const SInt32 right = std::min(left + kTileWidth, fb.width), bottom = std::min(top + kTileHeight, fb.height);
+  for (SInt32 y = top; y < bottom; ++y) {
+    const size_t at = size_t(y) * size_t(fb.rowBytes) + size_t(left) * 4;
+    std::memcpy(to + at, from + at, size_t(right - left) * 4);
+  }
+}
+
+// Before a composite redraws `areas` over a screen that holds what was presented: the tiles it will
+// redraw that have no copy yet take theirs from the screen.
+void KeepPresentedTiles(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
+  State& s = TheState();
+  if (!ShownIsOf(fb)) return;
+  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  const std::vector<UInt8> meets = TilesMeeting(fb, areas, columns, rows);
+  for (SInt32 row = 0; row < rows; ++row) {
+    for (SInt32 column = 0; column < columns; ++column) {
+      const size_t tile = size_t(row) * size_t(columns) + size_t(column);
+      if (!meets[tile] || s.tileKept[tile]) continue;
+      CopyTile(s.shown.Data(), fb.base, fb, column, row);
+      s.tileKept[tile] = 1;
+    }
+  }
+}
+
+// The tiles of the framebuffer that differ from what was presented, joined into rectangles; what
+// was presented takes them on. A redrawn tile with no copy of what was presented is sent as it is.
+std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
+  State& s = TheState();
+  if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
+  const size_t rowBytes = size_t(fb.rowBytes);
+  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  if (!ShownIsOf(fb)) {
+    // Mapped, not written: each tile's copy is written when the tile is first redrawn.
+    s.shown = host::PixelBuffer(rowBytes * size_t(fb.height));
+    if (!s.shown.Data()) throw std::bad_alloc();
+    s.tileKept.assign(size_t(columns) * size_t(rows), 0);
+    s.shownHost = host::HostGeneration();
+    s.shownWidth = fb.width;
+    s.shownHeight = fb.height;
+    return {host::HostRect{0, 0, fb.width, fb.height}};
+  }
+  // Only the tiles that meet a redrawn area can differ.
+  const std::vector<UInt8> redrawn = TilesMeeting(fb, areas, columns, rows);
   std::vector<host::HostRect> rects;
   size_t bandStart = 0;  // the rectangles that reach the band being compared
   for (SInt32 top = 0; top < fb.height; top += kTileHeight) {
@@ -265,18 +310,17 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
     const size_t bandFirst = rects.size();
     for (SInt32 left = 0; left < fb.width; left += kTileWidth) {
       const SInt32 right = std::min(left + kTileWidth, fb.width);
-      if (!redrawn[size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth)]) continue;
+      const size_t tile = size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth);
+      if (!redrawn[tile]) continue;
       const size_t length = size_t(right - left) * 4;
-      bool changed = false;
+      bool changed = !s.tileKept[tile];
       for (SInt32 y = top; y < bottom && !changed; ++y) {
         const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
         changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
       }
       if (!changed) continue;
-      for (SInt32 y = top; y < bottom; ++y) {
-        const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        std::memcpy(s.shown.Data() + at, fb.base + at, length);
-      }
+      CopyTile(s.shown.Data(), fb.base, fb, left / kTileWidth, top / kTileHeight);
+      s.tileKept[tile] = 1;
       if (rects.size() > bandFirst && rects.back().right == left) {
         rects.back().right = right;
       } else {
@@ -362,6 +406,9 @@ void Present() {
     Rect onScreen{};
     if (SectRect(&r, &screen, &onScreen)) areas.push_back(onScreen);
   }
+  // The screen holds what was presented unless something drew straight on it: then the redrawn
+  // tiles with no copy yet are sent as they come out.
+  if (!drawn.overflowed && !(fb.base && drawn.bases.count(fb.base) != 0)) KeepPresentedTiles(fb, areas);
   {
     look::PortState state(port);
     for (const Rect& area : areas) {

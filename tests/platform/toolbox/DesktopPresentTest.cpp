@@ -158,6 +158,28 @@ TEST_F(DesktopPresentTest, TheLeastChangeOfOnePixelAnywhereInATileIsSent) {
   }
 }
 
+// A tile's copy of what was presented is taken from the screen when the tile is first redrawn; a
+// drawing made straight on the screen before then is never taken for what was presented, even where
+// the composite comes out the same as that drawing.
+TEST_F(DesktopPresentTest, DrawingStraightOnTheScreenIsNeverTakenForWhatWasPresented) {
+  GrafPtr screen = nullptr;
+  GetPort(&screen);
+  WindowPtr w = NewWindow({40, 4, 470, 630}, "Tiles");
+  desk::Present();
+  Rect content{};
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  const Rect local{20, 20, 30, 90};
+  Rect global = local;
+  OffsetRect(&global, content.left, content.top);
+  SetPort(screen);
+  const RGBColor colour{0x8000, 0x2000, 0x4000};  // Paint's
+  RGBForeColor(&colour);
+  PaintRect(&global);
+  Paint(w, local, 0x8000);
+  desk::Present();
+  ExpectNothingMissed("the same drawing straight on the screen and in a window");
+}
+
 TEST_F(DesktopPresentTest, EveryKindOfChangeReachesTheDisplay) {
   WindowPtr back = NewWindow({60, 40, 260, 340}, "Back");
   WindowPtr front = NewWindow({120, 200, 320, 500}, "Front");
