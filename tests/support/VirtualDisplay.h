@@ -39,8 +39,11 @@ class VirtualDisplay {
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen",  "0",
-                          screen.c_str(), "-nolisten",  "tcp",      reset == kNoReset ? "-noreset" : nullptr,
+    // Without the server's key repeat (-r): a tool sending a key's press and release is a process
+    // like any other, and on a busy machine the release can come later than the repeat's delay
+    // (660 ms), when the server would type the key again (a doubled letter in a typed path).
+    const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen", "0",
+                          screen.c_str(), "-nolisten",  "tcp",      "-r",      reset == kNoReset ? "-noreset" : nullptr,
                           nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
