@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <string>
 
@@ -173,10 +172,12 @@ StStateReport::StStateReport() {
   if (file == nullptr || file[0] == '\0') return;
   mWriter = std::make_unique<Writer>(file);
   desk::SetPresentHook([writer = mWriter.get()] {
+    // A present can come while a document is still being read (its progress dialog runs the event
+    // loop), before it has an animation or a window to report: that report is left out, and nothing
+    // it throws may reach the read it interrupted.
     try {
       writer->Note();
-    } catch (const std::exception&) {
-      // A report that cannot be written leaves the program as it is.
+    } catch (...) {
     }
   });
 }
