@@ -25,6 +25,7 @@
 #include "qvcode2/base/QvErrorCode.h"
 #include "qvcode2/files/QvMacSpecToFileLoc.h"
 #include "qvcode2/gif/QvAnimation.h"
+#include "qvcode2/readers/MachineMemoryForTests.h"
 #include "qvcode2/readers/QvReaderGuards.h"
 #include "qvcode2/gif/QvGIFFile.h"
 #include "qvcode2/gif/QvGIFFrame.h"
@@ -129,21 +130,9 @@ TEST_F(CGIFDocTest, ANewDocumentIsEmptyWithTheDefaultsAndAFirstFreeTitle) {
   EXPECT_EQ(BoundsOf(*third).left, b.left) << "a freed place is used again";
 }
 
-// A GIF with the logical screen given and one frame at its top left, one pixel unless given: the
-// frame's data stops after its first pixel, the rest stays cleared.
 // A GIF of one frame (black, of one pixel's data) on a logical screen. A frame too large for the data
 // of one pixel to back (past 1 Mi pixels the readers refuse such a claim) gets sub-blocks after the
 // end of its data, which are skipped but make its data as long as a real frame's of that size could be.
-constexpr u64 kGiB = u64(1) << 30;
-
-// The machine's memory as the reading budget sees it, while it lives.
-struct MachineMemory {
-  explicit MachineMemory(u64 bytes) { QvSetMachineMemory(bytes); }
-  ~MachineMemory() { QvSetMachineMemory(0); }
-  MachineMemory(const MachineMemory&) = delete;
-  MachineMemory& operator=(const MachineMemory&) = delete;
-};
-
 FSSpec WriteScreenGIF(const fs::path& path, u16 width, u16 height, u16 frameWidth = 1, u16 frameHeight = 1) {
   const unsigned char gif[] = {'G',
                                'I',
@@ -239,7 +228,7 @@ TEST_F(CGIFDocTest, AScreenWhoseCanvasPassesTheDocumentsMemoryIsRefusedBeforeAFr
   // The canvas's offscreen takes 4 bytes for every pixel of the logical screen; past what one read
   // may take for what the file's data does not back, 1 GiB, the file is refused for memory at once,
   // before its frames are read, however much memory the machine has.
-  const MachineMemory machine(64 * kGiB);
+  const StMachineMemory machine(64 * kGiB);
   std::string muybridge;
   {
     std::ifstream in(std::string(KINO_TEST_DATA) + "/gif/muybridge.gif", std::ios::binary);
@@ -272,7 +261,7 @@ TEST_F(CGIFDocTest, TheCanvasAndTheFramesShareTheDocumentsMemory) {
   // A 15000 x 15000 screen (901 MB of canvas) and one frame filling it (225 MB of pixels, which the
   // frame keeps as read, and its mask): each fits what a read may take, all of it together does not,
   // on a machine of 2 GiB (half of it, 1 GiB, for the read).
-  const MachineMemory machine(2 * kGiB);
+  const StMachineMemory machine(2 * kGiB);
   FSSpec spec = WriteScreenGIF(fs::path(HomeFolder()) / "full.gif", 15000, 15000, 15000, 15000);
   const u32 before = CGIFDoc::GetDocCount();
   EXPECT_THROW(Make(&spec), QvErrorCode);
@@ -400,7 +389,7 @@ TEST_F(CGIFDocTest, AFrameItsDataCannotFillIsReportedOnceAndLeavesNothing) {
 TEST_F(CGIFDocTest, AFileOfVeryManyTinyFramesIsRefusedAsTooLargeBeforeAFrameIsRead) {
   // What the program keeps for a frame is far more than the frame's bytes in the file: it counts
   // against the 1 GiB of what the data does not back, whatever the machine.
-  const MachineMemory machine(64 * kGiB);
+  const StMachineMemory machine(64 * kGiB);
   std::string bytes = std::string("GIF89a\x01\0\x01\0\xF7\0\0", 13) + std::string(768, '\0');
   // A graphic control, a one-pixel image, and its data: clear, 0, end in 9-bit codes.
   const std::string frame = std::string("\x21\xF9\x04\0\x01\0\0\0", 8) + std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10) +

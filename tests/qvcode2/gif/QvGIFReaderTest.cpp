@@ -10,6 +10,7 @@
 
 #include "qvcode2/gif/GIFTestSupport.h"
 #include "qvcode2/gif/QvGIFFormat.h"
+#include "qvcode2/readers/MachineMemoryForTests.h"
 #include "qvcode2/base/QvTooLargeLimit.h"
 #include "qvcode2/readers/QvReaderGuards.h"
 
@@ -302,14 +303,7 @@ TEST_F(QvGIFReader, AFrameItsDataCannotFillIsRefusedBeforeItIsMade) {
 // larger than its data can fill stays within what a read may take for claims, whatever the machine.
 // (The frames the read made before are stood for by what they charged.)
 TEST_F(QvGIFReader, AFrameItsDataFillsMayTakeTheMachinesShareAndNoOtherMay) {
-  constexpr u64 kGiB = u64(1) << 30;
-  // The machine's own memory again after, and the message of a refusal as it was.
-  struct Restore {
-    ~Restore() {
-      QvSetMachineMemory(0);
-      QvSetTooLargeLimit(kQvMaxReaderBytes);
-    }
-  } restore;
+  const StMachineMemory restore;  // the machine's own after
   ImageSpec backed;
   backed.width = backed.height = 64;
   backed.localEntries = 4;

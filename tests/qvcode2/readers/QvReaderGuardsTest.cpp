@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "qvcode2/readers/MachineMemoryForTests.h"
 #include "qvcode2/base/QvTooLargeLimit.h"
 #include "qvcode2/image/QvColorTable.h"
 #include "qvcode2/readers/ReaderTestSupport.h"
@@ -129,14 +130,7 @@ TEST(QvReaderGuards, OneBudgetPerRead) {
 // file's data backs (pixels it can fill) may use more than 1 GiB; every other charge is held to 1 GiB
 // whatever the machine, and a refusal names the limit it passed.
 TEST(QvReaderGuards, TheWholeBudgetFollowsTheMachineForWhatTheDataBacks) {
-  constexpr u64 kGiB = u64(1) << 30;
-  // The machine's own memory again after, and the message of a refusal as it was.
-  struct Restore {
-    ~Restore() {
-      QvSetMachineMemory(0);
-      QvSetTooLargeLimit(kQvMaxReaderBytes);
-    }
-  } restore;
+  const StMachineMemory restore;  // the machine's own after
   struct Case {
     u64 machine;
     u64 whole;
