@@ -29,6 +29,7 @@ namespace {
 // area becomes a few rectangles, small enough that a caret's blink sends a few hundred pixels.
 constexpr int32_t kTileWidth = 64;
 constexpr int32_t kTileHeight = 16;
+constexpr size_t kTileBytes = size_t(kTileWidth) * size_t(kTileHeight) * 4;
 
 // A window as it was last composited.
 struct ShownWindow {
@@ -94,9 +95,11 @@ struct State {
   bool invalid = true;
   std::vector<Rect> lastAreas;  // what the last composite redrew
   UInt64 compositedPixels = 0;
-  // A copy of what was last presented, to find what changed. A tile's copy is made when the tile is
-  // first redrawn after the screen's first present (the screen holds what was presented until then),
-  // so the copy's pages are written as the screen changes, not all at the start.
+  // A copy of what was last presented, to find what changed, a tile after another: each tile's rows
+  // lie together (`kTileBytes`), so a tile's copy takes its own page and not a part of sixteen rows'.
+  // A tile's copy is made from the screen (which holds what was presented) just before the tile is
+  // first redrawn for a drawing in a window or for a redraw of everything, so the copy's pages are
+  // written as the screen changes, not all at the start; a window that comes or moves is sent whole.
   host::PixelBuffer shown;
   std::vector<UInt8> tileKept;  // the tile's pixels in `shown` are what was presented
   UInt64 shownHost = 0;  // the host it was presented on
@@ -189,7 +192,7 @@ std::vector<ShownWindow> WindowsNow() {
 // What changed among the windows since the last composite: the places of the windows that changed,
 // came or went (where they were and where they are), and the content of those drawn into.
 void WindowDamage(const std::vector<ShownWindow>& before, const std::vector<ShownWindow>& now,
-                  const std::unordered_set<const void*>& drawn, DamageList& damage) {
+                  const std::unordered_set<const void*>& drawn, DamageList& damage, std::vector<Rect>& drawnInto) {
   const auto find = [](const std::vector<ShownWindow>& list, const wm::WindowRecord* w) {
     return std::find_if(list.begin(), list.end(), [w](const ShownWindow& e) { return e.window == w; });
   };
@@ -204,6 +207,7 @@ void WindowDamage(const std::vector<ShownWindow>& before, const std::vector<Show
       if (w.visible) damage.Add(w.structure);
     } else if (w.visible && w.window->pixels.Data() != nullptr && drawn.count(w.window->pixels.Data()) != 0) {
       damage.Add(w.window->content);
+      drawnInto.push_back(w.window->content);
     }
   }
 }
@@ -232,12 +236,16 @@ void Composite(GrafPtr port, const Rect& area) {
   if (s.drag.draw) s.drag.draw();
 }
 
+SInt32 TileColumns(const host::Framebuffer& fb) { return (fb.width + kTileWidth - 1) / kTileWidth; }
+SInt32 TileRows(const host::Framebuffer& fb) { return (fb.height + kTileHeight - 1) / kTileHeight; }
+size_t TileCount(const host::Framebuffer& fb) { return size_t(TileColumns(fb)) * size_t(TileRows(fb)); }
+
 // The copy of what was presented is of this screen.
 bool ShownIsOf(const host::Framebuffer& fb) {
   const State& s = TheState();
   return fb.base && fb.width > 0 && fb.height > 0 && s.shownHost == host::HostGeneration() &&
          s.shownWidth == fb.width && s.shownHeight == fb.height &&
-         s.shown.Size() == size_t(fb.rowBytes) * size_t(fb.height);
+         s.shown.Size() == TileCount(fb) * kTileBytes;
 }
 
 // The tiles (of `columns` × `rows`) that meet the areas.
@@ -257,14 +265,35 @@ std::vector<UInt8> TilesMeeting(const host::Framebuffer& fb, const std::vector<R
   return meets;
 }
 
-// Copies one tile's rows between two buffers of the screen's layout.
-void CopyTile(UInt8* to, const UInt8* from, const host::Framebuffer& fb, SInt32 column, SInt32 row) {
+// A tile's place in the copy of what was presented: its rows one after the other, each
+// `kTileWidth` pixels apart.
+UInt8* ShownTile(SInt32 column, SInt32 row, const host::Framebuffer& fb) {
+  return TheState().shown.Data() + (size_t(row) * size_t(TileColumns(fb)) + size_t(column)) * kTileBytes;
+}
+
+// Takes one tile of the screen into the copy of what was presented.
+void KeepTile(const host::Framebuffer& fb, SInt32 column, SInt32 row) {
   const SInt32 left = column * kTileWidth, top = row * kTileHeight;
   const SInt32 right = std::min(left + kTileWidth, fb.width), bottom = std::min(top + kTileHeight, fb.height);
+  UInt8* to = ShownTile(column, row, fb);
   for (SInt32 y = top; y < bottom; ++y) {
-    const size_t at = size_t(y) * size_t(fb.rowBytes) + size_t(left) * 4;
-    std::memcpy(to + at, from + at, size_t(right - left) * 4);
+    std::memcpy(to + size_t(y - top) * kTileWidth * 4, fb.base + size_t(y) * size_t(fb.rowBytes) + size_t(left) * 4,
+                size_t(right - left) * 4);
   }
+}
+
+// The tile of the screen differs from its copy of what was presented.
+bool TileDiffers(const host::Framebuffer& fb, SInt32 column, SInt32 row) {
+  const SInt32 left = column * kTileWidth, top = row * kTileHeight;
+  const SInt32 right = std::min(left + kTileWidth, fb.width), bottom = std::min(top + kTileHeight, fb.height);
+  const UInt8* kept = ShownTile(column, row, fb);
+  for (SInt32 y = top; y < bottom; ++y) {
+    if (std::memcmp(fb.base + size_t(y) * size_t(fb.rowBytes) + size_t(left) * 4,
+                    kept + size_t(y - top) * kTileWidth * 4, size_t(right - left) * 4) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Before a composite redraws `areas` over a screen that holds what was presented: the tiles it will
@@ -272,13 +301,13 @@ void CopyTile(UInt8* to, const UInt8* from, const host::Framebuffer& fb, SInt32 
 void KeepPresentedTiles(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
   State& s = TheState();
   if (!ShownIsOf(fb)) return;
-  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  const SInt32 columns = TileColumns(fb), rows = TileRows(fb);
   const std::vector<UInt8> meets = TilesMeeting(fb, areas, columns, rows);
   for (SInt32 row = 0; row < rows; ++row) {
     for (SInt32 column = 0; column < columns; ++column) {
       const size_t tile = size_t(row) * size_t(columns) + size_t(column);
       if (!meets[tile] || s.tileKept[tile]) continue;
-      CopyTile(s.shown.Data(), fb.base, fb, column, row);
+      KeepTile(fb, column, row);
       s.tileKept[tile] = 1;
     }
   }
@@ -289,11 +318,10 @@ void KeepPresentedTiles(const host::Framebuffer& fb, const std::vector<Rect>& ar
 std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vector<Rect>& areas) {
   State& s = TheState();
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
-  const size_t rowBytes = size_t(fb.rowBytes);
-  const SInt32 columns = (fb.width + kTileWidth - 1) / kTileWidth, rows = (fb.height + kTileHeight - 1) / kTileHeight;
+  const SInt32 columns = TileColumns(fb), rows = TileRows(fb);
   if (!ShownIsOf(fb)) {
     // Mapped, not written: each tile's copy is written when the tile is first redrawn.
-    s.shown = host::PixelBuffer(rowBytes * size_t(fb.height));
+    s.shown = host::PixelBuffer(TileCount(fb) * kTileBytes);
     if (!s.shown.Data()) throw std::bad_alloc();
     s.tileKept.assign(size_t(columns) * size_t(rows), 0);
     s.shownHost = host::HostGeneration();
@@ -312,15 +340,10 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
       const SInt32 right = std::min(left + kTileWidth, fb.width);
       const size_t tile = size_t(top / kTileHeight) * size_t(columns) + size_t(left / kTileWidth);
       if (!redrawn[tile]) continue;
-      const size_t length = size_t(right - left) * 4;
-      bool changed = !s.tileKept[tile];
-      for (SInt32 y = top; y < bottom && !changed; ++y) {
-        const size_t at = size_t(y) * rowBytes + size_t(left) * 4;
-        changed = std::memcmp(fb.base + at, s.shown.Data() + at, length) != 0;
+      if (s.tileKept[tile]) {
+        if (!TileDiffers(fb, left / kTileWidth, top / kTileHeight)) continue;
+        KeepTile(fb, left / kTileWidth, top / kTileHeight);
       }
-      if (!changed) continue;
-      CopyTile(s.shown.Data(), fb.base, fb, left / kTileWidth, top / kTileHeight);
-      s.tileKept[tile] = 1;
       if (rects.size() > bandFirst && rects.back().right == left) {
         rects.back().right = right;
       } else {
@@ -357,12 +380,18 @@ bool PaceHoldsBack() {
 }  // namespace
 
 void SetPresentHook(std::function<void()> hook) { TheState().hook = std::move(hook); }
+// Installing a layer redraws the screen; installing it again is no change (its signature tells when
+// its drawing changes).
 void SetMenuLayer(Layer menus) {
-  TheState().menus = menus;
+  State& s = TheState();
+  if (s.menus.draw == menus.draw && s.menus.signature == menus.signature) return;
+  s.menus = menus;
   Invalidate();
 }
 void SetDragLayer(Layer drag) {
-  TheState().drag = drag;
+  State& s = TheState();
+  if (s.drag.draw == drag.draw && s.drag.signature == drag.signature) return;
+  s.drag = drag;
   Invalidate();
 }
 void Invalidate() { TheState().invalid = true; }
@@ -391,10 +420,15 @@ void Present() {
   const bool whole = s.invalid || !s.composited || scene != s.scene || drawn.overflowed ||
                      (fb.base && drawn.bases.count(fb.base) != 0);
   DamageList damage;
+  // The areas whose tiles are compared with a copy of what was presented: a redraw of everything
+  // and the content of windows drawn into. Where a window came, went, moved or changed its frame,
+  // what comes out is sent as it is and its tiles take no copy until they are drawn into.
+  std::vector<Rect> compared;
   if (whole) {
     damage.Add(screen);
+    compared.push_back(screen);
   } else {
-    WindowDamage(s.windows, windows, drawn.bases, damage);
+    WindowDamage(s.windows, windows, drawn.bases, damage, compared);
     if (damage.Empty()) {
       // Tests look at every pass through the hook, whether or not it had anything to redraw.
       if (s.hook) s.hook();
@@ -408,7 +442,7 @@ void Present() {
   }
   // The screen holds what was presented unless something drew straight on it: then the redrawn
   // tiles with no copy yet are sent as they come out.
-  if (!drawn.overflowed && !(fb.base && drawn.bases.count(fb.base) != 0)) KeepPresentedTiles(fb, areas);
+  if (!drawn.overflowed && !(fb.base && drawn.bases.count(fb.base) != 0)) KeepPresentedTiles(fb, compared);
   {
     look::PortState state(port);
     for (const Rect& area : areas) {
@@ -438,9 +472,5 @@ StPacedPresents::StPacedPresents(double perSecond) {
 }
 
 StPacedPresents::~StPacedPresents() { --desk::TheState().paceDepth; }
-
-namespace desk {
-
-}  // namespace desk
 
 void QDFlushPortBuffer(CGrafPtr, RgnHandle) { desk::Present(); }

@@ -200,6 +200,10 @@ TEST_F(DesktopPresentTest, EveryKindOfChangeReachesTheDisplay) {
       {"a menu in the bar", [&] { InsertMenu(menu, 0); }},
       {"its title highlighted", [&] { HiliteMenu(300); }},
       {"and plain again", [&] { HiliteMenu(0); }},
+      {"the menu disabled and the bar drawn again", [&] {
+         DisableMenuItem(menu, 0);
+         DrawMenuBar();
+       }},
       {"a tracking outline", [&] {
          const Rect outline{100, 100, 200, 300};
          desk::SetTrackingOutline(&outline);
@@ -314,6 +318,25 @@ TEST_F(DesktopDamageTest, DrawingOffscreenAndIdlePassesRedrawNothing) {
   EXPECT_EQ(desk::CompositedPixels(), composited) << "a thumbnail made offscreen is no change on the screen";
   EXPECT_EQ(mHost->PresentCount(), presents);
   DisposeGWorld(world);
+}
+
+// The application draws the menu bar again whenever it may have changed: unchanged, that redraws
+// nothing.
+TEST_F(DesktopDamageTest, TheMenuBarDrawnAgainUnchangedRedrawsNothing) {
+  NewWindow({60, 40, 260, 340}, "Walk");
+  MenuHandle menu = NewMenu(300, reinterpret_cast<ConstStr255Param>("\x04" "File"));
+  InsertMenu(menu, 0);
+  DrawMenuBar();
+  desk::Present();
+  const UInt64 composited = desk::CompositedPixels();
+  const UInt64 presents = mHost->PresentCount();
+  DrawMenuBar();
+  InvalMenuBar();
+  desk::Present();
+  EXPECT_EQ(desk::CompositedPixels(), composited);
+  EXPECT_EQ(mHost->PresentCount(), presents);
+  ClearMenuBar();
+  DisposeMenu(menu);
 }
 
 TEST_F(DesktopDamageTest, AWindowThatChangesRedrawsWhereItWasAndWhereItIs) {
