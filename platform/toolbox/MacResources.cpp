@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -17,11 +18,18 @@
 
 namespace {
 
+struct ResFile;
+
 struct ResEntry {
   ResType type = 0;
   SInt16 id = 0;
   std::string name;
-  // The resource's bytes as the file (or the overlay, after WriteResource) has them.
+  // Where the resource's bytes lie in its file; they are read when the resource is loaded.
+  const ResFile* file = nullptr;
+  UInt64 offset = 0;
+  UInt32 length = 0;
+  // Once written (WriteResource) or added, its bytes are these and no longer the file's.
+  bool written = false;
   std::vector<UInt8> data;
   Handle loaded = nullptr;
   bool changed = false;
@@ -29,7 +37,16 @@ struct ResEntry {
 
 struct ResFile {
   SInt16 refNum = 0;
+  // The file stays open while it is, so that only the resources asked for are read.
+  int fd = -1;
+  UInt64 size = 0;
   std::vector<std::unique_ptr<ResEntry>> entries;
+  ResFile() = default;
+  ResFile(const ResFile&) = delete;
+  ResFile& operator=(const ResFile&) = delete;
+  ~ResFile() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 struct ResourceManager {
@@ -48,6 +65,19 @@ ResourceManager& Manager() {
 
 OSErr SetError(OSErr err) { return Manager().error = err; }
 
+// Reads exactly `n` bytes at `offset`, or fails.
+bool ReadAt(int fd, UInt64 offset, UInt8* to, std::size_t n) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, to, n, off_t(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got;
+    offset += UInt64(got);
+    n -= std::size_t(got);
+  }
+  return true;
+}
+
 // Bounds-checked big-endian reads over bytes that came from outside the program.
 class Reader {
  public:
@@ -64,12 +94,6 @@ class Reader {
     mPos += 2;
     return true;
   }
-  bool U32(UInt32& v) {
-    if (Remaining() < 4) return false;
-    v = UInt32(mData[mPos]) << 24 | UInt32(mData[mPos + 1]) << 16 | UInt32(mData[mPos + 2]) << 8 | mData[mPos + 3];
-    mPos += 4;
-    return true;
-  }
   const UInt8* Bytes(std::size_t n) {
     if (Remaining() < n) return nullptr;
     const UInt8* p = mData + mPos;
@@ -83,33 +107,72 @@ class Reader {
   std::size_t mPos = 0;
 };
 
-OSErr ReadWholeFile(const char* path, std::vector<UInt8>& out) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? fnfErr : ioErr;
-  struct stat info {};
-  OSErr err = noErr;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    err = ioErr;
-  } else if (std::size_t(info.st_size) > kResFileMaxSize) {
-    err = mapReadErr;
-  } else {
-    out.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += std::size_t(n);
-    }
-    // A file that shrank while being read is as truncated as one that was short to begin with.
-    if (done != out.size()) err = mapReadErr;
+// Bounds-checked big-endian reads through a file that came from outside the program, a buffer at a
+// time; the bytes it skips are not read.
+class FileReader {
+ public:
+  FileReader(int fd, UInt64 size) : mFd(fd), mSize(size) {}
+  UInt64 Position() const { return mPos; }
+  UInt64 Remaining() const { return mSize - mPos; }
+  bool U8(UInt8& v) {
+    const UInt8* p = Bytes(1);
+    if (!p) return false;
+    v = p[0];
+    return true;
   }
-  ::close(fd);
-  return err;
+  bool U16(UInt16& v) {
+    const UInt8* p = Bytes(2);
+    if (!p) return false;
+    v = UInt16(p[0] << 8 | p[1]);
+    return true;
+  }
+  bool U32(UInt32& v) {
+    const UInt8* p = Bytes(4);
+    if (!p) return false;
+    v = UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+    return true;
+  }
+  // At most a buffer's worth; valid until the next read.
+  const UInt8* Bytes(std::size_t n) {
+    if (n > sizeof mBuffer || Remaining() < n) return nullptr;
+    if (mPos < mBufferStart || mPos + n > mBufferStart + mBufferLength) {
+      const std::size_t want = std::size_t(std::min<UInt64>(sizeof mBuffer, Remaining()));
+      // A file that shrank while being read is as truncated as one that was short to begin with.
+      if (!ReadAt(mFd, mPos, mBuffer, want)) return nullptr;
+      mBufferStart = mPos;
+      mBufferLength = want;
+    }
+    const UInt8* p = mBuffer + (mPos - mBufferStart);
+    mPos += n;
+    return p;
+  }
+  bool Skip(UInt64 n) {
+    if (Remaining() < n) return false;
+    mPos += n;
+    return true;
+  }
+
+ private:
+  int mFd;
+  UInt64 mSize;
+  UInt64 mPos = 0;
+  UInt8 mBuffer[8192];
+  UInt64 mBufferStart = 0;
+  std::size_t mBufferLength = 0;
+};
+
+OSErr OpenFile(const char* path, ResFile& file) {
+  file.fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) return (errno == ENOENT || errno == ENOTDIR) ? fnfErr : ioErr;
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return ioErr;
+  if (std::size_t(info.st_size) > kResFileMaxSize) return mapReadErr;
+  file.size = UInt64(info.st_size);
+  return noErr;
 }
 
-OSErr ParseContainer(const std::vector<UInt8>& bytes, ResFile& file) {
-  Reader in(bytes.data(), bytes.size());
+OSErr ParseContainer(ResFile& file) {
+  FileReader in(file.fd, file.size);
   UInt32 magic = 0, count = 0;
   UInt16 version = 0;
   if (!in.U32(magic) || !in.U16(version) || !in.U32(count)) return mapReadErr;
@@ -125,11 +188,13 @@ OSErr ParseContainer(const std::vector<UInt8>& bytes, ResFile& file) {
     if (!in.U32(entry->type) || !in.U16(id) || !in.U8(nameLength)) return mapReadErr;
     entry->id = SInt16(id);
     const UInt8* name = in.Bytes(nameLength);
-    if (!name || !in.U32(dataLength)) return mapReadErr;
+    if (!name) return mapReadErr;
     entry->name.assign(reinterpret_cast<const char*>(name), nameLength);
-    const UInt8* data = in.Bytes(dataLength);
-    if (!data) return mapReadErr;
-    entry->data.assign(data, data + dataLength);
+    if (!in.U32(dataLength)) return mapReadErr;
+    entry->file = &file;
+    entry->offset = in.Position();
+    entry->length = dataLength;
+    if (!in.Skip(dataLength)) return mapReadErr;
     // Sorted and unique, as the compiler writes them; anything else was not written by it.
     if (!file.entries.empty()) {
       const ResEntry& previous = *file.entries.back();
@@ -195,12 +260,20 @@ Handle Load(ResEntry* entry) {
     return nullptr;
   }
   if (!entry->loaded) {
-    Handle h = NewHandle(Size(entry->data.size()));
+    const std::size_t size = entry->written ? entry->data.size() : entry->length;
+    Handle h = NewHandle(Size(size));
     if (!h) {
       SetError(memFullErr);
       return nullptr;
     }
-    if (!entry->data.empty()) std::memcpy(*h, entry->data.data(), entry->data.size());
+    if (entry->written) {
+      if (size > 0) std::memcpy(*h, entry->data.data(), size);
+    } else if (size > 0 && !ReadAt(entry->file->fd, entry->offset, reinterpret_cast<UInt8*>(*h), size)) {
+      // The file was cut short after it was opened.
+      DisposeHandle(h);
+      SetError(mapReadErr);
+      return nullptr;
+    }
     entry->loaded = h;
     Manager().byHandle[h] = entry;
   }
@@ -252,10 +325,9 @@ SInt16 OpenResFileAtPath(const char* path) {
   }
   // The toolbox answers with error numbers, never with exceptions.
   try {
-    std::vector<UInt8> bytes;
     auto file = std::make_unique<ResFile>();
-    OSErr err = ReadWholeFile(path, bytes);
-    if (err == noErr) err = ParseContainer(bytes, *file);
+    OSErr err = OpenFile(path, *file);
+    if (err == noErr) err = ParseContainer(*file);
     if (err != noErr) {
       SetError(err);
       return -1;
@@ -418,6 +490,7 @@ void AddResource(Handle data, ResType type, SInt16 id, ConstStr255Param name) {
     if (name) entry->name = PStringToString(name);
     const auto* bytes = reinterpret_cast<const UInt8*>(*data);
     entry->data.assign(bytes, bytes + GetHandleSize(data));
+    entry->written = true;
     entry->loaded = data;
     entry->changed = true;
     file->entries.push_back(std::move(entry));
@@ -455,6 +528,7 @@ void WriteResource(Handle resource) {
   const auto* bytes = reinterpret_cast<const UInt8*>(*resource);
   try {
     entry->data.assign(bytes, bytes + GetHandleSize(resource));
+    entry->written = true;
     entry->changed = false;
   } catch (const std::bad_alloc&) {
     SetError(memFullErr);

@@ -21,7 +21,8 @@ inline constexpr UInt16 kResFileVersion = 1;
 inline constexpr std::size_t kResFileHeaderSize = 4 + 2 + 4;
 // type, id, name length byte, data length: the smallest entry.
 inline constexpr std::size_t kResEntryMinSize = 4 + 2 + 1 + 4;
-// The resource file is read whole into memory; anything larger than this is not one of ours.
+// The resource file is opened for its index, and a resource is read when it is loaded; a file larger
+// than this is not one of ours.
 inline constexpr std::size_t kResFileMaxSize = std::size_t(64) << 20;
 
 enum class ResFieldKind : UInt8 {

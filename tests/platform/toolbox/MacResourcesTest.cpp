@@ -427,6 +427,25 @@ TEST(MacResources, TruncatedAndCorruptedFilesNeverCrash) {
   }
 }
 
+// A resource is read from the file when it is first loaded: one cut short after the file was
+// opened fails to load, with an error, and the others load as they were.
+TEST(MacResources, AResourceCutOffAfterTheFileOpenedFailsToLoad) {
+  TempDir dir;
+  const fs::path path = dir / "Cut.rsrc";
+  const Bytes whole = Container().Header(2).Entry("STR ", 1, "", "\x05" "first").Entry("STR ", 2, "", "\x06" "second").bytes;
+  WriteFile(path, whole);
+  OpenFile file(path.string());
+  ASSERT_GT(file.refNum, 0);
+  // Rewritten in place, shorter: the second resource's last bytes are gone.
+  WriteFile(path, Bytes(whole.begin(), whole.end() - 3));
+  EXPECT_EQ(GetResource(FourCC("STR "), 2), nullptr);
+  EXPECT_EQ(ResError(), mapReadErr);
+  Handle first = GetResource(FourCC("STR "), 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(HandleText(first), "\x05" "first");
+  EXPECT_EQ(ResError(), noErr);
+}
+
 TEST(MacResources, CompilerRefusesBrokenSources) {
   TempDir dir;
   const fs::path output = dir / "Out.rsrc";
