@@ -36,6 +36,9 @@ struct DrawnPixels {
   bool overflowed = false;
 };
 void NoteDrawing(const void* base);
+// Called with each base address taken, before anything is drawn into it or read from it (the
+// Window Manager writes a hidden window's store there); null for none.
+void SetBeforeTaking(void (*hook)(const void* base));
 DrawnPixels TakeDrawnPixels();
 bool IsPixMap(const BitMap* bits);
 void RegisterPixMap(const PixMap* pm);

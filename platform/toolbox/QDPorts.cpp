@@ -113,9 +113,13 @@ namespace {
 // More different pixels drawn between two presents than this are not told apart.
 constexpr size_t kMostDrawnKept = 4096;
 DrawnPixels gDrawn;
+void (*gBeforeTaking)(const void* base) = nullptr;
 }  // namespace
 
+void SetBeforeTaking(void (*hook)(const void* base)) { gBeforeTaking = hook; }
+
 void NoteDrawing(const void* base) {
+  if (base && gBeforeTaking) gBeforeTaking(base);
   if (!base || gDrawn.overflowed) return;
   gDrawn.bases.insert(base);
   if (gDrawn.bases.size() > kMostDrawnKept) {

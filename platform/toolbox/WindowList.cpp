@@ -11,6 +11,7 @@
 #include "platform/toolbox/EventsInternal.h"
 #include "platform/toolbox/MacMenus.h"
 #include "platform/toolbox/MacTextUtils.h"
+#include "platform/toolbox/QDInternal.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "platform/toolbox/WindowsInternal.h"
 
@@ -99,14 +100,53 @@ void AttachPixels(WindowRecord& w) {
 // memory to take.
 constexpr size_t kMaxStoreBytes = size_t(256) << 20;
 
-bool AllocatePixels(host::PixelBuffer& pixels, SInt16 width, SInt16 height) {
+// A store of the size, written with the body unless `write` is false.
+bool AllocatePixels(host::PixelBuffer& pixels, SInt16 width, SInt16 height, bool write = true) {
   const size_t bytes = size_t(std::max<SInt16>(width, 0)) * size_t(std::max<SInt16>(height, 0)) * 4;
   if (bytes > kMaxStoreBytes) return false;
   host::PixelBuffer made(bytes);
   if (bytes > 0 && !made.Data()) return false;
   pixels = std::move(made);
-  FillBody(pixels);
+  if (write) FillBody(pixels);
   return true;
+}
+
+// The windows whose store has yet to have the body written (`WindowRecord::bodyUnwritten`).
+std::vector<WindowRecord*>& Unwritten() {
+  static std::vector<WindowRecord*> unwritten;
+  return unwritten;
+}
+
+void BeforeTaking(const void* base);
+
+void ForgetUnwritten(WindowRecord& w) {
+  if (!w.bodyUnwritten) return;
+  w.bodyUnwritten = false;
+  auto& unwritten = Unwritten();
+  unwritten.erase(std::remove(unwritten.begin(), unwritten.end(), &w), unwritten.end());
+  if (unwritten.empty()) qdi::SetBeforeTaking(nullptr);
+}
+
+void LeaveBodyUnwritten(WindowRecord& w) {
+  if (w.bodyUnwritten) return;
+  w.bodyUnwritten = true;
+  Unwritten().push_back(&w);
+  qdi::SetBeforeTaking(&BeforeTaking);
+}
+
+void WriteBody(WindowRecord& w) {
+  if (!w.bodyUnwritten) return;
+  ForgetUnwritten(w);
+  FillBody(w.pixels);
+}
+
+void BeforeTaking(const void* base) {
+  for (WindowRecord* w : Unwritten()) {
+    if (w->pixels.Data() == base) {
+      WriteBody(*w);
+      return;
+    }
+  }
 }
 
 std::vector<WindowDisposeHook>& DisposeHooks() {
@@ -121,6 +161,7 @@ std::vector<WindowRecord*>& HeldUpdates() {
 
 void DestroyRecord(WindowRecord* w) {
   for (WindowDisposeHook hook : DisposeHooks()) hook(&w->port);
+  ForgetUnwritten(*w);
   auto& held = HeldUpdates();
   held.erase(std::remove(held.begin(), held.end(), w), held.end());
   CloseCPort(&w->port);
@@ -294,10 +335,11 @@ WindowPtr NewCWindow(void*, const Rect* boundsRect, ConstStr255Param title, Bool
   SetPort(saved);
   w->updateRgn = NewRgn();
   if (!w->port.portPixMap || !w->port.visRgn || !w->port.clipRgn || !w->updateRgn ||
-      !AllocatePixels(w->pixels, Width(w->content), Height(w->content))) {
+      !AllocatePixels(w->pixels, Width(w->content), Height(w->content), visible)) {
     DestroyRecord(w);
     return nullptr;
   }
+  if (!visible) LeaveBodyUnwritten(*w);
   AttachPixels(*w);
   SetRectRgn(w->updateRgn, 0, 0, Width(w->content), Height(w->content));
   w->userState = w->content;
@@ -373,6 +415,7 @@ void SendBehind(WindowPtr window, WindowPtr behind) {
 void ShowHide(WindowPtr window, Boolean show) {
   WindowRecord* w = RecordOf(window);
   if (!w || w->visible == bool(show)) return;
+  if (show) WriteBody(*w);
   w->visible = show;
   UpdateActivation();
 }
@@ -472,9 +515,10 @@ void SizeWindow(WindowPtr window, SInt16 width, SInt16 height, Boolean fUpdate) 
   const SInt16 oldWidth = Width(w->content), oldHeight = Height(w->content);
   if (width == oldWidth && height == oldHeight) return;
   host::PixelBuffer pixels;
-  if (!AllocatePixels(pixels, width, height)) return;
+  // A store still to be written stays so: all it would keep is the body.
+  if (!AllocatePixels(pixels, width, height, !w->bodyUnwritten)) return;
   const SInt16 keepWidth = std::min(width, oldWidth), keepHeight = std::min(height, oldHeight);
-  for (SInt16 y = 0; keepWidth > 0 && y < keepHeight; ++y) {
+  for (SInt16 y = 0; !w->bodyUnwritten && keepWidth > 0 && y < keepHeight; ++y) {
     std::memcpy(pixels.Data() + size_t(y) * size_t(width) * 4, w->pixels.Data() + size_t(y) * size_t(oldWidth) * 4,
                 size_t(keepWidth) * 4);
   }

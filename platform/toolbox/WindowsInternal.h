@@ -27,6 +27,9 @@ struct WindowRecord {
   Rect userState{};
   Rect stdState{};
   host::PixelBuffer pixels;  // content, 4 bytes a pixel, width × 4 bytes a row
+  // A window made hidden gets the body written into its store only when it is first shown or its
+  // pixels are first taken (drawn into or read), so a window sized before it shows writes one store.
+  bool bodyUnwritten = false;
   RgnHandle updateRgn = nullptr;  // pixel coordinates: (0, 0) is the content's top-left
   bool updating = false;
   WindowPartCode pressedPart = 0;  // a box drawn pressed while it is tracked

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolboxTestSupport.h"
+#include "platform/toolbox/QDOffscreen.h"
+#include "platform/toolbox/Quickdraw.h"
 #include "platform/toolbox/ToolboxLook.h"
 #include "support/Screenshot.h"
 
@@ -414,6 +416,57 @@ TEST_F(WindowsTest, SizeWindowKeepsPixelsAndUpdatesTheNewArea) {
   const Rect huge = {0, 0, 32000, 32000};
   EXPECT_EQ(NewCWindow(nullptr, &huge, nullptr, true, documentProc, nullptr, false, 0), nullptr);
   DisposeRgn(rgn);
+}
+
+// A window made hidden has its store written with the body only when it shows or its pixels are
+// first taken; whatever happens to it before then, it shows the body where nothing was drawn, and
+// what was drawn where it was drawn.
+TEST_F(WindowsTest, AHiddenWindowShowsTheBodyAndWhatWasDrawnBeforeItShowed) {
+  const UInt32 body = Rgb(look::kBody);
+  struct Case {
+    const char* what;
+    bool drawFirst;       // paints its top-left 20 x 30 red while hidden, before any sizing
+    SInt16 width, height;  // sized to this while hidden (0: left as made, 100 x 50)
+    bool readFirst;       // its pixels are copied out while hidden
+  };
+  const Case cases[] = {
+      {"shown as made", false, 0, 0, false},
+      {"grown, then shown", false, 160, 90, false},
+      {"shrunk, then shown", false, 60, 30, false},
+      {"drawn into, then shown", true, 0, 0, false},
+      {"drawn into, grown, then shown", true, 160, 90, false},
+      {"read, then shown", false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    WindowPtr w = NewWindow({100, 100, 150, 200}, c.what, noGrowDocProc, false);
+    const RGBColor red{0xFFFF, 0, 0};
+    if (c.drawFirst) {
+      SetPort(w);
+      RGBForeColor(&red);
+      const Rect r{0, 0, 30, 20};
+      PaintRect(&r);
+    }
+    if (c.width > 0) SizeWindow(w, c.width, c.height, true);
+    if (c.readFirst) {
+      GWorldPtr world = nullptr;
+      const Rect frame{0, 0, 50, 100};
+      ASSERT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+      CopyBits(GetPortBitMapForCopyBits(GetWindowPort(w)), GetPortBitMapForCopyBits(world), &frame, &frame, srcCopy,
+               nullptr);
+      const auto* p = reinterpret_cast<const UInt8*>(GetPixBaseAddr(GetGWorldPixMap(world))) + 10 * 4;
+      EXPECT_EQ((UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3], body) << c.what << ": read while hidden";
+      DisposeGWorld(world);
+    }
+    ShowWindow(w);
+    const Rect content = Content(w);
+    const SInt16 right = SInt16(content.right - 1), bottom = SInt16(content.bottom - 1);
+    EXPECT_EQ(ScreenPixel(right, bottom), body) << c.what << ": its last pixel";
+    EXPECT_EQ(ScreenPixel(SInt16(content.left + 25), SInt16(content.top + 5)), body) << c.what;
+    EXPECT_EQ(ScreenPixel(content.left, content.top), c.drawFirst ? 0xFF0000u : body) << c.what << ": its first pixel";
+    EXPECT_EQ(ScreenPixel(SInt16(content.left + 19), SInt16(content.top + 29)), c.drawFirst ? 0xFF0000u : body)
+        << c.what << ": the drawing's last pixel";
+    DisposeWindow(w);
+  }
 }
 
 TEST_F(WindowsTest, RecordsTitlesReferencesAndDisposal) {
