@@ -26,7 +26,7 @@ int NoteAttachError(Display*, XErrorEvent*) {
 // The segment holds a band of whole rows of about this many bytes, not the whole frame: a present
 // goes through it a band at a time, so the memory the server shares is written to again and again
 // rather than first touched, page by page, on each part of the desktop the first time it shows.
-constexpr size_t kBandBytes = size_t(1) << 20;
+constexpr size_t kBandBytes = size_t(256) << 10;
 
 }  // namespace
 
