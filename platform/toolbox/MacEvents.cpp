@@ -15,6 +15,9 @@ namespace evq {
 
 namespace {
 
+// A resize was taken in since WaitNextEvent last presented.
+bool gResizedSincePresent = false;
+
 struct Queued : EventRecord {
   UInt64 sequence;
 };
@@ -154,6 +157,7 @@ void Translate(const host::Event& e) {
     case host::EventKind::Resize:
       // The desktop is composited at its new size on the next pass; no window is left out of reach.
       KeepWindowsReachable();
+      gResizedSincePresent = true;
       break;
     default: break;  // moves only change the mouse
   }
@@ -289,8 +293,15 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandl
   const UInt16 modifiers = CurrentModifiers();
   const auto mouseLeft = [mask, mouseRgn] { return mouseRgn && (mask & osMask) && !PtInRgn(GlobalMouse(), mouseRgn); };
   desk::Present();
+  gResizedSincePresent = false;
   drag::DeliverFileDrops();
   if (NextEventPumping(mask, event, true)) return true;
+  // A resize taken in while looking for an event becomes none: it is shown before the wait, which
+  // nothing else may end.
+  if (gResizedSincePresent) {
+    gResizedSincePresent = false;
+    desk::Present();
+  }
   // Nothing but the test's script can come to the headless desktop: time moves on instead.
   if (sleep == kSleepUntilEvent && host::CurrentHost().IsHeadless()) sleep = 1;
   const UInt32 start = TickCount();
@@ -307,6 +318,7 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandl
     if (PumpOne(double(left) / 60.0)) {
       drag::DeliverFileDrops();
       desk::Present();
+      gResizedSincePresent = false;
     }
   }
   MakeNull(event);

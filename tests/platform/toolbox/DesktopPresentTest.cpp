@@ -222,6 +222,23 @@ TEST_F(DesktopPresentTest, EveryKindOfChangeReachesTheDisplay) {
   DisposeMenu(menu);
 }
 
+// A resize taken in while WaitNextEvent looks for an event becomes no event; the desktop at its new
+// size, with the windows brought back within reach, is shown before the wait, which nothing else
+// might end.
+TEST_F(DesktopPresentTest, AResizeTakenInWhileLookingForAnEventIsShownBeforeTheWait) {
+  WindowPtr w = NewWindow({300, 420, 440, 620}, "Far");
+  EventRecord e;
+  for (int i = 0; i < 20 && WaitNextEvent(everyEvent, &e, 0, nullptr); ++i) {
+    if (e.what == updateEvt) {
+      BeginUpdate(w);
+      EndUpdate(w);
+    }
+  }
+  mHost->Resize(400, 260);
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 1, nullptr));
+  ExpectNothingMissed("a resize with no event to hand out");
+}
+
 TEST_F(DesktopPresentTest, WhilePacedPresentsKeepTheScreensPaceAndTheLastStateShows) {
   WindowPtr w = NewWindow({60, 40, 260, 340}, "Progress");
   desk::Present();
