@@ -320,7 +320,7 @@ std::vector<host::HostRect> Damage(const host::Framebuffer& fb, const std::vecto
   if (!fb.base || fb.width <= 0 || fb.height <= 0) return {};
   const SInt32 columns = TileColumns(fb), rows = TileRows(fb);
   if (!ShownIsOf(fb)) {
-    // Mapped, not written: each tile's copy is written when the tile is first redrawn.
+    // Mapped, not written: a tile's copy is written when the tile is first drawn into or redrawn whole.
     s.shown = host::PixelBuffer(TileCount(fb) * kTileBytes);
     if (!s.shown.Data()) throw std::bad_alloc();
     s.tileKept.assign(size_t(columns) * size_t(rows), 0);
