@@ -649,15 +649,16 @@ TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredN
     ASSERT_GT(program, 0);
     ASSERT_TRUE(holds([](const std::string& st) { return StateNumber(st, "zoom") == 0; })) << ReadState(stateFile);
     const int top = number("ptop"), left = number("pleft");
+    const auto shrunkWhereItStood = [&](const std::string& st) {
+      return StateNumber(st, "zoom") == 0 && StateNumber(st, "ptop") == top && StateNumber(st, "pleft") == left;
+    };
     EXPECT_EQ(clickTriangle(), 0);
     EXPECT_TRUE(holds([&](const std::string& st) {
       return StateNumber(st, "zoom") == 1 && StateNumber(st, "pbottom") == 600 && StateNumber(st, "ptop") < top;
     })) << ReadState(stateFile);
     shoot("grown");
     EXPECT_EQ(clickTriangle(), 0);
-    EXPECT_TRUE(holds([&](const std::string& st) {
-      return StateNumber(st, "zoom") == 0 && StateNumber(st, "ptop") == top && StateNumber(st, "pleft") == left;
-    })) << ReadState(stateFile);
+    EXPECT_TRUE(holds(shrunkWhereItStood)) << ReadState(stateFile);
     shoot("shrunk");
     // Grown again, and left so.
     EXPECT_EQ(clickTriangle(), 0);
@@ -672,9 +673,7 @@ TEST(WindowSizeXTest, ThePaletteGrownOnAShortScreenShrinksBackAndOpensUncoveredN
     })) << ReadState(stateFile);
     shoot("next_start");
     EXPECT_EQ(clickTriangle(), 0);
-    EXPECT_TRUE(holds([&](const std::string& st) {
-      return StateNumber(st, "zoom") == 0 && StateNumber(st, "ptop") == top && StateNumber(st, "pleft") == left;
-    })) << ReadState(stateFile);
+    EXPECT_TRUE(holds(shrunkWhereItStood)) << ReadState(stateFile);
     kill(program, SIGKILL);
     waitpid(program, nullptr, 0);
     std::error_code ignored;

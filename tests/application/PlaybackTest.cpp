@@ -646,14 +646,6 @@ class PausedPlaybackTest : public PlaybackTest {
     ASSERT_NE(row, nullptr);
     ClickPane(row->FindPaneByID(CQvFrameList::GetImageCurrentPicID(i)));
   }
-  // A click on the text of row `i`, which selects it.
-  void SelectRow(u32 i, uint32_t modifiers = 0) {
-    CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
-    Rect r;
-    frames->GetFrameList()->GetRow(i)->CalcPortFrameRect(r);
-    ClickInWindow(frames->GetMacWindow(), Point{SInt16(r.top + 20), SInt16(r.left + 120)}, modifiers);
-    ASSERT_TRUE(Settle());
-  }
   // The Animation menu's place in the menu bar.
   static SInt16 AnimationMenuIndex() {
     for (SInt16 i = 0; GetMenuInBarAt(i) != nullptr; ++i) {
@@ -780,8 +772,8 @@ TEST_F(PausedPlaybackTest, AnEditShowsAtOnce) {
       {"undo", 3, [&] { Shortcut('z'); }},
       {"every frame but the last deleted", 0,
        [&] {
-         SelectRow(0);
-         SelectRow(5, host::kModShift);
+         ClickFrameRow(0);
+         ClickFrameRow(5, host::kModShift);
          Desktop().PostSpecialKey(host::kCharBackspace);
        }},
   };

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "application/app/CKinoloopApp.h"
+#include "application/controls/CGIFFrameInfo.h"
+#include "application/controls/CQvFrameList.h"
+#include "application/windows/CFramesWindow.h"
 #include "platform/framework/LDocument.h"
 #include "platform/toolbox/MacDialogs.h"
 #include "support/AppHarness.h"
@@ -28,6 +31,15 @@ class RunningAppTest : public AppHarness {
     for (LDocument* doc : std::vector<LDocument*>(LDocument::GetDocumentList())) delete doc;
     mApp.reset();
     AppHarness::TearDown();
+  }
+
+  // A click on the text of row `i` of the frames list, which selects it.
+  void ClickFrameRow(u32 i, uint32_t modifiers = 0) {
+    CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
+    Rect r;
+    frames->GetFrameList()->GetRow(i)->CalcPortFrameRect(r);
+    ClickInWindow(frames->GetMacWindow(), Point{SInt16(r.top + 20), SInt16(r.left + 120)}, modifiers);
+    ASSERT_TRUE(Settle());
   }
 
   std::unique_ptr<CKinoloopApp> mApp;

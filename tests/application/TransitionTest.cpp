@@ -174,14 +174,6 @@ class TransitionCommandTest : public TransitionTest {
     }
     return -1;
   }
-  // A click on row `i` of the frames list.
-  void ClickRow(u32 i, uint32_t modifiers = 0) {
-    CFramesWindow* frames = CKinoloopApp::GetFramesWindow();
-    Rect r;
-    frames->GetFrameList()->GetRow(i)->CalcPortFrameRect(r);
-    ClickInWindow(frames->GetMacWindow(), Point{SInt16(r.top + 20), SInt16(r.left + 120)}, modifiers);
-    ASSERT_TRUE(Settle());
-  }
 };
 
 }  // namespace
@@ -202,8 +194,8 @@ TEST_F(TransitionCommandTest, IntoAPartialFrameTheFramesAfterItPlayAsBefore) {
   ASSERT_EQ(doc->GetAnimPtr()->GetCount(), 3u);
   const std::vector<Screen> before = PlayedScreens(doc);
 
-  ClickRow(0);
-  ClickRow(1, host::kModShift);
+  ClickFrameRow(0);
+  ClickFrameRow(1, host::kModShift);
   const u32 w = 120, h = 90;
   // Wipe Right, two down from the first effect, in 4 frames, on the palettes proposed.
   ASSERT_TRUE(RunScript({[&] {
